@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds Orvane into ./build (or $ORVANE_BUILD_DIR) with every core.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ORVANE_BUILD_DIR:-$root/build}"
+type="${ORVANE_BUILD_TYPE:-Release}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
