@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// The short notification that slides in at the top centre of its parent, stays three
+// seconds and slides out again. Only the GUI thread creates toasts.
+class QtToast : public QWidget {
+    Q_OBJECT
+
+public:
+    enum ToastType { Info = 0, Success = 1, Warning = 2, Error = 3 };
+
+    struct ToastStyle {
+        QColor border;
+        QColor fill;
+        QColor text;
+        QString icon;
+    };
+
+    // theme is the Theme setting as stored: 2 selects the dark look, any other value the light one.
+    QtToast(const QString& text, int type, int theme, QWidget* parent);
+    ~QtToast() override;
+
+    // Each creates a toast of its kind as a child of parent (which must not be null) and
+    // starts it; the toast deletes itself when it has run.
+    static void showInfo(QWidget* parent, const QString& text, int theme);
+    static void showSuccess(QWidget* parent, const QString& text, int theme);
+    static void showWarning(QWidget* parent, const QString& text, int theme);
+    static void showError(QWidget* parent, const QString& text, int theme);
+
+    void showAnimated();
+
+    static const ToastStyle& style(int type, int theme);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static void start(QWidget* parent, const QString& text, int type, int theme);
+    QFont textFont() const;
+
+    QString text_;
+    int type_;
+    int duration_ = 3000;
+    int theme_;
+};

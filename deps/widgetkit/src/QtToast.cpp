@@ -1,0 +1,150 @@
+#include "widgetkit/QtToast.h"
+
+#include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QIcon>
+#include <QMap>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPauseAnimation>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+
+namespace {
+
+constexpr int kTextPixelSize = 16;
+constexpr int kExtraWidth = 72;  // 16 margin + 20 icon + 12 gap left of the text, 24 right of it
+constexpr int kExtraHeight = 32; // 16 above and below the line
+constexpr int kIconOffset = 16;
+constexpr int kIconSize = 20;
+constexpr int kTextShift = 24;
+constexpr int kSlideMs = 100;
+constexpr int kTopMargin = 8;
+
+using StyleTable = QMap<int, QtToast::ToastStyle>;
+
+const QString kInfoIcon = QStringLiteral(":/icon/ic_info_24px.svg");
+const QString kSuccessIcon = QStringLiteral(":/icon/ic_success_24px.svg");
+const QString kWarnIcon = QStringLiteral(":/icon/ic_warn_24px.svg");
+const QString kErrorIcon = QStringLiteral(":/icon/ic_error_24px.svg");
+
+const StyleTable kDarkStyles = {
+    {QtToast::Info, {QColor("#2d2d2f"), QColor("#202121"), QColor("#909399"), kInfoIcon}},
+    {QtToast::Success, {QColor("#25371c"), QColor("#1c2518"), QColor("#67c23a"), kSuccessIcon}},
+    {QtToast::Warning, {QColor("#3e301c"), QColor("#292218"), QColor("#E6A23C"), kWarnIcon}},
+    {QtToast::Error, {QColor("#412626"), QColor("#2b1d1d"), QColor("#f56c6c"), kErrorIcon}},
+};
+
+const StyleTable kLightStyles = {
+    {QtToast::Info, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#707276"), kInfoIcon}},
+    {QtToast::Success, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#67c23a"), kSuccessIcon}},
+    {QtToast::Warning, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#E6A23C"), kWarnIcon}},
+    {QtToast::Error, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#f56c6c"), kErrorIcon}},
+};
+
+} // namespace
+
+// The icon bundle lives in this static library; registering it from here keeps the
+// linker from dropping it. Q_INIT_RESOURCE must stand outside any namespace.
+static void registerIcons()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(widgetkit);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QtToast::QtToast(const QString& text, int type, int theme, QWidget* parent)
+    : QWidget(parent)
+    , text_(text)
+    , type_(type)
+    , theme_(theme)
+{
+    registerIcons();
+    const QFontMetrics metrics(textFont());
+    resize(metrics.horizontalAdvance(text_) + kExtraWidth, metrics.height() + kExtraHeight);
+}
+
+QtToast::~QtToast() = default;
+
+const QtToast::ToastStyle& QtToast::style(int type, int theme)
+{
+    const StyleTable& table = theme == 2 ? kDarkStyles : kLightStyles;
+    const auto it = table.constFind(type);
+    return it != table.cend() ? *it : *table.constFind(Info);
+}
+
+QFont QtToast::textFont() const
+{
+    QFont f = font();
+    f.setPixelSize(kTextPixelSize);
+    return f;
+}
+
+void QtToast::showInfo(QWidget* parent, const QString& text, int theme) { start(parent, text, Info, theme); }
+void QtToast::showSuccess(QWidget* parent, const QString& text, int theme) { start(parent, text, Success, theme); }
+void QtToast::showWarning(QWidget* parent, const QString& text, int theme) { start(parent, text, Warning, theme); }
+void QtToast::showError(QWidget* parent, const QString& text, int theme) { start(parent, text, Error, theme); }
+
+void QtToast::start(QWidget* parent, const QString& text, int type, int theme)
+{
+    (new QtToast(text, type, theme, parent))->showAnimated();
+}
+
+void QtToast::showAnimated()
+{
+    show();
+
+    const QFontMetrics metrics(textFont());
+    const int x = (parentWidget()->width() - metrics.horizontalAdvance(text_) - kExtraWidth) / 2;
+
+    auto* slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(kSlideMs);
+    slide->setStartValue(QPoint(x, -(metrics.height() + kExtraHeight)));
+    slide->setEndValue(QPoint(x, kTopMargin));
+
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0.5);
+    setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(kSlideMs);
+    fade->setStartValue(0.5);
+    fade->setEndValue(1.0);
+
+    auto* entrance = new QParallelAnimationGroup(this);
+    entrance->addAnimation(slide);
+    entrance->addAnimation(fade);
+
+    auto* sequence = new QSequentialAnimationGroup(this);
+    sequence->addAnimation(entrance);
+    sequence->addPause(duration_);
+
+    connect(sequence, &QSequentialAnimationGroup::finished, this, [this, entrance] {
+        entrance->setDirection(QAbstractAnimation::Backward);
+        connect(entrance, &QAbstractAnimation::finished, this, &QObject::deleteLater, Qt::SingleShotConnection);
+        entrance->start();
+    });
+    sequence->start();
+}
+
+void QtToast::paintEvent(QPaintEvent*)
+{
+    const ToastStyle& look = style(type_, theme_);
+
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::LosslessImageRendering);
+
+    painter.setPen(QPen(look.border, 2));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(rect(), 8, 8, Qt::AbsoluteSize);
+
+    if (!look.icon.isEmpty()) {
+        const QRect iconRect(kIconOffset, kIconOffset, kIconSize, kIconSize);
+        painter.drawPixmap(iconRect, QIcon(look.icon).pixmap(iconRect.size(), QIcon::Normal, QIcon::Off));
+    }
+
+    painter.setPen(look.text);
+    painter.setFont(textFont());
+    painter.drawText(rect().adjusted(kTextShift, 0, 0, 0), Qt::AlignCenter, text_);
+}

@@ -1,0 +1,99 @@
+#include "widgetkit/QtToast.h"
+
+#include <QFontMetrics>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QFont toastFont(const QWidget& w)
+{
+    QFont f = w.font();
+    f.setPixelSize(16);
+    return f;
+}
+
+QtToast* findToast(const QWidget& parent)
+{
+    return parent.findChild<QtToast*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TEST(QtToastLook, DarkOnlyForThemeTwo)
+{
+    struct Case { int theme; QColor fill; };
+    const Case cases[] = {{0, QColor("#ffffff")}, {1, QColor("#ffffff")}, {2, QColor("#2b1d1d")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QtToast::style(QtToast::Error, c.theme).fill, c.fill) << "theme " << c.theme;
+    EXPECT_EQ(QtToast::style(QtToast::Warning, 2).text, QColor("#E6A23C"));
+    EXPECT_EQ(QtToast::style(QtToast::Info, 1).text, QColor("#707276"));
+}
+
+TEST(QtToastLook, IconsAreCompiledIn)
+{
+    QWidget parent;
+    QtToast toast("x", QtToast::Info, 1, &parent);
+    for (int type : {0, 1, 2, 3})
+        EXPECT_FALSE(QIcon(QtToast::style(type, 1).icon).pixmap(20, 20).isNull()) << type;
+}
+
+TEST(QtToastLook, PaintsOutlineFillAndIcon)
+{
+    QWidget parent;
+    parent.resize(800, 600);
+    QtToast toast(QStringLiteral("下载失败"), QtToast::Error, 2, &parent);
+    const QImage image = toast.grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), QColor("#2b1d1d").name());
+    EXPECT_EQ(image.pixelColor(image.width() / 2, 0).name(), QColor("#412626").name());
+    // the middle of the error icon is filled with its accent colour
+    EXPECT_EQ(image.pixelColor(26, 20).name(), QColor("#f56c6c").name());
+}
+
+TEST(QtToastGeometry, SizeFollowsTheText)
+{
+    QWidget parent;
+    const QFontMetrics metrics(toastFont(parent));
+    for (const QString& text : {QString(), QStringLiteral("已最小化到托盘"), QStringLiteral("a much longer message")}) {
+        QtToast toast(text, QtToast::Info, 1, &parent);
+        EXPECT_EQ(toast.size(), QSize(metrics.horizontalAdvance(text) + 72, metrics.height() + 32)) << text.toStdString();
+    }
+}
+
+TEST(QtToastGeometry, SlidesInAtTopCentreAndLeavesItself)
+{
+    QWidget parent;
+    parent.resize(1000, 600);
+    parent.show();
+    QtToast::showWarning(&parent, QStringLiteral("请先关闭上个游戏"), 1);
+    QPointer<QtToast> toast = findToast(parent);
+    ASSERT_TRUE(toast);
+    const int advance = QFontMetrics(toastFont(parent)).horizontalAdvance(QStringLiteral("请先关闭上个游戏"));
+    const int x = (1000 - advance - 72) / 2;
+    EXPECT_LT(toast->y(), 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->pos() == QPoint(x, 8); }, 1000));
+    QTest::qWait(2500);
+    EXPECT_EQ(toast->pos(), QPoint(x, 8)) << "still shown well inside its three seconds";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 2000));
+}
+
+TEST(QtToastGeometry, TwoToastsShareTheTopAndDieWithTheParent)
+{
+    auto parent = std::make_unique<QWidget>();
+    parent->resize(600, 400);
+    parent->show();
+    QtToast::showInfo(parent.get(), "one", 1);
+    QtToast::showSuccess(parent.get(), "second one", 1);
+    const auto toasts = parent->findChildren<QtToast*>();
+    ASSERT_EQ(toasts.size(), 2);
+    QPointer<QtToast> first = toasts[0], second = toasts[1];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->y() == 8 && second->y() == 8; }, 1000));
+    parent.reset();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+}
+
+} // namespace
