@@ -1,0 +1,66 @@
+// Runs every benchmark linked into orvane-bench-helmkit. For each pair named
+// "<area>/helmkit" and "<area>/openssl" it also prints how fast our code is
+// next to OpenSSL: the best throughput of each, over all repetitions.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kOurs = "/helmkit";
+constexpr std::string_view kReference = "/openssl";
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto rate = run.counters.find("bytes_per_second");
+            if (run.run_type != Run::RT_Iteration || rate == run.counters.end())
+                continue;
+            double& best = m_bestRate[run.run_name.function_name];
+            best = std::max(best, rate->second.value);
+        }
+    }
+
+    void printRatios() const
+    {
+        for (const auto& [name, ours] : m_bestRate) {
+            if (!name.ends_with(kOurs))
+                continue;
+            const std::string area = name.substr(0, name.size() - kOurs.size());
+            const auto reference = m_bestRate.find(area + std::string(kReference));
+            if (reference == m_bestRate.end() || reference->second <= 0)
+                continue;
+            std::printf("%s: helmkit %.0f MiB/s, openssl %.0f MiB/s, ratio %.2f\n", area.c_str(),
+                        ours / (1 << 20), reference->second / (1 << 20), ours / reference->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_bestRate;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printRatios();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// The crash handler: when the process dies of SIGSEGV, SIGBUS, SIGILL, SIGFPE or
+// SIGABRT it writes a short report (signal, fault address, backtrace) to
+// minidumpPath, replacing an earlier one, and lets the crash take its course.
+namespace helmkit {
+
+// The file the crash handler writes; empty until the program sets it.
+extern std::wstring minidumpPath;
+
+// Installs the handler for the path now in minidumpPath (a later change of
+// minidumpPath needs another call). The handler runs on an alternate stack set up
+// for the calling thread, so a stack overflow there is caught too; call it on the
+// main thread. False when minidumpPath is empty or too
+// long or the handler cannot be set.
+bool installCrashHandler();
+
+} // namespace helmkit

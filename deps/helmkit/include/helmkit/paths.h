@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Path text and the program's well-known folders. Both '/' and '\' separate path
+// components in the text functions; the native separator is '/'.
+namespace helmkit {
+
+// The full path: the current folder applied, "." and ".." resolved, every '\'
+// turned into '/'. Empty for an empty path. Throws std::filesystem::filesystem_error
+// ("absolute") when the current folder cannot be found.
+std::wstring absolutePath(const std::wstring& path);
+
+// Every '\' turned into '/'.
+std::wstring toNativeSeparators(std::wstring path);
+
+// a and b joined with one native separator (none added when either is empty or a
+// already ends in a separator).
+std::wstring joinPath(const std::wstring& a, const std::wstring& b);
+
+// The last component (extension included); empty when the path ends in a separator.
+std::wstring fileName(const std::wstring& path);
+
+// The file name up to its first '.'; the whole file name when it has none.
+std::wstring baseName(const std::wstring& path);
+
+// Everything before the file name without the separators in between; a root keeps
+// its separator ("/x" gives "/"); empty when the path has no parent part.
+std::wstring parentPath(const std::wstring& path);
+
+// The extension without its dot, letter case kept: archive.tar.gz gives gz;
+// .profile, "name." and "name" give an empty result.
+std::wstring suffix(const std::wstring& path);
+
+// True for a single plain file name: not empty, not "." or "..", and without
+// '/', '\', ':' or NUL. Names from outside pass this before they touch the disk.
+bool isPlainName(const std::wstring& name);
+bool isPlainName(const std::string& utf8Name);
+
+// base joined with relative when the result lies strictly below base: ".." is
+// resolved lexically, absolute paths and drive-letter paths are refused, and where
+// the path exists symbolic links are followed and must stay below base too.
+// '\' in relative separates components. Empty when refused.
+std::optional<std::wstring> confinedPath(const std::wstring& base, const std::wstring& relative);
+
+// The full path of the running executable; empty on failure.
+std::wstring modulePath();
+
+// $XDG_DATA_HOME, else ~/.local/share, without a trailing separator; empty on failure.
+std::wstring appDataDir();
+
+// The XDG Documents folder from user-dirs.dirs, else ~/Documents; empty on failure.
+std::wstring documentsDir();
+
+// The system's temporary folder without a trailing separator. Throws
+// std::filesystem::filesystem_error ("temp_directory_path") when there is none.
+std::wstring tempDir();
+
+} // namespace helmkit

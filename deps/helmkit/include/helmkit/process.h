@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Starting, waiting for and ending other programs. No shell is ever involved:
+// a command line is split into an argument vector by the rules below and the
+// program is started directly. Every descriptor the library opens is
+// close-on-exec, so no child inherits one by accident.
+namespace helmkit {
+
+// Splits a command line into arguments by the Windows rules:
+// - blanks and tabs separate arguments outside double quotes;
+// - a double quote starts or ends a quoted stretch, in which blanks and tabs
+//   belong to the argument; "" inside a quoted stretch is one literal quote;
+// - 2n backslashes followed by a quote give n backslashes and the quote acts
+//   as above; 2n+1 backslashes followed by a quote give n backslashes and a
+//   literal quote; backslashes not followed by a quote are taken literally
+//   (so Windows paths need no escaping);
+// - a quoted empty stretch ("") is an empty argument.
+// The program name follows the same rules as the other arguments.
+std::vector<std::string> splitCommandLine(const std::string& commandLine);
+std::vector<std::wstring> splitCommandLine(const std::wstring& commandLine);
+
+// Runs the command line (program searched on PATH) with standard input empty and
+// returns everything it wrote to standard output and standard error, as raw bytes,
+// once every writer has closed the output. The child is reaped; its exit code is
+// not looked at. "Error creating pipe" or "Error creating process" stands in
+// place of the output when the pipe cannot be made or the program cannot start.
+std::string runCommand(const std::string& commandLine);
+
+// runCommand cut into lines at each line feed; a carriage return right before a
+// line feed belongs to the line end. Empty lines are kept, so output ending in a
+// line end gives an empty last line. True when there are at least two lines.
+bool runCommandLines(const std::string& commandLine, std::vector<std::string>& lines);
+
+// True for a program that has to run under Wine: the extension is .exe, .com,
+// .bat or .msi in any letter case.
+bool isWindowsProgram(const std::wstring& program);
+
+// A started program: its process id together with a pidfd, so that a signal never
+// reaches another process that reused the id (on kernels without pidfd the id
+// alone is used). Movable, not copyable.
+//
+// One thread may wait while another calls terminate(); the waiting thread then
+// sees the end. Destroying the object does not end the program: a program still
+// running goes on by itself, as a closed process handle does on Windows.
+class Process {
+public:
+    Process();
+    ~Process();
+    Process(Process&&) noexcept;
+    Process& operator=(Process&&) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts the program with the arguments in the working folder (empty: the
+    // current one). A program without a folder is taken from the working folder
+    // when it is there, else searched on PATH. A Windows program is started
+    // through Wine: $WINE, else "wine" on PATH, as "wine <program> <arguments>"
+    // (Wine opens .bat and .msi files with their Windows handlers). Standard input
+    // is empty, standard output and error are shared with this process. False
+    // when the program cannot be started (or this object already holds one).
+    bool start(const std::wstring& program, const std::vector<std::wstring>& arguments = {},
+               const std::wstring& workDir = {});
+
+    // True once start() succeeded.
+    bool isStarted() const;
+    int pid() const;
+
+    // Waits until the program has ended. False when nothing was started.
+    bool wait();
+    // Waits at most `ms` milliseconds (0: just looks); true when it has ended.
+    bool waitFor(std::int64_t ms);
+
+    // The exit code once the program has ended and has been waited for; a
+    // program ended by a signal gives 128 plus the signal number. Empty while
+    // it runs, before a wait, or when the end could not be read.
+    std::optional<int> exitCode() const;
+
+    // Asks the program to end (SIGTERM) and, when it has not ended after
+    // `graceMs`, ends it (SIGKILL). Returns once it has ended (true), or false
+    // when nothing was started or it could not be signalled. Does not reap it:
+    // wait() afterwards gives the exit code.
+    bool terminate(std::int64_t graceMs = 3000);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Starts the program as Process::start does and lets it run on its own; it is
+// reaped in the background when it ends. False when it cannot be started.
+bool startDetached(const std::wstring& program, const std::vector<std::wstring>& arguments = {},
+                   const std::wstring& workDir = {});
+
+// Ends every process of the current user (this one excepted) whose executable has
+// the file name of `exeName` (a folder in it is ignored), ASCII letter case
+// ignored. For a program running under Wine the executable is the Windows program
+// named first on its command line. Each is asked to end and, when it has not
+// after a short grace time, killed. True when at least one was signalled.
+bool killProcess(const std::wstring& exeName);
+
+} // namespace helmkit

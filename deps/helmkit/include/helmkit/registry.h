@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+// The registry of the Windows programs the application runs: they run under Wine,
+// so their registry is the Wine prefix's ($WINEPREFIX, else ~/.wine): the keys of
+// HKEY_LOCAL_MACHINE are read from its system.reg, those of HKEY_CURRENT_USER from
+// its user.reg. Without a prefix every read finds nothing. The start-with-the-
+// system value is an XDG autostart entry instead.
+namespace helmkit {
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// The two views of HKEY_LOCAL_MACHINE\Software in a 64-bit prefix; a 32-bit
+// prefix has one view only, which both give.
+enum class RegistryView { Bits32, Bits64 };
+
+// Error codes of regReadString, as the Windows registry gives them.
+inline constexpr long kRegistryFileNotFound = 2;
+inline constexpr long kRegistryMoreData = 234;
+
+// Writes the autostart entry "<valueName>.desktop" in $XDG_CONFIG_HOME/autostart
+// (else ~/.config/autostart) that starts the command: one program path, written to
+// Exec quoted by the Desktop Entry rules. True when the entry was written.
+bool setAutoStart(const std::wstring& valueName, const std::wstring& command);
+
+// Removes that entry. False when it was not there or cannot be removed.
+bool removeAutoStart(const std::wstring& valueName);
+
+// Starts "wine regedit.exe /e <file> <key>" and returns at once; the export ends
+// some time later and its outcome is not reported. An absolute file path is handed
+// over through Wine's Z: drive.
+void exportRegistry(const std::string& key, const std::string& file);
+
+// Starts "wine regedit.exe /s <file>" (a silent merge) and returns at once.
+void importRegistry(const std::string& file);
+
+// True when the DisplayName of an entry under
+// HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall of the
+// view matches the ECMAScript pattern as a whole (a match inside the name does
+// not count). A pattern that is no valid regular expression matches nothing.
+// Without that key: "Failed to open registry key." on standard error and false.
+bool findUninstallEntry(const std::string& pattern, RegistryView view);
+
+// findUninstallEntry in the 32-bit view, then, on a 64-bit machine, in the 64-bit view.
+bool isSoftwareInstalled(const std::string& pattern);
+
+// Reads one value of the key (the key's own view, no redirection) as text: 0 and
+// the text up to its first NUL in `out`. Without the key: "Failed to open registry
+// key." on standard error and kRegistryFileNotFound. Without the value, or with a
+// value longer than 510 bytes (254 UTF-16 characters and the NUL):
+// "Failed to RegQueryValueEx." and kRegistryFileNotFound or kRegistryMoreData.
+// `out` stays as it was on failure.
+long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
+                   std::wstring& out);
+
+} // namespace helmkit

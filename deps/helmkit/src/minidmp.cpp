@@ -1,0 +1,162 @@
+#include "helmkit/Minidmp.h"
+
+#include "helmkit/strings.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace helmkit {
+
+std::wstring minidumpPath;
+
+namespace {
+
+// Everything the handler needs is prepared at install time: inside the handler
+// only async-signal-safe calls are made and nothing is allocated.
+char dumpFile[4096];
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int kMaxFrames = 64;
+std::atomic_flag handling = ATOMIC_FLAG_INIT;
+
+const char* signalName(int sig)
+{
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    default: return "?";
+    }
+}
+
+void writeText(int fd, const char* text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(fd, text, left);
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// value in the base (10 or 16) into buf, which must hold 24 characters.
+const char* formatNumber(unsigned long long value, unsigned base, char* buf)
+{
+    char* p = buf + 23;
+    *p = '\0';
+    do {
+        *--p = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value != 0);
+    return p;
+}
+
+void writeReport(int fd, int sig, const siginfo_t* info)
+{
+    char number[24];
+    writeText(fd, "signal ");
+    writeText(fd, formatNumber(static_cast<unsigned>(sig), 10, number));
+    writeText(fd, " (");
+    writeText(fd, signalName(sig));
+    writeText(fd, ")\n");
+
+    // Only faults the kernel raised carry an address; a signal sent by a process
+    // (abort, kill) has none.
+    if (info != nullptr && info->si_code > 0) {
+        writeText(fd, "fault address: 0x");
+        writeText(fd, formatNumber(reinterpret_cast<unsigned long long>(info->si_addr), 16, number));
+        writeText(fd, "\n");
+    }
+
+    writeText(fd, "backtrace:\n");
+    void* frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    ::backtrace_symbols_fd(frames, count, fd);
+}
+
+void onCrash(int sig, siginfo_t* info, void*)
+{
+    // A second thread crashing meanwhile waits for the first to end the process.
+    if (handling.test_and_set()) {
+        for (;;)
+            ::pause();
+    }
+
+    writeText(STDERR_FILENO, "crashed!\n");
+    const int fd = ::open(dumpFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        writeText(STDERR_FILENO, "cannot create the crash dump\n");
+    } else {
+        writeReport(fd, sig, info);
+        ::close(fd);
+    }
+
+    // The crash takes its course: default action, delivered when the handler returns.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(sig, &byDefault, nullptr);
+    ::raise(sig);
+}
+
+bool setAlternateStack()
+{
+    static void* stack = nullptr;
+    const long minimum = ::sysconf(_SC_SIGSTKSZ);
+    const size_t size = static_cast<size_t>(minimum > 0 ? minimum : SIGSTKSZ) + 64 * 1024;
+    if (stack == nullptr)
+        stack = std::malloc(size);
+    if (stack == nullptr)
+        return false;
+    stack_t altStack{};
+    altStack.ss_sp = stack;
+    altStack.ss_size = size;
+    return ::sigaltstack(&altStack, nullptr) == 0;
+}
+
+} // namespace
+
+bool installCrashHandler()
+{
+    const std::string path = wideToUtf8(minidumpPath);
+    if (path.empty() || path.size() >= sizeof(dumpFile)) {
+        std::fprintf(stderr, "installCrashHandler: unusable dump path\n");
+        return false;
+    }
+    if (!setAlternateStack()) {
+        std::fprintf(stderr, "installCrashHandler: no alternate stack\n");
+        return false;
+    }
+    std::memcpy(dumpFile, path.c_str(), path.size() + 1);
+
+    // The first backtrace() loads the unwinder, which allocates; do it now.
+    void* frames[kMaxFrames];
+    ::backtrace(frames, kMaxFrames);
+
+    struct sigaction action {};
+    action.sa_sigaction = onCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // A fault inside the handler itself ends the process instead of re-entering it.
+    sigemptyset(&action.sa_mask);
+    for (int sig : kSignals)
+        sigaddset(&action.sa_mask, sig);
+    for (int sig : kSignals) {
+        if (::sigaction(sig, &action, nullptr) != 0) {
+            std::fprintf(stderr, "installCrashHandler: sigaction failed for %s\n", signalName(sig));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace helmkit

@@ -1,0 +1,73 @@
+#include "helmkit/paths.h"
+
+#include "fs_path.h"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace helmkit {
+
+namespace {
+
+template <typename Char>
+bool isPlain(std::basic_string_view<Char> name)
+{
+    const bool onlyDots = name.find_first_not_of(Char('.')) == std::basic_string_view<Char>::npos;
+    if (name.empty() || (onlyDots && name.size() <= 2))
+        return false;
+    for (const Char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c == '\0')
+            return false;
+    }
+    return true;
+}
+
+// "C:" or "C:anything": a Windows drive, absolute for our purposes.
+bool startsWithDrive(const std::wstring& path)
+{
+    return path.size() >= 2 && path[1] == L':'
+        && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+bool isStrictlyBelow(const fs::path& inner, const fs::path& outer)
+{
+    const fs::path rel = inner.lexically_relative(outer);
+    return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
+} // namespace
+
+bool isPlainName(const std::wstring& name)
+{
+    return isPlain<wchar_t>(name);
+}
+
+bool isPlainName(const std::string& utf8Name)
+{
+    return isPlain<char>(utf8Name);
+}
+
+std::optional<std::wstring> confinedPath(const std::wstring& base, const std::wstring& relative)
+{
+    const std::wstring native = toNativeSeparators(relative);
+    if (base.empty() || native.empty() || native.find(L'\0') != std::wstring::npos || startsWithDrive(native))
+        return std::nullopt;
+    const fs::path rel = detail::toFsPath(native).lexically_normal();
+    if (rel.is_absolute() || rel.empty() || rel == "." || *rel.begin() == "..")
+        return std::nullopt;
+
+    const fs::path basePath = detail::toFsPath(base);
+    const fs::path joined = basePath / rel;
+    std::error_code baseError;
+    std::error_code joinedError;
+    const fs::path realBase = fs::weakly_canonical(basePath, baseError);
+    const fs::path realJoined = fs::weakly_canonical(joined, joinedError);
+    if (baseError || joinedError || !isStrictlyBelow(realJoined, realBase))
+        return std::nullopt;
+    return detail::fromFsPath(joined);
+}
+
+} // namespace helmkit

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reading the text form of a Wine registry hive (system.reg, user.reg):
+//
+//   WINE REGISTRY Version 2
+//   #arch=win64
+//   [Software\\Vendor\\Program] 1700000000
+//   "Name"="text with \\ and \" escaped"
+//   @="the default value"
+//   "Path"=str(2):"%ProgramFiles%\\Program"
+//   "Size"=dword:00001234
+//   "Data"=hex:01,02,03     (long lists go on over lines ending in a backslash)
+//
+// Key and value names are compared without regard to ASCII letter case.
+namespace helmkit::detail {
+
+struct RegistryValue {
+    unsigned type = 0;               // the Windows value type (1 text, 2 expandable text, 4 dword, ...)
+    std::vector<unsigned char> data; // as the registry holds it: text is UTF-16LE with its NUL
+};
+
+class RegistryHive {
+public:
+    // Reads the hive file, keeping only the keys at or below one of `roots` (key
+    // paths separated by '\'). Empty when the file cannot be read.
+    static std::optional<RegistryHive> load(const std::string& file, const std::vector<std::wstring>& roots);
+
+    // True for the hive of a 64-bit prefix ("#arch=win64").
+    bool isWin64() const { return win64_; }
+
+    // True when the key is in the hive, also when only keys below it are listed.
+    bool hasKey(const std::wstring& path) const;
+
+    // The names of the key's direct subkeys, in the order of the file.
+    std::vector<std::wstring> subkeys(const std::wstring& path) const;
+
+    // The value of the key; an empty name is the key's default value.
+    const RegistryValue* value(const std::wstring& path, const std::wstring& name) const;
+
+private:
+    struct Key {
+        std::wstring path; // as the file writes it, letter case kept
+        std::map<std::wstring, RegistryValue> values;
+    };
+
+    Key& addKey(const std::wstring& path);
+
+    bool win64_ = false;
+    std::map<std::wstring, Key> keys_;    // by lower-case path
+    std::vector<std::wstring> order_;     // lower-case paths in the order of the file
+};
+
+// The text of a value's data read as UTF-16LE, up to its first NUL.
+std::wstring registryText(const std::vector<unsigned char>& data);
+
+} // namespace helmkit::detail

@@ -1,0 +1,123 @@
+#include "helmkit/registry.h"
+
+#include "helmkit/machine.h"
+#include "helmkit/process.h"
+#include "helmkit/strings.h"
+#include "registry_hive.h"
+#include "wine.h"
+
+#include <cerrno>
+#include <regex>
+#include <unistd.h>
+
+namespace helmkit {
+
+namespace {
+
+constexpr const wchar_t* kUninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const wchar_t* kUninstall32On64 = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// The longest display name the lookup reads, its NUL included.
+constexpr std::size_t kDisplayNameBuffer = 255;
+// The longest value regReadString reads: 255 UTF-16 units.
+constexpr std::size_t kValueBuffer = 510;
+
+std::string hiveFile(RegistryRoot root)
+{
+    const std::string prefix = detail::winePrefix();
+    if (prefix.empty())
+        return {};
+    return prefix + (root == RegistryRoot::LocalMachine ? "/system.reg" : "/user.reg");
+}
+
+// One line on the standard error stream. Written to the descriptor itself: once
+// the wide error stream has been used, the C stream is wide-oriented and narrow
+// writes through std::cerr would be dropped.
+void printError(const char* text)
+{
+    const std::string line = std::string(text) + "\n";
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::optional<std::regex> compile(const std::string& pattern)
+{
+    try {
+        return std::regex(pattern, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        return std::nullopt;
+    }
+}
+
+bool matchesWhole(const std::regex& pattern, const std::string& text)
+{
+    try {
+        return std::regex_match(text, pattern);
+    } catch (const std::regex_error&) {
+        return false; // too complex to decide: counted as no match
+    }
+}
+
+} // namespace
+
+bool findUninstallEntry(const std::string& pattern, RegistryView view)
+{
+    const auto regex = compile(pattern);
+    if (!regex)
+        return false;
+    const auto hive = detail::RegistryHive::load(hiveFile(RegistryRoot::LocalMachine), {kUninstall, kUninstall32On64});
+    const wchar_t* key = hive && hive->isWin64() && view == RegistryView::Bits32 ? kUninstall32On64 : kUninstall;
+    if (!hive || !hive->hasKey(key)) {
+        printError("Failed to open registry key.");
+        return false;
+    }
+    for (const auto& entry : hive->subkeys(key)) {
+        const auto* value = hive->value(std::wstring(key) + L'\\' + entry, L"DisplayName");
+        if (!value)
+            continue;
+        const std::string name = wideToUtf8(detail::registryText(value->data));
+        if (name.size() < kDisplayNameBuffer && matchesWhole(*regex, name))
+            return true;
+    }
+    return false;
+}
+
+bool isSoftwareInstalled(const std::string& pattern)
+{
+    return findUninstallEntry(pattern, RegistryView::Bits32) ||
+           (osBits() == 64 && findUninstallEntry(pattern, RegistryView::Bits64));
+}
+
+long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
+{
+    const auto hive = detail::RegistryHive::load(hiveFile(root), {subKey});
+    if (!hive || !hive->hasKey(subKey)) {
+        printError("Failed to open registry key.");
+        return kRegistryFileNotFound;
+    }
+    const auto* value = hive->value(subKey, valueName);
+    if (!value || value->data.size() > kValueBuffer) {
+        printError("Failed to RegQueryValueEx.");
+        return value ? kRegistryMoreData : kRegistryFileNotFound;
+    }
+    out = detail::registryText(value->data);
+    return 0;
+}
+
+void exportRegistry(const std::string& key, const std::string& file)
+{
+    startDetached(L"regedit.exe", {L"/e", utf8ToWide(detail::windowsPathForWine(file)), utf8ToWide(key)});
+}
+
+void importRegistry(const std::string& file)
+{
+    startDetached(L"regedit.exe", {L"/s", utf8ToWide(detail::windowsPathForWine(file))});
+}
+
+} // namespace helmkit

@@ -1,0 +1,166 @@
+#include "db/DbUtil.h"
+
+#include <helmkit/strings.h>
+#include <spdlog/spdlog.h>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using db::storage::Cmp;
+using db::storage::Order;
+using db::storage::Query;
+
+constexpr uint64_t firstCatalogueGameId = 1000000;
+
+std::recursive_mutex& dbMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<db::storage::Storage>& storageObject()
+{
+    static std::unique_ptr<db::storage::Storage> storage;
+    return storage;
+}
+
+template <class T>
+bool assignRows(std::vector<T>& out, std::vector<T> rows)
+{
+    out = std::move(rows);
+    return !out.empty();
+}
+
+bool findEmulatorByType(int64_t type, db::Emulator& out)
+{
+    auto rows = DbUtil::storage()->get_all(
+        Query<db::Emulator>().where(&db::Emulator::emu_type, Cmp::Equal, type).orderBy(&db::Emulator::id));
+    if (rows.empty())
+        return false;
+    out = std::move(rows.front());
+    return true;
+}
+
+} // namespace
+
+void DbUtil::init(const std::wstring& dbPath)
+{
+    SPDLOG_INFO("db init");
+    std::lock_guard lock(dbMutex());
+    auto& storage = storageObject();
+    const std::string path = helmkit::wideToUtf8(dbPath);
+    if (!storage || storage->path() != path) {
+        storage.reset();
+        storage = std::make_unique<db::storage::Storage>(path);
+    }
+    storage->sync_schema<db::Emulator, db::DownloadTask, db::Game>();
+}
+
+StorageAccess DbUtil::storage()
+{
+    std::unique_lock lock(dbMutex());
+    auto& storage = storageObject();
+    if (!storage)
+        throw std::logic_error("the library database is not initialised");
+    return StorageAccess(std::move(lock), *storage);
+}
+
+bool DbUtil::getEmulatorByType(int type, db::Emulator& out)
+{
+    if (findEmulatorByType(type, out))
+        return true;
+    SPDLOG_WARN("not found emulator type {} info.", type);
+    return false;
+}
+
+bool DbUtil::queryEmulatorByType(int64_t type, db::Emulator& out)
+{
+    return findEmulatorByType(type, out);
+}
+
+bool DbUtil::getInstalledGames(std::vector<db::Game>& out)
+{
+    return assignRows(out, storage()->get_all(
+        Query<db::Game>().where(&db::Game::installed, Cmp::Equal, true).orderBy(&db::Game::id)));
+}
+
+int64_t DbUtil::getMaxDownloadTaskId()
+{
+    const auto ids = storage()->select(
+        &db::DownloadTask::id, Query<db::DownloadTask>().orderBy(&db::DownloadTask::id, Order::Descending).limit(1));
+    return ids.empty() ? 0 : ids.front();
+}
+
+uint64_t DbUtil::getMaxLocalGameId()
+{
+    const auto ids = storage()->select(&db::Game::id, Query<db::Game>()
+                                                          .where(&db::Game::id, Cmp::Less, firstCatalogueGameId)
+                                                          .orderBy(&db::Game::id, Order::Descending)
+                                                          .limit(1));
+    return ids.empty() ? 0 : ids.front();
+}
+
+bool DbUtil::getDownloadTasks(std::vector<db::DownloadTask>& out, int page, int pageSize)
+{
+    return assignRows(out, storage()->get_all(Query<db::DownloadTask>()
+                                                  .orderBy(&db::DownloadTask::id, Order::Descending)
+                                                  .limit(pageSize)
+                                                  .offset(static_cast<int64_t>(page) * pageSize)));
+}
+
+template <class T>
+bool DbUtil::getAll(std::vector<T>& out)
+{
+    return assignRows(out, storage()->get_all(Query<T>().orderBy(&T::id)));
+}
+
+template <class T>
+bool DbUtil::getById(const db::storage::IdOf<T>& id, T& out)
+{
+    auto row = storage()->get_pointer<T>(id);
+    if (!row)
+        return false;
+    out = std::move(*row);
+    return true;
+}
+
+template <class T>
+bool DbUtil::remove(const db::storage::IdOf<T>& id)
+{
+    try {
+        storage()->remove<T>(id);
+        return true;
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("db remove {} failed: {}", id, e.what());
+        return false;
+    }
+}
+
+template <class T>
+bool DbUtil::removeAll()
+{
+    try {
+        storage()->remove_all<T>();
+        return true;
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("db remove all failed: {}", e.what());
+        return false;
+    }
+}
+
+// The instances the program uses.
+template bool DbUtil::getAll<db::Emulator>(std::vector<db::Emulator>&);
+template bool DbUtil::getById<db::Emulator>(const db::storage::IdOf<db::Emulator>&, db::Emulator&);
+template bool DbUtil::remove<db::Emulator>(const db::storage::IdOf<db::Emulator>&);
+template bool DbUtil::removeAll<db::Emulator>();
+template bool DbUtil::getAll<db::DownloadTask>(std::vector<db::DownloadTask>&);
+template bool DbUtil::getById<db::DownloadTask>(const db::storage::IdOf<db::DownloadTask>&, db::DownloadTask&);
+template bool DbUtil::remove<db::DownloadTask>(const db::storage::IdOf<db::DownloadTask>&);
+template bool DbUtil::removeAll<db::DownloadTask>();
+template bool DbUtil::getAll<db::Game>(std::vector<db::Game>&);
+template bool DbUtil::getById<db::Game>(const db::storage::IdOf<db::Game>&, db::Game&);
+template bool DbUtil::remove<db::Game>(const db::storage::IdOf<db::Game>&);
+template bool DbUtil::removeAll<db::Game>();

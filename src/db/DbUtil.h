@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/DownloadTask.h"
+#include "db/Emulator.h"
+#include "db/Game.h"
+#include "db/StorageAccess.h"
+#include "db/Tables.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The library database: schema, the one storage object and its typed queries.
+// Every operation runs under one process-wide lock. Storage errors propagate as
+// exceptions (std::system_error from SQLite, the JSON library's errors for list
+// columns), except from remove and removeAll, which report them as false.
+class DbUtil {
+public:
+    // Opens the database file at dbPath (created when absent; its folder must
+    // exist) and brings the tables "Emulator", "DownloadTask" and "Game" up to
+    // date, keeping every row. Must run before any other operation.
+    static void init(const std::wstring& dbPath);
+
+    // The storage, locked for the lifetime of the returned handle. Throws
+    // std::logic_error before init.
+    static StorageAccess storage();
+
+    // The emulator of that platform with the smallest id; false (with a warning
+    // logged by the first) when there is none.
+    static bool getEmulatorByType(int type, db::Emulator& out);
+    static bool queryEmulatorByType(int64_t type, db::Emulator& out);
+
+    // Games with installed set, in id order; true when there is at least one.
+    static bool getInstalledGames(std::vector<db::Game>& out);
+
+    // Largest download-task id, 0 when there is none.
+    static int64_t getMaxDownloadTaskId();
+
+    // Largest imported-game id (below 1000000), 0 when there is none.
+    static uint64_t getMaxLocalGameId();
+
+    // One page of the download list, newest first.
+    static bool getDownloadTasks(std::vector<db::DownloadTask>& out, int page, int pageSize);
+
+    // Every row of T's table in id order; true when there is at least one.
+    template <class T>
+    static bool getAll(std::vector<T>& out);
+
+    // The row with that id into out (db::Game::archiveName comes back empty);
+    // false with out unchanged when there is none.
+    template <class T>
+    static bool getById(const db::storage::IdOf<T>& id, T& out);
+
+    // Deletes the row with that id; true also when there was none.
+    template <class T>
+    static bool remove(const db::storage::IdOf<T>& id);
+
+    template <class T>
+    static bool removeAll();
+};

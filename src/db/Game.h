@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// One library game (table "Game"): a catalogue game (id 1000000 and above) or an
+// imported one (1 to 999999).
+struct Game {
+    uint64_t id = 0;
+    std::string icon;
+    std::string size;
+    std::string name;
+    std::string save_menu;              // the game's folder (UTF-8)
+    std::vector<std::string> filenames; // ROM file names inside save_menu (UTF-8)
+    int emu_type = 0;                   // EmuType
+    int type = 0;                       // 1 catalogue game, 2 imported game
+    int64_t update_time = 0;            // unix seconds
+    bool installed = true;
+    int lang = 0;                       // the Lang setting the name was fetched under
+    std::string archiveName;            // not stored: the catalogue's download file name
+
+    bool operator==(const Game&) const = default;
+};
+
+} // namespace db

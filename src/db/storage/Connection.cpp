@@ -1,0 +1,62 @@
+#include "db/storage/Connection.h"
+
+#include "db/storage/SqliteError.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+namespace db::storage {
+
+Connection::Connection(const std::string& utf8Path)
+    : path_(utf8Path)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(utf8Path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        throw std::system_error(rc, sqliteCategory(), "open " + utf8Path + ": " + message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+Connection::~Connection()
+{
+    statements_.clear();
+    sqlite3_close_v2(db_);
+}
+
+Statement Connection::prepare(std::string_view sql)
+{
+    return Statement(db_, sql);
+}
+
+ReusedStatement Connection::reuse(const std::string& sql)
+{
+    auto& statement = statements_[sql];
+    if (!statement)
+        statement = std::make_unique<Statement>(db_, sql);
+    return ReusedStatement(*statement);
+}
+
+void Connection::execute(const std::string& sql)
+{
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(db_, rc, "execute");
+}
+
+std::string quoteIdentifier(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+} // namespace db::storage

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "db/storage/Connection.h"
+#include "db/storage/Query.h"
+#include "db/storage/SchemaSync.h"
+#include "db/storage/Table.h"
+#include "db/storage/Transaction.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db::storage {
+
+// Typed storage over one SQLite file. Row types are known through their
+// TableDefinition; SQL text is built only from those definitions and every value
+// is a bound parameter. Not thread-safe by itself: callers serialise access.
+class Storage {
+public:
+    explicit Storage(const std::string& utf8Path) : connection_(utf8Path) {}
+
+    const std::string& path() const { return connection_.path(); }
+
+    // Brings each table up to its definition, in the order given.
+    template <class... Rows>
+    void sync_schema()
+    {
+        (syncTable(connection_, tableOf<Rows>().schema()), ...);
+    }
+
+    // Inserts the row, or overwrites every declared column of the row with its id.
+    // Columns the definition does not know keep their values.
+    template <class Row>
+    void replace(const Row& row)
+    {
+        const auto& table = tableOf<Row>();
+        static const std::string sql = upsertSql(table);
+        auto stmt = connection_.reuse(sql);
+        int index = 1;
+        table.forEachColumn([&](const auto& c) {
+            using Value = typename std::decay_t<decltype(c)>::Value;
+            stmt->bind(index++, ValueTraits<Value>::toSql(row.*(c.member)));
+        });
+        stmt->run();
+    }
+
+    template <class Row>
+    std::vector<Row> get_all(const Query<Row>& query = Query<Row>())
+    {
+        const auto& table = tableOf<Row>();
+        auto stmt = prepareSelect(selectList(table), query);
+        std::vector<Row> rows;
+        while (stmt->step()) {
+            Row row{};
+            int index = 0;
+            table.forEachColumn([&](const auto& c) {
+                using Value = typename std::decay_t<decltype(c)>::Value;
+                row.*(c.member) = ValueTraits<Value>::read(*stmt, index++);
+            });
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    // The row with that primary key, or null.
+    template <class Row>
+    std::unique_ptr<Row> get_pointer(const IdOf<Row>& id)
+    {
+        auto rows = get_all(Query<Row>().where(&Row::id, Cmp::Equal, id).limit(1));
+        if (rows.empty())
+            return nullptr;
+        return std::make_unique<Row>(std::move(rows.front()));
+    }
+
+    // One column of the selected rows.
+    template <class Row, class T>
+    std::vector<T> select(T Row::*member, const Query<Row>& query)
+    {
+        auto stmt = prepareSelect(quoteIdentifier(tableOf<Row>().columnName(member)), query);
+        std::vector<T> values;
+        while (stmt->step())
+            values.push_back(ValueTraits<T>::read(*stmt, 0));
+        return values;
+    }
+
+    template <class Row>
+    void remove(const IdOf<Row>& id)
+    {
+        const auto& table = tableOf<Row>();
+        auto stmt = connection_.reuse("DELETE FROM " + quoteIdentifier(table.name()) + " WHERE "
+                                      + quoteIdentifier(table.columnName(&Row::id)) + " = ?");
+        stmt->bind(1, ValueTraits<IdOf<Row>>::toSql(id));
+        stmt->run();
+    }
+
+    template <class Row>
+    void remove_all()
+    {
+        connection_.reuse("DELETE FROM " + quoteIdentifier(tableOf<Row>().name()))->run();
+    }
+
+    Transaction transaction() { return Transaction(connection_); }
+
+    Connection& connection() { return connection_; }
+
+private:
+    template <class Table>
+    static std::string selectList(const Table& table)
+    {
+        std::string list;
+        table.forEachColumn([&](const auto& c) { list += (list.empty() ? "" : ", ") + quoteIdentifier(c.name); });
+        return list;
+    }
+
+    template <class Table>
+    static std::string upsertSql(const Table& table)
+    {
+        std::string names;
+        std::string marks;
+        std::string updates;
+        std::string key;
+        table.forEachColumn([&](const auto& c) {
+            const std::string name = quoteIdentifier(c.name);
+            names += (names.empty() ? "" : ", ") + name;
+            marks += marks.empty() ? "?" : ", ?";
+            if (c.constraints.primaryKey)
+                key = name;
+            else
+                updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
+        });
+        return "INSERT INTO " + quoteIdentifier(table.name()) + " (" + names + ") VALUES (" + marks
+            + ") ON CONFLICT (" + key + ") DO UPDATE SET " + updates;
+    }
+
+    template <class Row>
+    ReusedStatement prepareSelect(const std::string& columns, const Query<Row>& query)
+    {
+        auto stmt = connection_.reuse("SELECT " + columns + " FROM " + quoteIdentifier(tableOf<Row>().name())
+                                      + query.clauses());
+        int index = 1;
+        for (const auto& value : query.params())
+            stmt->bind(index++, value);
+        return stmt;
+    }
+
+    Connection connection_;
+};
+
+} // namespace db::storage

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "db/storage/SqlValue.h"
+#include "db/storage/Statement.h"
+
+#include <helmkit/strings.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace db::storage {
+
+// How a member type is declared, bound and read back.
+template <class T, class = void>
+struct ValueTraits;
+
+// Integers and bools: INTEGER; bools as 0 or 1.
+template <class T>
+struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T>>> {
+    static constexpr SqlType type = SqlType::Integer;
+    static SqlValue toSql(T value) { return static_cast<int64_t>(value); }
+    static T read(const Statement& stmt, int column)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return stmt.columnInt(column) != 0;
+        else
+            return static_cast<T>(stmt.columnInt(column));
+    }
+};
+
+template <>
+struct ValueTraits<std::string> {
+    static constexpr SqlType type = SqlType::Text;
+    static SqlValue toSql(const std::string& value) { return value; }
+    static std::string read(const Statement& stmt, int column) { return stmt.columnText(column); }
+};
+
+// Wide strings are stored as UTF-8 text.
+template <>
+struct ValueTraits<std::wstring> {
+    static constexpr SqlType type = SqlType::Text;
+    static SqlValue toSql(const std::wstring& value) { return helmkit::wideToUtf8(value); }
+    static std::wstring read(const Statement& stmt, int column)
+    {
+        return helmkit::utf8ToWide(stmt.columnText(column));
+    }
+};
+
+// Lists of strings: declared BLOB, stored as compact JSON array text. A NULL value
+// reads as an empty list; text that is no array of strings throws the JSON error,
+// and so does writing a name that is not valid UTF-8.
+template <>
+struct ValueTraits<std::vector<std::string>> {
+    static constexpr SqlType type = SqlType::Blob;
+    static SqlValue toSql(const std::vector<std::string>& value) { return nlohmann::json(value).dump(); }
+    static std::vector<std::string> read(const Statement& stmt, int column)
+    {
+        if (stmt.isNull(column))
+            return {};
+        return nlohmann::json::parse(stmt.columnText(column)).get<std::vector<std::string>>();
+    }
+};
+
+} // namespace db::storage

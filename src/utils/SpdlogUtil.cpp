@@ -1,0 +1,73 @@
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <vector>
+
+std::shared_ptr<spdlog::sinks::daily_file_sink_mt> dailyFileSink;
+
+namespace {
+
+constexpr const char* kPattern = "%m-%d %T.%e %L | %v";
+constexpr const char* kLineEnd = "\r\n";
+
+} // namespace
+
+void logInit(const std::wstring& logFile)
+{
+    std::vector<spdlog::sink_ptr> sinks{std::make_shared<spdlog::sinks::stdout_color_sink_mt>()};
+    std::string openError;
+    // Made here rather than by the sink, which would leave the folders open to others.
+    helmkit::createDirectories(helmkit::parentPath(logFile));
+    try {
+        dailyFileSink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(
+            helmkit::wideToUtf8(logFile), 0, 0, false, 0);
+        sinks.push_back(dailyFileSink);
+    } catch (const spdlog::spdlog_ex& e) {
+        dailyFileSink.reset();
+        openError = e.what();
+    }
+
+    auto logger = std::make_shared<spdlog::logger>("multi_sink", sinks.begin(), sinks.end());
+    spdlog::set_default_logger(logger);
+    spdlog::set_formatter(std::make_unique<spdlog::pattern_formatter>(
+        kPattern, spdlog::pattern_time_type::local, kLineEnd));
+    spdlog::set_level(spdlog::level::info);
+    spdlog::flush_on(spdlog::level::info);
+
+    if (!openError.empty())
+        SPDLOG_ERROR("no log file, logging to the console only: {}", openError);
+    SPDLOG_INFO("----------------------------------");
+}
+
+std::wstring currentLogFile()
+{
+    if (!dailyFileSink)
+        return {};
+    return helmkit::utf8ToWide(dailyFileSink->filename());
+}
+
+void outputMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    spdlog::level::level_enum level = spdlog::level::debug;
+    switch (type) {
+    case QtDebugMsg:
+        level = spdlog::level::debug;
+        break;
+    case QtInfoMsg:
+        level = spdlog::level::info;
+        break;
+    case QtWarningMsg:
+        level = spdlog::level::warn;
+        break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        level = spdlog::level::err;
+        break;
+    }
+    spdlog::default_logger_raw()->log(level, "[QD] {}", text);
+}

@@ -1,0 +1,192 @@
+#include "db_fixture.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// PRAGMA table_info of a table, one "name TYPE [NN] [default X] [pk]" line per column.
+std::vector<std::string> describe(db::storage::Connection& connection, const std::string& table)
+{
+    auto stmt = connection.prepare(
+        "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid");
+    stmt.bind(1, table);
+    std::vector<std::string> lines;
+    while (stmt.step()) {
+        std::string line = stmt.columnText(0) + " " + stmt.columnText(1);
+        if (stmt.columnInt(2))
+            line += " NN";
+        if (!stmt.isNull(3))
+            line += " default " + stmt.columnText(3);
+        if (stmt.columnInt(4))
+            line += " pk";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct FreshTable {
+    const char* table;
+    std::vector<std::string> columns;
+};
+
+class DbFreshSchema : public DbTest, public ::testing::WithParamInterface<FreshTable> {};
+
+TEST_P(DbFreshSchema, MatchesTheDeclarationAndSurvivesASecondSync)
+{
+    EXPECT_EQ(describe(raw(), GetParam().table), GetParam().columns);
+    initDb();
+    EXPECT_EQ(describe(raw(), GetParam().table), GetParam().columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, DbFreshSchema, ::testing::Values(
+    FreshTable{"Emulator", {
+        "id INTEGER NN pk", "name TEXT NN", "version TEXT NN", "download_url TEXT NN", "update_time TEXT NN",
+        "desc TEXT NN", "installed INTEGER NN", "emu_type INTEGER NN", "bit INTEGER NN", "executes BLOB NN",
+        "execute_param TEXT NN", "config_type INTEGER NN", "key_configs TEXT NN", "set_configs TEXT NN",
+        "dependencies BLOB NN"}},
+    FreshTable{"DownloadTask", {
+        "id INTEGER NN pk", "name TEXT NN", "downloaded_size INTEGER NN", "total_size INTEGER NN",
+        "status INTEGER NN", "ico TEXT NN", "item_type INTEGER NN", "tid INTEGER NN"}},
+    FreshTable{"Game", {
+        "id INTEGER NN pk", "name TEXT NN", "size TEXT NN", "icon TEXT NN", "save_menu TEXT NN",
+        "filenames BLOB NN", "emu_type INTEGER NN", "type INTEGER NN", "update_time INTEGER NN",
+        "installed INTEGER NN default 1", "lang INTEGER NN"}}),
+    [](const auto& info) { return std::string(info.param.table); });
+
+// Old "Game" tables, each holding the rows 7 and 1000001.
+struct OldGameLayout {
+    const char* name;
+    std::string columns;                   // the old table's column declarations
+    std::string extraColumn;               // a column we do not declare, if any
+    std::optional<std::string> extraValue; // its value in row 1000001
+};
+
+const std::string commonGameColumns =
+    "name TEXT NOT NULL, size TEXT NOT NULL, icon TEXT NOT NULL, save_menu TEXT NOT NULL, "
+    "filenames BLOB NOT NULL, emu_type INTEGER NOT NULL, type INTEGER NOT NULL, update_time INTEGER NOT NULL";
+const std::string currentGameColumns = "id INTEGER PRIMARY KEY NOT NULL, " + commonGameColumns
+    + ", installed INTEGER NOT NULL DEFAULT 1, lang INTEGER NOT NULL";
+
+class DbOldGameTable : public DbTest, public ::testing::WithParamInterface<OldGameLayout> {
+protected:
+    void SetUp() override
+    {
+        const auto& layout = GetParam();
+        raw().execute("CREATE TABLE Game (" + layout.columns + ")");
+        const bool hasInstalled = layout.columns.find("installed") != std::string::npos;
+        std::string names = "id, name, size, icon, save_menu, filenames, emu_type, type, update_time";
+        std::string tail;
+        if (hasInstalled) {
+            names += ", installed, lang";
+            tail += ", 1, 0";
+        }
+        if (!layout.extraColumn.empty()) {
+            names += ", " + layout.extraColumn;
+            tail += ", '" + layout.extraValue.value_or("") + "'";
+        }
+        raw().execute("INSERT INTO Game (" + names + ") VALUES "
+                      "(7, 'mine', '1.00', ':/icon/orvane.png', '/games/FC/0000007', '[\"a.nes\"]', 125, 2, 5"
+                      + tail + "), (1000001, 'fetched', '3', 'i.png', '/games/GBA/1000001', '[]', 120, 1, 6"
+                      + tail + ")");
+    }
+};
+
+db::Game storedGame(uint64_t id, std::string name, std::string size, std::string icon, std::string folder,
+                    std::vector<std::string> files, int emuType, int type, int64_t time)
+{
+    db::Game g;
+    g.id = id;
+    g.name = std::move(name);
+    g.size = std::move(size);
+    g.icon = std::move(icon);
+    g.save_menu = std::move(folder);
+    g.filenames = std::move(files);
+    g.emu_type = emuType;
+    g.type = type;
+    g.update_time = time;
+    g.installed = true;
+    g.lang = 0;
+    return g;
+}
+
+TEST_P(DbOldGameTable, OpensWithEveryRowKeptAndTakesWrites)
+{
+    initDb();
+
+    std::vector<db::Game> games;
+    ASSERT_TRUE(DbUtil::getAll(games));
+    EXPECT_EQ(games, (std::vector<db::Game>{
+        storedGame(7, "mine", "1.00", ":/icon/orvane.png", "/games/FC/0000007", {"a.nes"}, 125, 2, 5),
+        storedGame(1000001, "fetched", "3", "i.png", "/games/GBA/1000001", {}, 120, 1, 6)}));
+
+    auto renamed = games[0];
+    renamed.name = "renamed";
+    DbUtil::storage()->replace(renamed);
+    DbUtil::storage()->replace(makeGame(8));
+    ASSERT_TRUE(DbUtil::getAll(games));
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0], renamed);
+
+    if (!GetParam().extraColumn.empty()) {
+        EXPECT_EQ(rawText("SELECT " + GetParam().extraColumn + " FROM Game WHERE id = 1000001"),
+                  GetParam().extraValue.value_or(""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, DbOldGameTable, ::testing::Values(
+    OldGameLayout{"missing_installed_and_lang", "id INTEGER PRIMARY KEY NOT NULL, " + commonGameColumns, "", {}},
+    OldGameLayout{"extra_column", currentGameColumns + ", note TEXT", "note", "kept"},
+    OldGameLayout{"extra_not_null_column_without_default", currentGameColumns + ", legacy TEXT NOT NULL",
+                  "legacy", "old value"},
+    OldGameLayout{"id_not_primary_key", "id INTEGER NOT NULL, " + commonGameColumns
+                  + ", installed INTEGER NOT NULL DEFAULT 1, lang INTEGER NOT NULL", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DbOldLayout : public DbTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(DbOldLayout, AddedColumnsAreNotNullWithTheDefaultOfTheirType)
+{
+    raw().execute("CREATE TABLE Emulator (id INTEGER PRIMARY KEY NOT NULL, name TEXT NOT NULL)");
+    raw().execute("INSERT INTO Emulator (id, name) VALUES (3, 'fceux')");
+    raw().execute("CREATE TABLE DownloadTask (id INTEGER PRIMARY KEY NOT NULL, name TEXT NOT NULL)");
+    raw().execute("INSERT INTO DownloadTask (id, name) VALUES (4, 'dl')");
+    initDb();
+
+    db::Emulator emu;
+    ASSERT_TRUE(DbUtil::getById<db::Emulator>(3, emu));
+    EXPECT_EQ(emu.name, "fceux");
+    EXPECT_TRUE(emu.executes.empty());
+    EXPECT_TRUE(emu.dependencies.empty());
+    EXPECT_FALSE(emu.installed);
+    EXPECT_EQ(rawText("SELECT dependencies FROM Emulator"), "[]");
+
+    db::DownloadTask task;
+    ASSERT_TRUE(DbUtil::getById<db::DownloadTask>(4, task));
+    EXPECT_EQ(task.name, L"dl");
+    EXPECT_EQ(task.total_size, 0);
+
+    const auto columns = describe(raw(), "Emulator");
+    EXPECT_EQ(columns.at(9), "executes BLOB NN default '[]'");
+    EXPECT_EQ(columns.at(1), "name TEXT NN");
+    EXPECT_EQ(columns.at(5), "desc TEXT NN default ''");
+    EXPECT_EQ(describe(raw(), "DownloadTask").at(7), "tid INTEGER NN default 0");
+}
+
+TEST_F(DbOldLayout, ARebuildThatCannotKeepEveryRowChangesNothing)
+{
+    // Two rows share an id in a table without a key: rebuilding it keyed by id
+    // would have to drop one, so synchronisation fails and leaves the file alone.
+    raw().execute("CREATE TABLE DownloadTask (id INTEGER NOT NULL, name TEXT NOT NULL)");
+    raw().execute("INSERT INTO DownloadTask (id, name) VALUES (5, 'a'), (5, 'b')");
+    EXPECT_THROW(initDb(), std::system_error);
+    EXPECT_EQ(rawInt("SELECT count(*) FROM DownloadTask"), 2);
+    EXPECT_EQ(describe(raw(), "DownloadTask"), (std::vector<std::string>{"id INTEGER NN", "name TEXT NN"}));
+}
+
+} // namespace

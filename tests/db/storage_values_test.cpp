@@ -1,0 +1,153 @@
+#include "db_fixture.h"
+
+#include "db/storage/SqliteError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using db::storage::Cmp;
+using db::storage::Query;
+
+struct ListCase {
+    const char* name;
+    std::vector<std::string> files;
+    std::string stored;
+};
+
+class DbGameFileList : public DbTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(DbGameFileList, IsStoredAsCompactJsonTextAndReadBack)
+{
+    auto game = makeGame(1000001);
+    game.filenames = GetParam().files;
+    DbUtil::storage()->replace(game);
+
+    EXPECT_EQ(rawText("SELECT filenames FROM Game WHERE id = 1000001"), GetParam().stored);
+    EXPECT_EQ(rawText("SELECT typeof(filenames) FROM Game WHERE id = 1000001"), "text");
+    db::Game back;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(1000001, back));
+    EXPECT_EQ(back.filenames, GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, DbGameFileList, ::testing::Values(
+    ListCase{"two_names_in_order", {"a.cue", "a.bin"}, R"(["a.cue","a.bin"])"},
+    ListCase{"empty", {}, "[]"},
+    ListCase{"raw_utf8", {"\xE9\xAD\x82.iso"}, "[\"\xE9\xAD\x82.iso\"]"},
+    ListCase{"quote_and_backslash", {"a\"b\\c"}, R"(["a\"b\\c"])"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DbTest, RowsRoundTripWithEveryMember)
+{
+    const auto emu = makeEmulator(9, 125);
+    DbUtil::storage()->replace(emu);
+    db::Emulator emuBack;
+    ASSERT_TRUE(DbUtil::getById<db::Emulator>(9, emuBack));
+    EXPECT_EQ(emuBack, emu);
+    EXPECT_EQ(rawText("SELECT dependencies FROM Emulator"), R"(["3|4","7"])");
+
+    auto task = makeTask(3);
+    task.name = L"\u4E0B\u8F7D\u4EFB\u52A1";
+    DbUtil::storage()->replace(task);
+    db::DownloadTask taskBack;
+    ASSERT_TRUE(DbUtil::getById<db::DownloadTask>(3, taskBack));
+    EXPECT_EQ(taskBack, task);
+    EXPECT_EQ(rawText("SELECT name FROM DownloadTask"), "\xE4\xB8\x8B\xE8\xBD\xBD\xE4\xBB\xBB\xE5\x8A\xA1");
+
+    auto game = makeGame(1000002);
+    game.archiveName = "game.zip";
+    game.installed = false;
+    DbUtil::storage()->replace(game);
+    db::Game gameBack;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, gameBack));
+    EXPECT_TRUE(gameBack.archiveName.empty());
+    gameBack.archiveName = game.archiveName;
+    EXPECT_EQ(gameBack, game);
+}
+
+TEST_F(DbTest, TextWithSqlInItIsStoredVerbatim)
+{
+    const std::string hostile = "O'Brien\"; DROP TABLE Game; --";
+    DbUtil::storage()->replace(makeGame(1000003, hostile));
+
+    auto found = DbUtil::storage()->get_all(Query<db::Game>().where(&db::Game::name, Cmp::Equal, hostile));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, hostile);
+    EXPECT_EQ(rawInt("SELECT count(*) FROM sqlite_master WHERE name = 'Game'"), 1);
+}
+
+TEST_F(DbTest, ReplaceOverwritesTheRowWithTheSameId)
+{
+    DbUtil::storage()->replace(makeGame(1000004, "before"));
+    DbUtil::storage()->replace(makeGame(1000004, "after"));
+    EXPECT_EQ(rawInt("SELECT count(*) FROM Game"), 1);
+    EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(1000004)->name, "after");
+    EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(5), nullptr);
+}
+
+TEST_F(DbTest, NullTextAndListsReadAsEmpty)
+{
+    raw().execute("DROP TABLE Game");
+    raw().execute("CREATE TABLE Game (id INTEGER PRIMARY KEY, name TEXT, size TEXT, icon TEXT, save_menu TEXT, "
+                  "filenames BLOB, emu_type INTEGER, type INTEGER, update_time INTEGER, installed INTEGER, "
+                  "lang INTEGER)");
+    raw().execute("INSERT INTO Game (id) VALUES (11)");
+
+    auto game = DbUtil::storage()->get_pointer<db::Game>(11);
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->name.empty());
+    EXPECT_TRUE(game->filenames.empty());
+}
+
+TEST_F(DbTest, StorageErrorsPropagate)
+{
+    raw().execute("INSERT INTO Game (id, name, size, icon, save_menu, filenames, emu_type, type, update_time, "
+                  "lang) VALUES (12, '', '', '', '', 'not json', 0, 1, 0, 0)");
+    std::vector<db::Game> games;
+    EXPECT_THROW(DbUtil::getAll(games), nlohmann::json::exception);
+
+    auto bad = makeGame(13);
+    bad.filenames = {"\xFF"};
+    EXPECT_THROW(DbUtil::storage()->replace(bad), nlohmann::json::exception);
+
+    raw().execute("DROP TABLE Emulator");
+    try {
+        db::Emulator emu;
+        DbUtil::getEmulatorByType(125, emu);
+        FAIL() << "no error for a missing table";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().category(), db::storage::sqliteCategory());
+    }
+}
+
+TEST_F(DbTest, AFileThatCannotBeOpenedFailsInit)
+{
+    EXPECT_THROW(DbUtil::init(L"/nonexistent-orvane-folder/orvane.db"), std::system_error);
+    EXPECT_THROW(DbUtil::storage(), std::logic_error);
+}
+
+TEST_F(DbTest, TransactionKeepsItsRowsOnlyWhenCommitted)
+{
+    {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        storage->replace(makeTask(1));
+    }
+    EXPECT_EQ(DbUtil::getMaxDownloadTaskId(), 0);
+
+    {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        storage->replace(makeTask(1));
+        storage->replace(makeTask(2));
+        transaction.commit();
+    }
+    EXPECT_EQ(DbUtil::getMaxDownloadTaskId(), 2);
+}
+
+} // namespace

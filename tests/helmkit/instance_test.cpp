@@ -1,0 +1,114 @@
+#include "helmkit/instance.h"
+#include "helmkit/process.h"
+
+#include "support/isolated_home.h"
+#include "test_child.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The running copy's side of the activation, as the main window has it: a local
+// server on the instance socket.
+class SocketServer {
+public:
+    explicit SocketServer(const std::string& path)
+    {
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 4) == 0;
+    }
+    ~SocketServer() { close(fd_); }
+
+    bool listening() const { return listening_; }
+
+    // What one client sent, read until it closed; empty when none is waiting. The
+    // callers ask after the client has ended, so its connection is already queued.
+    std::string receive() const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 200) != 1)
+            return {};
+        const int client = accept(fd_, nullptr, nullptr);
+        std::string message;
+        char block[256];
+        for (ssize_t n; (n = read(client, block, sizeof block)) > 0;)
+            message.append(block, static_cast<std::size_t>(n));
+        close(client);
+        return message;
+    }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+class SingleInstance : public testsupport::IsolatedHome {
+protected:
+    void TearDown() override
+    {
+        helmkit::releaseInstanceMutex();
+        IsolatedHome::TearDown();
+    }
+
+    // Runs the helper's single-instance check in a process of its own.
+    int secondCopy() const
+    {
+        helmkit::Process copy;
+        if (!copy.start(testChildProgram(), {L"instance", kName}) || !copy.waitFor(10000))
+            return -1;
+        return copy.exitCode().value_or(-1);
+    }
+
+    static constexpr const wchar_t* kName = L"Orvane";
+    static constexpr int kGotTheLock = 3;
+};
+
+TEST_F(SingleInstance, SecondCopyActivatesTheFirstAndEnds)
+{
+    EXPECT_FALSE(helmkit::isAlreadyRunning(kName));
+    const std::string socketPath = helmkit::wideToUtf8(helmkit::instanceSocketPath(kName));
+    EXPECT_EQ(socketPath, (runtimeDir() / "Orvane.sock").string());
+    SocketServer server(socketPath);
+    ASSERT_TRUE(server.listening());
+
+    EXPECT_EQ(secondCopy(), 0);
+    EXPECT_EQ(server.receive(), helmkit::kActivateMessage);
+
+    helmkit::releaseInstanceMutex();
+    EXPECT_EQ(secondCopy(), kGotTheLock);
+    EXPECT_EQ(server.receive(), "");
+}
+
+TEST_F(SingleInstance, ProgramStartedByTheFirstCopyDoesNotKeepTheLock)
+{
+    ASSERT_FALSE(helmkit::isAlreadyRunning(kName));
+    helmkit::Process started;
+    ASSERT_TRUE(started.start(testChildProgram(), {L"sleep", L"30000"}));
+    helmkit::releaseInstanceMutex();
+    EXPECT_EQ(secondCopy(), kGotTheLock);
+    started.terminate();
+}
+
+TEST_F(SingleInstance, NobodyListeningMeansNothingIsActivated)
+{
+    EXPECT_FALSE(helmkit::activateRunningInstance(kName));
+}
+
+TEST_F(SingleInstance, WithoutARuntimeFolderTheDataFolderIsUsed)
+{
+    testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(helmkit::wideToUtf8(helmkit::instanceSocketPath(kName)), (dataHome() / "Orvane" / "Orvane.sock").string());
+    EXPECT_FALSE(helmkit::isAlreadyRunning(kName));
+    EXPECT_EQ(secondCopy(), 1); // the lock is taken, but nobody listens
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include <helmkit/paths.h>
+
+#include "support/isolated_home.h"
+#include "support/temp_dir.h"
+#include "wide_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Decomposition {
+    const wchar_t* path;
+    const wchar_t* fileName;
+    const wchar_t* parentPath;
+    const wchar_t* baseName;
+    const wchar_t* suffix;
+};
+
+class PathDecomposition : public ::testing::TestWithParam<Decomposition> {};
+
+TEST_P(PathDecomposition, SplitsAtEitherSeparator)
+{
+    const Decomposition& c = GetParam();
+    EXPECT_EQ(helmkit::fileName(c.path), c.fileName);
+    EXPECT_EQ(helmkit::parentPath(c.path), c.parentPath);
+    EXPECT_EQ(helmkit::baseName(c.path), c.baseName);
+    EXPECT_EQ(helmkit::suffix(c.path), c.suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathDecomposition, ::testing::Values(
+    Decomposition{L"/dir/file.txt", L"file.txt", L"/dir", L"file", L"txt"},
+    Decomposition{L"/dir/", L"", L"/dir", L"", L""},
+    Decomposition{L"/dir//", L"", L"/dir", L"", L""},
+    Decomposition{L"file.txt", L"file.txt", L"", L"file", L"txt"},
+    Decomposition{L"/file.txt", L"file.txt", L"/", L"file", L"txt"},
+    Decomposition{L"/", L"", L"/", L"", L""},
+    Decomposition{L"roms\\game.disc2.zip", L"game.disc2.zip", L"roms", L"game", L"zip"},
+    Decomposition{L"/a\\archive.tar.gz", L"archive.tar.gz", L"/a", L"archive", L"gz"},
+    Decomposition{L"/roms/README", L"README", L"/roms", L"README", L""},
+    Decomposition{L"/roms/.hidden", L".hidden", L"/roms", L"", L""},
+    Decomposition{L"/a/name.", L"name.", L"/a", L"name", L""},
+    Decomposition{L"/a/GAME.ZIP", L"GAME.ZIP", L"/a", L"GAME", L"ZIP"},
+    Decomposition{L"/a/data.bin:meta.txt", L"data.bin:meta.txt", L"/a", L"data", L"bin"},
+    Decomposition{L"/a/..", L"..", L"/a", L"", L""}));
+
+TEST(PathText, AbsolutePathResolvesAgainstTheCurrentFolder)
+{
+    const std::wstring cwd = widePath(fs::current_path());
+    EXPECT_EQ(helmkit::absolutePath(L"x\\..\\y/./z"), cwd + L"/y/z");
+    EXPECT_EQ(helmkit::absolutePath(L"/a/b/../c"), L"/a/c");
+    EXPECT_EQ(helmkit::absolutePath(L""), L"");
+}
+
+TEST(PathText, NativeSeparatorsAndJoining)
+{
+    EXPECT_EQ(helmkit::toNativeSeparators(L"C:\\a/b\\c"), L"C:/a/b/c");
+    EXPECT_EQ(helmkit::joinPath(L"/a", L"b"), L"/a/b");
+    EXPECT_EQ(helmkit::joinPath(L"/a/", L"b"), L"/a/b");
+    EXPECT_EQ(helmkit::joinPath(L"", L"b"), L"b");
+    EXPECT_EQ(helmkit::joinPath(L"/a", L""), L"/a");
+}
+
+struct NameCase {
+    const char* name;
+    bool plain;
+};
+
+class PlainName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PlainName, AcceptsOnlyASingleComponent)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(helmkit::isPlainName(std::string(c.name)), c.plain);
+    EXPECT_EQ(helmkit::isPlainName(helmkit::utf8ToWide(c.name)), c.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PlainName, ::testing::Values(
+    NameCase{"game.zip", true},
+    NameCase{"...", true},
+    NameCase{".hidden", true},
+    NameCase{"\xe6\xa8\xa1\xe6\x8b\x9f.nes", true},
+    NameCase{"", false},
+    NameCase{".", false},
+    NameCase{"..", false},
+    NameCase{"a/b", false},
+    NameCase{"a\\b", false},
+    NameCase{"C:x", false}));
+
+TEST(PlainNameNul, RefusesAnEmbeddedNul)
+{
+    EXPECT_FALSE(helmkit::isPlainName(std::wstring(L"a\0b", 3)));
+    EXPECT_FALSE(helmkit::isPlainName(std::string("a\0b", 3)));
+}
+
+class ConfinedPath : public ::testing::Test {
+protected:
+    testsupport::TempDir root_;
+    fs::path base_ = root_ / "base";
+    fs::path outside_ = root_ / "outside";
+
+    void SetUp() override
+    {
+        fs::create_directories(base_ / "sub");
+        fs::create_directories(outside_);
+        fs::create_directory_symlink(outside_, base_ / "escape");
+        fs::create_directory_symlink(base_ / "sub", base_ / "inner");
+    }
+
+    std::optional<std::wstring> confine(const std::wstring& relative) const
+    {
+        return helmkit::confinedPath(widePath(base_), relative);
+    }
+};
+
+TEST_F(ConfinedPath, JoinsPathsThatStayBelowTheBase)
+{
+    EXPECT_EQ(confine(L"a/b.zip"), widePath(base_ / "a/b.zip"));
+    EXPECT_EQ(confine(L"a\\..\\b.zip"), widePath(base_ / "b.zip"));
+    EXPECT_EQ(confine(L"inner/new.cfg"), widePath(base_ / "inner/new.cfg"));
+}
+
+TEST_F(ConfinedPath, RefusesPathsThatLeaveTheBase)
+{
+    for (const wchar_t* relative : {L"", L".", L"a/..", L"..", L"../outside/x", L"a/../../x", L"a\\..\\..\\x",
+                                    L"/etc/passwd", L"\\etc\\passwd", L"C:\\x", L"escape/file", L"escape"}) {
+        EXPECT_EQ(confine(relative), std::nullopt) << relative;
+    }
+}
+
+class Folders : public testsupport::IsolatedHome {};
+
+TEST_F(Folders, AppDataFollowsXdgDataHome)
+{
+    EXPECT_EQ(helmkit::appDataDir(), widePath(dataHome()));
+    {
+        testsupport::ScopedEnv trailing("XDG_DATA_HOME", dataHome().string() + "/");
+        EXPECT_EQ(helmkit::appDataDir(), widePath(dataHome()));
+    }
+    testsupport::ScopedEnv unset("XDG_DATA_HOME", std::nullopt);
+    EXPECT_EQ(helmkit::appDataDir(), widePath(home() / ".local/share"));
+}
+
+TEST_F(Folders, DocumentsComeFromTheUserDirsFile)
+{
+    EXPECT_EQ(helmkit::documentsDir(), widePath(home() / "Documents"));
+
+    testsupport::TempDir scratch;
+    scratch.write("user-dirs.dirs", "# written by the desktop\n"
+                                    "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                    "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
+    fs::copy_file(scratch / "user-dirs.dirs", configHome() / "user-dirs.dirs");
+    EXPECT_EQ(helmkit::documentsDir(), widePath(home() / "My \"Docs\""));
+}
+
+TEST(WellKnownPlaces, ModuleAndTemporaryFolder)
+{
+    EXPECT_EQ(helmkit::fileName(helmkit::modulePath()), L"helmkit_tests");
+
+    testsupport::TempDir tmp;
+    testsupport::ScopedEnv env("TMPDIR", tmp.path().string() + "/");
+    EXPECT_EQ(helmkit::tempDir(), widePath(tmp.path()));
+}
+
+TEST(WellKnownPlaces, ThrowWhenTheFolderIsGone)
+{
+    const fs::path previous = fs::current_path();
+    {
+        testsupport::TempDir gone;
+        fs::current_path(gone.path());
+    }
+    EXPECT_THROW(helmkit::absolutePath(L"relative"), fs::filesystem_error);
+    fs::current_path(previous);
+
+    testsupport::ScopedEnv env("TMPDIR", "/no/such/folder");
+    EXPECT_THROW(helmkit::tempDir(), fs::filesystem_error);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "helmkit/process.h"
+
+#include "support/temp_dir.h"
+#include "test_child.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits until the process ignores SIGTERM (its SigIgn mask in /proc shows it).
+bool waitUntilIgnoresTerm(int pid)
+{
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigIgn:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
+                return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+struct EndCase {
+    const char* name;
+    std::vector<std::wstring> arguments;
+    int exitCode;
+};
+
+class ProcessEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProcessEnd, GivesTheExitCodeAfterTheWait)
+{
+    helmkit::Process process;
+    ASSERT_TRUE(process.start(testChildProgram(), GetParam().arguments));
+    EXPECT_GT(process.pid(), 0);
+    EXPECT_TRUE(process.wait());
+    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessEnd, ::testing::Values(
+    EndCase{"success", {}, 0},
+    EndCase{"exit_code", {L"exit", L"7"}, 7},
+    EndCase{"after_a_pause", {L"sleep", L"50", L"exit", L"42"}, 42},
+    EndCase{"crash", {L"crash"}, 128 + SIGSEGV}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Process, TimedWaitEndsWhileTheProgramRuns)
+{
+    helmkit::Process process;
+    ASSERT_TRUE(process.start(testChildProgram(), {L"sleep", L"30000"}));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(process.waitFor(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_FALSE(process.exitCode().has_value());
+    EXPECT_TRUE(process.terminate());
+    EXPECT_TRUE(process.waitFor(5000));
+    EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+}
+
+TEST(Process, TerminateReachesAWaitOnAnotherThread)
+{
+    helmkit::Process process;
+    ASSERT_TRUE(process.start(testChildProgram(), {L"sleep", L"30000"}));
+    auto waiting = std::async(std::launch::async, [&process] { return process.wait(); });
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+    EXPECT_TRUE(process.terminate());
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+}
+
+TEST(Process, TerminateKillsAProgramThatIgnoresTheRequest)
+{
+    helmkit::Process process;
+    ASSERT_TRUE(process.start(testChildProgram(), {L"ignore-term", L"sleep", L"30000"}));
+    ASSERT_TRUE(waitUntilIgnoresTerm(process.pid()));
+    EXPECT_TRUE(process.terminate(200));
+    EXPECT_TRUE(process.wait());
+    EXPECT_EQ(process.exitCode(), 128 + SIGKILL);
+}
+
+TEST(Process, ProgramWithoutFolderIsTakenFromTheWorkingFolder)
+{
+    testsupport::TempDir dir;
+    std::filesystem::copy_file(testChildPath(), dir / "tool");
+    helmkit::Process process;
+    ASSERT_TRUE(process.start(L"tool", {L"exit", L"5"}, widePath(dir.path())));
+    process.wait();
+    EXPECT_EQ(process.exitCode(), 5);
+}
+
+TEST(Process, MissingProgramDoesNotStart)
+{
+    helmkit::Process process;
+    EXPECT_FALSE(process.start(L"/nonexistent/helmkit-no-such-program"));
+    EXPECT_FALSE(process.start(L"helmkit-no-such-program"));
+    EXPECT_FALSE(process.isStarted());
+    EXPECT_FALSE(process.wait());
+    EXPECT_FALSE(process.terminate());
+    EXPECT_FALSE(process.exitCode().has_value());
+}
+
+TEST(Process, MovedHandleKeepsTheProgram)
+{
+    helmkit::Process first;
+    ASSERT_TRUE(first.start(testChildProgram(), {L"exit", L"9"}));
+    helmkit::Process second = std::move(first);
+    EXPECT_FALSE(first.isStarted());
+    EXPECT_TRUE(second.wait());
+    EXPECT_EQ(second.exitCode(), 9);
+}
+
+} // namespace

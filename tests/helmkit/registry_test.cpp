@@ -1,0 +1,177 @@
+#include "helmkit/machine.h"
+#include "helmkit/registry.h"
+
+#include "support/isolated_home.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using helmkit::RegistryRoot;
+using helmkit::RegistryView;
+
+// A 64-bit prefix: one program in each view, values of every kind the reader knows.
+const std::string kSystemHive64 = R"reg(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+#arch=win64
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool64] 1700000000
+#time=1da0c1e2f3a4b5c
+"DisplayName"="Example Tool 64"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{0D1A2B3C-1111-2222-3333-444455556666}] 1700000000
+"DisplayName"="Example Runtime 2015 (x86)"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NoName] 1700000000
+"Publisher"="Nobody"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane] 1700000000
+"DisplayName"="Orvane"
+"InstallLocation"="C:\\Program Files (x86)\\Orvane"
+"Comments"="say \"hi\""
+"Expand"=str(2):"%ProgramFiles%\\Orvane"
+"Escaped"="\x5965\x51e1 caf\xe9"
+"Utf8"="奥凡"
+"Size"=dword:00000041
+"Blob"=hex:41,00,42,00,\
+  43,00,00,00
+"Max"=")reg" + std::string(254, 'm') + R"reg("
+"Long"=")reg" + std::string(255, 'l') + R"reg("
+@="default text"
+)reg";
+
+const std::string kUserHive = R"(WINE REGISTRY Version 2
+;; All keys relative to \\User\\S-1-5-21-0-0-0-1000
+
+[Software\\Emu\\Settings] 1700000000
+"Language"="en"
+)";
+
+class WineRegistry : public testsupport::IsolatedHome {
+protected:
+    void SetUp() override
+    {
+        IsolatedHome::SetUp();
+        std::filesystem::create_directories(prefix());
+    }
+
+    std::filesystem::path prefix() const { return home() / ".wine"; }
+
+    void writeHive(const char* file, const std::string& text) const
+    {
+        std::ofstream(prefix() / file, std::ios::binary) << text;
+    }
+};
+
+struct UninstallCase {
+    const char* name;
+    std::string pattern;
+    RegistryView view;
+    bool found;
+};
+
+class UninstallLookup : public WineRegistry, public ::testing::WithParamInterface<UninstallCase> {};
+
+TEST_P(UninstallLookup, MatchesWholeDisplayNamesInTheView)
+{
+    writeHive("system.reg", kSystemHive64);
+    EXPECT_EQ(helmkit::findUninstallEntry(GetParam().pattern, GetParam().view), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UninstallLookup, ::testing::Values(
+    UninstallCase{"whole_name", R"(Example Runtime 2015 \(x86\))", RegistryView::Bits32, true},
+    UninstallCase{"part_of_a_name_is_no_match", "Runtime", RegistryView::Bits32, false},
+    UninstallCase{"pattern_around_the_words", ".*Runtime 2015.*", RegistryView::Bits32, true},
+    UninstallCase{"32_bit_entry_not_in_64_bit_view", ".*Runtime 2015.*", RegistryView::Bits64, false},
+    UninstallCase{"64_bit_entry", "Example Tool 64", RegistryView::Bits64, true},
+    UninstallCase{"64_bit_entry_not_in_32_bit_view", "Example Tool 64", RegistryView::Bits32, false},
+    UninstallCase{"invalid_pattern_matches_nothing", "Example (Tool", RegistryView::Bits64, false},
+    UninstallCase{"entry_without_display_name_skipped", "", RegistryView::Bits32, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WineRegistry, SoftwareIsFoundInEitherViewOnA64BitMachine)
+{
+    writeHive("system.reg", kSystemHive64);
+    EXPECT_TRUE(helmkit::isSoftwareInstalled(".*Runtime 2015.*"));
+    EXPECT_EQ(helmkit::isSoftwareInstalled("Example Tool 64"), helmkit::osBits() == 64);
+    EXPECT_FALSE(helmkit::isSoftwareInstalled("Example"));
+}
+
+TEST_F(WineRegistry, A32BitPrefixHasOneViewForBoth)
+{
+    writeHive("system.reg", "WINE REGISTRY Version 2\n\n"
+                            "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Old] 1\n"
+                            "\"DisplayName\"=\"Old Runtime\"\n");
+    EXPECT_TRUE(helmkit::findUninstallEntry("Old Runtime", RegistryView::Bits32));
+    EXPECT_TRUE(helmkit::findUninstallEntry("Old Runtime", RegistryView::Bits64));
+}
+
+TEST_F(WineRegistry, WithoutAPrefixNothingIsFound)
+{
+    std::filesystem::remove_all(prefix());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(helmkit::isSoftwareInstalled(".*"));
+    std::wstring out = L"unchanged";
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, L"Software", L"X", out),
+              helmkit::kRegistryFileNotFound);
+    EXPECT_EQ(out, L"unchanged");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to open registry key.\n"), std::string::npos);
+}
+
+struct ReadCase {
+    const char* name;
+    RegistryRoot root;
+    std::wstring subKey;
+    std::wstring value;
+    long result;
+    std::wstring text;        // what `out` holds afterwards
+    std::string errorLine;    // on std::cerr
+};
+
+const std::wstring kOrvaneKey = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane";
+
+class RegReadString : public WineRegistry, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(RegReadString, ReadsOneValueAsText)
+{
+    writeHive("system.reg", kSystemHive64);
+    writeHive("user.reg", kUserHive);
+    std::wstring out = L"unchanged";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(helmkit::regReadString(GetParam().root, GetParam().subKey, GetParam().value, out), GetParam().result);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().errorLine);
+    EXPECT_EQ(out, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegReadString, ::testing::Values(
+    ReadCase{"path_with_backslashes", RegistryRoot::LocalMachine, kOrvaneKey, L"InstallLocation", 0,
+             L"C:\\Program Files (x86)\\Orvane", ""},
+    ReadCase{"names_ignore_letter_case", RegistryRoot::LocalMachine,
+             L"SOFTWARE\\wow6432node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\orvane", L"installlocation", 0,
+             L"C:\\Program Files (x86)\\Orvane", ""},
+    ReadCase{"escaped_quotes", RegistryRoot::LocalMachine, kOrvaneKey, L"Comments", 0, L"say \"hi\"", ""},
+    ReadCase{"expandable_text_unexpanded", RegistryRoot::LocalMachine, kOrvaneKey, L"Expand", 0,
+             L"%ProgramFiles%\\Orvane", ""},
+    ReadCase{"hex_escapes", RegistryRoot::LocalMachine, kOrvaneKey, L"Escaped", 0, L"\u5965\u51E1 caf\u00E9", ""},
+    ReadCase{"utf8_text", RegistryRoot::LocalMachine, kOrvaneKey, L"Utf8", 0, L"\u5965\u51E1", ""},
+    ReadCase{"binary_read_as_text", RegistryRoot::LocalMachine, kOrvaneKey, L"Blob", 0, L"ABC", ""},
+    ReadCase{"default_value", RegistryRoot::LocalMachine, kOrvaneKey, L"", 0, L"default text", ""},
+    ReadCase{"longest_value_that_fits", RegistryRoot::LocalMachine, kOrvaneKey, L"Max", 0, std::wstring(254, L'm'), ""},
+    ReadCase{"value_too_long", RegistryRoot::LocalMachine, kOrvaneKey, L"Long", helmkit::kRegistryMoreData,
+             L"unchanged", "Failed to RegQueryValueEx.\n"},
+    ReadCase{"missing_value", RegistryRoot::LocalMachine, kOrvaneKey, L"Nope", helmkit::kRegistryFileNotFound,
+             L"unchanged", "Failed to RegQueryValueEx.\n"},
+    ReadCase{"missing_key", RegistryRoot::LocalMachine, kOrvaneKey + L"\\Nope", L"InstallLocation",
+             helmkit::kRegistryFileNotFound, L"unchanged", "Failed to open registry key.\n"},
+    ReadCase{"key_only_implied_by_subkeys", RegistryRoot::LocalMachine, L"Software\\Microsoft", L"X",
+             helmkit::kRegistryFileNotFound, L"unchanged", "Failed to RegQueryValueEx.\n"},
+    ReadCase{"current_user_hive", RegistryRoot::CurrentUser, L"Software\\Emu\\Settings", L"Language", 0, L"en", ""},
+    ReadCase{"machine_key_not_in_user_hive", RegistryRoot::CurrentUser, kOrvaneKey, L"InstallLocation",
+             helmkit::kRegistryFileNotFound, L"unchanged", "Failed to open registry key.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

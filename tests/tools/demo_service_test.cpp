@@ -1,0 +1,369 @@
+// Runs the local demo service as a child process and checks what the client relies on:
+// the address line, HEAD and range requests on downloads, the answer envelopes, the
+// contents of game and emulator archives, uploads and the misbehaviour switches.
+
+#include "support/temp_dir.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <openssl/evp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+
+// The ROM extensions the client accepts per platform (arcade platforms: the zip itself).
+const std::map<int, std::set<std::string>> kRomExtensions = {
+    {119, {"iso", "img", "bin", "pbp"}}, {120, {"gba", "agb", "bin", "elf", "mb", "zip", "gb"}},
+    {121, {"smc", "sfc", "snes"}},       {122, {"sms", "sg", "gen", "smd", "md", "bin"}},
+    {124, {"gbc", "cgb", "gb"}},         {125, {"nes", "nsf", "fds", "unf"}},
+    {127, {"nds", "ds", "srl"}},         {129, {"iso", "cso", "pbp", "elf", "prx"}},
+    {130, {"n64", "rom", "v64", "bin"}}, {131, {"ws", "wsc"}},
+    {133, {"cdi", "mds", "nrg", "gdi", "chd"}}, {138, {"exe"}},
+    {140, {"elf", "dol", "gcm", "iso", "wbfs", "ciso", "gcz", "wad"}},
+    {142, {"iso", "mdf", "nrg", "bin", "img", "cso"}}, {148, {"pce", "hes"}},
+};
+const std::set<int> kRomSetPlatforms = {123, 126, 146};
+
+std::string md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    char text[2 * EVP_MAX_MD_SIZE + 1] = {};
+    for (unsigned int i = 0; i < length; ++i)
+        std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
+    return text;
+}
+
+struct ZipEntry {
+    std::string name;
+    int mode = 0;
+};
+
+std::vector<ZipEntry> zipEntries(const std::string& bytes)
+{
+    std::vector<ZipEntry> entries;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_memory(a, bytes.data(), bytes.size()) == ARCHIVE_OK) {
+        struct archive_entry* entry = nullptr;
+        while (archive_read_next_header(a, &entry) == ARCHIVE_OK)
+            entries.push_back({archive_entry_pathname_utf8(entry), static_cast<int>(archive_entry_perm(entry))});
+    }
+    archive_read_free(a);
+    return entries;
+}
+
+std::string extensionOf(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+class DemoServiceTest : public ::testing::Test {
+protected:
+    // The archive library converts names through the locale, as the program's does.
+    static void SetUpTestSuite() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+
+    void SetUp() override
+    {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string data = (dir_ / "data").string();
+        const char* argv[] = {DEMO_SERVICE_PATH, "--port", "0", "--https-port", "0", "--data", data.c_str(), nullptr};
+        ASSERT_EQ(posix_spawn(&pid_, DEMO_SERVICE_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+
+        // The first line is the plain address, the second the TLS listener's.
+        FILE* lines = fdopen(out[0], "r");
+        for (std::string* address : {&base_, &tlsBase_}) {
+            char line[256] = {};
+            ASSERT_NE(fgets(line, sizeof line, lines), nullptr) << "the service printed no address";
+            *address = line;
+            address->erase(address->find_last_not_of("\r\n") + 1);
+        }
+        fclose(lines);
+        ASSERT_EQ(base_.rfind("http://127.0.0.1:", 0), 0u) << base_;
+        ASSERT_EQ(tlsBase_.rfind("https://127.0.0.1:", 0), 0u) << tlsBase_;
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+
+    httplib::Client client() const
+    {
+        httplib::Client c(base_);
+        c.set_read_timeout(20, 0);
+        return c;
+    }
+
+    // A form POST to the client API with the common parameters.
+    json clientApi(httplib::Params params) const
+    {
+        params.emplace("source", "pc");
+        params.emplace("clientparams", "1.0.0| |zh| | |pc1.0");
+        auto res = client().Post("/clientapi/", params);
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? json::parse(res->body, nullptr, false) : json();
+    }
+
+    std::string fetch(const std::string& address) const
+    {
+        EXPECT_EQ(address.rfind(base_, 0), 0u) << address;
+        auto res = client().Get(address.substr(base_.size()));
+        EXPECT_TRUE(res && res->status == 200) << address;
+        return res ? res->body : std::string();
+    }
+
+    void setMode(const json& mode) const
+    {
+        auto res = client().Post("/__demo/mode", mode.dump(), "application/json");
+        ASSERT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+    }
+
+    testsupport::TempDir dir_;
+    pid_t pid_ = -1;
+    std::string base_;
+    std::string tlsBase_;
+};
+
+TEST_F(DemoServiceTest, DownloadAnswersHeadAndRangeRequests)
+{
+    const json urls = clientApi({{"model", "user"}, {"action", "downfile"}, {"uid", "1"}, {"ticket", "t"}, {"gameid", "1000001"}});
+    ASSERT_EQ(urls.value("status", 0), 1);
+    const std::string path = urls["fileurl"].get<std::string>().substr(base_.size());
+    const std::string whole = fetch(urls["fileurl"]);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(md5Hex(whole), urls["filemd5"]);
+    EXPECT_EQ(fetch(urls["filelist"][0]), whole) << "the mirror serves the same file";
+
+    auto head = client().Head(path);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(whole.size()));
+    EXPECT_TRUE(head->body.empty());
+
+    auto tail = client().Get(path, {{"Range", "bytes=1000-"}});
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->status, 206);
+    EXPECT_EQ(tail->get_header_value("Content-Range"),
+              "bytes 1000-" + std::to_string(whole.size() - 1) + "/" + std::to_string(whole.size()));
+    EXPECT_EQ(tail->body, whole.substr(1000));
+
+    auto beyond = client().Get(path, {{"Range", "bytes=" + std::to_string(whole.size()) + "-"}});
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->status, 416);
+}
+
+TEST_F(DemoServiceTest, ClientApiAnswersCarryTheStatusEnvelopeAndTheirRecord)
+{
+    struct Case {
+        httplib::Params params;
+        const char* member;       // the record member the client reads
+        json::value_t type;
+    };
+    const Case cases[] = {
+        {{{"model", "appstore"}, {"action", "pc_index"}}, "game_list_totalhot", json::value_t::array},
+        {{{"model", "appstore"}, {"action", "gamelist"}, {"page", "1"}, {"pagesize", "40"}, {"orderby", "hot"}},
+         "gamelist", json::value_t::array},
+        {{{"model", "appstore"}, {"action", "searchforkey"}, {"keyword", "星际"}}, "data", json::value_t::array},
+        {{{"model", "appstore"}, {"action", "gameinfo"}, {"gameid", "1000002"}}, "gameinfo", json::value_t::object},
+        {{{"model", "user"}, {"action", "register"}, {"is_app", "9"}, {"password", "abcd1234"}}, "ticket",
+         json::value_t::string},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.find("action")->second);
+        const json answer = clientApi(c.params);
+        EXPECT_EQ(answer.value("status", 0), 1) << answer.dump();
+        ASSERT_TRUE(answer.contains(c.member)) << answer.dump();
+        EXPECT_EQ(answer[c.member].type(), c.type);
+    }
+
+    const json unknownGame = clientApi({{"model", "appstore"}, {"action", "gameinfo"}, {"gameid", "42"}});
+    EXPECT_NE(unknownGame.value("status", 1), 1);
+    EXPECT_TRUE(unknownGame["msg"].is_string());
+    const json noTicket = clientApi({{"model", "user"}, {"action", "downfile"}, {"gameid", "1000001"}});
+    EXPECT_EQ(noTicket.value("status", 0), -9);
+}
+
+TEST_F(DemoServiceTest, GameListFiltersAndPagesTheCatalogue)
+{
+    const json all = clientApi({{"model", "appstore"}, {"action", "gamelist"}, {"page", "0"}, {"pagesize", "1"}, {"orderby", "new"}});
+    EXPECT_GE(std::stoi(all["count"].get<std::string>()), 200);
+    EXPECT_EQ(all["gamelist"].size(), 1u);
+    EXPECT_EQ(all["emulatorgroup"].size(), kRomExtensions.size() + kRomSetPlatforms.size());
+
+    const json fc = clientApi({{"model", "appstore"}, {"action", "gamelist"}, {"page", "2"}, {"pagesize", "5"},
+                               {"orderby", "hot"}, {"emulatorid", "125"}});
+    ASSERT_FALSE(fc["gamelist"].empty());
+    for (const auto& game : fc["gamelist"])
+        EXPECT_EQ(game["emulatorid"], "125");
+}
+
+// Every platform's games download as archives whose files the client takes for ROMs.
+TEST_F(DemoServiceTest, GameArchivesHoldRomFilesOfTheirPlatform)
+{
+    for (const auto& platform : kRomExtensions) {
+        SCOPED_TRACE(platform.first);
+        const json list = clientApi({{"model", "appstore"}, {"action", "gamelist"}, {"page", "1"}, {"pagesize", "40"},
+                                     {"orderby", "new"}, {"emulatorid", std::to_string(platform.first)}});
+        ASSERT_FALSE(list["gamelist"].empty());
+        for (const auto& game : list["gamelist"]) {
+            const json urls = clientApi({{"model", "user"}, {"action", "downfile"}, {"uid", "1"}, {"ticket", "t"},
+                                         {"gameid", game["gameid"].get<std::string>()}});
+            std::string archive;
+            if (urls["volume"] != "0") {
+                std::string volumes = urls["volumeurl"];
+                for (std::size_t start = 0; start < volumes.size();) {
+                    const std::size_t end = std::min(volumes.find(',', start), volumes.size());
+                    const std::string volume = volumes.substr(start, end - start);
+                    archive += fetch(volume.substr(0, volume.find('|')));
+                    start = end + 1;
+                }
+            } else {
+                archive = fetch(urls["fileurl"]);
+            }
+            const auto entries = zipEntries(archive);
+            ASSERT_FALSE(entries.empty()) << game["gameid"];
+            std::size_t roms = 0;
+            for (const auto& e : entries)
+                roms += platform.second.count(extensionOf(e.name));
+            EXPECT_GT(roms, 0u) << game["gameid"] << " " << entries.front().name;
+            if (game.contains("playurl")) {
+                EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                        [&](const ZipEntry& e) { return e.name == game["playurl"]; }));
+            }
+        }
+    }
+}
+
+TEST_F(DemoServiceTest, EmulatorArchivesHoldTheStandinAndEveryConfigurationSource)
+{
+    auto res = client().Get("/index/index/emulators/");
+    ASSERT_TRUE(res && res->status == 200);
+    const json answer = json::parse(res->body);
+    std::set<int> platforms;
+    for (const auto& [group, emulators] : answer["data"].items()) {
+        for (const auto& emulator : emulators) {
+            SCOPED_TRACE(emulator["name"].get<std::string>());
+            platforms.insert(emulator["emulatortype"].get<int>());
+            const auto entries = zipEntries(fetch(emulator["downloadurl"]));
+            std::map<std::string, int> modes;
+            for (const auto& e : entries)
+                modes[e.name] = e.mode;
+            const std::string program = emulator["execute"][0];
+            ASSERT_TRUE(modes.count(program));
+            EXPECT_EQ(modes[program] & 0111, 0111) << "the program must be executable";
+            for (const char* list : {"keyconfig", "setconfig"}) {
+                for (const auto& item : emulator[list]) {
+                    const std::string source = item["source"].get<std::string>().find('~') == std::string::npos
+                                                   ? item["source"].get<std::string>()
+                                                   : item["defaultsource"].get<std::string>();
+                    EXPECT_TRUE(modes.count("GamePadCfg/" + source)) << source;
+                    EXPECT_TRUE(modes.count("KeyBoardCfg/" + source)) << source;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(platforms.size(), kRomExtensions.size() + kRomSetPlatforms.size());
+}
+
+TEST_F(DemoServiceTest, TlsListenerIsTrustedThroughTheTestAuthority)
+{
+    httplib::Client trusting(tlsBase_);
+    trusting.set_ca_cert_path((dir_ / "data" / "tls" / "ca.pem").c_str());
+    trusting.enable_server_certificate_verification(true);
+    auto res = trusting.Post("/pc_version.php", httplib::Params{{"v", "1.0.0"}});
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    const json update = json::parse(res->body);
+    EXPECT_EQ(update["downloadurl"].get<std::string>().rfind(tlsBase_ + "/files/", 0), 0u) << update.dump();
+
+    httplib::Client distrusting(tlsBase_);
+    distrusting.enable_server_certificate_verification(true);
+    auto refused = distrusting.Get("/api/index/contactus/");
+    ASSERT_FALSE(refused) << "only the test authority vouches for the listener";
+    EXPECT_EQ(refused.error(), httplib::Error::SSLServerVerification);
+}
+
+TEST_F(DemoServiceTest, UploadLandsInTheUploadsFolderAndIsServedBack)
+{
+    const httplib::MultipartFormDataItems items = {{"file", "log line\n", "orvane.log", "text/plain"}};
+    auto res = client().Post("/index/index/upload", items);
+    ASSERT_TRUE(res && res->status == 200);
+    const json answer = json::parse(res->body);
+    ASSERT_EQ(answer["code"], 1);
+    EXPECT_EQ(testsupport::readFile(dir_ / "data" / "uploads" / "1-orvane.log"), "log line\n");
+    EXPECT_EQ(fetch(answer["data"]["fullurl"]), "log line\n");
+}
+
+TEST_F(DemoServiceTest, MisbehaviourSwitchesTakeEffectAndReset)
+{
+    struct Case {
+        json mode;
+        std::function<void(const httplib::Result&)> check;
+    };
+    const std::string download = "/files/games/1000001.zip";
+    const Case cases[] = {
+        {{{"fail", {{"/api/index/contactus/", 404}}}},
+         [](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_EQ(r->status, 404); }},
+        {{{"status", -9}},
+         [](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_EQ(json::parse(r->body)["status"], -9); }},
+        {{{"malformed_json", true}},
+         [](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_TRUE(json::parse(r->body, nullptr, false).is_discarded()); }},
+        {{{"drop_mid_body", true}},
+         [](const httplib::Result& r) { EXPECT_FALSE(r) << "the body must stop halfway"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.dump());
+        setMode(c.mode);
+        c.check(client().Get("/api/index/contactus/"));
+    }
+
+    setMode({{"ignore_range", true}});
+    auto whole = client().Get(download, {{"Range", "bytes=10-"}});
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->get_header_value("Content-Length"), std::to_string(whole->body.size()));
+
+    setMode(json::object());
+    auto normal = client().Get("/api/index/contactus/");
+    ASSERT_TRUE(normal && normal->status == 200);
+    EXPECT_FALSE(json::parse(normal->body).contains("status"));
+
+    auto badSwitch = client().Post("/__demo/mode", R"({"delay":5})", "application/json");
+    ASSERT_TRUE(badSwitch);
+    EXPECT_EQ(badSwitch->status, 400) << "an unknown switch is refused";
+}
+
+} // namespace

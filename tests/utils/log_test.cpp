@@ -1,0 +1,123 @@
+#include "utils/SpdlogUtil.h"
+
+#include "support/temp_dir.h"
+
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <ctime>
+#include <regex>
+
+namespace {
+
+// Today's file name for the base name orvane.log.
+std::string todaysLogName()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::strftime(name, sizeof(name), "orvane_%Y-%m-%d.log", &local);
+    return name;
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { logInit(base()); }
+
+    std::wstring base() const { return helmkit::utf8ToWide((dir_ / "logs/orvane.log").string()); }
+    std::filesystem::path todaysFile() const { return dir_ / "logs" / todaysLogName(); }
+    std::string logText() const { return testsupport::readFile(todaysFile()); }
+
+private:
+    testsupport::TempDir dir_;
+};
+
+TEST_F(LogTest, WritesTodaysFileWithTheLineFormat)
+{
+    EXPECT_EQ(currentLogFile(), helmkit::utf8ToWide(todaysFile().string()));
+    EXPECT_EQ(std::filesystem::status(todaysFile().parent_path()).permissions(),
+              std::filesystem::perms::owner_all) << "the log folder is private";
+
+    SPDLOG_WARN("saved {} to {}", QStringLiteral("\u9B42\u6597\u7F57"), std::wstring(L"/\u6E38\u620F"));
+
+    const std::string line = "\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} ";
+    const std::regex expected(line + "I \\| -{34}\r\n" + line
+                              + "W \\| saved \u9B42\u6597\u7F57 to /\u6E38\u620F\r\n");
+    EXPECT_TRUE(std::regex_match(logText(), expected)) << logText();
+}
+
+TEST_F(LogTest, NextStartSameDayAppends)
+{
+    SPDLOG_INFO("first run");
+    logInit(base());
+    SPDLOG_INFO("second run");
+
+    const std::string text = logText();
+    const std::string separator(34, '-');
+    const auto first = text.find("first run");
+    const auto secondSeparator = text.find(separator, text.find(separator) + 1);
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(secondSeparator, std::string::npos);
+    EXPECT_LT(first, secondSeparator);
+    EXPECT_LT(secondSeparator, text.find("second run"));
+}
+
+struct QtMessageCase {
+    const char* name;
+    QtMsgType type;
+    const char* letter; // nullptr: the line is dropped
+};
+
+class QtMessages : public LogTest, public ::testing::WithParamInterface<QtMessageCase> {};
+
+TEST_P(QtMessages, ArriveAtTheirLevel)
+{
+    const QMessageLogContext context;
+    outputMessage(GetParam().type, context, QStringLiteral("from qt %1").arg(7));
+
+    const std::string text = logText();
+    const std::string::size_type found = text.find("| [QD] from qt 7\r\n");
+    if (GetParam().letter == nullptr) {
+        EXPECT_EQ(found, std::string::npos) << text;
+    } else {
+        ASSERT_NE(found, std::string::npos) << text;
+        EXPECT_EQ(text.substr(found - 2, 2), std::string(GetParam().letter) + " ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QtMessages, ::testing::Values(
+    QtMessageCase{"debug", QtDebugMsg, nullptr},
+    QtMessageCase{"info", QtInfoMsg, "I"},
+    QtMessageCase{"warning", QtWarningMsg, "W"},
+    QtMessageCase{"critical", QtCriticalMsg, "E"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogTest, QtMessageHandlerReceivesQtWarnings)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(outputMessage);
+    qWarning("disk %s", "full");
+    qInstallMessageHandler(previous);
+
+    EXPECT_NE(logText().find("W | [QD] disk full\r\n"), std::string::npos) << logText();
+}
+
+TEST(LogWithoutFile, UnwritableFolderKeepsTheConsole)
+{
+    testsupport::TempDir dir;
+    // A plain file where the folder logs should be: no log file can be opened below it.
+    const std::filesystem::path blocker = dir.write("logs", "not a folder");
+
+    testing::internal::CaptureStdout();
+    ASSERT_NO_THROW(logInit(helmkit::utf8ToWide((blocker / "orvane.log").string())));
+    SPDLOG_INFO("still {}", "running");
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(currentLogFile().empty());
+    EXPECT_NE(console.find("I | still running"), std::string::npos) << console;
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "demo_server.h"
+
+#include "client_api.h"
+#include "file_serving.h"
+#include "service_api.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace demo {
+
+namespace {
+
+constexpr const char* kControlPath = "/__demo/mode";
+constexpr std::size_t kPayloadLimit = 64u << 20;
+
+bool isControl(const httplib::Request& req)
+{
+    return req.path == kControlPath;
+}
+
+void addControl(httplib::Server& server, MisbehaviourSwitch& mode)
+{
+    server.Get(kControlPath, [&mode](const httplib::Request&, httplib::Response& res) {
+        res.set_content(misbehaviourToJson(mode.get()).dump(), "application/json");
+    });
+    server.Post(kControlPath, [&mode](const httplib::Request& req, httplib::Response& res) {
+        try {
+            const auto doc = req.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(req.body);
+            mode.set(misbehaviourFromJson(doc));
+            res.set_content(misbehaviourToJson(mode.get()).dump(), "application/json");
+        } catch (const std::exception& e) {
+            res.status = 400;
+            res.set_content(e.what(), "text/plain");
+        }
+    });
+}
+
+} // namespace
+
+DemoServer::DemoServer(ServiceContext& ctx) : ctx_(ctx) {}
+
+DemoServer::~DemoServer()
+{
+    stop();
+}
+
+void DemoServer::configure(httplib::Server& server, const std::string& scheme)
+{
+    server.set_payload_max_length(kPayloadLimit);
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        res.status = 500;
+        res.set_content("demo service failure: " + what, "text/plain");
+    });
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (isControl(req))
+            return httplib::Server::HandlerResponse::Unhandled;
+        const Misbehaviour mode = ctx_.mode.get();
+        if (mode.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(mode.delayMs));
+        auto failure = mode.failPaths.find(req.path);
+        if (failure == mode.failPaths.end())
+            failure = mode.failPaths.find("*");
+        if (failure == mode.failPaths.end())
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = failure->second;
+        res.set_content("<html><body>demo failure " + std::to_string(failure->second) + "</body></html>",
+                        "text/html");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    addControl(server, ctx_.mode);
+    addClientApi(server, ctx_, scheme);
+    addServiceApi(server, ctx_, scheme);
+    addFileServing(server, ctx_);
+}
+
+int DemoServer::bind(httplib::Server& server, int port)
+{
+    if (port == 0)
+        return server.bind_to_any_port("127.0.0.1");
+    return server.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+int DemoServer::listenHttp(int port)
+{
+    auto server = std::make_unique<httplib::Server>();
+    configure(*server, "http");
+    const int bound = bind(*server, port);
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    servers_.push_back(std::move(server));
+    return bound;
+}
+
+int DemoServer::listenHttps(int port, const TestCertificates& certificates)
+{
+    auto server = std::make_unique<httplib::SSLServer>(certificates.certificate.c_str(),
+                                                       certificates.privateKey.c_str());
+    if (!server->is_valid())
+        throw std::runtime_error("the TLS listener cannot use its certificate");
+    configure(*server, "https");
+    const int bound = bind(*server, port);
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    servers_.push_back(std::move(server));
+    return bound;
+}
+
+void DemoServer::start()
+{
+    for (auto& server : servers_)
+        threads_.emplace_back([s = server.get()] { s->listen_after_bind(); });
+}
+
+void DemoServer::stop()
+{
+    for (auto& server : servers_)
+        server->stop();
+    for (auto& thread : threads_) {
+        if (thread.joinable())
+            thread.join();
+    }
+    threads_.clear();
+}
+
+} // namespace demo

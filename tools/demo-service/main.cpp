@@ -1,0 +1,81 @@
+// The local demo service: speaks every endpoint of the Orvane web service on 127.0.0.1
+// with a made-up catalogue, so that the program, its demo and its tests run without the
+// real service. Prints its base address as the first line on standard output.
+
+#include "demo_server.h"
+#include "options.h"
+#include "service_context.h"
+#include "test_certificates.h"
+
+#include <QGuiApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// Blocks the ending signals in every thread, so that main can wait for them.
+sigset_t endingSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = demo::parseOptions(argc, argv, error);
+    if (!options) {
+        std::cerr << error << '\n' << demo::kUsage;
+        return 2;
+    }
+    if (options->help) {
+        std::cout << demo::kUsage;
+        return 0;
+    }
+
+    // Pictures are drawn with Qt; this tool never shows a window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSignals = endingSignals();
+
+    try {
+        std::filesystem::create_directories(options->dataDir);
+        if (!std::filesystem::exists(options->standinEmulator))
+            std::cerr << "warning: no stand-in emulator at " << options->standinEmulator
+                      << "; emulator downloads will fail\n";
+        demo::ServiceContext ctx(std::filesystem::absolute(options->dataDir), options->standinEmulator);
+        ctx.mode.set(options->misbehaviour);
+
+        demo::DemoServer server(ctx);
+        const int port = server.listenHttp(options->port);
+        std::cout << "http://127.0.0.1:" << port << std::endl;
+        if (options->httpsPort) {
+            const auto certificates = demo::makeTestCertificates(ctx.dataDir / "tls");
+            const int httpsPort = server.listenHttps(*options->httpsPort, certificates);
+            std::cout << "https://127.0.0.1:" << httpsPort << std::endl;
+            std::cerr << "test certificate authority: " << certificates.authority.string() << '\n';
+        }
+        std::cerr << "data folder: " << ctx.dataDir.string() << '\n';
+        server.start();
+
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << "orvane-demo-service: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "misbehaviour.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace demo {
+
+namespace {
+
+template <typename T>
+T member(const nlohmann::json& doc, const char* key)
+{
+    try {
+        return doc.at(key).get<T>();
+    } catch (const nlohmann::json::exception&) {
+        throw std::invalid_argument(std::string("bad value for \"") + key + "\"");
+    }
+}
+
+} // namespace
+
+Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
+{
+    if (!doc.is_object())
+        throw std::invalid_argument("the mode must be a JSON object");
+    Misbehaviour m;
+    for (const auto& item : doc.items()) {
+        const std::string& key = item.key();
+        if (key == "delay_ms") {
+            m.delayMs = member<int>(doc, "delay_ms");
+            if (m.delayMs < 0)
+                throw std::invalid_argument("delay_ms must not be negative");
+        } else if (key == "fail") {
+            m.failPaths = member<std::map<std::string, int>>(doc, "fail");
+            for (const auto& [path, status] : m.failPaths) {
+                if (status < 100 || status > 599)
+                    throw std::invalid_argument("fail status out of range for " + path);
+            }
+        } else if (key == "body") {
+            m.rawBody = member<std::string>(doc, "body");
+        } else if (key == "malformed_json") {
+            if (member<bool>(doc, "malformed_json"))
+                m.rawBody = kMalformedJson;
+        } else if (key == "status") {
+            m.forcedStatus = member<long long>(doc, "status");
+        } else if (key == "msg") {
+            m.forcedMsg = member<std::string>(doc, "msg");
+        } else if (key == "drop_mid_body") {
+            m.dropMidBody = member<bool>(doc, "drop_mid_body");
+        } else if (key == "ignore_range") {
+            m.ignoreRange = member<bool>(doc, "ignore_range");
+        } else if (key == "host_header") {
+            m.hostHeader = member<std::string>(doc, "host_header");
+        } else {
+            throw std::invalid_argument("unknown switch \"" + key + "\"");
+        }
+    }
+    return m;
+}
+
+nlohmann::json misbehaviourToJson(const Misbehaviour& m)
+{
+    nlohmann::json doc = {{"delay_ms", m.delayMs},
+                          {"fail", m.failPaths},
+                          {"drop_mid_body", m.dropMidBody},
+                          {"ignore_range", m.ignoreRange}};
+    doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
+    doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
+    doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
+    doc["host_header"] = m.hostHeader ? nlohmann::json(*m.hostHeader) : nlohmann::json();
+    return doc;
+}
+
+Misbehaviour MisbehaviourSwitch::get() const
+{
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+void MisbehaviourSwitch::set(Misbehaviour m)
+{
+    std::lock_guard lock(mutex_);
+    current_ = std::move(m);
+}
+
+void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m)
+{
+    if (m.forcedStatus && answer.is_object()) {
+        answer["status"] = *m.forcedStatus;
+        answer.erase("msg");
+        if (m.forcedMsg)
+            answer["msg"] = *m.forcedMsg;
+    }
+    if (m.hostHeader)
+        res.set_header("Host", *m.hostHeader);
+    std::string body = m.rawBody ? *m.rawBody
+                                 : answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    sendBody(res, std::move(body), "application/json; charset=utf-8", m);
+}
+
+void sendBody(httplib::Response& res, std::string body, const std::string& contentType,
+              const Misbehaviour& m)
+{
+    if (!m.dropMidBody) {
+        res.set_content(std::move(body), contentType.c_str());
+        return;
+    }
+    auto shared = std::make_shared<std::string>(std::move(body));
+    res.set_content_provider(
+        shared->size(), contentType.c_str(),
+        [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+            const size_t half = shared->size() / 2;
+            if (offset >= half)
+                return false; // closes the connection with the body unfinished
+            sink.write(shared->data() + offset, std::min(length, half - offset));
+            return true;
+        });
+}
+
+} // namespace demo

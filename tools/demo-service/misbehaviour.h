@@ -1,0 +1,59 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace httplib {
+struct Response;
+}
+
+namespace demo {
+
+// A JSON text cut off in the middle of a member.
+inline constexpr const char* kMalformedJson = "{\"status\":1,\"msg\":\"cut of";
+
+// Ways in which the service misbehaves on purpose, so that tests can see how a client
+// copes. The default value behaves.
+struct Misbehaviour {
+    int delayMs = 0;                          // every answer waits this long
+    std::map<std::string, int> failPaths;     // request path (or "*") -> HTTP status
+    std::optional<std::string> rawBody;       // replaces every JSON answer's text
+    std::optional<long long> forcedStatus;    // replaces "status" of every JSON answer
+    std::optional<std::string> forcedMsg;     // "msg" given with forcedStatus (none: no msg)
+    bool dropMidBody = false;                 // close the connection halfway through a body
+    bool ignoreRange = false;                 // answer range requests with the whole file
+    std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
+};
+
+// Reads the control document
+//   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
+//    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x"}
+// Absent members keep their defaults. Throws std::invalid_argument on a member of the
+// wrong type or an unknown member, so that a typo in a test does not pass silently.
+Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);
+nlohmann::json misbehaviourToJson(const Misbehaviour& m);
+
+// The switch shared by every connection thread.
+class MisbehaviourSwitch {
+public:
+    Misbehaviour get() const;
+    void set(Misbehaviour m);
+
+private:
+    mutable std::mutex mutex_;
+    Misbehaviour current_;
+};
+
+// Sends a JSON answer shaped by the switches: forced status, replaced body, Host header,
+// connection dropped halfway.
+void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m);
+
+// Sends a body; with dropMidBody only its first half goes out before the connection closes.
+void sendBody(httplib::Response& res, std::string body, const std::string& contentType,
+              const Misbehaviour& m);
+
+} // namespace demo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "misbehaviour.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace demo {
+
+struct Options {
+    int port = 0;                          // 0: any free port
+    std::optional<int> httpsPort;          // an https listener as well (0: any free port)
+    std::filesystem::path dataDir;         // generated files, uploads, feedback
+    std::filesystem::path standinEmulator; // the program the emulator archives carry
+    Misbehaviour misbehaviour;             // switches in force from the start
+    bool help = false;
+};
+
+// Reads the command line. Returns nothing and sets `error` on a bad argument.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+
+extern const char* const kUsage;
+
+} // namespace demo

@@ -1,0 +1,24 @@
+#include "service_context.h"
+
+#include "download_content.h"
+
+#include <httplib.h>
+
+namespace demo {
+
+ServiceContext::ServiceContext(std::filesystem::path data, const std::filesystem::path& standinEmulator)
+    : dataDir(std::move(data)),
+      catalogue(makeCatalogue()),
+      files(dataDir / "files"),
+      pictures(dataDir / "images", catalogue)
+{
+    registerDownloads(files, catalogue, standinEmulator);
+}
+
+std::string baseAddress(const httplib::Request& req, const std::string& scheme)
+{
+    const std::string host = req.get_header_value("Host");
+    return scheme + "://" + (host.empty() ? req.local_addr + ":" + std::to_string(req.local_port) : host);
+}
+
+} // namespace demo
