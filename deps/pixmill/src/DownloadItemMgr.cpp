@@ -1,0 +1,45 @@
+#include "DownloadItemMgr.h"
+
+#include "pixmill/DownloadItem.h"
+
+DownloadItemMgr* DownloadItemMgr::instance()
+{
+    static DownloadItemMgr registry;
+    return &registry;
+}
+
+DownloadItemMgr::~DownloadItemMgr()
+{
+    // Requests still registered at exit (failed or under way) stop their downloads here,
+    // before the cache state they use goes away.
+    qDeleteAll(items_);
+}
+
+DownloadItem* DownloadItemMgr::findItem(const std::string& url) const
+{
+    return items_.value(url, nullptr);
+}
+
+bool DownloadItemMgr::addItem(DownloadItem* item)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (items_.contains(item->url()))
+            return false;
+        items_.insert(item->url(), item);
+    }
+    connect(item, &DownloadItem::finished, this, [this, item] { onItemFinished(item); });
+    return true;
+}
+
+void DownloadItemMgr::onItemFinished(DownloadItem* item)
+{
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = items_.constFind(item->url());
+        if (it != items_.cend() && it.value() == item)
+            items_.erase(it);
+    }
+    // The item is in the middle of delivering its result; it goes once that has returned.
+    item->deleteLater();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+
+#include <mutex>
+#include <string>
+
+class DownloadItem;
+
+// The live requests by address. All changes happen on the GUI thread.
+class DownloadItemMgr : public QObject {
+    Q_OBJECT
+
+public:
+    static DownloadItemMgr* instance();
+    ~DownloadItemMgr() override;
+
+    DownloadItem* findItem(const std::string& url) const;
+    // Registers the item under its address unless the address has one already.
+    bool addItem(DownloadItem* item);
+
+private:
+    DownloadItemMgr() = default;
+    void onItemFinished(DownloadItem* item);
+
+    QMap<std::string, DownloadItem*> items_;
+    std::mutex mutex_;
+};

@@ -1,0 +1,119 @@
+#include "pixmill/ImageFetch.h"
+
+#include <helmkit/uri.h>
+
+#include <httplib.h>
+
+#include <stdexcept>
+
+namespace pixmill {
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+constexpr time_t kConnectTimeoutSeconds = 10;
+constexpr time_t kReadTimeoutSeconds = 30;
+
+struct Target {
+    std::string scheme;
+    std::string base;
+    std::string path;
+};
+
+Target parseTarget(const std::string& url, bool withQuery)
+{
+    const helmkit::Uri uri(url);
+    const std::string& scheme = uri.scheme();
+    if (scheme != "http" && scheme != "https")
+        throw std::invalid_argument("unsupported scheme: " + scheme);
+    const std::uint32_t port = uri.port() != 0 ? uri.port() : (scheme == "https" ? 443 : 80);
+    std::string path = "/" + uri.path();
+    if (withQuery && !uri.query().empty())
+        path += "?" + uri.query();
+    return {scheme, scheme + "://" + uri.host() + ":" + std::to_string(port), path};
+}
+
+std::uint64_t parseLength(const std::string& text)
+{
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+FetchResult failed(std::string error)
+{
+    FetchResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+} // namespace
+
+void splitUrl(const std::string& url, std::string& base, std::string& path)
+{
+    Target target = parseTarget(url, false);
+    base = std::move(target.base);
+    path = std::move(target.path);
+}
+
+std::optional<std::string> redirectedUrl(const std::string& from, const std::string& location)
+{
+    try {
+        const Target origin = parseTarget(from, true);
+        std::string next = location;
+        if (location.starts_with("//"))
+            next = origin.scheme + ":" + location;
+        else if (location.starts_with("/"))
+            next = origin.base + location;
+        const Target target = parseTarget(next, true);
+        if (origin.scheme == "https" && target.scheme != "https")
+            return std::nullopt;
+        return next;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+FetchResult fetch(const std::string& url, const std::atomic<bool>& cancelled)
+{
+    std::string current = url;
+    Target target = parseTarget(url, false);
+    for (int hop = 0;; ++hop) {
+        httplib::Client client(target.base);
+        client.enable_server_certificate_verification(true);
+        client.set_follow_location(false);
+        client.set_decompress(false);
+        client.set_connection_timeout(kConnectTimeoutSeconds);
+        client.set_read_timeout(kReadTimeoutSeconds);
+
+        auto res = client.Get(target.path, [&cancelled](std::uint64_t, std::uint64_t) { return !cancelled.load(); });
+        if (!res)
+            return failed(httplib::to_string(res.error()));
+
+        if (res->status >= 300 && res->status < 400 && res->has_header("Location")) {
+            const std::string location = res->get_header_value("Location");
+            if (hop == kMaxRedirects)
+                return failed("too many redirects");
+            const auto next = redirectedUrl(current, location);
+            if (!next)
+                return failed("redirect refused: " + location);
+            current = *next;
+            target = parseTarget(current, true);
+            continue;
+        }
+
+        FetchResult result;
+        result.answered = true;
+        result.status = res->status;
+        result.contentLength = parseLength(res->get_header_value("Content-Length"));
+        result.lastModified = res->get_header_value("Last-Modified");
+        result.body = std::move(res->body);
+        return result;
+    }
+}
+
+} // namespace pixmill
