@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The processor and display adapters named in feedback reports.
+
+// The processor's name: the first "model name" line of /proc/cpuinfo; empty when
+// there is none.
+std::string processorName();
+
+// The display adapters: the PCI display-class devices as "vendor device", from
+// `lspci -mm` (given 30 s, ended after that) when it runs, else "PCI vendor:device"
+// ids from /sys/bus/pci/devices. Possibly empty.
+std::vector<std::string> displayAdapters();
+
+// The two readers above on given texts.
+std::string processorNameFromCpuinfo(const std::string& cpuinfo);
+std::vector<std::string> displayAdaptersFromLspci(const std::string& lspciMachineOutput);

@@ -1,0 +1,359 @@
+#include "OvHttp.h"
+
+#include "AnswerCache.h"
+#include "Envelope.h"
+#include "Redirects.h"
+#include "RequestLog.h"
+#include "utils/Config.h"
+#include "utils/Handler.h"
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/random.h>
+#include <helmkit/uri.h>
+
+#include <QEventLoop>
+#include <QThreadPool>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+OVHttpContext& contextStorage()
+{
+    static OVHttpContext context;
+    return context;
+}
+
+// Numbers the requests of a run; random start, so that runs differ.
+std::atomic<int> requestCounter{helmkit::randomInt(100000, 199999)};
+
+// The HTTP client's texts for its error numbers 1 to 14.
+constexpr const char* kTransportErrors[] = {
+    "Unknown",
+    "Could not establish connection",
+    "Failed to bind IP address",
+    "Failed to read connection",
+    "Failed to write connection",
+    "Maximum redirect count exceeded",
+    "Connection handling canceled",
+    "SSL connection failed",
+    "SSL certificate loading failed",
+    "SSL server verification failed",
+    "Unsupported HTTP multipart boundary characters",
+    "Compression failed",
+    "Connection timed out",
+    "Proxy connection failed",
+};
+
+std::string transportErrorText(int n)
+{
+    constexpr int count = static_cast<int>(std::size(kTransportErrors));
+    return n >= 1 && n <= count ? kTransportErrors[n - 1] : kTransportErrors[0];
+}
+
+void setText(const std::shared_ptr<std::string>& err, const std::string& text)
+{
+    if (err)
+        *err = text;
+}
+
+// The setting Ticket belongs to the GUI thread; it is emptied there.
+void clearTicket()
+{
+    Config* config = OVHttp::context().config;
+    if (!config)
+        return;
+    Handler::runInMain([config] {
+        std::lock_guard lock(config->mutex);
+        config->Ticket.clear();
+    });
+}
+
+void logRequest(int id, const ovhttp_detail::Request& request)
+{
+    constexpr const char* rule = "+-------+-----------------------------------";
+    if (request.method == ovhttp_detail::Method::Get) {
+        SPDLOG_DEBUG("ID: {}, GET request\n{}\n|url\t|{}{}\n{}\n", id, rule, request.base, request.path, rule);
+        return;
+    }
+    const std::string fields = request.method == ovhttp_detail::Method::FormPost ? paramsLogText(request.params)
+                                                                                 : formLogText(request.items);
+    SPDLOG_DEBUG("ID: {}, POST request\n{}\n|url\t|{}{}\n{}\n{}\n", id, rule, request.base, request.path, fields, rule);
+}
+
+httplib::Result send(const ovhttp_detail::Request& request)
+{
+    return sendFollowingRedirects(request.base, request.path, &OVHttp::makeClient,
+                                  [&request](httplib::Client& client, const std::string& path) {
+                                      switch (request.method) {
+                                      case ovhttp_detail::Method::FormPost:
+                                          return client.Post(path, request.params);
+                                      case ovhttp_detail::Method::MultipartPost:
+                                          return client.Post(path, request.items);
+                                      case ovhttp_detail::Method::Get:
+                                          break;
+                                      }
+                                      return client.Get(path);
+                                  });
+}
+
+// A client for the HEAD checks: the HTTP client's own 300 s to connect.
+std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
+{
+    auto client = std::make_shared<httplib::Client>(origin);
+    client->set_read_timeout(5, 0);
+    client->set_write_timeout(5, 0);
+    client->set_keep_alive(false);
+    client->set_follow_location(false);
+    client->enable_server_certificate_verification(true);
+    return client;
+}
+
+httplib::Result head(const std::string& origin, const std::string& path)
+{
+    return sendFollowingRedirects(origin, path, &makeCheckClient,
+                                  [](httplib::Client& client, const std::string& p) { return client.Head(p); });
+}
+
+void readAnswer(const AnswerReader& read, const nlohmann::json& answer, int& result,
+                const std::shared_ptr<std::string>& err)
+{
+    try {
+        read(answer);
+    } catch (const nlohmann::json::exception& e) {
+        printException(e, result, err, answer);
+    }
+}
+
+} // namespace
+
+void OVHttp::setup(OVHttpContext context)
+{
+    contextStorage() = std::move(context);
+}
+
+const OVHttpContext& OVHttp::context()
+{
+    return contextStorage();
+}
+
+int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::shared_ptr<std::string> err)
+{
+    int result = 0;
+    std::string text;
+    if (res.error() != httplib::Error::Success) {
+        const int n = static_cast<int>(res.error());
+        result = 1001 + n;
+        text = transportErrorText(n);
+    } else if (res->status != 200) {
+        result = res->status;
+        text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);
+    } else {
+        try {
+            out = nlohmann::json::parse(res->body);
+            const bool statusEnvelope = envelope::usesStatusEnvelope(res->get_header_value("Host"), clientApiBaseUrl);
+            std::string failure;
+            result = envelope::result(out, statusEnvelope, failure);
+            if (statusEnvelope && result == -9) {
+                failure += "（请重新打开软件）";
+                clearTicket();
+            }
+            if (result != 1)
+                setText(err, failure);
+        } catch (const nlohmann::json::exception& e) {
+            ovhttp_detail::logReadingFailure(e, out);
+            setText(err, tr("JSON解析错误").toStdString());
+            return 900;
+        }
+        SPDLOG_DEBUG("ID: {}, response Ok\n+-------+-----------------------------------\n|status\t|{}\n|body\t|\n{}\n"
+                     "+-------+-----------------------------------\n",
+                     id, res->status, maskedDump(out, 2));
+        return result;
+    }
+    SPDLOG_WARN("ID: {}, http error. {}", id, text);
+    setText(err, text);
+    return result;
+}
+
+void printException(const std::exception& e, int& result, std::shared_ptr<std::string> err,
+                    const nlohmann::json& answer)
+{
+    ovhttp_detail::logReadingFailure(e, answer);
+    if (err && !err->empty())
+        return;
+    result = 900;
+    setText(err, OVHttp::tr("JSON解析错误").toStdString());
+}
+
+bool OVHttp::readCache(const std::string& key, nlohmann::json& out)
+{
+    return answercache::read(context().cacheDir, key, out);
+}
+
+std::shared_ptr<httplib::Client> OVHttp::makeClient(const std::string& base)
+{
+    auto client = std::make_shared<httplib::Client>(base);
+    client->set_connection_timeout(5, 0);
+    client->set_read_timeout(5, 0);
+    client->set_write_timeout(5, 0);
+    client->set_keep_alive(false);
+    client->set_follow_location(false);
+    client->enable_server_certificate_verification(true);
+    return client;
+}
+
+std::string OVHttp::clientParams()
+{
+    int lang = 0;
+    if (Config* config = context().config) {
+        std::lock_guard lock(config->mutex);
+        lang = config->Lang;
+    }
+    return context().appVersion + (lang == 2 ? "| |en| | |pc1.0" : "| |zh| | |pc1.0");
+}
+
+std::string OVHttp::errorText(int code)
+{
+    switch (code) {
+    case 900:
+        return tr("JSON解析错误").toStdString();
+    case 1:
+        return tr("成功").toStdString();
+    case 223:
+        return tr("文件太大").toStdString();
+    default:
+        return tr("未知错误").toStdString();
+    }
+}
+
+int64_t OVHttp::getContentLength(const std::string& base, const std::string& path)
+{
+    const auto res = head(base, path);
+    if (!res || !res->has_header("Content-Length"))
+        return 0;
+    int64_t length = 0;
+    for (const char c : res->get_header_value("Content-Length")) {
+        if (c < '0' || c > '9')
+            break;
+        length = length * 10 + (c - '0');
+    }
+    return length;
+}
+
+std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls)
+{
+    for (const auto& url : urls) {
+        if (url.empty())
+            continue;
+        try {
+            const helmkit::Uri uri(url);
+            const std::string& scheme = uri.scheme();
+            if (scheme == "http" || scheme == "https") {
+                const auto port = uri.port() ? uri.port() : (scheme == "https" ? 443 : 80);
+                const auto res = head(fmt::format("{}://{}:{}", scheme, uri.host(), port), "/" + uri.path());
+                if (res && res->status == 200)
+                    return url;
+            }
+        } catch (const std::exception&) {
+            // An address that cannot be parsed counts as one that does not answer.
+        }
+        SPDLOG_DEBUG("invalid url {}", url);
+    }
+    return {};
+}
+
+namespace ovhttp_detail {
+
+int nextRequestNumber()
+{
+    return ++requestCounter;
+}
+
+void logReadingFailure(const std::exception& e, const nlohmann::json& answer)
+{
+    SPDLOG_WARN("parse json fail. {}\n{}", e.what(), maskedDump(answer, 4));
+}
+
+int fetch(const Request& request, nlohmann::json& out, std::shared_ptr<std::string> err, const std::string* cacheKey,
+          const AnswerReader& read, bool onlyAccepted)
+{
+    int result = 1;
+    if (cacheKey && OVHttp::readCache(*cacheKey, out)) {
+        if (read)
+            readAnswer(read, out, result, err);
+        return result;
+    }
+    const int id = nextRequestNumber();
+    logRequest(id, request);
+    httplib::Result res = send(request);
+    result = OVHttp::parseRes(res, id, out, err);
+    if (read && (result == 1 || !onlyAccepted))
+        readAnswer(read, out, result, err);
+    if (result == 1 && cacheKey)
+        answercache::write(OVHttp::context().cacheDir, *cacheKey, res->body);
+    return result;
+}
+
+namespace {
+
+// Shared by a waiting caller and its job; the lock orders the job's hand-over and
+// quitting with the caller's end of waiting.
+struct WaitState {
+    std::mutex mutex;
+    std::shared_ptr<std::string> err;
+    int result = 0;
+    bool finished = false;
+    QEventLoop* loop = nullptr;
+};
+
+} // namespace
+
+bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::shared_ptr<std::string> err,
+                int& result)
+{
+    auto state = std::make_shared<WaitState>();
+    if (err)
+        state->err = std::make_shared<std::string>(*err);
+    QEventLoop loop;
+    state->loop = &loop;
+    QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
+    pool->start([state, job = std::move(job)] {
+        const int jobResult = job(state->err);
+        std::lock_guard lock(state->mutex);
+        state->result = jobResult;
+        state->finished = true;
+        if (state->loop)
+            QMetaObject::invokeMethod(state->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+
+    std::lock_guard lock(state->mutex);
+    state->loop = nullptr;
+    if (!state->finished)
+        return false;
+    if (err)
+        *err = *state->err;
+    result = state->result;
+    return true;
+}
+
+} // namespace ovhttp_detail
+
+int get(nlohmann::json& out, const std::string& base, const std::string& path, std::shared_ptr<std::string> err,
+        std::string* cacheKey)
+{
+    return ovhttp_detail::fetch({ovhttp_detail::Method::Get, base, path, {}, {}}, out, err, cacheKey);
+}
+
+int post(nlohmann::json& out, const std::string& base, const std::string& path, const FormParams& params,
+         std::shared_ptr<std::string> err, std::string* cacheKey)
+{
+    return ovhttp_detail::fetch({ovhttp_detail::Method::FormPost, base, path, params, {}}, out, err, cacheKey);
+}
+
+int post(nlohmann::json& out, const std::string& base, const std::string& path, const FormItems& items,
+         std::shared_ptr<std::string> err, std::string* cacheKey)
+{
+    return ovhttp_detail::fetch({ovhttp_detail::Method::MultipartPost, base, path, {}, items}, out, err, cacheKey);
+}

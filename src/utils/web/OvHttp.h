@@ -1,0 +1,233 @@
+#pragma once
+
+// The web-service client: requests to the service's hosts (BaseUrls.h), their
+// result codes and error texts, the 12-hour answer cache and the request log.
+//
+// Every request returns an int result: 1 success; the answer's own status or code
+// when it reports a failure; the HTTP status when it is not 200; 1001 + n for the
+// HTTP client's error n; 900 when the answer or its record cannot be read and no
+// earlier failure stands; 110 when an upload file cannot be opened; 0 when a
+// loopPost wait was cut short. The error text goes into the caller's holder when
+// one is given (an empty shared_ptr writes nothing). Nothing here throws.
+
+#include "BaseUrls.h"
+#include "apifox/Ad.h"
+#include "apifox/DownloadUrl.h"
+#include "apifox/Emulator.h"
+#include "apifox/Featured.h"
+#include "apifox/Game.h"
+#include "apifox/Module.h"
+#include "apifox/ServiceInfo.h"
+#include "apifox/Upload.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Config;
+class QThreadPool;
+
+using FormParams = std::multimap<std::string, std::string>;
+using FormItems = std::vector<httplib::MultipartFormData>;
+
+// What the client takes from the application; handed over once by OVHttp::setup
+// at start-up, before the first request.
+struct OVHttpContext {
+    std::wstring cacheDir;                   // the answer cache folder
+    Config* config = nullptr;                // Lang, Uid and Ticket are read from it
+    QThreadPool* threadPool = nullptr;       // runs loopPost jobs (Qt's global pool when null)
+    std::function<std::wstring()> deviceId;  // the device id sent with feedback
+    std::string appVersion = "1.0.0";
+    std::string interiorVersion;             // the build identifier
+};
+
+class OVHttp : public QObject {
+    Q_OBJECT
+
+public:
+    static void setup(OVHttpContext context);
+    static const OVHttpContext& context();
+
+    // Turns a finished request into its result code and error text and fills `out`
+    // with the parsed answer (see the header comment); -9 in the status envelope
+    // also empties the setting Ticket on the GUI thread. Logs the answer, or the
+    // failure as a warning. Writes no cache entry: the caller does that once the
+    // answer's record has been read.
+    static int parseRes(httplib::Result& res, int id, nlohmann::json& out, std::shared_ptr<std::string> err);
+
+    // True and `out` filled when the key has a fresh cache entry.
+    static bool readCache(const std::string& key, nlohmann::json& out);
+
+    // A client for the base address: connection time-out 5 s, read and write
+    // time-outs 5 s, no keep-alive, certificates verified against the system's
+    // store. It does not follow redirects itself; the request functions do
+    // (never from https to http).
+    static std::shared_ptr<httplib::Client> makeClient(const std::string& base);
+
+    // The "clientparams" value, in the interface language of this moment.
+    static std::string clientParams();
+
+    // "JSON解析错误" for 900, "成功" for 1, "文件太大" for 223, else "未知错误" (translated).
+    static std::string errorText(int code);
+
+    // The Content-Length a HEAD of base + path reports (whatever the status); 0
+    // without one or on a transport failure.
+    static int64_t getContentLength(const std::string& base, const std::string& path);
+
+    // The first address of the list that answers a HEAD with status 200, unchanged;
+    // empty when none does.
+    static std::string getUrlEffective(const std::vector<std::string>& urls);
+
+    // The typed requests. Records are valid only when the result is 1. The
+    // requests marked "waits" run on the application thread pool while the caller
+    // waits in a local event loop (its thread must be able to run one); the
+    // others block the calling thread.
+    static int getFeatured(apifox::Featured& out, std::shared_ptr<std::string> err);
+    static int getAdList(apifox::AdList& out, std::shared_ptr<std::string> err);
+    static int getClassifyItemData(apifox::GameList& out, std::shared_ptr<std::string> err);
+    // Waits. orderby 0 recommended, 1 newest, else hottest; keyword is sent when not
+    // blank, categoryid, emulatorid and language when not "0".
+    static int getGameList(apifox::GameList& out, int page, int pagesize, const std::string& categoryid,
+                           const std::string& emulatorid, int orderby, const std::string& language,
+                           const std::string& keyword, std::shared_ptr<std::string> err);
+    // Waits. Appends the matching names; false only when the wait was cut short.
+    static bool getGameNames(const std::string& keyword, QStringList& names);
+    // Waits. Sets out.lang to the interface language of the call.
+    static int getGameInfo(apifox::Game& out, uint64_t gameid, std::shared_ptr<std::string> err);
+    // Waits. Sends the account's Uid and Ticket; cached per game and language.
+    static int getDownloadUrl(uint64_t gameid, apifox::DownloadUrl& out, std::shared_ptr<std::string> err);
+    // Waits. A new anonymous account with a fresh random password.
+    static int registerUser(apifox::UserInfo& out, std::shared_ptr<std::string> err);
+    // Waits.
+    static int getUpdateInfo(apifox::UpdateInfo& out, std::shared_ptr<std::string> err);
+    static int getEmulators(apifox::EmulatorCatalogue& out, std::shared_ptr<std::string> err);
+    static int getModules(apifox::ModuleList& out, std::shared_ptr<std::string> err);
+    static int getContactUs(apifox::ContactUs& out, std::shared_ptr<std::string> err);
+
+    // Uploads each file in its own multipart POST and appends the service's answer
+    // for each accepted one; stops at the first failure (110: a file cannot be
+    // opened, no text). Blocks the calling thread.
+    static int upload(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,
+                      std::shared_ptr<std::string> err);
+
+    // Sends one feedback form (description, uploaded pictures and attachment,
+    // contacts, device id, machine information). Waits. 1 when the service took
+    // it; *err then holds its msg, "success" when it has none. err must hold a
+    // string.
+    static int sendFeedback(std::string desc, const std::vector<apifox::UploadRes>& images, std::string attach,
+                            std::string qq, std::string mobile, std::shared_ptr<std::string> err);
+};
+
+// Reads a record out of an answer; throws nlohmann::json::exception on a mismatch.
+using AnswerReader = std::function<void(const nlohmann::json& answer)>;
+
+// The reading-failure rule: logs the warning with the answer; an error text that
+// already stands keeps its result, otherwise the result becomes 900 with the text
+// "JSON解析错误".
+void printException(const std::exception& e, int& result, std::shared_ptr<std::string> err,
+                    const nlohmann::json& answer);
+
+namespace ovhttp_detail {
+
+enum class Method { Get, FormPost, MultipartPost };
+
+struct Request {
+    Method method = Method::Get;
+    std::string base;
+    std::string path;
+    FormParams params;
+    FormItems items;
+};
+
+// One request: answered from the cache when cacheKey has a fresh entry, otherwise
+// numbered, logged, sent and judged by parseRes. `read` (when set) runs on the
+// answer, after a failed request too unless onlyAccepted; a reading failure goes
+// to printException. The answer is cached only when the result is 1 after the
+// reading, so an answer whose record cannot be read is never kept.
+int fetch(const Request& request, nlohmann::json& out, std::shared_ptr<std::string> err, const std::string* cacheKey,
+          const AnswerReader& read = {}, bool onlyAccepted = false);
+
+// Runs job on the application thread pool while the calling thread waits in a local
+// event loop. The job gets an error holder of its own (a copy of the caller's text,
+// empty when the caller gave none). True when the job finished: result and the
+// caller's text are then the job's. False when the wait was cut short; the job then
+// runs to its end unseen.
+bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::shared_ptr<std::string> err,
+                int& result);
+
+// The next request number; every request that goes to the network takes one.
+int nextRequestNumber();
+
+// The warning of a reading failure, with the answer.
+void logReadingFailure(const std::exception& e, const nlohmann::json& answer);
+
+template <typename T>
+AnswerReader recordReader(T& record)
+{
+    return [&record](const nlohmann::json& answer) { from_json(answer, record); };
+}
+
+} // namespace ovhttp_detail
+
+// GET of base + path; out receives the parsed answer.
+int get(nlohmann::json& out, const std::string& base, const std::string& path, std::shared_ptr<std::string> err,
+        std::string* cacheKey);
+
+// POST of the parameters, form-urlencoded in key order.
+int post(nlohmann::json& out, const std::string& base, const std::string& path, const FormParams& params,
+         std::shared_ptr<std::string> err, std::string* cacheKey);
+
+// POST of the items as multipart/form-data.
+int post(nlohmann::json& out, const std::string& base, const std::string& path, const FormItems& items,
+         std::shared_ptr<std::string> err, std::string* cacheKey);
+
+// The same requests reading a record out of the answer.
+template <typename T>
+int get(T& record, const std::string& base, const std::string& path, std::shared_ptr<std::string> err,
+        std::string* cacheKey)
+{
+    nlohmann::json answer;
+    return ovhttp_detail::fetch({ovhttp_detail::Method::Get, base, path, {}, {}}, answer, err, cacheKey,
+                                ovhttp_detail::recordReader(record));
+}
+
+template <typename T>
+int post(T& record, const std::string& base, const std::string& path, const FormParams& params,
+         std::shared_ptr<std::string> err, std::string* cacheKey)
+{
+    nlohmann::json answer;
+    return ovhttp_detail::fetch({ovhttp_detail::Method::FormPost, base, path, params, {}}, answer, err, cacheKey,
+                                ovhttp_detail::recordReader(record));
+}
+
+// post<T> (T a record) or post (T nlohmann::json, with form parameters or multipart
+// items) run on the application thread pool while the calling thread waits in a
+// local event loop. 0 when the wait was cut short; out and err are then untouched.
+template <typename T, typename Params>
+int loopPost(T& out, const std::string& base, const std::string& path, const Params& params,
+             std::shared_ptr<std::string> err, std::string* cacheKey)
+{
+    auto value = std::make_shared<T>();
+    const std::optional<std::string> key = cacheKey ? std::optional<std::string>(*cacheKey) : std::nullopt;
+    int result = 0;
+    const bool finished = ovhttp_detail::runWaiting(
+        [value, base, path, params, key](std::shared_ptr<std::string> jobErr) {
+            std::string jobKey = key.value_or(std::string());
+            return post(*value, base, path, params, jobErr, key ? &jobKey : nullptr);
+        },
+        err, result);
+    if (!finished)
+        return 0;
+    out = std::move(*value);
+    return result;
+}

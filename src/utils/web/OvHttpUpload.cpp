@@ -1,0 +1,151 @@
+// File upload and feedback: what the user, or a crash report, sends back to the
+// service host.
+
+#include "OvHttp.h"
+
+#include "Envelope.h"
+#include "MachineInfo.h"
+#include "Redirects.h"
+#include "RequestLog.h"
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/machine.h>
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSysInfo>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace httplib::detail {
+// The HTTP client's MIME type for a path's extension; null when it knows none.
+const char* find_content_type(const std::string& path, const std::map<std::string, std::string>& user_data);
+} // namespace httplib::detail
+
+namespace {
+
+constexpr const char* kUploadPath = "/index/index/upload";
+constexpr const char* kFeedbackPath = "/index/index/feedback/";
+
+std::string contentTypeOf(const std::string& path)
+{
+    const char* type = httplib::detail::find_content_type(path, {});
+    return type ? type : "";
+}
+
+// The machine information sent with feedback, members in a fixed order.
+nlohmann::ordered_json machineInfo()
+{
+    const auto& context = OVHttp::context();
+    nlohmann::ordered_json info;
+    info["v"] = context.appVersion + "-" + context.interiorVersion;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal appRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QSize size = screen ? screen->size() : QSize();
+    info["size"] = fmt::format("{}*{}", static_cast<int>(size.width() * appRatio),
+                               static_cast<int>(size.height() * appRatio));
+    info["dpi"] = screen ? screen->devicePixelRatio() : 1.0;
+    info["bit"] = helmkit::osBits();
+    info["machineHostName"] = QSysInfo::machineHostName().toStdString();
+    info["kernelVersion"] = QSysInfo::kernelVersion().toStdString();
+    info["prettyProductName"] = QSysInfo::prettyProductName().toStdString();
+    if (const std::string cpu = processorName(); !cpu.empty())
+        info["cpu"] = cpu;
+    info["gpu"] = displayAdapters();
+    return info;
+}
+
+httplib::MultipartFormData textItem(const char* name, const std::string& content)
+{
+    return {name, content, "", ""};
+}
+
+} // namespace
+
+int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,
+                   std::shared_ptr<std::string> err)
+{
+    const int id = ovhttp_detail::nextRequestNumber();
+    SPDLOG_DEBUG("ID: {}, UPLOAD request\n+-------+-----------------------------------\n|url\t|{}{}\n"
+                 "+-------+-----------------------------------\n",
+                 id, serviceBaseUrl, kUploadPath);
+    const auto client = makeClient(serviceBaseUrl);
+    const OriginClientFactory clients = [&client](const std::string& origin) {
+        return origin == serviceBaseUrl ? client : makeClient(origin);
+    };
+
+    for (const auto& file : files) {
+        const std::string path = helmkit::wideToUtf8(file);
+        std::error_code ec;
+        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        if (!in || std::filesystem::is_directory(std::filesystem::path(path), ec))
+            return 110;
+        const FormItems form{{"file", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                              helmkit::wideToUtf8(helmkit::fileName(file)), contentTypeOf(path)}};
+        in.close();
+        SPDLOG_DEBUG("ID: {}, {}", id, formLogText(form));
+        auto res = sendFollowingRedirects(serviceBaseUrl, kUploadPath, clients,
+                                          [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); });
+
+        nlohmann::json answer;
+        const int result = parseRes(res, id, answer, err);
+        if (result != 1)
+            return result;
+        apifox::UploadRes record;
+        try {
+            from_json(answer, record);
+        } catch (const nlohmann::json::exception& e) {
+            ovhttp_detail::logReadingFailure(e, answer);
+            if (err)
+                *err = tr("JSON解析错误").toStdString();
+            return 900;
+        }
+        if (record.code != 1) {
+            SPDLOG_WARN("ID: {},upload file fail. file {},  msg {}", id, path, record.msg);
+            if (err)
+                *err = record.msg;
+            return static_cast<int>(record.code);
+        }
+        results.push_back(std::move(record));
+    }
+    SPDLOG_DEBUG("ID: {}, upload file success", id);
+    return 1;
+}
+
+int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>& images, std::string attach,
+                         std::string qq, std::string mobile, std::shared_ptr<std::string> err)
+{
+    FormItems items{textItem("desc", desc)};
+    for (const auto& image : images)
+        items.push_back(textItem("img_url", image.data ? image.data->fullurl : std::string()));
+    for (const auto& [name, value] : {std::pair{"qq", qq}, {"mobile", mobile}, {"attach", attach}}) {
+        if (!value.empty())
+            items.push_back(textItem(name, value));
+    }
+    const std::wstring deviceId = context().deviceId ? context().deviceId() : std::wstring();
+    items.push_back(textItem("macid", helmkit::wideToUtf8(deviceId)));
+    items.push_back(textItem("info", machineInfo().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+
+    nlohmann::json answer;
+    int result = loopPost(answer, serviceBaseUrl, kFeedbackPath, items, err, nullptr);
+    if (result != 1)
+        return result;
+    try {
+        if (!answer.is_object())
+            throw nlohmann::json::type_error::create(302, "type must be object, but is " + std::string(answer.type_name()), &answer);
+        result = answer.contains("code") ? static_cast<int>(envelope::number(answer.at("code"))) : 0;
+        const std::string msg = answer.contains("msg") ? answer.at("msg").get<std::string>() : "success";
+        if (err)
+            *err = msg;
+    } catch (const nlohmann::json::exception& e) {
+        ovhttp_detail::logReadingFailure(e, answer);
+        if (err)
+            *err = tr("JSON解析错误").toStdString();
+        return 900;
+    }
+    return result;
+}

@@ -1,0 +1,126 @@
+// Address checks, redirects, the request parameter and the request log.
+
+#include "client_fixture.h"
+#include "Redirects.h"
+#include "RequestLog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using webtest::holder;
+
+using AddressChecks = webtest::ClientTest;
+
+TEST_F(AddressChecks, ContentLengthIsReportedWhateverTheStatus)
+{
+    service.answer([](const httplib::Request& req, httplib::Response& res) {
+        res.status = req.path == "/missing" ? 404 : 200;
+        res.set_content(std::string(req.path == "/missing" ? 9 : 1234, 'x'), "application/octet-stream");
+    });
+    EXPECT_EQ(OVHttp::getContentLength(service.base(), "/file.zip"), 1234);
+    EXPECT_EQ(OVHttp::getContentLength(service.base(), "/missing"), 9);
+    EXPECT_EQ(service.lastRequest().method, "HEAD");
+    EXPECT_EQ(OVHttp::getContentLength("http://127.0.0.1:" + std::to_string(webtest::closedPort()), "/f"), 0);
+}
+
+TEST_F(AddressChecks, FirstAddressAnswering200IsReturnedUnchanged)
+{
+    service.answer([](const httplib::Request& req, httplib::Response& res) {
+        res.status = req.path == "/ok.zip" ? 200 : 404;
+    });
+    const std::string working = service.base() + "/ok.zip?sign=abc#top";
+    const std::vector<std::string> urls{"", "::not an address", service.base() + "/gone.zip", working};
+    EXPECT_EQ(OVHttp::getUrlEffective(urls), working);
+    EXPECT_EQ(service.lastRequest().path, "/ok.zip");
+
+    const std::string text = log();
+    EXPECT_NE(text.find("invalid url ::not an address"), std::string::npos) << text;
+    EXPECT_NE(text.find("invalid url " + service.base() + "/gone.zip"), std::string::npos) << text;
+    EXPECT_EQ(text.find("invalid url " + working), std::string::npos) << text;
+    EXPECT_EQ(OVHttp::getUrlEffective({service.base() + "/gone.zip", "ftp://127.0.0.1/a"}), "");
+}
+
+TEST_F(AddressChecks, RedirectsAreFollowedUpToTwenty)
+{
+    service.answer([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/loop")
+            res.set_redirect("/loop");
+        else if (req.path == "/moved")
+            res.set_redirect("/here");
+        else
+            res.set_content(R"({"status":1,"at":"here"})", "application/json");
+    });
+    nlohmann::json out;
+    EXPECT_EQ(get(out, service.base(), "/moved", holder(), nullptr), 1);
+    EXPECT_EQ(out["at"], "here");
+    auto err = holder();
+    EXPECT_EQ(get(out, service.base(), "/loop", err, nullptr), 1007);
+    EXPECT_EQ(*err, "Maximum redirect count exceeded");
+}
+
+// Drives the redirect loop with made-up answers.
+httplib::Result redirectTo(const std::string& location)
+{
+    auto res = std::make_unique<httplib::Response>();
+    res->status = 302;
+    res->set_header("Location", location);
+    return httplib::Result(std::move(res), httplib::Error::Success);
+}
+
+TEST(Redirects, HttpsIsNeverLeftForPlainHttp)
+{
+    std::vector<std::string> origins;
+    const OriginClientFactory clients = [&origins](const std::string& origin) {
+        origins.push_back(origin);
+        return std::make_shared<httplib::Client>("http://127.0.0.1:9");
+    };
+    const RequestSender send = [&origins](httplib::Client&, const std::string& path) {
+        if (origins.size() == 1)
+            return redirectTo("https://mirror.invalid:8443/b?x=1");
+        EXPECT_EQ(path, "/b?x=1");
+        return redirectTo("http://plain.invalid/c");
+    };
+    const auto res = sendFollowingRedirects("https://start.invalid", "/a", clients, send);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 302);  // the refused redirect is the answer
+    EXPECT_EQ(origins, (std::vector<std::string>{"https://start.invalid", "https://mirror.invalid:8443"}));
+}
+
+struct ParamsCase {
+    int lang;
+    const char* expected;
+};
+
+class ClientParams : public webtest::ClientTest, public ::testing::WithParamInterface<ParamsCase> {};
+
+TEST_P(ClientParams, NameTheInterfaceLanguage)
+{
+    config->Lang = GetParam().lang;
+    EXPECT_EQ(OVHttp::clientParams(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ClientParams,
+                         ::testing::Values(ParamsCase{2, "1.0.0| |en| | |pc1.0"}, ParamsCase{1, "1.0.0| |zh| | |pc1.0"},
+                                           ParamsCase{0, "1.0.0| |zh| | |pc1.0"}));
+
+TEST(RequestLog, CredentialsNeverReachTheLog)
+{
+    EXPECT_EQ(paramsLogText({{"uid", "7"}, {"ticket", "tk"}, {"password", "pw"}, {"action", "a b"}}),
+              "|params\t|action=a b&uid=7");
+    const std::string dump = maskedDump(nlohmann::json::parse(R"({"uid":"7","ticket":"tk","list":[{"password":"pw"}]})"), 2);
+    EXPECT_EQ(dump.find("tk"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("pw"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"7\""), std::string::npos) << dump;
+}
+
+TEST(RequestLog, FormLineShortensLongContents)
+{
+    const FormItems items{{"desc", "", "", ""},
+                          {"file", std::string(51, 'z'), "a.png", "image/png"},
+                          {"qq", std::string(50, '1'), "", ""}};
+    EXPECT_EQ(formLogText(items), "|form\t|[{name:desc}, {name:file ,content:51 size ,contentType:image/png ,filename:a.png}, "
+                                  "{name:qq ,content:" + std::string(50, '1') + "}, ]");
+}
+
+} // namespace

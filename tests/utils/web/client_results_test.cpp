@@ -1,0 +1,173 @@
+// How a finished request becomes a result code and an error text.
+
+#include "client_fixture.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using webtest::holder;
+
+struct ResultCase {
+    const char* name;
+    int httpStatus;
+    const char* body;
+    const char* hostHeader;  // null: no Host header; "<client-api>": the client-API host and port
+    int result;
+    const char* text;        // "" when none may be written
+};
+
+class ResultCodes : public webtest::ClientTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultCodes, AnswerGivesResultAndText)
+{
+    const ResultCase& c = GetParam();
+    const std::string host = c.hostHeader && std::string(c.hostHeader) == "<client-api>"
+        ? "127.0.0.1:" + std::to_string(service.port())
+        : c.hostHeader ? c.hostHeader : "";
+    service.answer([&c, host](const httplib::Request&, httplib::Response& res) {
+        res.status = c.httpStatus;
+        if (!host.empty())
+            res.set_header("Host", host);
+        res.set_content(c.body, "application/json");
+    });
+    nlohmann::json out;
+    auto err = holder();
+    EXPECT_EQ(get(out, service.base(), "/any", err, nullptr), c.result);
+    EXPECT_EQ(*err, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Envelopes, ResultCodes,
+    ::testing::Values(
+        ResultCase{"Accepted", 200, R"({"status":1,"msg":"fine"})", nullptr, 1, ""},
+        ResultCase{"StatusWithMsg", 200, R"({"status":0,"msg":"维护中"})", nullptr, 0, "维护中"},
+        ResultCase{"StatusWithoutMsg", 200, R"({"status":0})", nullptr, 0, "未知异常[0]"},
+        ResultCase{"FloatStatusTruncated", 200, R"({"status":-2.7})", nullptr, -2, "未知异常[-2]"},
+        ResultCase{"BooleanStatus", 200, R"({"status":false})", nullptr, 0, "未知异常[0]"},
+        ResultCase{"NoStatusIgnoresCode", 200, R"({"code":0})", nullptr, 1, ""},
+        ResultCase{"NotAnObject", 200, R"([1,2])", nullptr, 1, ""},
+        ResultCase{"StatusAsString", 200, R"({"status":"1"})", nullptr, 900, "JSON解析错误"},
+        ResultCase{"MsgNotAString", 200, R"({"status":3,"msg":7})", nullptr, 900, "JSON解析错误"},
+        ResultCase{"HtmlBody", 200, "<html><body>busy</body></html>", nullptr, 900, "JSON解析错误"},
+        ResultCase{"HttpNotFound", 404, "{}", nullptr, 404, "网络错误(404)"},
+        ResultCase{"HttpServerError", 500, R"({"status":1})", nullptr, 500, "网络错误(500)"},
+        ResultCase{"HostAtEndOfClientApi", 200, R"({"status":4})", "<client-api>", 4, "未知异常[4]"},
+        ResultCase{"OtherHostCode", 200, R"({"code":2,"msg":"no"})", "other.invalid", 2, "未知异常[2]"},
+        ResultCase{"OtherHostIgnoresStatus", 200, R"({"code":1,"status":0})", "other.invalid", 1, ""},
+        ResultCase{"OtherHostWithoutCode", 200, R"({"status":0})", "other.invalid", 1, ""},
+        ResultCase{"OtherHostMinus9IsPlain", 200, R"({"code":-9})", "other.invalid", -9, "未知异常[-9]"},
+        ResultCase{"OtherHostCodeAsString", 200, R"({"code":"2"})", "other.invalid", 900, "JSON解析错误"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using ClientFailures = webtest::ClientTest;
+
+TEST_F(ClientFailures, ClosedPortGivesConnectionError)
+{
+    nlohmann::json out;
+    auto err = holder("stale");
+    EXPECT_EQ(get(out, "http://127.0.0.1:" + std::to_string(webtest::closedPort()), "/x", err, nullptr), 1003);
+    EXPECT_EQ(*err, "Could not establish connection");
+    EXPECT_NE(log().find("http error. Could not establish connection"), std::string::npos) << log();
+}
+
+TEST_F(ClientFailures, FailureLineNamesTheRequestNumber)
+{
+    service.answer([](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    nlohmann::json out;
+    get(out, service.base(), "/gone", holder(), nullptr);
+    std::smatch number;
+    const std::string text = log();
+    ASSERT_TRUE(std::regex_search(text, number, std::regex("ID: (\\d+), GET request")));
+    const int id = std::stoi(number[1]);
+    EXPECT_GE(id, 100001);
+    EXPECT_LE(id, 200000);
+    EXPECT_NE(text.find("ID: " + std::to_string(id) + ", http error. 网络错误(404)"), std::string::npos) << text;
+}
+
+TEST_F(ClientFailures, StatusMinus9ClearsTheTicket)
+{
+    service.answerJson(R"({"status":-9})");
+    nlohmann::json out;
+    auto err = holder();
+    EXPECT_EQ(get(out, service.base(), "/x", err, nullptr), -9);
+    EXPECT_EQ(*err, "未知异常[-9]（请重新打开软件）");
+    EXPECT_TRUE(config->Ticket.empty());
+
+    config->Ticket = L"again";
+    service.answerJson(R"({"status":-9,"msg":"登录过期"})");
+    EXPECT_EQ(get(out, service.base(), "/x", nullptr, nullptr), -9);
+    EXPECT_TRUE(config->Ticket.empty());
+}
+
+TEST_F(ClientFailures, TicketIsClearedOnTheGuiThreadWhenTheAnswerArrivesElsewhere)
+{
+    service.answerJson(R"({"status":-9,"msg":"登录过期"})");
+    nlohmann::json out;
+    auto err = holder();
+    EXPECT_EQ(loopPost(out, service.base(), "/clientapi/", FormParams{{"a", "b"}}, err, nullptr), -9);
+    EXPECT_EQ(*err, "登录过期（请重新打开软件）");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(config->Ticket.empty());
+}
+
+TEST_F(ClientFailures, RecordAfterTransportFailureKeepsTheTransportError)
+{
+    apifox::ContactUs contact;
+    auto err = holder();
+    EXPECT_EQ(get(contact, "http://127.0.0.1:" + std::to_string(webtest::closedPort()), "/c", err, nullptr), 1003);
+    EXPECT_EQ(*err, "Could not establish connection");
+}
+
+TEST_F(ClientFailures, RecordMissingAMemberGives900)
+{
+    service.answerJson(R"({"email":"a@b.invalid","qq":"1","qq_group":"2"})");
+    apifox::ContactUs contact;
+    auto err = holder();
+    EXPECT_EQ(get(contact, service.base(), "/c", err, nullptr), 900);
+    EXPECT_EQ(*err, "JSON解析错误");
+    EXPECT_NE(log().find("parse json fail."), std::string::npos);
+}
+
+TEST_F(ClientFailures, ConcurrentRequestsCarryDistinctNumbers)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 6; ++i) {
+        threads.emplace_back([this] {
+            nlohmann::json out;
+            get(out, service.base(), "/x", nullptr, nullptr);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    const std::string text = log();
+    std::set<int> ids;
+    const std::regex answered("ID: (\\d+), response Ok");
+    for (std::sregex_iterator it(text.begin(), text.end(), answered), end; it != end; ++it)
+        ids.insert(std::stoi((*it)[1]));
+    EXPECT_EQ(ids.size(), 6u) << text;
+}
+
+struct TextCase {
+    int code;
+    const char* text;
+};
+
+class ErrorTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ErrorTexts, FixedTextOfCode)
+{
+    EXPECT_EQ(OVHttp::errorText(GetParam().code), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorTexts,
+                         ::testing::Values(TextCase{900, "JSON解析错误"}, TextCase{1, "成功"},
+                                           TextCase{223, "文件太大"}, TextCase{5, "未知错误"}));
+
+} // namespace

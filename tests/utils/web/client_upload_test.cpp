@@ -1,0 +1,206 @@
+// Uploads and feedback: the multipart forms and how answers end them.
+
+#include "client_fixture.h"
+#include "MachineInfo.h"
+
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+using webtest::holder;
+
+class Upload : public webtest::ClientTest {
+protected:
+    std::wstring file(const std::string& name, const std::string& bytes)
+    {
+        return helmkit::utf8ToWide(dir.write("up/" + name, bytes).string());
+    }
+
+    void answerStored()
+    {
+        service.answer([this](const httplib::Request&, httplib::Response& res) {
+            const std::string name = service.lastRequest().parts.at(0).filename;
+            res.set_content(nlohmann::json{{"code", 1}, {"msg", "ok"}, {"data", {{"fullurl", "http://f/" + name}, {"url", name}}}}.dump(),
+                            "application/json");
+        });
+    }
+};
+
+TEST_F(Upload, EachFileGoesInItsOwnFormWithNameAndType)
+{
+    answerStored();
+    std::vector<apifox::UploadRes> results;
+    const auto files = std::vector<std::wstring>{file("shot.png", "PNG"), file("日志.xyz", std::string(3000, 'l'))};
+    ASSERT_EQ(OVHttp::upload(files, results, holder()), 1);
+
+    const auto seen = service.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "/index/index/upload");
+    ASSERT_EQ(seen[0].parts.size(), 1u);
+    EXPECT_EQ(seen[0].parts[0].name, "file");
+    EXPECT_EQ(seen[0].parts[0].filename, "shot.png");
+    EXPECT_EQ(seen[0].parts[0].content_type, "image/png");
+    EXPECT_EQ(seen[0].parts[0].content, "PNG");
+    EXPECT_EQ(seen[1].parts[0].filename, "日志.xyz");
+    EXPECT_EQ(seen[1].parts[0].content_type, "");
+    EXPECT_EQ(seen[1].parts[0].content.size(), 3000u);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].data->fullurl, "http://f/日志.xyz");
+
+    // One number labels every line of the call.
+    std::set<std::string> ids;
+    const std::string text = log();
+    const std::regex number("ID: (\\d+)");
+    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+        ids.insert((*it)[1]);
+    EXPECT_EQ(ids.size(), 1u) << text;
+}
+
+TEST_F(Upload, MissingFileStopsWith110AndNoText)
+{
+    answerStored();
+    std::vector<apifox::UploadRes> results;
+    auto err = holder();
+    const auto files = std::vector<std::wstring>{file("a.png", "A"), L"/nonexistent/b.png", file("c.png", "C")};
+    EXPECT_EQ(OVHttp::upload(files, results, err), 110);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(service.requestCount(), 1u);
+    EXPECT_EQ(*err, "");
+}
+
+TEST_F(Upload, RefusedFileStopsWithItsCodeAndMsg)
+{
+    service.answerJson(R"({"code":0,"msg":"文件太大"})");
+    std::vector<apifox::UploadRes> results;
+    auto err = holder();
+    EXPECT_EQ(OVHttp::upload({file("a.png", "A"), file("b.png", "B")}, results, err), 0);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(service.requestCount(), 1u);
+    EXPECT_EQ(*err, "文件太大");
+}
+
+TEST_F(Upload, TransportFailureStopsTheCall)
+{
+    serviceBaseUrl = "http://127.0.0.1:" + std::to_string(webtest::closedPort());
+    std::vector<apifox::UploadRes> results;
+    auto err = holder();
+    EXPECT_EQ(OVHttp::upload({file("a.png", "A"), file("b.png", "B")}, results, err), 1003);
+    EXPECT_EQ(*err, "Could not establish connection");
+}
+
+TEST_F(Upload, EmptyListSucceedsWithoutSending)
+{
+    std::vector<apifox::UploadRes> results;
+    EXPECT_EQ(OVHttp::upload({}, results, holder()), 1);
+    EXPECT_EQ(service.requestCount(), 0u);
+}
+
+using Feedback = webtest::ClientTest;
+
+apifox::UploadRes picture(const std::string& url)
+{
+    apifox::UploadRes res;
+    res.code = 1;
+    res.data = apifox::UploadData{url, url};
+    return res;
+}
+
+std::vector<std::string> partNames(const webtest::SeenRequest& seen)
+{
+    std::vector<std::string> names;
+    for (const auto& part : seen.parts)
+        names.push_back(part.name);
+    return names;
+}
+
+TEST_F(Feedback, FormItemsComeInOrderWithCompactMachineInformation)
+{
+    service.answerJson(R"({"code":1})");
+    auto err = holder();
+    ASSERT_EQ(OVHttp::sendFeedback("画面卡顿", {picture("http://p/1.png"), picture("http://p/2.png")}, "", "", "", err), 1);
+    EXPECT_EQ(*err, "success");
+
+    const auto seen = service.lastRequest();
+    EXPECT_EQ(seen.path, "/index/index/feedback/");
+    EXPECT_EQ(partNames(seen), (std::vector<std::string>{"desc", "img_url", "img_url", "macid", "info"}));
+    EXPECT_EQ(seen.parts[0].content, "画面卡顿");
+    EXPECT_EQ(seen.parts[1].content, "http://p/1.png");
+    EXPECT_EQ(seen.parts[2].content, "http://p/2.png");
+    EXPECT_EQ(seen.parts[3].content, "3141592653");
+
+    const std::string info = seen.parts[4].content;
+    const auto parsed = nlohmann::ordered_json::parse(info);
+    EXPECT_EQ(info, parsed.dump()) << "compact, in the order written";
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed.items())
+        keys.push_back(key);
+    std::vector<std::string> expected{"v", "size", "dpi", "bit", "machineHostName", "kernelVersion", "prettyProductName"};
+    if (parsed.contains("cpu"))  // only when the processor has a name
+        expected.push_back("cpu");
+    expected.push_back("gpu");
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(parsed["v"], "1.0.0-abc1234");
+    EXPECT_TRUE(std::regex_match(parsed["size"].get<std::string>(), std::regex("\\d+\\*\\d+")));
+    EXPECT_TRUE(parsed["gpu"].is_array());
+}
+
+TEST_F(Feedback, ContactsAndAttachmentAreSentWhenGiven)
+{
+    service.answerJson(R"({"code":1,"msg":"谢谢"})");
+    auto err = holder();
+    ASSERT_EQ(OVHttp::sendFeedback("", {}, "http://f/log.zip", "10001", "13800000000", err), 1);
+    EXPECT_EQ(*err, "谢谢");
+    EXPECT_EQ(partNames(service.lastRequest()),
+              (std::vector<std::string>{"desc", "qq", "mobile", "attach", "macid", "info"}));
+}
+
+struct AnswerCase {
+    const char* name;
+    const char* body;
+    int result;
+    const char* text;
+};
+
+class FeedbackAnswer : public webtest::ClientTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(FeedbackAnswer, DecidesResultAndText)
+{
+    service.answerJson(GetParam().body);
+    auto err = holder();
+    EXPECT_EQ(OVHttp::sendFeedback("d", {}, "", "", "", err), GetParam().result);
+    EXPECT_EQ(*err, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FeedbackAnswer,
+    ::testing::Values(AnswerCase{"NoCodeIsNotAccepted", "{}", 0, "success"},
+                      AnswerCase{"CodeTrue", R"({"code":true})", 1, "success"},
+                      AnswerCase{"CodeRefused", R"({"code":0,"msg":"太频繁"})", 0, "太频繁"},
+                      AnswerCase{"CodeAsString", R"({"code":"1"})", 900, "JSON解析错误"},
+                      AnswerCase{"MsgNotAString", R"({"code":1,"msg":[]})", 900, "JSON解析错误"},
+                      AnswerCase{"NotAnObject", R"("ok")", 900, "JSON解析错误"},
+                      AnswerCase{"StatusRefused", R"({"status":0,"msg":"关闭"})", 0, "关闭"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MachineInfo, ProcessorNameIsTheFirstModelName)
+{
+    EXPECT_EQ(processorNameFromCpuinfo("processor\t: 0\nmodel name\t: Example CPU @ 3.0GHz \nmodel name\t: Other\n"),
+              "Example CPU @ 3.0GHz");
+    EXPECT_EQ(processorNameFromCpuinfo("processor\t: 0\nHardware\t: board\n"), "");
+}
+
+TEST(MachineInfo, DisplayAdaptersAreTheDisplayClassDevices)
+{
+    const std::string lspci =
+        "00:00.0 \"Host bridge\" \"Example Corp\" \"Bridge\" -r01 \"Example\" \"Board\"\n"
+        "00:02.0 \"VGA compatible controller\" \"Example Corp\" \"Graphics 620\" -r02 \"Example\" \"Dev\"\n"
+        "01:00.0 \"3D controller\" \"Other Inc\" \"GP108M\" -ra1 \"\" \"\"\n";
+    EXPECT_EQ(displayAdaptersFromLspci(lspci), (std::vector<std::string>{"Example Corp Graphics 620", "Other Inc GP108M"}));
+    EXPECT_TRUE(displayAdaptersFromLspci("").empty());
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// The client against the local demo service, end to end over loopback.
+
+#include "client_fixture.h"
+#include "support/isolated_home.h"
+
+#include <helmkit/strings.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using webtest::holder;
+
+class DemoService : public webtest::ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
+                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString((dir / "demo").string())});
+        ASSERT_TRUE(demo.waitForStarted(5000));
+        for (int line = 0; line < 2; ++line) {
+            while (!demo.canReadLine())
+                ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
+            (line == 0 ? base : httpsBase) = demo.readLine().trimmed().toStdString();
+        }
+        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = base;
+        authority = (dir / "demo/tls/ca.pem").string();
+    }
+
+    void TearDown() override
+    {
+        demo.terminate();
+        demo.waitForFinished(5000);
+        ClientTest::TearDown();
+    }
+
+    // Switches the service's misbehaviour (an empty object restores it).
+    void misbehave(const nlohmann::json& mode)
+    {
+        httplib::Client control(base);
+        const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
+        ASSERT_TRUE(res && res->status == 200);
+    }
+
+    QProcess demo;
+    std::string base;
+    std::string httpsBase;
+    std::string authority;
+};
+
+TEST_F(DemoService, ProgramReadsEverythingItNeeds)
+{
+    config->Uid.clear();
+    config->Ticket.clear();
+    apifox::UserInfo user;
+    ASSERT_EQ(OVHttp::registerUser(user, holder()), 1);
+    ASSERT_FALSE(user.uid.empty());
+    config->Uid = helmkit::utf8ToWide(user.uid);
+    config->Ticket = helmkit::utf8ToWide(user.ticket);
+
+    apifox::Featured featured;
+    EXPECT_EQ(OVHttp::getFeatured(featured, holder()), 1);
+    EXPECT_TRUE(featured.game_list_hot && !featured.game_list_hot->empty());
+    apifox::AdList ads;
+    EXPECT_EQ(OVHttp::getAdList(ads, holder()), 1);
+    EXPECT_FALSE(ads.data.empty());
+    apifox::GameList filters;
+    EXPECT_EQ(OVHttp::getClassifyItemData(filters, holder()), 1);
+    EXPECT_FALSE(filters.categorygroup.empty());
+
+    apifox::GameList page;
+    ASSERT_EQ(OVHttp::getGameList(page, 1, 40, "0", "0", 1, "0", "", holder()), 1);
+    ASSERT_EQ(page.gamelist.size(), 40u);
+    const apifox::Game& first = page.gamelist.front();
+    QStringList names;
+    EXPECT_TRUE(OVHttp::getGameNames(first.gamename.substr(0, 3), names));
+    EXPECT_FALSE(names.isEmpty());
+
+    apifox::Game info;
+    ASSERT_EQ(OVHttp::getGameInfo(info, std::stoull(first.gameid), holder()), 1);
+    EXPECT_EQ(info.gameid, first.gameid);
+    apifox::DownloadUrl url;
+    auto err = holder();
+    EXPECT_EQ(OVHttp::getDownloadUrl(std::stoull(first.gameid), url, err), 1) << *err;
+    EXPECT_FALSE(url.fileurl2.empty() && url.filelist2.empty());
+
+    apifox::UpdateInfo update;
+    EXPECT_EQ(OVHttp::getUpdateInfo(update, holder()), 1);
+    EXPECT_FALSE(update.version.empty());
+    apifox::EmulatorCatalogue emulators;
+    EXPECT_EQ(OVHttp::getEmulators(emulators, holder()), 1);
+    EXPECT_FALSE(emulators.empty());
+    apifox::ModuleList modules;
+    EXPECT_EQ(OVHttp::getModules(modules, holder()), 1);
+    EXPECT_TRUE(modules.data && !modules.data->empty());
+    apifox::ContactUs contact;
+    EXPECT_EQ(OVHttp::getContactUs(contact, holder()), 1);
+
+    std::vector<apifox::UploadRes> uploaded;
+    const auto log = helmkit::utf8ToWide(dir.write("orvane.zip", "PK\x05\x06").string());
+    ASSERT_EQ(OVHttp::upload({log}, uploaded, holder()), 1);
+    ASSERT_TRUE(uploaded.at(0).data);
+    err = holder();
+    EXPECT_EQ(OVHttp::sendFeedback("演示", {}, uploaded[0].data->fullurl, "", "", err), 1) << *err;
+}
+
+struct MisbehaviourCase {
+    const char* name;
+    nlohmann::json mode;
+    int result;
+    const char* text;
+};
+
+class DemoMisbehaviour : public DemoService, public ::testing::WithParamInterface<MisbehaviourCase> {};
+
+TEST_P(DemoMisbehaviour, GivesTheResultCodeAndText)
+{
+    misbehave(GetParam().mode);
+    apifox::ContactUs contact;
+    auto err = holder();
+    EXPECT_EQ(OVHttp::getContactUs(contact, err), GetParam().result);
+    EXPECT_EQ(*err, GetParam().text);
+    EXPECT_TRUE(std::filesystem::is_empty(cacheDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DemoMisbehaviour,
+    ::testing::Values(MisbehaviourCase{"NotFound", {{"fail", {{"*", 404}}}}, 404, "网络错误(404)"},
+                      MisbehaviourCase{"MalformedJson", {{"malformed_json", true}}, 900, "JSON解析错误"},
+                      MisbehaviourCase{"StatusWithMsg", {{"status", 0}, {"msg", "维护中"}}, 0, "维护中"},
+                      MisbehaviourCase{"StatusWithoutMsg", {{"status", 3}}, 3, "未知异常[3]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DemoService, StatusMinus9EmptiesTheTicket)
+{
+    misbehave({{"status", -9}});
+    apifox::GameList page;
+    auto err = holder();
+    EXPECT_EQ(OVHttp::getGameList(page, 1, 40, "0", "0", 1, "0", "", err), -9);
+    EXPECT_EQ(err->rfind("（请重新打开软件）"), err->size() - std::string("（请重新打开软件）").size());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(config->Ticket.empty());
+}
+
+TEST_F(DemoService, HttpsNeedsACertificateTheSystemTrusts)
+{
+    apifox::ContactUs contact;
+    auto err = holder();
+    EXPECT_EQ(get(contact, httpsBase, "/api/index/contactus/", err, nullptr), 1011);
+    EXPECT_EQ(*err, "SSL server verification failed");
+
+    testsupport::ScopedEnv trust("SSL_CERT_FILE", authority);
+    err = holder();
+    EXPECT_EQ(get(contact, httpsBase, "/api/index/contactus/", err, nullptr), 1) << *err;
+}
+
+} // namespace
