@@ -192,7 +192,8 @@ bool writeAll(int fd, const std::string& bytes)
 // file, so that a reader sees the old or the new file, never a part of one.
 bool replaceFile(const fs::path& file, const std::string& bytes, mode_t mode)
 {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string pattern = file.parent_path().string();
+    pattern.append("/.").append(file.filename().string()).append(".XXXXXX");
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
