@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gamepad/gamepad.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gamepad {
+
+// Owns SDL's controller subsystems on one thread: pumps their events, keeps
+// every attached controller open, gives pads their user slots, drives the
+// motors and publishes what it sees for the other threads.
+class Hub {
+public:
+    // The process's one hub; the first call starts its thread and returns once
+    // the devices attached at that moment are published.
+    static Hub& instance();
+
+    Hub(const Hub&) = delete;
+    Hub& operator=(const Hub&) = delete;
+    ~Hub();
+
+    bool getState(int user, PadState* state);
+    bool anyPadConnected();
+    bool setVibration(int user, std::uint16_t leftMotor, std::uint16_t rightMotor);
+    std::vector<DeviceInfo> listDevices();
+
+private:
+    struct Device {
+        SDL_JoystickID id;
+        SDL_GameController* controller;  // null for a joystick that is no pad
+        DeviceInfo info;
+        int user = -1;
+    };
+    struct Motors {
+        std::uint16_t left = 0;
+        std::uint16_t right = 0;
+        bool operator==(const Motors&) const = default;
+    };
+    struct Slot {
+        bool connected = false;
+        PadState state;
+        Motors wanted;  // as last asked through setVibration
+    };
+    struct AppliedMotors {
+        Motors motors;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    Hub();
+    void run();
+    void pumpEvents();
+    void syncDevices();
+    void openDevice(int deviceIndex);
+    void assignUsers();
+    void publish(bool devicesChanged);
+    void driveMotors();
+    Device* deviceOfUser(int user);
+
+    // The owner thread's own records.
+    std::vector<Device> devices_;  // in attach order
+    std::array<AppliedMotors, kMaxUsers> applied_{};
+
+    // Shared with the callers, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ready_ = false;
+    bool stopping_ = false;
+    std::array<Slot, kMaxUsers> slots_{};
+    std::vector<DeviceInfo> deviceList_;
+
+    std::thread thread_;
+};
+
+} // namespace gamepad

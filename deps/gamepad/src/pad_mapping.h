@@ -1,0 +1,13 @@
+#pragma once
+
+#include <gamepad/gamepad.h>
+
+#include <SDL.h>
+
+namespace gamepad {
+
+// The controls of an open controller in the pad layout of PadState (the
+// packet number stays 0).
+PadState readPad(SDL_GameController* controller);
+
+} // namespace gamepad

@@ -1,0 +1,123 @@
+#include "virtual_pad.h"
+
+#include "utils/Config.h"
+#include "utils/ovtasks.h"
+
+#include <gamepad/gamepad.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using testsupport::VirtualPad;
+using testsupport::waitUntil;
+
+namespace {
+
+// The watcher looks every 2 seconds; a report must follow within one period.
+constexpr int kReportWaitMs = 3000;
+
+class OvTasksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gamepad::listDevices();  // the back-end is up before the watcher's first look
+        QObject::connect(tasks.get(), &OvTasks::gamepadsChanged, &receiver,
+                         [this](int num) { reports.push_back(num); });
+    }
+
+    void TearDown() override
+    {
+        tasks.reset();
+        pads.clear();
+        ASSERT_TRUE(waitUntil([] { return gamepad::listDevices().empty(); }));
+    }
+
+    VirtualPad& attachAndWait()
+    {
+        pads.push_back(std::make_unique<VirtualPad>());
+        const std::size_t count = pads.size();
+        EXPECT_TRUE(waitUntil([count] { return gamepad::listDevices().size() == count; }));
+        return *pads.back();
+    }
+
+    bool reportsBecome(const std::vector<int>& expected)
+    {
+        return QTest::qWaitFor([&] { return reports == expected; }, kReportWaitMs);
+    }
+
+    std::unique_ptr<OvTasks> tasks = std::make_unique<OvTasks>();
+    QObject receiver;  // on the test's thread, so reports arrive queued
+    std::vector<int> reports;
+    std::vector<std::unique_ptr<VirtualPad>> pads;
+};
+
+TEST_F(OvTasksTest, ReportsAPadArrivingAndLeaving)
+{
+    tasks->start();
+    QTest::qWait(300);
+    EXPECT_TRUE(reports.empty()) << "nothing to report without pads";
+    EXPECT_FALSE(hasXInputPad());
+
+    attachAndWait();
+    EXPECT_TRUE(reportsBecome({1}));
+    EXPECT_EQ(tasks->gamepadCount, 1);
+    EXPECT_TRUE(hasXInputPad());
+
+    pads.clear();
+    EXPECT_TRUE(reportsBecome({1, 0})) << ::testing::PrintToString(reports);
+    EXPECT_EQ(tasks->gamepadCount, 0);
+    EXPECT_FALSE(hasXInputPad());
+}
+
+TEST_F(OvTasksTest, FirstLookReportsPadsAlreadyThere)
+{
+    attachAndWait();
+    attachAndWait();
+    tasks->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reports == std::vector<int>{2}; }, 500))
+        << ::testing::PrintToString(reports);
+}
+
+TEST_F(OvTasksTest, APadChangingSlotIsReportedEvenWithTheSameCount)
+{
+    attachAndWait();
+    tasks->start();
+    ASSERT_TRUE(reportsBecome({1}));
+
+    // Right after a look: the next one sees the second pad in slot 1 alone.
+    attachAndWait();
+    pads.erase(pads.begin());
+    ASSERT_TRUE(waitUntil([] { return gamepad::listDevices().size() == 1; }));
+    EXPECT_TRUE(reportsBecome({1, 1})) << ::testing::PrintToString(reports);
+}
+
+TEST_F(OvTasksTest, StartsAgainAfterStop)
+{
+    tasks->start();
+    tasks->stop();
+    tasks->start();
+    attachAndWait();
+    EXPECT_TRUE(reportsBecome({1})) << ::testing::PrintToString(reports);
+}
+
+class OvTasksShutdown : public OvTasksTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OvTasksShutdown, DestructionEndsTheLoopWithinOnePass)
+{
+    tasks->start();
+    QTest::qWait(GetParam());
+    const auto before = std::chrono::steady_clock::now();
+    tasks.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(400));
+}
+
+// Right after start, and while the loop sleeps between looks.
+INSTANTIATE_TEST_SUITE_P(Delays, OvTasksShutdown, ::testing::Values(0, 300),
+                         [](const auto& info) { return "After" + std::to_string(info.param) + "ms"; });
+
+} // namespace
