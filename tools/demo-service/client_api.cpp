@@ -232,8 +232,11 @@ nlohmann::json downloadAddresses(ServiceContext& ctx, const httplib::Request& re
     };
     if (game->layout == GameLayout::MultiPart) {
         std::string parts;
-        for (const auto& file : files)
-            parts += (parts.empty() ? "" : ",") + downloadAddress(base, file) + "|" + file.substr(file.rfind('/') + 1);
+        for (const auto& file : files) {
+            if (!parts.empty())
+                parts += ',';
+            parts.append(downloadAddress(base, file)).append("|").append(file.substr(file.rfind('/') + 1));
+        }
         answer["fileurl2"] = "";
         answer["volume"] = std::to_string(files.size());
         answer["volumeurl"] = parts;

@@ -38,7 +38,8 @@ fs::path withoutTrailingSeparator(const fs::path& path)
 fs::path unusedSiblingPath(const fs::path& target)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    std::string stem = ".";
+    stem.append(target.filename().string()).append(".tmp-").append(std::to_string(::getpid())).append("-");
     for (;;) {
         fs::path candidate = target.parent_path() / (stem + std::to_string(++counter));
         if (!fs::exists(fs::symlink_status(candidate)))
