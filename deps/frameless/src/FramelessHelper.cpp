@@ -1,0 +1,220 @@
+#include "frameless/FramelessHelper.h"
+
+#include "frameless/HitTest.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+using frameless::HitArea;
+
+namespace {
+
+Qt::CursorShape cursorFor(HitArea area)
+{
+    switch (area) {
+    case HitArea::Left:
+    case HitArea::Right: return Qt::SizeHorCursor;
+    case HitArea::Top:
+    case HitArea::Bottom: return Qt::SizeVerCursor;
+    case HitArea::TopLeft:
+    case HitArea::BottomRight: return Qt::SizeFDiagCursor;
+    case HitArea::TopRight:
+    case HitArea::BottomLeft: return Qt::SizeBDiagCursor;
+    case HitArea::Client:
+    case HitArea::Caption: break;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+FramelessHelper::FramelessHelper(QWidget* window)
+    : QObject(q_check_ptr(window)), window(window)
+{
+    window->installEventFilter(this);
+    attachWindowHandle();
+}
+
+void FramelessHelper::setDraggableMargins(int left, int top, int right, int bottom)
+{
+    margins = QMargins(left, top, right, bottom);
+}
+
+void FramelessHelper::setTitleBarHeight(int value)
+{
+    if (value == titleHeight)
+        return;
+    titleHeight = value;
+    emit titleBarHeightChanged(value);
+}
+
+void FramelessHelper::addExcludeItem(QWidget* item)
+{
+    excludeItems.insert(item);
+}
+
+bool FramelessHelper::hitTestVisible(const QPoint& pos) const
+{
+    return frameless::isOverTitleBand(window, pos, titleHeight, excludeItems);
+}
+
+HitArea FramelessHelper::areaAt(const QPoint& pos) const
+{
+    // A maximised window keeps its size, as with a system frame.
+    const bool free = !window->isMaximized();
+    const bool horizontally = free && window->minimumWidth() < window->maximumWidth();
+    const bool vertically = free && window->minimumHeight() < window->maximumHeight();
+    return frameless::hitTest(window->size(), pos, frameless::effectiveBorders(margins), horizontally,
+                              vertically, hitTestVisible(pos));
+}
+
+bool FramelessHelper::isResizable() const
+{
+    return window->minimumWidth() < window->maximumWidth()
+        && window->minimumHeight() < window->maximumHeight();
+}
+
+void FramelessHelper::triggerMinimizeButtonAction()
+{
+    window->showMinimized();
+}
+
+void FramelessHelper::triggerMaximizeButtonAction()
+{
+    if (window->windowState() & Qt::WindowMaximized)
+        window->showNormal();
+    else
+        window->showMaximized();
+}
+
+void FramelessHelper::triggerCloseButtonAction()
+{
+    window->close();
+}
+
+void FramelessHelper::attachWindowHandle()
+{
+    QWindow* current = window->windowHandle();
+    if (!current || current == handle)
+        return;
+    const bool first = handle.isNull();
+    if (handle)
+        handle->removeEventFilter(this);
+    handle = current;
+    handle->installEventFilter(this);
+    const qreal factor = handle->devicePixelRatio();
+    if (first && !qFuzzyCompare(factor, 1.0))
+        emit scaleFactorChanged(factor);
+}
+
+void FramelessHelper::updateContentMargins()
+{
+    QScreen* screen = window->screen();
+    if (window->isMaximized() && screen)
+        window->setContentsMargins(frameless::overhangMargins(window->frameGeometry(), screen->availableGeometry()));
+    else
+        window->setContentsMargins(0, 0, 0, 0);
+}
+
+bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window) {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            if (window->isMaximized() != maximized) {
+                maximized = window->isMaximized();
+                emit maximizedChanged(maximized);
+            }
+            updateContentMargins();
+            break;
+        case QEvent::Resize:
+            updateContentMargins();
+            break;
+        case QEvent::WinIdChange:
+        case QEvent::Show:
+            attachWindowHandle();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (watched == handle)
+        return handleWindowMouse(event);
+    return false;
+}
+
+bool FramelessHelper::handleWindowMouse(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const QPoint pos = me->position().toPoint();
+        const HitArea area = areaAt(pos);
+        if (const Qt::Edges edges = frameless::resizeEdges(area)) {
+            handle->startSystemResize(edges);
+            return true;
+        }
+        if (area != HitArea::Caption)
+            return false;
+        // The move starts only once the mouse travels, so a double-click still arrives.
+        dragPending = true;
+        pressPos = pos;
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint pos = me->position().toPoint();
+        if (dragPending) {
+            if ((pos - pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+                dragPending = false;
+                handle->startSystemMove();
+            }
+            return true;
+        }
+        if (me->buttons() == Qt::NoButton)
+            updateCursor(pos);
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!dragPending)
+            return false;
+        dragPending = false;
+        return true;
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton || areaAt(me->position().toPoint()) != HitArea::Caption)
+            return false;
+        // A window of fixed size ignores the double-click.
+        if (isResizable())
+            triggerMaximizeButtonAction();
+        return true;
+    }
+    case QEvent::Leave:
+        if (edgeCursorShown) {
+            handle->setCursor(window->cursor());
+            edgeCursorShown = false;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void FramelessHelper::updateCursor(const QPoint& pos)
+{
+    const HitArea area = areaAt(pos);
+    if (frameless::resizeEdges(area)) {
+        handle->setCursor(cursorFor(area));
+        edgeCursorShown = true;
+    } else if (edgeCursorShown) {
+        QWidget* under = window->childAt(pos);
+        handle->setCursor((under ? under : window)->cursor());
+        edgeCursorShown = false;
+    }
+}

@@ -1,0 +1,66 @@
+#include "ui/basedialog/BaseDialog.h"
+
+#include "ui/basedialog/TitleBarCtrlWidget.h"
+
+#include <frameless/FramelessHelper.h>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+BaseDialog::BaseDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+BaseDialog::~BaseDialog() = default;
+
+void BaseDialog::initTitleBar(QWidget* titleBar)
+{
+    auto* layout = new QHBoxLayout(titleBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* icon = new QLabel(titleBar);
+    icon->setScaledContents(true);
+    layout->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* title = new QLabel(windowTitle(), titleBar);
+    layout->addWidget(title, 1, Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* controls = new TitleBarCtrlWidget(this);
+    controls->minButton()->setVisible(false);
+    controls->maxButton()->setVisible(false);
+    layout->addWidget(controls, 0, Qt::AlignRight | Qt::AlignTop);
+
+    framelessHelper = new FramelessHelper(this);
+    framelessHelper->setDraggableMargins(3, 3, 3, 3);
+    framelessHelper->setTitleBarHeight(titleBar->height());
+    framelessHelper->addExcludeItem(icon);
+    framelessHelper->addExcludeItem(title);
+    framelessHelper->addExcludeItem(controls);
+    framelessHelper->addExcludeItem(controls->closeButton());
+}
+
+void BaseDialog::showEvent(QShowEvent* event)
+{
+    if (centerOnFirstShow) {
+        centerOnFirstShow = false;
+        // Every dialog of the program has a parent; a parentless one stays where
+        // the window system puts it.
+        if (QWidget* parent = parentWidget()) {
+            const QWidget* w = parent->window();
+            move(w->x() + (w->width() - width()) / 2, w->y() + (w->height() - height()) / 2);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void BaseDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}

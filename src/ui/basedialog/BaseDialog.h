@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/basedialog/IBaseWidget.h"
+
+#include <QDialog>
+
+class FramelessHelper;
+
+// The frameless dialog every dialog of the program derives from. A subclass
+// builds in this order: its form, setWindowTitle(tr(...)), initTitleBar with the
+// form's "wigTitleBar" placeholder, then its own set-up. The title label copies
+// the window title once, so a later title change does not reach it.
+//
+// The dialog is centred over its parent's window the first time it shows and
+// calls retranslate() when the language changes.
+class BaseDialog : public QDialog, public IBaseWidget {
+    Q_OBJECT
+public:
+    explicit BaseDialog(QWidget* parent);
+    ~BaseDialog() override;
+
+    void retranslate() override {}
+
+protected:
+    // Fills titleBar with an icon label, the title and the close button, and makes
+    // the free part of it drag the dialog.
+    void initTitleBar(QWidget* titleBar);
+
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    FramelessHelper* framelessHelper = nullptr;
+    bool centerOnFirstShow = true;
+};

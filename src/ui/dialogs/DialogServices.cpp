@@ -1,0 +1,7 @@
+#include "ui/dialogs/DialogServices.h"
+
+DialogServices& dialogServices()
+{
+    static DialogServices services;
+    return services;
+}

@@ -1,0 +1,69 @@
+#include "ui/dialogs/InputDialog.h"
+
+#include "ui_InputDialog.h"
+
+#include <QListWidget>
+
+InputDialog::InputDialog(const QString& title, QWidget* parent)
+    : BaseDialog(parent), ui(new Ui::InputDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(title.isEmpty() ? tr("提示") : title);
+    initTitleBar(ui->wigTitleBar);
+    connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+InputDialog::~InputDialog()
+{
+    delete ui;
+}
+
+QString InputDialog::getText(QWidget* parent, const QString& title, const QString& label,
+                             QLineEdit::EchoMode mode, const QString& text)
+{
+    InputDialog dialog(title, parent);
+    dialog.setText(label);
+    if (!dialog.edit) {
+        dialog.edit = new QLineEdit(&dialog);
+        dialog.ui->layout->addWidget(dialog.edit, 1);
+    }
+    dialog.edit->setText(text);
+    dialog.edit->setFocus(Qt::OtherFocusReason);
+    dialog.edit->selectAll();
+    dialog.edit->setEchoMode(mode);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.edit->text();
+}
+
+void InputDialog::setText(const QString& label)
+{
+    ui->lblTip->setText(label);
+}
+
+void InputDialog::setItems(const QStringList& items)
+{
+    if (list) {
+        list->clear();
+    } else {
+        list = new QListWidget(this);
+        ui->layout->addWidget(list, 1);
+    }
+    list->addItems(items);
+    list->setCurrentRow(0);
+}
+
+int InputDialog::currentRow() const
+{
+    return list ? list->currentRow() : -1;
+}
+
+void InputDialog::showEvent(QShowEvent* event)
+{
+    if (firstShow) {
+        firstShow = false;
+        adjustSize();
+    }
+    BaseDialog::showEvent(event);
+}

@@ -1,0 +1,73 @@
+#include "ui/dialogs/MessageBox2.h"
+
+#include "ui_MessageBox2.h"
+
+#include <QPushButton>
+
+MessageBox2::MessageBox2(QWidget* parent)
+    : BaseDialog(parent), ui(new Ui::MessageBox)
+{
+    ui->setupUi(this);
+}
+
+MessageBox2::~MessageBox2()
+{
+    delete ui;
+}
+
+QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& title, const QString& text,
+                                              QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton)
+{
+    MessageBox2 dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.initTitleBar(dialog.ui->wigTitleBar);
+
+    // Without a window type the message box is an ordinary child of the dialog.
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, &dialog,
+                                Qt::MSWindowsFixedSizeDialogHint);
+    box->setTextFormat(Qt::PlainText);
+    const QMessageBox::StandardButtons shown = buttons | defaultButton;
+    for (uint value = QMessageBox::Ok; value <= QMessageBox::RestoreDefaults; value <<= 1) {
+        const auto standard = QMessageBox::StandardButton(value);
+        if (!shown.testFlag(standard))
+            continue;
+        QPushButton* button = box->addButton(standard);
+        button->setAutoDefault(false);
+        if (box->defaultButton())
+            continue;
+        const bool isDefault = defaultButton != QMessageBox::NoButton
+            ? standard == defaultButton
+            : box->buttonRole(button) == QMessageBox::AcceptRole;
+        if (isDefault)
+            box->setDefaultButton(button);
+    }
+    connect(box, &QMessageBox::buttonClicked, &dialog, &QDialog::accept);
+    connect(box, &QDialog::finished, &dialog, &QDialog::finished);
+    dialog.ui->verticalLayout_3->addWidget(box);
+
+    if (dialog.QDialog::exec() == -1)
+        return QMessageBox::Cancel;
+    return box->standardButton(box->clickedButton());
+}
+
+QMessageBox::StandardButton MessageBox2::warning(QWidget* parent, const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton)
+{
+    return exec(parent, title, text, QMessageBox::Warning, buttons, defaultButton);
+}
+
+void MessageBox2::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void MessageBox2::showEvent(QShowEvent* event)
+{
+    if (firstShow) {
+        firstShow = false;
+        adjustSize();
+    }
+    BaseDialog::showEvent(event);
+}

@@ -1,0 +1,103 @@
+#include "modal.h"
+
+#include "ui/basedialog/TitleBarCtrlWidget.h"
+#include "ui/dialogs/TipDialog.h"
+
+#include <frameless/FramelessHelper.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main window at (100, 100), 800 x 600, with a button the dialogs are opened from.
+class DialogOverWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.setGeometry(100, 100, 800, 600);
+        opener = new QPushButton(&window);
+        opener->move(600, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QWidget window;
+    QPushButton* opener = nullptr;
+};
+
+TEST_F(DialogOverWindow, FirstShowCentresOnTheOpenersWindowLaterShowsKeepThePosition)
+{
+    TipDialog dialog(opener, QStringLiteral("提示内容"));
+    dialog.show();
+    // The window's position is that of its frame, as move() places the frameless dialog.
+    EXPECT_EQ(dialog.pos(), QPoint(window.x() + (800 - dialog.width()) / 2, window.y() + (600 - dialog.height()) / 2));
+
+    dialog.hide();
+    dialog.move(5, 7);
+    dialog.show();
+    EXPECT_EQ(dialog.pos(), QPoint(5, 7));
+}
+
+TEST_F(DialogOverWindow, OnlyTheFreePartOfTheTitleBarDrags)
+{
+    TipDialog dialog(opener, QStringLiteral("提示内容"));
+    dialog.show();
+    auto* helper = dialog.findChild<FramelessHelper*>();
+    ASSERT_NE(helper, nullptr);
+    QWidget* titleBar = dialog.findChild<QWidget*>(QStringLiteral("wigTitleBar"));
+    QLabel* title = nullptr;
+    for (QLabel* label : titleBar->findChildren<QLabel*>()) {
+        if (label->text() == dialog.windowTitle())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    auto inDialog = [&](QWidget* w, QPoint p) { return w->mapTo(&dialog, p); };
+
+    EXPECT_FALSE(helper->hitTestVisible(inDialog(title, title->rect().center()))) << "title label";
+    EXPECT_FALSE(helper->hitTestVisible(inDialog(titleBarCloseButton(&dialog), {5, 5}))) << "close button";
+    const QPoint free = inDialog(title, {title->width() + 10, title->height() / 2});
+    EXPECT_TRUE(helper->hitTestVisible(free)) << "free band";
+}
+
+TEST_F(DialogOverWindow, TitleBarCloseRejectsAndTheNoTipBoxIsStillRead)
+{
+    TipDialog dialog(opener, QStringLiteral("提示内容"));
+    onModal([](QWidget* modal) {
+        modal->findChild<QCheckBox*>(QStringLiteral("cbNoTip"))->setChecked(true);
+        titleBarCloseButton(modal)->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.isNoTipChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TitleBarStrip, MaxButtonFollowsItsOwnWindowWhateverMaximisedIt)
+{
+    QWidget first;
+    QWidget second;
+    auto* firstStrip = new TitleBarCtrlWidget(&first);
+    auto* secondStrip = new TitleBarCtrlWidget(&second);
+    first.show();
+    second.show();
+
+    first.showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstStrip->maxButton()->toolTip(), QStringLiteral("恢复"));
+    EXPECT_EQ(secondStrip->maxButton()->toolTip(), QStringLiteral("最大化"));
+
+    firstStrip->maxButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first.isMaximized());
+    EXPECT_EQ(firstStrip->maxButton()->toolTip(), QStringLiteral("最大化"));
+}
+
+} // namespace
