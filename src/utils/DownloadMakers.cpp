@@ -1,0 +1,224 @@
+// Download tasks and items made from library rows, catalogue modules, the
+// service's download answer and stored rows of the download list.
+
+#include "utils/DownloadMgr.h"
+
+#include "db/DbUtil.h"
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <deque>
+#include <random>
+#include <unordered_set>
+
+namespace {
+
+constexpr int kPcPlatform = 138;
+
+// The leading decimal number of a text the way std::stoi reads it (blanks and a
+// sign before the digits, anything after them ignored); 0 when there is none or
+// it does not fit an int.
+int leadingNumber(const std::string& text)
+{
+    size_t pos = 0;
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        ++pos;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() + pos)
+        return 0;
+    return negative ? -value : value;
+}
+
+tagDownloadTaskItemUrl address(const std::string& utf8)
+{
+    tagDownloadTaskItemUrl url;
+    url.url = helmkit::utf8ToWide(utf8);
+    return url;
+}
+
+} // namespace
+
+std::shared_ptr<tagDownloadTaskItem> DownloadMgr::createGameItem(const db::Game& game)
+{
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = item->dbId = static_cast<int>(game.id);
+    item->type = GAME;
+    item->dir = helmkit::utf8ToWide(game.save_menu);
+    item->fileName = hooks.gameFileName ? hooks.gameFileName(game) : std::wstring();
+    item->unzip = hooks.needUnzip && hooks.needUnzip(game.emu_type);
+    return item;
+}
+
+std::shared_ptr<tagDownloadTaskItem> DownloadMgr::createEmuItem(const db::Emulator& emulator)
+{
+    const int id = makeItemId(EMULATOR, static_cast<int>(emulator.emu_type));
+    if (auto existing = findItem(id))
+        return existing;
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = id;
+    item->type = EMULATOR;
+    item->dbId = static_cast<int>(emulator.id);
+    item->urls.push_back(address(emulator.download_url));
+    item->dir = hooks.emulatorDir ? hooks.emulatorDir(static_cast<int>(emulator.emu_type), emulator.name)
+                                  : std::wstring();
+    item->fileName = helmkit::utf8ToWide(emulator.name) + L".zip";
+    item->unzip = true;
+    return item;
+}
+
+std::shared_ptr<tagDownloadTaskItem> DownloadMgr::createModuleItem(const apifox::Module& module)
+{
+    const int id = makeItemId(MODULE, static_cast<int>(module.id));
+    if (auto existing = findItem(id))
+        return existing;
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = id;
+    item->type = MODULE;
+    item->dbId = static_cast<int>(module.id);
+    item->urls.push_back(address(module.url));
+    const std::wstring url = helmkit::utf8ToWide(module.url);
+    item->fileName = helmkit::fileName(url);
+    item->unzip = helmkit::suffix(url) == L"zip";
+    item->dir = hooks.tmpDir;
+    return item;
+}
+
+std::shared_ptr<DownloadTask> DownloadMgr::createEmuTask(const db::Emulator& emulator)
+{
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++taskIdCounter;
+    task->name = helmkit::utf8ToWide(emulator.name);
+    task->items.push_back(createEmuItem(emulator));
+    return task;
+}
+
+std::shared_ptr<DownloadTask> DownloadMgr::createModuleTask(const apifox::Module& module)
+{
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++taskIdCounter;
+    task->name = helmkit::utf8ToWide(module.name);
+    task->items.push_back(createModuleItem(module));
+    return task;
+}
+
+std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::DownloadTask& row)
+{
+    auto task = std::make_shared<DownloadTask>();
+    task->id = row.id;
+    task->name = row.name;
+    task->status = row.status;
+    task->icon = row.ico;
+    switch (row.item_type) {
+    case GAME: {
+        db::Game game;
+        if (DbUtil::getById<db::Game>(static_cast<uint64_t>(row.tid), game)) {
+            auto item = createGameItem(game);
+            item->finished = game.installed;
+            task->items.push_back(item);
+        }
+        break;
+    }
+    case EMULATOR: {
+        db::Emulator emulator;
+        if (DbUtil::getById<db::Emulator>(row.tid, emulator)) {
+            auto item = createEmuItem(emulator);
+            std::lock_guard lock(mutex);
+            item->finished = emulator.installed;
+            task->items.push_back(item);
+        }
+        break;
+    }
+    case MODULE:
+        if (auto module = hooks.findModule ? hooks.findModule(row.tid) : std::nullopt)
+            task->items.push_back(createModuleItem(*module));
+        break;
+    default:
+        break;
+    }
+    return task;
+}
+
+void DownloadMgr::addDependencyItems(const std::shared_ptr<DownloadTask>& task)
+{
+    std::lock_guard lock(mutex);
+    std::deque<std::shared_ptr<tagDownloadTaskItem>> queue(task->items.begin(), task->items.end());
+    while (!queue.empty()) {
+        const auto item = queue.front();
+        queue.pop_front();
+        try {
+            if (item->type == GAME) {
+                db::Game game;
+                if (!DbUtil::getById<db::Game>(static_cast<uint64_t>(item->dbId), game) ||
+                    game.emu_type == kPcPlatform)
+                    continue;
+                db::Emulator emulator;
+                const bool installed = hooks.emulatorInstalled && hooks.emulatorInstalled(game.emu_type, emulator);
+                if (!installed && emulator.id == 0)
+                    continue;
+                auto emulatorItem = createEmuItem(emulator);
+                queue.push_back(emulatorItem);
+                if (!installed)
+                    task->items.push_back(emulatorItem);
+            } else if (item->type == EMULATOR) {
+                std::vector<apifox::Module> missing;
+                if (hooks.missingModules && hooks.missingModules(item->id - 1000, missing)) {
+                    for (const auto& module : missing)
+                        task->items.push_back(createModuleItem(module));
+                }
+            }
+        } catch (const std::exception& e) {
+            SPDLOG_WARN("task {}: the dependencies of item {} cannot be read: {}", task->id, item->id, e.what());
+        }
+    }
+}
+
+void DownloadMgr::removeDuplicateUrls(std::vector<tagDownloadTaskItemUrl>& urls)
+{
+    std::unordered_set<std::wstring> seen;
+    std::erase_if(urls, [&seen](const tagDownloadTaskItemUrl& url) { return !seen.insert(url.url).second; });
+}
+
+bool DownloadMgr::fillItemUrls(const std::shared_ptr<tagDownloadTaskItem>& item, const apifox::DownloadUrl& answer)
+{
+    std::vector<tagDownloadTaskItemUrl> urls;
+    const bool multiPart = leadingNumber(answer.volume) != 0;
+    bool fallback = false;
+    if (multiPart) {
+        for (const auto& volume : helmkit::split(answer.volumeurl.value_or(std::string()), ",")) {
+            const auto parts = helmkit::split(volume, "|");
+            if (parts.size() == 2)
+                urls.push_back(address(parts.front()));
+        }
+    } else {
+        for (const auto& entry : answer.filelist.value_or(std::vector<std::string>()))
+            urls.push_back(address(entry));
+        if (answer.fileurl)
+            urls.push_back(address(*answer.fileurl));
+        if (urls.empty()) {
+            fallback = true;
+            for (const auto& entry : answer.filelist2)
+                urls.push_back(address(entry));
+            urls.push_back(address(answer.fileurl2));
+        }
+    }
+    removeDuplicateUrls(urls);
+    std::erase_if(urls, [](const tagDownloadTaskItemUrl& url) { return url.url.empty(); });
+    std::shuffle(urls.begin(), urls.end(), std::mt19937(std::random_device()()));
+
+    std::lock_guard lock(mutex);
+    item->multiPart = multiPart;
+    item->md5 = answer.filemd5.value_or(std::string());
+    if (fallback)
+        item->unzip = false;
+    item->urls = std::move(urls);
+    return !item->urls.empty();
+}

@@ -1,0 +1,322 @@
+#include "utils/DownloadMgr.h"
+
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/files.h>
+#include <helmkit/timeutil.h>
+
+#include <algorithm>
+
+const char* taskStatusName(int status)
+{
+    static const char* const names[] = {"IDLE",     "READY",  "READY_OK", "DOWNLOADING", "PAUSE",
+                                        "UNZIPING", "FAILED", "FINISHED", "INSTALLING",  "REMOVED"};
+    return status >= IDLE && status <= REMOVED ? names[status] : "";
+}
+
+int64_t tagDownloadTaskItem::totalSize() const
+{
+    int64_t sum = 0;
+    for (const auto& url : urls)
+        sum += url.total;
+    return sum;
+}
+
+int DownloadInfo::progress() const
+{
+    return totalSize > 0 ? static_cast<int>((downloadedSize + cachedSize) * 100 / totalSize) : 0;
+}
+
+namespace {
+
+bool isActive(int status)
+{
+    return status != PAUSE && status != FAILED && status != FINISHED && status != REMOVED;
+}
+
+std::wstring targetPath(const tagDownloadTaskItem& item, const std::wstring& url)
+{
+    if (!item.multiPart)
+        return item.dir + L"/" + item.fileName;
+    const auto slash = url.rfind(L'/');
+    return item.dir + L"/" + (slash == std::wstring::npos ? url : url.substr(slash + 1));
+}
+
+// The partial files an item writes: one per address of a split archive, else one.
+std::vector<std::wstring> partialFiles(const tagDownloadTaskItem& item)
+{
+    if (!item.multiPart)
+        return {targetPath(item, {}) + L".cache"};
+    std::vector<std::wstring> files;
+    for (const auto& url : item.urls)
+        files.push_back(targetPath(item, url.url) + L".cache");
+    return files;
+}
+
+} // namespace
+
+DownloadMgr::DownloadMgr(QObject* parent, DownloadHooks hooks) : QObject(parent), hooks(std::move(hooks))
+{
+    qRegisterMetaType<DownloadInfo>("DownloadInfo");
+}
+
+DownloadMgr::~DownloadMgr()
+{
+    stop = true;
+    transfer.abort();
+    if (hooks.stopInstallers)
+        hooks.stopInstallers();
+    if (worker.joinable())
+        worker.join();
+}
+
+int DownloadMgr::makeItemId(int type, int id)
+{
+    switch (type) {
+    case EMULATOR:
+        return id + 1000;
+    case MODULE:
+        return id + 10000;
+    default:
+        return id;
+    }
+}
+
+std::wstring DownloadMgr::getItemFilePath(const std::shared_ptr<tagDownloadTaskItem>& item, const std::wstring& url)
+{
+    return targetPath(*item, url);
+}
+
+bool DownloadMgr::insertTask(std::shared_ptr<DownloadTask> task)
+{
+    std::lock_guard lock(mutex);
+    for (const auto& t : tasks) {
+        if (t->id == task->id) {
+            SPDLOG_DEBUG("task id {} existed", task->id);
+            return false;
+        }
+    }
+    task->title = task->name;
+    if (task->icon.empty())
+        task->icon = L":/icon/ic_download.svg";
+    addDependencyItems(task);
+    tasks.push_back(task);
+    SPDLOG_INFO("insert new task. id:{}, name:{}", task->id, task->name);
+    const DownloadInfo info = toDownloadInfo(task);
+    emit itemAdded(info);
+    emit taskStatusChanged(info);
+    emitItemsChanged();
+    startThreadIfNeed();
+    return true;
+}
+
+void DownloadMgr::startTask(int taskId)
+{
+    changeTaskStatus(taskId, IDLE, {});
+    startThreadIfNeed();
+}
+
+void DownloadMgr::pauseTask(int taskId)
+{
+    changeTaskStatus(taskId, PAUSE, {});
+}
+
+void DownloadMgr::removeTask(int taskId)
+{
+    changeTaskStatus(taskId, REMOVED, {});
+}
+
+bool DownloadMgr::appendTasks(const std::vector<std::shared_ptr<DownloadTask>>& restored)
+{
+    std::lock_guard lock(mutex);
+    tasks.insert(tasks.end(), restored.begin(), restored.end());
+    return true;
+}
+
+std::shared_ptr<tagDownloadTaskItem> DownloadMgr::findItem(int itemId)
+{
+    std::lock_guard lock(mutex);
+    for (const auto& task : tasks) {
+        for (const auto& item : task->items) {
+            if (item->id == itemId)
+                return item;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<DownloadTask> DownloadMgr::findTaskByItemId(int itemId)
+{
+    std::lock_guard lock(mutex);
+    for (const auto& task : tasks) {
+        if (!task->items.empty() && task->items.front()->id == itemId)
+            return task;
+    }
+    return {};
+}
+
+void DownloadMgr::changeTaskStatus(int taskId, int status, const std::wstring& reason)
+{
+    if (taskId == 0)
+        return;
+    std::shared_ptr<DownloadTask> task;
+    bool changes = false;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = std::find_if(tasks.begin(), tasks.end(), [taskId](const auto& t) { return t->id == taskId; });
+        if (it != tasks.end()) {
+            task = *it;
+            changes = task->status != status || status == REMOVED;
+        }
+    }
+    if (changes)
+        emitTaskStatusChanged(task, status, reason);
+    if (task && status == REMOVED) {
+        // The worker erases the task it runs once its run has ended; the decision
+        // and the worker's own check are taken under the same lock.
+        std::unique_lock lock(mutex);
+        if (task->id != currentTaskId) {
+            std::erase_if(tasks, [taskId](const auto& t) { return t->id == taskId; });
+            lock.unlock();
+            delCache(task);
+        }
+    }
+    emitItemsChanged();
+}
+
+void DownloadMgr::setTaskStatus(const std::shared_ptr<DownloadTask>& task, int status, const std::wstring& reason)
+{
+    std::lock_guard lock(mutex);
+    if (task->status == status && task->reason == reason)
+        return;
+    SPDLOG_DEBUG("status changed. name {},status {}->{}, reason: {}->{}", task->name, taskStatusName(task->status),
+                 taskStatusName(status), task->reason, reason);
+    task->status = status;
+    task->reason = reason;
+}
+
+void DownloadMgr::emitTaskStatusChanged(const std::shared_ptr<DownloadTask>& task, int status,
+                                        const std::wstring& reason)
+{
+    setTaskStatus(task, status, reason);
+    const DownloadInfo info = toDownloadInfo(task);
+    if (status == DOWNLOADING)
+        SPDLOG_DEBUG("name {}, progress {}", info.name, info.progress());
+    emit taskStatusChanged(info);
+}
+
+void DownloadMgr::emitItemsChanged()
+{
+    size_t active = 0;
+    {
+        std::lock_guard lock(mutex);
+        active = static_cast<size_t>(
+            std::count_if(tasks.begin(), tasks.end(), [](const auto& t) { return isActive(t->status); }));
+    }
+    emit itemsChanged(active);
+}
+
+DownloadInfo DownloadMgr::toDownloadInfo(const std::shared_ptr<DownloadTask>& task)
+{
+    std::lock_guard lock(mutex);
+    DownloadInfo info;
+    info.id = task->id;
+    info.icon = task->icon;
+    info.title = task->title.empty() ? task->name : task->title;
+    info.name = task->name;
+    info.status = task->status;
+    info.reason = task->reason;
+    info.startTime = task->startTime;
+    info.savePath = task->savePath;
+    for (const auto& item : task->items) {
+        for (const auto& url : item->urls) {
+            info.totalSize += url.total;
+            info.downloadedSize += url.downloaded;
+            info.cachedSize += url.cached;
+        }
+    }
+    if (!task->items.empty()) {
+        info.itemType = task->items.front()->type;
+        info.dbId = task->items.front()->dbId;
+    }
+    return info;
+}
+
+bool DownloadMgr::sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
+                                      const std::shared_ptr<tagDownloadTaskItem>& item) const
+{
+    for (const auto& other : tasks) {
+        if (other == task || other->id == task->id)
+            continue;
+        for (const auto& otherItem : other->items) {
+            if (otherItem == item || otherItem->id == item->id)
+                return true;
+        }
+    }
+    return false;
+}
+
+void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
+{
+    std::vector<std::wstring> files;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& item : task->items) {
+            if (sharedWithOtherTask(task, item))
+                continue;
+            const auto itemFiles = partialFiles(*item);
+            files.insert(files.end(), itemFiles.begin(), itemFiles.end());
+        }
+    }
+    for (const auto& file : files) {
+        if (helmkit::exists(file)) {
+            SPDLOG_DEBUG("del cache {}", file);
+            helmkit::removePath(file);
+        }
+    }
+}
+
+void DownloadMgr::startThreadIfNeed()
+{
+    std::lock_guard lock(mutex);
+    if (worker.joinable())
+        return;
+    SPDLOG_DEBUG("startThreadIfNeed");
+    worker = std::thread([this] { workThread(); });
+}
+
+void DownloadMgr::workThread()
+{
+    SPDLOG_DEBUG("begin");
+    currentTaskId = 0;
+    while (!stop) {
+        helmkit::sleepMs(100);
+        std::shared_ptr<DownloadTask> task;
+        {
+            std::lock_guard lock(mutex);
+            const auto it = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) { return t->status == IDLE; });
+            if (it == tasks.end())
+                continue;
+            task = *it;
+            currentTaskId = task->id;
+            task->startTime = helmkit::unixTime();
+        }
+        SPDLOG_DEBUG("download task id {}, name {}", task->id, task->name);
+        doDownloadTask(task);
+
+        bool removed = false;
+        {
+            std::lock_guard lock(mutex);
+            removed = task->status == REMOVED;
+            if (removed)
+                std::erase_if(tasks, [&task](const auto& t) { return t->id == task->id; });
+            currentTaskId = 0;
+        }
+        if (removed) {
+            SPDLOG_DEBUG("erase task->id:{}", task->id);
+            delCache(task);
+            emit itemRemoved(toDownloadInfo(task));
+        }
+        emitItemsChanged();
+    }
+}

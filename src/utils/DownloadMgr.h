@@ -1,0 +1,130 @@
+#pragma once
+
+#include "utils/DownloadHooks.h"
+#include "utils/DownloadTypes.h"
+#include "utils/FileTransfer.h"
+
+#include "db/DownloadTask.h"
+#include "db/Emulator.h"
+#include "db/Game.h"
+#include "utils/web/apifox/DownloadUrl.h"
+#include "utils/web/apifox/Module.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The download manager: the list of download tasks, run one after another on one
+// worker thread, with every change reported through the signals below.
+//
+// Threads: the list operations are called on the GUI thread; the worker runs the
+// pipeline. One recursive mutex guards the list and the task and item fields both
+// threads touch. insertTask emits while holding it, so receivers connected
+// directly to itemAdded or taskStatusChanged must not block or start a nested
+// event loop; they may call back into the manager. The worker never holds it
+// during a request, transfer, unpacking, installation or emission.
+class DownloadMgr : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DownloadMgr(QObject* parent = nullptr, DownloadHooks hooks = DownloadHooks::standard());
+    // Stops the worker (a running transfer is cut short, its partial file kept) and
+    // joins it.
+    ~DownloadMgr() override;
+
+    // Adds a new task (with the emulator and module items it lacks) and starts the
+    // worker; false when a task with that id is already in the list.
+    bool insertTask(std::shared_ptr<DownloadTask> task);
+    // Resume: IDLE with an empty reason, then the worker is started when needed.
+    void startTask(int taskId);
+    void pauseTask(int taskId);
+    // REMOVED; the task leaves the list at once, or after the worker gave it up.
+    void removeTask(int taskId);
+    // Restore: appends the tasks as they are; no signal, no worker start. Always true.
+    bool appendTasks(const std::vector<std::shared_ptr<DownloadTask>>& tasks);
+
+    // The first item with that id over all tasks in list order; empty when none.
+    std::shared_ptr<tagDownloadTaskItem> findItem(int itemId);
+    // The first task whose first item has that id; empty when none.
+    std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
+
+    void changeTaskStatus(int taskId, int status, const std::wstring& reason);
+    // Writes status and reason (with a debug line); no signal.
+    void setTaskStatus(const std::shared_ptr<DownloadTask>& task, int status, const std::wstring& reason);
+    // setTaskStatus, then taskStatusChanged even when nothing changed; any thread.
+    void emitTaskStatusChanged(const std::shared_ptr<DownloadTask>& task, int status, const std::wstring& reason);
+    // Counts the active tasks and emits itemsChanged; any thread.
+    void emitItemsChanged();
+    DownloadInfo toDownloadInfo(const std::shared_ptr<DownloadTask>& task);
+    // Deletes the partial files of the task's items that no other task in the list shares.
+    void delCache(const std::shared_ptr<DownloadTask>& task);
+
+    // Item and task makers (GUI thread). The emulator and module makers return the
+    // item already in the list under the same id.
+    std::shared_ptr<tagDownloadTaskItem> createGameItem(const db::Game& game);
+    std::shared_ptr<tagDownloadTaskItem> createEmuItem(const db::Emulator& emulator);
+    std::shared_ptr<tagDownloadTaskItem> createModuleItem(const apifox::Module& module);
+    std::shared_ptr<DownloadTask> createEmuTask(const db::Emulator& emulator);
+    // The task ModuleUtil::makeModuleTask hands out.
+    std::shared_ptr<DownloadTask> createModuleTask(const apifox::Module& module);
+    // A task rebuilt from a stored row, with at most one item and no dependencies.
+    std::shared_ptr<DownloadTask> createTaskFromRecord(const db::DownloadTask& row);
+    // Appends the missing emulator and module items to a game or emulator task.
+    void addDependencyItems(const std::shared_ptr<DownloadTask>& task);
+    // Fills the item's addresses, multi-part flag and md5 from the download answer;
+    // true when at least one address is left.
+    bool fillItemUrls(const std::shared_ptr<tagDownloadTaskItem>& item, const apifox::DownloadUrl& answer);
+
+    static int makeItemId(int type, int id);
+    // dir + "/" + the address's last path segment (multi-part) or fileName.
+    static std::wstring getItemFilePath(const std::shared_ptr<tagDownloadTaskItem>& item, const std::wstring& url);
+    static void removeDuplicateUrls(std::vector<tagDownloadTaskItemUrl>& urls);
+    // Splits an http(s) address into "scheme://host:port" and "/path"; false when it cannot.
+    static bool splitUrl(const std::string& address, std::string& base, std::string& path);
+
+    int taskIdCounter = 0;                 // the last task id handed out; GUI thread only
+    std::atomic<int64_t> currentTaskId{0}; // the task the worker runs, 0 when none
+
+signals:
+    void taskStatusChanged(DownloadInfo info);
+    void itemAdded(DownloadInfo info);
+    void itemRemoved(DownloadInfo info);
+    void dbGameFinished(uint64_t dbGameId);
+    void itemsChanged(size_t num);
+
+private:
+    void startThreadIfNeed();
+    void workThread();
+    bool doDownloadTask(const std::shared_ptr<DownloadTask>& task);
+    bool checkAddresses(const std::shared_ptr<DownloadTask>& task);
+    bool download(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
+                  tagDownloadTaskItemUrl& url, const std::wstring& savePath);
+    bool finishItem(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
+                    const std::vector<std::wstring>& written);
+    // Moves a running task on to a pipeline status with its signal; false, with
+    // nothing written, when the user paused, resumed or removed the task meanwhile.
+    bool advance(const std::shared_ptr<DownloadTask>& task, int status);
+    // Ends a run: FAILED with the failure text (when one is given) unless the user
+    // paused, resumed or removed the task meanwhile, then the final status is
+    // signalled once more. Always false.
+    bool endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure);
+    bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
+                          uint64_t total);
+    void markGameFinished(int gameId);
+    bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
+                             const std::shared_ptr<tagDownloadTaskItem>& item) const;
+
+    std::vector<std::shared_ptr<DownloadTask>> tasks;
+    std::thread worker;
+    std::recursive_mutex mutex;
+    std::atomic<bool> stop{false};
+    DownloadHooks hooks;
+    FileTransfer transfer;
+};

@@ -1,0 +1,374 @@
+// What the worker does with one task: address checks, transfers with resume,
+// unpacking, module installation and the library updates of finished items.
+
+#include "utils/DownloadMgr.h"
+
+#include "db/DbUtil.h"
+#include "utils/Handler.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include <helmkit/files.h>
+#include <helmkit/md5.h>
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+#include <helmkit/timeutil.h>
+#include <helmkit/uri.h>
+
+#include <QPointer>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+// Statuses the pipeline itself sets during a run; any other status met during a
+// run was set by the user (pause, resume, remove) and ends the run.
+bool isPipelineStatus(int status)
+{
+    return status == READY || status == READY_OK || status == DOWNLOADING || status == UNZIPING ||
+           status == INSTALLING;
+}
+
+// Lower-case hex MD5 of a file; empty when it cannot be read.
+std::string fileMd5(const std::wstring& path)
+{
+    std::ifstream in(helmkit::wideToUtf8(path), std::ios::binary);
+    if (!in)
+        return {};
+    helmkit::MD5 md5;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        md5.update(block, static_cast<int>(in.gcount()));
+    md5.finalize();
+    return md5.hexdigest();
+}
+
+bool md5Matches(const std::wstring& path, const std::string& expected)
+{
+    const std::string digest = fileMd5(path);
+    return !digest.empty() && digest == helmkit::toLower(expected);
+}
+
+std::wstring wide(const QString& text)
+{
+    return text.toStdWString();
+}
+
+} // namespace
+
+bool DownloadMgr::splitUrl(const std::string& address, std::string& base, std::string& path)
+{
+    try {
+        const helmkit::Uri uri(address);
+        if ((uri.scheme() != "http" && uri.scheme() != "https") || uri.host().empty())
+            return false;
+        const uint32_t port = uri.port() != 0 ? uri.port() : (uri.scheme() == "https" ? 443 : 80);
+        base = uri.scheme() + "://" + uri.host() + ":" + std::to_string(port);
+        path = "/" + uri.path();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DownloadMgr::advance(const std::shared_ptr<DownloadTask>& task, int status)
+{
+    {
+        std::lock_guard lock(mutex);
+        const bool mayMove = status == READY ? task->status == IDLE : isPipelineStatus(task->status);
+        if (!mayMove)
+            return false;
+        setTaskStatus(task, status, {});
+    }
+    emitTaskStatusChanged(task, status, {});
+    return true;
+}
+
+bool DownloadMgr::endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure)
+{
+    int status = 0;
+    std::wstring reason;
+    {
+        std::lock_guard lock(mutex);
+        if (!failure.empty() && isPipelineStatus(task->status))
+            setTaskStatus(task, FAILED, task->reason.empty() ? failure : task->reason);
+        status = task->status;
+        reason = task->reason;
+    }
+    SPDLOG_WARN("download fail. task id:{}, name:{}, status:{}, reason:{}", task->id, task->name,
+                taskStatusName(status), reason);
+    emitTaskStatusChanged(task, status, reason);
+    return false;
+}
+
+bool DownloadMgr::doDownloadTask(const std::shared_ptr<DownloadTask>& task)
+{
+    if (!advance(task, READY))
+        return endRun(task, {});
+    if (!checkAddresses(task))
+        return false;
+    if (!advance(task, READY_OK) || !advance(task, DOWNLOADING))
+        return endRun(task, {});
+
+    for (const auto& item : task->items) {
+        std::vector<std::wstring> urls;
+        {
+            std::lock_guard lock(mutex);
+            if (item->finished) {
+                SPDLOG_INFO("task item {} finished", item->fileName);
+                continue;
+            }
+            for (const auto& url : item->urls)
+                urls.push_back(url.url);
+        }
+        std::vector<std::wstring> written;
+        for (size_t i = 0; i < urls.size(); ++i) {
+            const std::wstring savePath = getItemFilePath(item, urls[i]);
+            {
+                std::lock_guard lock(mutex);
+                task->savePath = savePath;
+                task->title = item->fileName == task->name ? task->name : task->name + L" - " + item->fileName;
+            }
+            if (!download(task, item, item->urls[i], savePath))
+                return false;
+            written.push_back(savePath);
+        }
+        SPDLOG_INFO("download success. filename {}", item->fileName);
+        if (!finishItem(task, item, written))
+            return false;
+        std::lock_guard lock(mutex);
+        item->finished = true;
+        if (task->status == UNZIPING || task->status == INSTALLING)
+            setTaskStatus(task, DOWNLOADING, task->reason);
+    }
+    if (!advance(task, FINISHED))
+        return endRun(task, {});
+    return true;
+}
+
+bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
+{
+    for (const auto& item : task->items) {
+        if (stop)
+            return endRun(task, {});
+        std::vector<std::string> candidates;
+        bool multiPart = false;
+        {
+            std::lock_guard lock(mutex);
+            if (item->finished)
+                continue;
+            multiPart = item->multiPart;
+            for (auto& url : item->urls) {
+                url.total = url.downloaded = url.cached = 0;
+                if (!url.url.empty())
+                    candidates.push_back(helmkit::wideToUtf8(url.url));
+            }
+        }
+        if (!multiPart && !candidates.empty()) {
+            // Only the first mirror that answers is used; the list is kept as it is
+            // when none does, so that a later run can try them again.
+            const std::string effective = OVHttp::getUrlEffective(candidates);
+            candidates.clear();
+            if (!effective.empty())
+                candidates.push_back(effective);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        if (candidates.empty()) {
+            SPDLOG_ERROR("download fail. id:{}, name:{}, urls is empty", task->id, task->name);
+            return endRun(task, wide(tr("无效地址(-2)")));
+        }
+
+        std::vector<tagDownloadTaskItemUrl> sized;
+        for (const auto& candidate : candidates) {
+            tagDownloadTaskItemUrl url{helmkit::utf8ToWide(candidate)};
+            const std::wstring target = getItemFilePath(item, url.url);
+            std::string base;
+            std::string path;
+            if (splitUrl(candidate, base, path) && helmkit::isPlainName(helmkit::fileName(target)))
+                url.total = OVHttp::getContentLength(base, path);
+            if (url.total <= 0) {
+                SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);
+                return endRun(task, wide(tr("无效地址(-3)")));
+            }
+            url.cached = static_cast<int64_t>(helmkit::fileSize(target + L".cache"));
+            SPDLOG_DEBUG("url {} total size {}", candidate, url.total);
+            SPDLOG_DEBUG("url {} cache size {}", candidate, url.cached);
+            sized.push_back(url);
+        }
+        std::lock_guard lock(mutex);
+        item->urls = std::move(sized);
+    }
+    return true;
+}
+
+bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
+                           tagDownloadTaskItemUrl& url, const std::wstring& savePath)
+{
+    SPDLOG_DEBUG("save filepath {}, url {}", savePath, url.url);
+    helmkit::createDirectories(item->dir);
+    const bool verify = !item->multiPart && !item->md5.empty();
+    if (verify && md5Matches(savePath, item->md5)) {
+        SPDLOG_DEBUG("task item {}, md5 ok {}", item->id, item->md5);
+        return true;
+    }
+
+    const std::wstring cachePath = savePath + L".cache";
+    FileTransfer::Request request;
+    request.partialPath = cachePath;
+    int64_t total = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (url.cached > url.total)
+            url.cached = 0;
+        request.offset = url.cached;
+        total = url.total;
+    }
+
+    if (request.offset < total) {
+        SPDLOG_DEBUG("download. filename {} total size {}", item->fileName, item->totalSize());
+        splitUrl(helmkit::wideToUtf8(url.url), request.base, request.path);
+        const FileTransfer::Result result = transfer.run(
+            request, [&](uint64_t current, uint64_t all) { return transferProgress(task, url, current, all); },
+            [&] {
+                std::lock_guard lock(mutex);
+                url.cached = 0;
+            });
+        switch (result.outcome) {
+        case FileTransfer::Outcome::Complete:
+            break;
+        case FileTransfer::Outcome::Cancelled:
+            return endRun(task, {});
+        case FileTransfer::Outcome::OpenFailed:
+            return endRun(task, wide(tr("打开文件失败")));
+        case FileTransfer::Outcome::WriteFailed:
+            return endRun(task, wide(tr("写入文件失败")));
+        case FileTransfer::Outcome::BadRange:
+            return endRun(task, wide(tr("文件大小不符")));
+        case FileTransfer::Outcome::HttpStatus:
+            SPDLOG_ERROR("request error. http code:{} reason:{}, task->id {}, name:{}, status:{}", result.status,
+                         result.text, task->id, task->name, taskStatusName(task->status));
+            return endRun(task, helmkit::utf8ToWide(result.text) + L"(" + std::to_wstring(result.status) + L")");
+        case FileTransfer::Outcome::NetworkError:
+            SPDLOG_ERROR("request error. code:{}, reason:{}, task->id {}, name:{}, status:{}", result.errorCode,
+                         result.text, task->id, task->name, taskStatusName(task->status));
+            return endRun(task, wide(tr("网络错误")) + L" (" + helmkit::utf8ToWide(result.text) + L")");
+        }
+    }
+
+    // Only a complete file takes its target name.
+    if (static_cast<int64_t>(helmkit::fileSize(cachePath)) != total)
+        return endRun(task, wide(tr("文件大小不符")));
+    if (!helmkit::renamePath(cachePath, savePath))
+        return endRun(task, wide(tr("保存文件失败")));
+    if (verify && !md5Matches(savePath, item->md5)) {
+        SPDLOG_ERROR("task item {}, md5 mismatch, expected {}", item->id, item->md5);
+        helmkit::removePath(savePath);
+        return endRun(task, wide(tr("文件校验失败")));
+    }
+    return true;
+}
+
+bool DownloadMgr::transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url,
+                                   uint64_t current, uint64_t total)
+{
+    if (stop)
+        return false;
+    const int64_t now = helmkit::unixTime();
+    std::wstring reason;
+    {
+        std::lock_guard lock(mutex);
+        if (now - task->lastProgressTime < 1 && current != total)
+            return true;
+        task->lastProgressTime = now;
+        url.downloaded = static_cast<int64_t>(current);
+        if (task->status != DOWNLOADING)
+            return false;
+        reason = task->reason;
+    }
+    emitTaskStatusChanged(task, DOWNLOADING, reason);
+    return true;
+}
+
+bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
+                             const std::shared_ptr<tagDownloadTaskItem>& item,
+                             const std::vector<std::wstring>& written)
+{
+    if (item->multiPart || item->unzip) {
+        if (!advance(task, UNZIPING))
+            return endRun(task, {});
+        const std::wstring first = written.empty() ? std::wstring() : written.front();
+        SPDLOG_DEBUG("{} file {}", item->multiPart ? "extract1" : "extract2", first);
+        if (first.empty() || !hooks.extract || !hooks.extract(first, item->dir)) {
+            SPDLOG_ERROR("id {} {} {} fail.", task->id, item->multiPart ? "unzip1" : "unzip2", first);
+            return endRun(task, wide(item->multiPart ? tr("解压缩失败1") : tr("解压缩失败2")));
+        }
+        if (item->unzip) {
+            for (const auto& file : written)
+                helmkit::removePath(file);
+        }
+    }
+
+    switch (item->type) {
+    case GAME: {
+        QPointer<DownloadMgr> self(this);
+        const int gameId = item->dbId;
+        Handler::runInMain([self, gameId] {
+            if (self)
+                self->markGameFinished(gameId);
+        });
+        break;
+    }
+    case EMULATOR: {
+        const int emulatorId = item->dbId;
+        Handler::runInMain([emulatorId] {
+            try {
+                db::Emulator row;
+                if (!DbUtil::getById<db::Emulator>(emulatorId, row))
+                    return;
+                row.installed = true;
+                DbUtil::storage()->replace(row);
+            } catch (const std::exception& e) {
+                SPDLOG_ERROR("emulator {} cannot be marked installed: {}", emulatorId, e.what());
+            }
+        });
+        break;
+    }
+    case MODULE: {
+        if (!advance(task, INSTALLING))
+            return endRun(task, {});
+        const int moduleId = item->id - 10000;
+        std::optional<apifox::Module> module = hooks.findModule ? hooks.findModule(moduleId) : std::nullopt;
+        if (!module) {
+            SPDLOG_ERROR("id {} not exist module id {}", task->id, moduleId);
+            return endRun(task, wide(tr("安装组件失败1")));
+        }
+        if (!hooks.installModule || !hooks.installModule(*module, item->dir)) {
+            SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
+            return endRun(task, wide(tr("安装组件失败2")));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+void DownloadMgr::markGameFinished(int gameId)
+{
+    try {
+        db::Game game;
+        if (!DbUtil::getById<db::Game>(static_cast<uint64_t>(gameId), game))
+            return;
+        game.update_time = helmkit::unixTime();
+        game.installed = true;
+        if (hooks.scanRomFiles)
+            hooks.scanRomFiles(game);
+        DbUtil::storage()->replace(game);
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("game {} cannot be stored as downloaded: {}", gameId, e.what());
+        return;
+    }
+    emit dbGameFinished(static_cast<uint64_t>(gameId));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+class Client;
+}
+
+// One GET of a file into its partial file, resumed from the partial file's size
+// with a range request. Redirects are followed, never from https to http;
+// certificates are verified against the system's store.
+class FileTransfer {
+public:
+    struct Request {
+        std::string base;          // scheme://host:port
+        std::string path;
+        std::wstring partialPath;  // opened for appending at `offset`, emptied when 0
+        int64_t offset = 0;        // bytes already in the partial file
+    };
+
+    enum class Outcome {
+        Complete,      // 200 or 206 and the body arrived whole
+        HttpStatus,    // another status: `status` and `text` (the reason phrase)
+        NetworkError,  // no complete answer: `text` is the client's error text
+        Cancelled,     // the progress callback answered false, or abort()
+        OpenFailed,    // the partial file cannot be opened
+        WriteFailed,   // the partial file cannot be written
+        BadRange,      // a 206 whose Content-Range does not start at the offset
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::NetworkError;
+        int status = 0;
+        std::string text;
+        int errorCode = 0;   // the client's error number for NetworkError
+    };
+
+    // current and total of this response's body; false cancels.
+    using Progress = std::function<bool(uint64_t current, uint64_t total)>;
+
+    // `restarted` runs when a 200 answers a range request: the partial file has been
+    // emptied and the body starts from byte 0. Runs on the calling thread.
+    Result run(const Request& request, const Progress& progress, const std::function<void()>& restarted);
+
+    // Cuts the running request short and refuses every later one; any thread.
+    void abort();
+
+private:
+    std::shared_ptr<httplib::Client> makeClient(const std::string& origin);
+
+    std::mutex mutex_;
+    std::shared_ptr<httplib::Client> client_;
+    bool aborted_ = false;
+};

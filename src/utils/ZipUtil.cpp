@@ -1,0 +1,367 @@
+#include "utils/ZipUtil.h"
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <spdlog/spdlog.h>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+
+// libarchive converts names through the calling thread's locale. Switching the
+// thread (not the process) to UTF-8 for the length of one call makes names come
+// out and go in as UTF-8 whatever locale the program runs in.
+class Utf8ThreadLocale {
+public:
+    Utf8ThreadLocale()
+    {
+        static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+        if (utf8)
+            previous_ = uselocale(utf8);
+    }
+    ~Utf8ThreadLocale()
+    {
+        if (previous_)
+            uselocale(previous_);
+    }
+    Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+    Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+private:
+    locale_t previous_ = nullptr;
+};
+
+struct ReaderDeleter {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriterDeleter {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using Reader = std::unique_ptr<archive, ReaderDeleter>;
+using Writer = std::unique_ptr<archive, WriterDeleter>;
+using Entry = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now so that a failing close is seen; false on failure.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+void logArchiveError(archive* a)
+{
+    const char* message = archive_error_string(a);
+    spdlog::error("{}. code {}", message ? message : "unknown archive error", archive_errno(a));
+}
+
+void logSystemError(const std::string& what, int error)
+{
+    spdlog::error("{}: {}. code {}", what, std::strerror(error), error);
+}
+
+std::string utf8(const fs::path& path)
+{
+    return path.string();
+}
+
+fs::path fsPath(const std::wstring& path)
+{
+    return fs::path(helmkit::wideToUtf8(path));
+}
+
+// ---- packing ----
+
+bool writeFileData(archive* a, const fs::path& file)
+{
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        logSystemError(utf8(file), errno);
+        return false;
+    }
+    std::vector<char> buffer(kBlockSize);
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            logSystemError(utf8(file), errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (archive_write_data(a, buffer.data(), static_cast<size_t>(n)) != n) {
+            logArchiveError(a);
+            return false;
+        }
+    }
+}
+
+// Adds the file or folder (with everything below it) under the stored name.
+bool addPath(archive* a, const fs::path& path, const std::string& storedName)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        logSystemError(utf8(path), errno);
+        return false;
+    }
+    const bool isDir = S_ISDIR(st.st_mode);
+    if (!isDir && !S_ISREG(st.st_mode)) {
+        logSystemError(utf8(path), EINVAL);
+        return false;
+    }
+    Entry entry(archive_entry_new(), &archive_entry_free);
+    archive_entry_copy_stat(entry.get(), &st);
+    archive_entry_set_pathname(entry.get(), (isDir ? storedName + "/" : storedName).c_str());
+    if (isDir)
+        archive_entry_set_size(entry.get(), 0);
+    if (archive_write_header(a, entry.get()) != ARCHIVE_OK) {
+        logArchiveError(a);
+        return false;
+    }
+    if (!isDir)
+        return writeFileData(a, path);
+
+    std::error_code error;
+    std::vector<fs::path> children;
+    for (const auto& child : fs::directory_iterator(path, error))
+        children.push_back(child.path());
+    if (error) {
+        logSystemError(utf8(path), error.value());
+        return false;
+    }
+    std::sort(children.begin(), children.end());
+    for (const auto& child : children) {
+        if (!addPath(a, child, storedName + "/" + utf8(child.filename())))
+            return false;
+    }
+    return true;
+}
+
+// ---- unpacking ----
+
+// The volumes of an archive split into raw pieces: for "name.zip.001" every
+// following "name.zip.002", "name.zip.003", ... that exists; otherwise the
+// archive alone.
+std::vector<std::string> volumesOf(const fs::path& archivePath)
+{
+    std::vector<std::string> volumes{archivePath.string()};
+    const std::string first = archivePath.string();
+    if (first.size() < 4 || first.compare(first.size() - 4, 4, ".001") != 0)
+        return volumes;
+    const std::string stem = first.substr(0, first.size() - 3);
+    for (int number = 2; number <= 999; ++number) {
+        const std::string next = stem + fmt::format("{:03}", number);
+        std::error_code error;
+        if (!fs::is_regular_file(next, error))
+            break;
+        volumes.push_back(next);
+    }
+    return volumes;
+}
+
+// The entry's name as a path below the output folder, or nothing when the name
+// could lead anywhere else: absolute, a drive letter, a ".." component ('\'
+// counting as a separator), or through a link that leaves the folder.
+std::optional<fs::path> targetOf(const std::wstring& outDir, const std::string& name)
+{
+    const std::wstring wideName = helmkit::toNativeSeparators(helmkit::utf8ToWide(name));
+    for (const auto& component : helmkit::splitW(wideName, L"/")) {
+        if (component == L"..")
+            return std::nullopt;
+    }
+    const auto target = helmkit::confinedPath(outDir, wideName);
+    if (!target)
+        return std::nullopt;
+    return fsPath(*target);
+}
+
+bool isLinkOrDevice(archive_entry* entry)
+{
+    const auto type = archive_entry_filetype(entry);
+    return archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr
+        || (type != AE_IFREG && type != AE_IFDIR);
+}
+
+bool makeDirectories(const fs::path& dir)
+{
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error || !fs::is_directory(dir, error)) {
+        logSystemError(utf8(dir), error ? error.value() : ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+// Writes the entry's data to a new file at target. Whatever was there (a file or
+// a link, never followed) is replaced. The archive's permission bits are kept,
+// without setuid, setgid or sticky, and the owner can always read and write.
+bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
+{
+    if (!makeDirectories(target.parent_path()))
+        return false;
+    std::error_code error;
+    const auto status = fs::symlink_status(target, error);
+    if (fs::is_directory(status)) {
+        logSystemError(utf8(target), EISDIR);
+        return false;
+    }
+    if (fs::exists(status))
+        fs::remove(target, error);
+
+    const mode_t mode = (archive_entry_perm(entry) & 0777) | S_IRUSR | S_IWUSR;
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() < 0) {
+        logSystemError(utf8(target), errno);
+        return false;
+    }
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int result = archive_read_data_block(a, &block, &size, &offset);
+        if (result == ARCHIVE_EOF)
+            break;
+        if (result != ARCHIVE_OK) {
+            logArchiveError(a);
+            return false;
+        }
+        const char* data = static_cast<const char*>(block);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd.get(), data, size, offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                logSystemError(utf8(target), errno);
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+            offset += n;
+        }
+    }
+    // Zip entries may end in a hole that the data blocks never write.
+    if (::ftruncate(fd.get(), archive_entry_size(entry)) != 0 || !fd.close()) {
+        logSystemError(utf8(target), errno);
+        return false;
+    }
+    return true;
+}
+
+bool extractAll(archive* a, const std::wstring& outDir)
+{
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int result = archive_read_next_header(a, &entry);
+        if (result == ARCHIVE_EOF)
+            return true;
+        if (result != ARCHIVE_OK) {
+            logArchiveError(a);
+            return false;
+        }
+        const char* name = archive_entry_pathname_utf8(entry);
+        if (!name) {
+            spdlog::error("unreadable entry name in archive");
+            return false;
+        }
+        const auto target = targetOf(outDir, name);
+        if (!target || isLinkOrDevice(entry)) {
+            spdlog::error("refused archive entry \"{}\"", name);
+            return false;
+        }
+        const bool ok = archive_entry_filetype(entry) == AE_IFDIR ? makeDirectories(*target)
+                                                                    : extractFile(a, entry, *target);
+        if (!ok)
+            return false;
+    }
+}
+
+} // namespace
+
+bool ZipUtil::compress(const std::vector<std::wstring>& files, const std::wstring& archive)
+{
+    const Utf8ThreadLocale utf8Names;
+    Writer writer(archive_write_new());
+    const std::string archivePath = helmkit::wideToUtf8(archive);
+    bool ok = archive_write_set_format_zip(writer.get()) == ARCHIVE_OK
+        && archive_write_set_format_option(writer.get(), "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK
+        && archive_write_open_filename(writer.get(), archivePath.c_str()) == ARCHIVE_OK;
+    if (!ok)
+        logArchiveError(writer.get());
+    for (size_t i = 0; ok && i < files.size(); ++i) {
+        const fs::path file = fsPath(files[i]).lexically_normal();
+        const fs::path name = file.has_filename() ? file.filename() : file.parent_path().filename();
+        ok = addPath(writer.get(), file, utf8(name));
+    }
+    if (ok && archive_write_close(writer.get()) != ARCHIVE_OK) {
+        logArchiveError(writer.get());
+        ok = false;
+    }
+    writer.reset();
+    if (!ok)
+        helmkit::removePath(archive);
+    return ok;
+}
+
+bool ZipUtil::extract(const std::wstring& archive, const std::wstring& outDir)
+{
+    if (archive.empty() || outDir.empty())
+        return false;
+    const Utf8ThreadLocale utf8Names;
+    const fs::path out = fsPath(outDir);
+    if (!makeDirectories(out))
+        return false;
+
+    const std::vector<std::string> volumes = volumesOf(fsPath(archive));
+    std::vector<const char*> names;
+    for (const auto& volume : volumes)
+        names.push_back(volume.c_str());
+    names.push_back(nullptr);
+
+    Reader reader(archive_read_new());
+    // Names without the UTF-8 flag come from Chinese Windows systems.
+    const bool opened = archive_read_support_format_zip(reader.get()) == ARCHIVE_OK
+        && archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP936") == ARCHIVE_OK
+        && archive_read_open_filenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
+    if (!opened) {
+        logArchiveError(reader.get());
+        return false;
+    }
+    return extractAll(reader.get(), outDir);
+}

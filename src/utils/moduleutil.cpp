@@ -1,0 +1,231 @@
+#include "utils/moduleutil.h"
+
+#include "utils/web/OvHttp.h"
+#include "db/DbUtil.h"
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
+#include <helmkit/process.h>
+#include <helmkit/registry.h>
+#include <helmkit/strings.h>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+QList<apifox::Module> ModuleUtil::modules;
+std::recursive_mutex ModuleUtil::mutex;
+
+namespace {
+
+constexpr const char* kDirectX9RegName = "DirectX9c x86";
+constexpr std::int64_t kInstallTimeoutMs = 15 * 60 * 1000;
+constexpr std::int64_t kStopPollMs = 100;
+
+// Raised by stopInstallers: a running installer that sees it change is ended.
+std::atomic<unsigned> stopGeneration{0};
+
+// One module id of a dependency entry, by std::stoi rules; nothing (and a
+// warning) when the text is no number.
+std::optional<int64_t> parseModuleId(const std::string& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (const std::logic_error&) {
+        spdlog::warn("invalid module id \"{}\" in emulator dependencies", text);
+        return std::nullopt;
+    }
+}
+
+// The module to install for one dependency entry ("12" or "12|15"): nothing when
+// one of its modules is installed or its last one is not in the registry, else a
+// copy of that last one. Call with the registry lock held.
+std::optional<apifox::Module> moduleToInstall(const std::string& entry)
+{
+    const std::vector<std::string> ids = helmkit::split(entry, "|");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto id = parseModuleId(ids[i]);
+        const apifox::Module* module = id ? ModuleUtil::findModule(*id) : nullptr;
+        if (module && ModuleUtil::isInstalled(*module))
+            return std::nullopt;
+        if (module && i + 1 == ids.size())
+            return *module;
+    }
+    return std::nullopt;
+}
+
+// The module lacked for each dependency entry of the platform's emulator, in
+// order; `firstOnly` stops at the first one. Nothing when there is no emulator.
+std::vector<apifox::Module> missingModules(int type, bool firstOnly)
+{
+    std::vector<apifox::Module> missing;
+    db::Emulator emulator;
+    if (!DbUtil::queryEmulatorByType(type, emulator))
+        return missing;
+    std::lock_guard lock(ModuleUtil::mutex);
+    for (const auto& entry : emulator.dependencies) {
+        if (auto module = moduleToInstall(entry)) {
+            missing.push_back(std::move(*module));
+            if (firstOnly)
+                break;
+        }
+    }
+    return missing;
+}
+
+// The folder of the Wine prefix the Windows programs run in.
+std::wstring winePrefix()
+{
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        return helmkit::utf8ToWide(prefix);
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return helmkit::joinPath(helmkit::utf8ToWide(home), L".wine");
+    return {};
+}
+
+// Writes the status to the module and, when it is a copy, to its registry entry.
+void setStatus(apifox::Module& module, ModuleStatus status)
+{
+    std::lock_guard lock(ModuleUtil::mutex);
+    module.status = static_cast<int64_t>(status);
+    if (apifox::Module* entry = ModuleUtil::findModule(module.id))
+        entry->status = module.status;
+}
+
+// Waits for the installer to end; false (with the installer ended) when it runs
+// past the time limit or stopInstallers is called after `generation` was read.
+bool waitForInstaller(helmkit::Process& installer, unsigned generation)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstallTimeoutMs);
+    while (stopGeneration.load() == generation) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        if (installer.waitFor(std::min(left, kStopPollMs)))
+            return true;
+    }
+    installer.terminate();
+    installer.wait();
+    return false;
+}
+
+} // namespace
+
+int ModuleUtil::loadModules(std::shared_ptr<std::string> err)
+{
+    apifox::ModuleList list;
+    const int result = OVHttp::getModules(list, err);
+    if (result != 1 || !list.data)
+        return result;
+    std::vector<apifox::Module> sorted = std::move(*list.data);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const apifox::Module& a, const apifox::Module& b) { return a.name < b.name; });
+    std::lock_guard lock(mutex);
+    for (auto& module : sorted)
+        modules.append(std::move(module));
+    return result;
+}
+
+apifox::Module* ModuleUtil::findModule(int64_t id)
+{
+    std::lock_guard lock(mutex);
+    const auto it = std::find_if(modules.begin(), modules.end(),
+                                 [id](const apifox::Module& module) { return module.id == id; });
+    return it == modules.end() ? nullptr : &*it;
+}
+
+bool ModuleUtil::getMissingModules(int type, std::vector<apifox::Module>& out)
+{
+    for (auto& module : missingModules(type, false))
+        out.push_back(std::move(module));
+    return !out.empty();
+}
+
+bool ModuleUtil::hasMissingModules(int type)
+{
+    return !missingModules(type, true).empty();
+}
+
+bool ModuleUtil::isInstalled(const apifox::Module& module)
+{
+    return isRegNameInstalled(module.reg_name.value_or(std::string()));
+}
+
+bool ModuleUtil::isRegNameInstalled(const std::string& regName)
+{
+    if (regName.empty())
+        return false;
+    if (regName == kDirectX9RegName)
+        return isDirectX9Installed();
+    return helmkit::isSoftwareInstalled(regName);
+}
+
+bool ModuleUtil::isDirectX9Installed()
+{
+    const std::wstring prefix = winePrefix();
+    if (prefix.empty())
+        return false;
+    const std::wstring sysWow64 = helmkit::joinPath(prefix, L"drive_c/windows/SysWOW64");
+    for (int number = 24; number <= 43; ++number) {
+        if (!helmkit::exists(helmkit::joinPath(sysWow64, L"d3dx9_" + std::to_wstring(number) + L".dll")))
+            return false;
+    }
+    return true;
+}
+
+bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& installerDir)
+{
+    std::string name;
+    std::string exeName;
+    std::vector<std::wstring> arguments;
+    std::string regName;
+    {
+        std::lock_guard lock(mutex);
+        if (module.status == static_cast<int64_t>(ModuleStatus::Installed))
+            return true;
+        name = module.name;
+        exeName = module.exe_name.value_or("UNKNOWN");
+        regName = module.reg_name.value_or(std::string());
+        for (const auto& param : module.params.value_or(std::vector<std::string>()))
+            arguments.push_back(helmkit::utf8ToWide(param));
+    }
+    if (isRegNameInstalled(regName)) {
+        setStatus(module, ModuleStatus::Installed);
+        return true;
+    }
+    setStatus(module, ModuleStatus::Installing);
+
+    const unsigned generation = stopGeneration.load();
+    const std::wstring installer = helmkit::joinPath(installerDir, helmkit::utf8ToWide(exeName));
+    helmkit::Process process;
+    // The installer's name comes from the service: it must name a file in the folder.
+    if (installerDir.empty() || !helmkit::isPlainName(exeName)
+        || !process.start(installer, arguments, installerDir)) {
+        spdlog::warn("start {} fail.", helmkit::wideToUtf8(installer));
+        setStatus(module, ModuleStatus::NotInstalled);
+        return false;
+    }
+    if (!waitForInstaller(process, generation)) {
+        setStatus(module, ModuleStatus::NotInstalled);
+        return false;
+    }
+
+    const bool installed = isRegNameInstalled(regName);
+    setStatus(module, installed ? ModuleStatus::Installed : ModuleStatus::NotInstalled);
+    if (installed)
+        spdlog::info("install module {} success", name);
+    else
+        spdlog::warn("install module {} fail", name);
+    return installed;
+}
+
+void ModuleUtil::stopInstallers()
+{
+    ++stopGeneration;
+}

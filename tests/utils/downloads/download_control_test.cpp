@@ -1,0 +1,155 @@
+// A running transfer paused, resumed, removed or cut short by shutdown, and
+// answers the demo service never gives, against a slow loopback server.
+
+#include "download_fixture.h"
+#include "zip_fixture.h"
+
+#include <helmkit/strings.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using downloadtest::DownloadTest;
+using downloadtest::SlowServer;
+using testsupport::readFile;
+
+std::string patternBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// 1 MiB in 16 KiB slices 50 ms apart: a transfer of about three seconds.
+SlowServer::Behaviour slowFile()
+{
+    return {patternBytes(1 << 20)};
+}
+
+class RunningTransfer : public DownloadTest {
+protected:
+    // Inserts a task for the slow file and waits until bytes arrive.
+    std::shared_ptr<DownloadTask> startSlowTask(SlowServer& server)
+    {
+        auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+        task->status = IDLE;
+        EXPECT_TRUE(mgr().insertTask(task));
+        EXPECT_TRUE(waitForSignal(task->id, [](const DownloadInfo& info) {
+            return info.status == DOWNLOADING && info.downloadedSize > 0;
+        }));
+        return task;
+    }
+
+    fs::path partial() const { return gamesDir() / "1000002.zip.cache"; }
+    fs::path target() const { return gamesDir() / "1000002.zip"; }
+};
+
+TEST_F(RunningTransfer, PauseKeepsThePartialFileAndResumeCompletesIt)
+{
+    SlowServer server(slowFile());
+    auto task = startSlowTask(server);
+
+    mgr().pauseTask(static_cast<int>(task->id));
+    EXPECT_EQ(waitForEnd(task).status, PAUSE);
+    const auto kept = fs::file_size(partial());
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 1u << 20);
+    EXPECT_FALSE(fs::exists(target()));
+
+    mgr().startTask(static_cast<int>(task->id));
+    ASSERT_EQ(waitForEnd(task).status, FINISHED);
+    EXPECT_TRUE(readFile(target()) == slowFile().body);
+    EXPECT_EQ(server.ranges().back(), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(RunningTransfer, RemoveErasesTheTaskAndItsPartialFileOnceTheTransferStops)
+{
+    SlowServer server(slowFile());
+    auto task = startSlowTask(server);
+
+    mgr().removeTask(static_cast<int>(task->id));
+    EXPECT_EQ(statusSignals.back().status, REMOVED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !removedSignals.empty(); }, 10000));
+    EXPECT_EQ(removedSignals.front().id, task->id);
+    EXPECT_FALSE(mgr().findTaskByItemId(1000002));
+    EXPECT_FALSE(fs::exists(partial()));
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(RunningTransfer, ShutdownIsPromptAndKeepsThePartialFile)
+{
+    SlowServer::Behaviour stalled = slowFile();
+    stalled.sliceDelayMs = 5000;  // far longer than a shutdown may take
+    SlowServer server(stalled);
+    auto task = startSlowTask(server);
+
+    const auto start = std::chrono::steady_clock::now();
+    destroyManager();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_GT(fs::file_size(partial()), 0u);
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+struct AnswerCase {
+    const char* label;
+    int getStatus;
+    bool wrongRange;
+    const char* reason;
+};
+
+class UnusableAnswer : public DownloadTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(UnusableAnswer, FailsAndLeavesThePartialFileAsItWas)
+{
+    const AnswerCase& c = GetParam();
+    SlowServer::Behaviour behaviour = slowFile();
+    behaviour.sliceDelayMs = 0;
+    behaviour.sliceBytes = 1 << 20;
+    behaviour.getStatus = c.getStatus;
+    behaviour.wrongRange = c.wrongRange;
+    SlowServer server(behaviour);
+    const std::string head = behaviour.body.substr(0, 4096);
+    dir.write("games/1000002.zip.cache", head);
+
+    const DownloadInfo end = runTask(gameTask({server.url("1000002.zip")}, "1000002.zip"));
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(server.ranges(), std::vector<std::string>{"bytes=4096-"});
+    EXPECT_EQ(readFile(gamesDir() / "1000002.zip.cache"), head);
+    EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnusableAnswer,
+    ::testing::Values(AnswerCase{"NotFound", 404, false, "Not Found(404)"},
+                      AnswerCase{"RangeStartsElsewhere", 0, true, "文件大小不符"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DownloadTest, HostileArchiveFailsTheUnpackWithoutEscaping)
+{
+    SlowServer::Behaviour behaviour;
+    behaviour.body = makeRawZip({{"rom.bin", "rom"}, {"../escaped.txt", "outside"}});
+    behaviour.sliceDelayMs = 0;
+    SlowServer server(behaviour);
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    task->items.front()->unzip = true;
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), "解压缩失败2");
+    EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
+    EXPECT_TRUE(fs::exists(gamesDir() / "1000002.zip"));
+    EXPECT_TRUE(finishedGames.empty());
+}
+
+} // namespace

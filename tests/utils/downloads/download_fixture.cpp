@@ -1,0 +1,246 @@
+#include "download_fixture.h"
+
+#include "db/DbUtil.h"
+#include "utils/Handler.h"
+#include "utils/ZipUtil.h"
+
+#include <helmkit/strings.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+
+namespace downloadtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFinal(int status)
+{
+    return status == FINISHED || status == FAILED || status == PAUSE || status == REMOVED;
+}
+
+} // namespace
+
+DemoService::DemoService(const fs::path& dataDir)
+{
+    process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
+                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())});
+    if (!process_.waitForStarted(5000))
+        throw std::runtime_error("the demo service does not start");
+    for (std::string* address : {&base, &httpsBase}) {
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(10000))
+                throw std::runtime_error("the demo service printed no address");
+        }
+        *address = process_.readLine().trimmed().toStdString();
+    }
+    authority = dataDir / "tls/ca.pem";
+}
+
+DemoService::~DemoService()
+{
+    process_.terminate();
+    process_.waitForFinished(5000);
+}
+
+void DemoService::misbehave(const nlohmann::json& mode) const
+{
+    httplib::Client control(base);
+    const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+}
+
+std::string DemoService::fetch(const std::string& path) const
+{
+    httplib::Client client(base);
+    const auto res = client.Get(path);
+    return res && res->status == 200 ? res->body : std::string();
+}
+
+SlowServer::SlowServer(Behaviour behaviour) : behaviour_(std::move(behaviour))
+{
+    server_.Get("/file/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET") {
+            std::lock_guard lock(mutex_);
+            ranges_.push_back(req.get_header_value("Range"));
+        }
+        if (behaviour_.getStatus != 0 && req.method == "GET") {
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.status = behaviour_.getStatus;
+            res.set_content("<html><body>gone</body></html>", "text/html");
+            return;
+        }
+        const size_t size = behaviour_.body.size();
+        if (behaviour_.wrongRange && req.has_header("Range")) {
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.status = 206;
+            res.set_header("Content-Range", "bytes 0-" + std::to_string(size - 1) + "/" + std::to_string(size));
+        }
+        res.set_content_provider(size, "application/octet-stream",
+                                 [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t n = std::min(length, behaviour_.sliceBytes);
+                                     if (closing_ || !sink.write(behaviour_.body.data() + offset, n))
+                                         return false;
+                                     // The pause follows the slice, so the first bytes come at once.
+                                     for (int waited = 0; waited < behaviour_.sliceDelayMs; waited += 10) {
+                                         if (closing_)
+                                             return false;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                     }
+                                     return true;
+                                 });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+SlowServer::~SlowServer()
+{
+    closing_ = true;
+    server_.stop();
+    thread_.join();
+}
+
+std::string SlowServer::url(const std::string& name) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + "/file/" + name;
+}
+
+std::vector<std::string> SlowServer::ranges() const
+{
+    std::lock_guard lock(mutex_);
+    return ranges_;
+}
+
+void DownloadTest::SetUp()
+{
+    DbUtil::init(wide(dir / "orvane.db"));
+    Handler::init();
+    hooks.tmpDir = wide(dir / "tmp");
+    hooks.gameFileName = [](const db::Game& game) { return std::to_wstring(game.id) + L".zip"; };
+    hooks.needUnzip = [](int) { return false; };
+    hooks.emulatorDir = [this](int platform, const std::string& name) {
+        return wide(dir / "Emulator" / std::to_string(platform) / name);
+    };
+    hooks.extract = &ZipUtil::extract;
+}
+
+void DownloadTest::TearDown()
+{
+    destroyManager();
+}
+
+DownloadMgr& DownloadTest::mgr()
+{
+    if (mgr_)
+        return *mgr_;
+    mgr_ = std::make_unique<DownloadMgr>(nullptr, hooks);
+    QObject::connect(mgr_.get(), &DownloadMgr::taskStatusChanged, &receiver,
+                     [this](const DownloadInfo& info) { statusSignals.push_back(info); });
+    QObject::connect(mgr_.get(), &DownloadMgr::itemAdded, &receiver,
+                     [this](const DownloadInfo& info) { addedSignals.push_back(info); });
+    QObject::connect(mgr_.get(), &DownloadMgr::itemRemoved, &receiver,
+                     [this](const DownloadInfo& info) { removedSignals.push_back(info); });
+    QObject::connect(mgr_.get(), &DownloadMgr::itemsChanged, &receiver,
+                     [this](size_t num) { itemsChangedSignals.push_back(num); });
+    QObject::connect(mgr_.get(), &DownloadMgr::dbGameFinished, &receiver,
+                     [this](uint64_t id) { finishedGames.push_back(id); });
+    return *mgr_;
+}
+
+void DownloadTest::destroyManager()
+{
+    mgr_.reset();
+}
+
+std::shared_ptr<DownloadTask> DownloadTest::gameTask(const std::vector<std::string>& urls,
+                                                     const std::string& fileName, int gameId)
+{
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = item->dbId = gameId;
+    item->type = GAME;
+    item->dir = wide(gamesDir());
+    item->fileName = helmkit::utf8ToWide(fileName);
+    for (const auto& url : urls)
+        item->urls.push_back({helmkit::utf8ToWide(url)});
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++mgr().taskIdCounter;
+    task->name = L"game " + std::to_wstring(gameId);
+    task->items.push_back(item);
+    return task;
+}
+
+DownloadInfo DownloadTest::runTask(const std::shared_ptr<DownloadTask>& task)
+{
+    task->status = IDLE;
+    EXPECT_TRUE(mgr().insertTask(task));
+    return waitForEnd(task);
+}
+
+DownloadInfo DownloadTest::waitForEnd(const std::shared_ptr<DownloadTask>& task, int timeoutMs)
+{
+    auto lastOf = [this, &task]() -> const DownloadInfo* {
+        for (auto it = statusSignals.rbegin(); it != statusSignals.rend(); ++it) {
+            if (it->id == task->id)
+                return &*it;
+        }
+        return nullptr;
+    };
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            const DownloadInfo* last = lastOf();
+            return mgr().currentTaskId == 0 && last && isFinal(last->status) &&
+                   last->status == mgr().toDownloadInfo(task).status;
+        },
+        timeoutMs);
+    EXPECT_TRUE(ended) << "the task's run did not end";
+    QCoreApplication::processEvents();
+    const DownloadInfo* last = lastOf();
+    return last ? *last : DownloadInfo{};
+}
+
+bool DownloadTest::waitForSignal(int64_t taskId, const std::function<bool(const DownloadInfo&)>& predicate,
+                                 int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(statusSignals.begin(), statusSignals.end(),
+                               [&](const DownloadInfo& info) { return info.id == taskId && predicate(info); });
+        },
+        timeoutMs);
+}
+
+std::vector<int> DownloadTest::statusesOf(int64_t taskId) const
+{
+    std::vector<int> statuses;
+    for (const auto& info : statusSignals) {
+        if (info.id == taskId && (statuses.empty() || statuses.back() != info.status))
+            statuses.push_back(info.status);
+    }
+    return statuses;
+}
+
+std::wstring DownloadTest::wide(const fs::path& path) const
+{
+    return helmkit::utf8ToWide(path.string());
+}
+
+void DemoDownloadTest::SetUp()
+{
+    DownloadTest::SetUp();
+    demo = std::make_unique<DemoService>(dir / "demo");
+}
+
+void DemoDownloadTest::TearDown()
+{
+    DownloadTest::TearDown();
+    demo.reset();
+}
+
+} // namespace downloadtest

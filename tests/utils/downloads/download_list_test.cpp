@@ -1,0 +1,149 @@
+// The task list: insertion, status changes with their signals, removal with its
+// partial files, and a task without items.
+
+#include "download_fixture.h"
+
+#include <helmkit/strings.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using downloadtest::DownloadTest;
+
+struct ItemIdCase {
+    int type;
+    int id;
+    int itemId;
+};
+
+class ItemId : public ::testing::TestWithParam<ItemIdCase> {};
+
+TEST_P(ItemId, SharesOneIdSpaceAcrossTypes)
+{
+    EXPECT_EQ(DownloadMgr::makeItemId(GetParam().type, GetParam().id), GetParam().itemId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ItemId,
+                         ::testing::Values(ItemIdCase{EMULATOR, 121, 1121}, ItemIdCase{MODULE, 5, 10005},
+                                           ItemIdCase{GAME, 5, 5}, ItemIdCase{INSTALLER, 5, 5}));
+
+class TaskList : public DownloadTest {
+protected:
+    std::shared_ptr<DownloadTask> pausedTask(std::shared_ptr<tagDownloadTaskItem> item = {})
+    {
+        auto task = std::make_shared<DownloadTask>();
+        task->id = ++mgr().taskIdCounter;
+        task->name = L"task " + std::to_wstring(task->id);
+        task->status = PAUSE;
+        if (item)
+            task->items.push_back(item);
+        return task;
+    }
+
+    std::shared_ptr<tagDownloadTaskItem> emulatorItem()
+    {
+        auto item = std::make_shared<tagDownloadTaskItem>();
+        item->id = DownloadMgr::makeItemId(EMULATOR, 125);
+        item->type = EMULATOR;
+        item->dir = wide(dir / "emu");
+        item->fileName = L"fceux.zip";
+        return item;
+    }
+};
+
+TEST_F(TaskList, DuplicateIdIsRefusedWithoutSignals)
+{
+    auto first = pausedTask();
+    ASSERT_TRUE(mgr().insertTask(first));
+    const size_t emitted = statusSignals.size() + addedSignals.size() + itemsChangedSignals.size();
+
+    auto second = pausedTask();
+    second->id = first->id;
+    EXPECT_FALSE(mgr().insertTask(second));
+    EXPECT_EQ(statusSignals.size() + addedSignals.size() + itemsChangedSignals.size(), emitted);
+}
+
+TEST_F(TaskList, InsertionAnnouncesTheTaskAndCountsActiveOnes)
+{
+    for (int status : {PAUSE, FAILED, FINISHED, INSTALLING, READY}) {
+        auto task = pausedTask();
+        task->status = status;
+        task->name = L"名字";
+        ASSERT_TRUE(mgr().insertTask(task));
+    }
+    EXPECT_EQ(itemsChangedSignals, (std::vector<size_t>{0, 0, 0, 1, 2}));
+    ASSERT_EQ(addedSignals.size(), 5u);
+    EXPECT_EQ(addedSignals.front().title, L"名字");
+    EXPECT_EQ(addedSignals.front().icon, L":/icon/ic_download.svg");
+}
+
+TEST_F(TaskList, PausingAPausedTaskOnlyRecountsAndResumingRunsIt)
+{
+    auto task = pausedTask();
+    ASSERT_TRUE(mgr().insertTask(task));
+    const size_t before = statusSignals.size();
+
+    mgr().pauseTask(static_cast<int>(task->id));
+    EXPECT_EQ(statusSignals.size(), before);
+    EXPECT_EQ(itemsChangedSignals.size(), 2u);
+
+    mgr().startTask(static_cast<int>(task->id));
+    EXPECT_EQ(statusSignals.back().status, IDLE);
+    // A task without items runs straight through to FINISHED.
+    const DownloadInfo end = waitForEnd(task);
+    EXPECT_EQ(end.status, FINISHED);
+    EXPECT_EQ(statusesOf(task->id), (std::vector<int>{PAUSE, IDLE, READY, READY_OK, DOWNLOADING, FINISHED}));
+    EXPECT_EQ(end.totalSize, 0);
+    EXPECT_EQ(end.progress(), 0);
+    EXPECT_EQ(end.itemType, 0);
+    EXPECT_EQ(end.dbId, 0);
+}
+
+TEST_F(TaskList, RestoredTasksWaitUntilResumed)
+{
+    auto task = pausedTask(emulatorItem());
+    EXPECT_TRUE(mgr().appendTasks({task}));
+    QTest::qWait(300);
+    EXPECT_TRUE(statusSignals.empty());
+    EXPECT_TRUE(itemsChangedSignals.empty());
+    EXPECT_EQ(mgr().findTaskByItemId(1125), task);
+    EXPECT_EQ(mgr().findItem(1125), task->items.front());
+}
+
+struct RemoveCase {
+    const char* label;
+    bool itemShared;
+};
+
+class Remove : public TaskList, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(Remove, ErasesAnIdleTaskAndOnlyItsOwnPartialFiles)
+{
+    auto item = emulatorItem();
+    auto task = pausedTask(item);
+    ASSERT_TRUE(mgr().insertTask(task));
+    if (GetParam().itemShared) {
+        ASSERT_TRUE(mgr().insertTask(pausedTask(item)));
+    }
+    dir.write("emu/fceux.zip.cache", "partial");
+
+    mgr().removeTask(static_cast<int>(task->id));
+
+    EXPECT_EQ(statusSignals.back().id, task->id);
+    EXPECT_EQ(statusSignals.back().status, REMOVED);
+    EXPECT_TRUE(removedSignals.empty());
+    EXPECT_EQ(mgr().findTaskByItemId(1125) != nullptr, GetParam().itemShared);
+    EXPECT_EQ(fs::exists(dir / "emu/fceux.zip.cache"), GetParam().itemShared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, Remove,
+                         ::testing::Values(RemoveCase{"OwnItem", false}, RemoveCase{"SharedItem", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -1,0 +1,256 @@
+// Items and tasks made from the download answer, library rows, modules and stored
+// rows, with the dependencies a new task gets.
+
+#include "download_fixture.h"
+
+#include "db/DbUtil.h"
+
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using downloadtest::DownloadTest;
+
+std::set<std::string> addressesOf(const tagDownloadTaskItem& item)
+{
+    std::set<std::string> urls;
+    for (const auto& url : item.urls)
+        urls.insert(helmkit::wideToUtf8(url.url));
+    return urls;
+}
+
+struct FillCase {
+    const char* label;
+    apifox::DownloadUrl answer;
+    bool result;
+    bool multiPart;
+    bool unzip;
+    std::set<std::string> urls;
+};
+
+apifox::DownloadUrl answer(std::string volume, std::optional<std::vector<std::string>> filelist,
+                           std::optional<std::string> fileurl, std::vector<std::string> filelist2 = {},
+                           std::string fileurl2 = {}, std::optional<std::string> volumeurl = {})
+{
+    apifox::DownloadUrl a;
+    a.volume = std::move(volume);
+    a.filelist = std::move(filelist);
+    a.fileurl = std::move(fileurl);
+    a.filelist2 = std::move(filelist2);
+    a.fileurl2 = std::move(fileurl2);
+    a.volumeurl = std::move(volumeurl);
+    return a;
+}
+
+class FillItemUrls : public DownloadTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillItemUrls, TakesTheAddressesOfTheAnswer)
+{
+    const FillCase& c = GetParam();
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->unzip = true;
+    item->urls.push_back({L"http://old/address"});
+
+    EXPECT_EQ(mgr().fillItemUrls(item, c.answer), c.result);
+    EXPECT_EQ(item->multiPart, c.multiPart);
+    EXPECT_EQ(item->unzip, c.unzip);
+    EXPECT_EQ(addressesOf(*item), c.urls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FillItemUrls,
+    ::testing::Values(
+        FillCase{"SingleFileWithMirrors", answer("0", {{"http://m/a", "http://m/b"}}, "http://m/a"), true, false,
+                 true, {"http://m/a", "http://m/b"}},
+        FillCase{"PartsWithExactlyOneBar",
+                 answer("2", {}, {}, {}, {}, "http://m/p1|one,http://m/p2|two,http://m/p3,http://m/p4|x|y"), true,
+                 true, true, {"http://m/p1", "http://m/p2"}},
+        FillCase{"VolumeReadLikeStoi", answer(" +3 parts", {}, {}, {}, {}, "http://m/p1|one"), true, true, true,
+                 {"http://m/p1"}},
+        FillCase{"VolumeThatIsNoNumber", answer("many", {}, "http://m/a"), true, false, true, {"http://m/a"}},
+        FillCase{"FallbackListClearsUnzip",
+                 answer("0", std::vector<std::string>{}, {}, {"http://m/x", "http://m/x", ""}, "http://m/y"), true,
+                 false, false, {"http://m/x", "http://m/y"}},
+        FillCase{"EmptyTextCountsAsAnEntry", answer("0", {{""}}, {}, {"http://m/x"}, "http://m/y"), false, false,
+                 true, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DownloadTest, FillItemUrlsTakesTheDigest)
+{
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    apifox::DownloadUrl a = answer("0", {}, "http://m/a");
+    a.filemd5 = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(mgr().fillItemUrls(item, a));
+    EXPECT_EQ(item->md5, *a.filemd5);
+}
+
+struct ModuleCase {
+    const char* url;
+    const char* fileName;
+    bool unzip;
+};
+
+class ModuleItem : public DownloadTest, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(ModuleItem, UnpacksOnlyZipArchives)
+{
+    apifox::Module module;
+    module.id = 3;
+    module.url = GetParam().url;
+    const auto item = mgr().createModuleItem(module);
+    EXPECT_EQ(item->id, 10003);
+    EXPECT_EQ(item->dbId, 3);
+    EXPECT_EQ(helmkit::wideToUtf8(item->fileName), GetParam().fileName);
+    EXPECT_EQ(item->unzip, GetParam().unzip);
+    EXPECT_EQ(item->dir, hooks.tmpDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suffixes, ModuleItem,
+                         ::testing::Values(ModuleCase{"http://m/files/setup.zip", "setup.zip", true},
+                                           ModuleCase{"http://m/files/SETUP.ZIP", "SETUP.ZIP", false},
+                                           ModuleCase{"http://m/files/setup.exe", "setup.exe", false}));
+
+constexpr int kPlatform = 125;
+
+struct DependencyCase {
+    const char* label;
+    int platform;
+    bool emulatorRow;
+    bool installed;
+    bool missingModulesThrow;
+    std::vector<int> itemIds;
+};
+
+class Dependencies : public DownloadTest, public ::testing::WithParamInterface<DependencyCase> {};
+
+TEST_P(Dependencies, AreAppendedOnInsertion)
+{
+    const DependencyCase& c = GetParam();
+    db::Game game;
+    game.id = 1000002;
+    game.emu_type = c.platform;
+    DbUtil::storage()->replace(game);
+    hooks.emulatorInstalled = [&c](int platform, db::Emulator& row) {
+        if (c.emulatorRow) {
+            row.id = 7;
+            row.emu_type = platform;
+            row.name = "fceux";
+        }
+        return c.installed;
+    };
+    hooks.missingModules = [&c](int platform, std::vector<apifox::Module>& out) {
+        if (c.missingModulesThrow)
+            throw std::runtime_error("unreadable dependency list");
+        EXPECT_EQ(platform, kPlatform);
+        apifox::Module module;
+        module.id = 2;
+        module.url = "http://m/files/module-2.zip";
+        out.push_back(module);
+        return true;
+    };
+    auto task = gameTask({"http://m/files/1000002.zip"}, "1000002.zip");
+    task->status = PAUSE;
+
+    ASSERT_TRUE(mgr().insertTask(task));
+
+    std::vector<int> ids;
+    for (const auto& item : task->items)
+        ids.push_back(item->id);
+    EXPECT_EQ(ids, c.itemIds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, Dependencies,
+    ::testing::Values(DependencyCase{"EmulatorMissing", kPlatform, true, false, false, {1000002, 1125, 10002}},
+                      DependencyCase{"InstalledEmulatorLacksModule", kPlatform, true, true, false, {1000002, 10002}},
+                      DependencyCase{"PcGame", 138, true, false, false, {1000002}},
+                      DependencyCase{"NoEmulatorRow", kPlatform, false, false, false, {1000002}},
+                      DependencyCase{"UnreadableDependencies", kPlatform, true, false, true, {1000002, 1125}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DownloadTest, EmulatorItemIsSharedWithTheTaskThatHasIt)
+{
+    db::Emulator emulator;
+    emulator.id = 7;
+    emulator.emu_type = kPlatform;
+    emulator.name = "fceux";
+    emulator.download_url = "http://m/files/emulators/7.zip";
+    auto first = mgr().createEmuTask(emulator);
+    first->status = PAUSE;
+    ASSERT_TRUE(mgr().insertTask(first));
+
+    auto second = mgr().createEmuTask(emulator);
+    EXPECT_NE(second->id, first->id);
+    EXPECT_EQ(second->items.front(), first->items.front());
+    EXPECT_EQ(first->items.front()->fileName, L"fceux.zip");
+    EXPECT_TRUE(first->items.front()->unzip);
+}
+
+struct RecordCase {
+    const char* label;
+    int itemType;
+    int tid;
+    int itemId;  // 0: no item
+    bool finished;
+};
+
+class FromRecord : public DownloadTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(FromRecord, RebuildsAtMostOneItem)
+{
+    const RecordCase& c = GetParam();
+    db::Game game;
+    game.id = 1000002;
+    game.installed = true;
+    DbUtil::storage()->replace(game);
+    db::Emulator emulator;
+    emulator.id = 7;
+    emulator.emu_type = kPlatform;
+    emulator.name = "fceux";
+    DbUtil::storage()->replace(emulator);
+    hooks.findModule = [](int64_t id) -> std::optional<apifox::Module> {
+        if (id != 2)
+            return std::nullopt;
+        apifox::Module module;
+        module.id = 2;
+        module.url = "http://m/files/module-2.zip";
+        return module;
+    };
+    db::DownloadTask row;
+    row.id = 41;
+    row.name = L"stored";
+    row.status = FAILED;
+    row.ico = L"icon.png";
+    row.item_type = c.itemType;
+    row.tid = c.tid;
+
+    const auto task = mgr().createTaskFromRecord(row);
+
+    EXPECT_EQ(task->id, 41);
+    EXPECT_EQ(task->status, FAILED);
+    EXPECT_EQ(task->icon, L"icon.png");
+    if (c.itemId == 0) {
+        EXPECT_TRUE(task->items.empty());
+    } else {
+        ASSERT_EQ(task->items.size(), 1u);
+        EXPECT_EQ(task->items.front()->id, c.itemId);
+        EXPECT_EQ(task->items.front()->finished, c.finished);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FromRecord,
+                         ::testing::Values(RecordCase{"Game", GAME, 1000002, 1000002, true},
+                                           RecordCase{"GameGone", GAME, 1000003, 0, false},
+                                           RecordCase{"Emulator", EMULATOR, 7, 1125, false},
+                                           RecordCase{"Module", MODULE, 2, 10002, false},
+                                           RecordCase{"ModuleGone", MODULE, 9, 0, false},
+                                           RecordCase{"Installer", INSTALLER, 1, 0, false},
+                                           RecordCase{"UnknownType", 8, 1, 0, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -1,0 +1,341 @@
+// Transfers, resume, verification, unpacking and installation against the local
+// demo service.
+
+#include "download_fixture.h"
+
+#include "db/DbUtil.h"
+#include "support/isolated_home.h"
+#include "utils/moduleutil.h"
+
+#include <helmkit/md5.h>
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using downloadtest::DemoDownloadTest;
+using testsupport::readFile;
+
+constexpr const char* kSmallGame = "/files/games/1000002.zip";   // tens of KiB
+constexpr const char* kLargeGame = "/files/games/1000058.zip";   // about 4 MiB
+constexpr int kLargeGameId = 1000058;
+
+std::string md5Of(const std::string& bytes)
+{
+    helmkit::MD5 md5;
+    md5.update(bytes.data(), static_cast<int>(bytes.size()));
+    md5.finalize();
+    return md5.hexdigest();
+}
+
+TEST_F(DemoDownloadTest, DownloadsTheFirstMirrorThatAnswersAndStoresTheGame)
+{
+    db::Game game;
+    game.id = 1000002;
+    game.name = "demo";
+    game.save_menu = gamesDir().string();
+    game.installed = false;
+    DbUtil::storage()->replace(game);
+    const std::string expected = demo->fetch(kSmallGame);
+    ASSERT_FALSE(expected.empty());
+
+    auto task = gameTask({demo->url("/files/games/absent.zip"), demo->url(kSmallGame)}, "1000002.zip");
+    task->items.front()->md5 = md5Of(expected);
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    EXPECT_EQ(statusesOf(task->id), (std::vector<int>{IDLE, READY, READY_OK, DOWNLOADING, FINISHED}));
+    EXPECT_EQ(readFile(gamesDir() / "1000002.zip"), expected);
+    EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip.cache"));
+    EXPECT_EQ(end.savePath, wide(gamesDir() / "1000002.zip"));
+    ASSERT_EQ(task->items.front()->urls.size(), 1u);
+    EXPECT_EQ(helmkit::wideToUtf8(task->items.front()->urls.front().url), demo->url(kSmallGame));
+    EXPECT_EQ(finishedGames, std::vector<uint64_t>{1000002});
+    db::Game stored;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, stored));
+    EXPECT_TRUE(stored.installed);
+}
+
+struct AddressCase {
+    const char* label;
+    std::vector<std::string> paths;  // below the demo service; a full address when it has a scheme
+    bool multiPart;
+    const char* reason;
+};
+
+class AddressCheck : public DemoDownloadTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressCheck, FailsBeforeAnyTransferAndKeepsTheAddresses)
+{
+    const AddressCase& c = GetParam();
+    std::vector<std::string> urls;
+    for (const auto& path : c.paths)
+        urls.push_back(path.find("://") == std::string::npos ? demo->url(path) : path);
+    auto task = gameTask(urls, "1000002.zip");
+    task->items.front()->multiPart = c.multiPart;
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(task->items.front()->urls.size(), urls.size());
+    EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressCheck,
+    ::testing::Values(AddressCase{"NoMirrorAnswers", {"/files/games/absent.zip"}, false, "无效地址(-2)"},
+                      AddressCase{"PartOfAnotherScheme", {kSmallGame, "ftp://127.0.0.1/games/x.zip.002"}, true,
+                                  "无效地址(-3)"},
+                      AddressCase{"PartNamedLikeTheParentFolder", {kSmallGame, "/files/games/.."}, true,
+                                  "无效地址(-3)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct TlsCase {
+    const char* label;
+    bool trusted;
+    int status;
+};
+
+class Tls : public DemoDownloadTest, public ::testing::WithParamInterface<TlsCase> {};
+
+TEST_P(Tls, VerifiesTheServerCertificate)
+{
+    const std::string authority = GetParam().trusted ? demo->authority.string() : dir.write("empty.pem", "").string();
+    testsupport::ScopedEnv trust("SSL_CERT_FILE", authority);
+
+    const DownloadInfo end = runTask(gameTask({demo->httpsBase + kSmallGame}, "1000002.zip"));
+
+    EXPECT_EQ(end.status, GetParam().status) << helmkit::wideToUtf8(end.reason);
+    EXPECT_EQ(fs::exists(gamesDir() / "1000002.zip"), GetParam().status == FINISHED);
+    if (GetParam().status == FINISHED) {
+        EXPECT_TRUE(readFile(gamesDir() / "1000002.zip") == demo->fetch(kSmallGame));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, Tls,
+                         ::testing::Values(TlsCase{"Trusted", true, FINISHED}, TlsCase{"Untrusted", false, FAILED}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+enum class Partial { RealHalf, ForeignHalf, WholeFile, Oversized };
+enum class Result { Identical, ForeignHeadRealTail };
+
+struct ResumeCase {
+    const char* label;
+    Partial partial;
+    nlohmann::json mode;
+    Result result;
+};
+
+class Resume : public DemoDownloadTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(Resume, ContinuesFromThePartialFile)
+{
+    const ResumeCase& c = GetParam();
+    const std::string real = demo->fetch(kLargeGame);
+    ASSERT_GT(real.size(), 1000000u);
+    const size_t half = real.size() / 2;
+    const std::string foreign(half, 'x');
+    std::string partial;
+    switch (c.partial) {
+    case Partial::RealHalf: partial = real.substr(0, half); break;
+    case Partial::ForeignHalf: partial = foreign; break;
+    case Partial::WholeFile: partial = real; break;
+    case Partial::Oversized: partial = real + "trailing bytes"; break;
+    }
+    dir.write("games/1000058.zip.cache", partial);
+    demo->misbehave(c.mode);
+
+    const DownloadInfo end = runTask(gameTask({demo->url(kLargeGame)}, "1000058.zip", kLargeGameId));
+
+    ASSERT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    const std::string expected = c.result == Result::Identical ? real : foreign + real.substr(half);
+    EXPECT_TRUE(readFile(gamesDir() / "1000058.zip") == expected);
+    EXPECT_FALSE(fs::exists(gamesDir() / "1000058.zip.cache"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partials, Resume,
+    ::testing::Values(
+        ResumeCase{"RealPrefix", Partial::RealHalf, nlohmann::json::object(), Result::Identical},
+        // Only a range request keeps bytes the server never sent.
+        ResumeCase{"RangeRequestKeepsThePrefix", Partial::ForeignHalf, nlohmann::json::object(),
+                   Result::ForeignHeadRealTail},
+        ResumeCase{"ServerIgnoresRange", Partial::ForeignHalf, {{"ignore_range", true}}, Result::Identical},
+        // A GET would fail halfway: a complete partial file needs none.
+        ResumeCase{"CompletePartialNeedsNoRequest", Partial::WholeFile, {{"drop_mid_body", true}},
+                   Result::Identical},
+        ResumeCase{"OversizedPartialStartsOver", Partial::Oversized, nlohmann::json::object(),
+                   Result::Identical}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DemoDownloadTest, DroppedConnectionFailsAndResumesToTheSameFile)
+{
+    const std::string real = demo->fetch(kLargeGame);
+    demo->misbehave({{"drop_mid_body", true}});
+    auto task = gameTask({demo->url(kLargeGame)}, "1000058.zip", kLargeGameId);
+
+    const DownloadInfo failed = runTask(task);
+    ASSERT_EQ(failed.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(failed.reason).rfind("网络错误 (", 0), 0u) << helmkit::wideToUtf8(failed.reason);
+    const auto kept = fs::file_size(gamesDir() / "1000058.zip.cache");
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, real.size());
+    EXPECT_FALSE(fs::exists(gamesDir() / "1000058.zip"));
+
+    demo->misbehave(nlohmann::json::object());
+    mgr().startTask(static_cast<int>(task->id));
+    const DownloadInfo resumed = waitForEnd(task);
+    ASSERT_EQ(resumed.status, FINISHED) << helmkit::wideToUtf8(resumed.reason);
+    EXPECT_TRUE(readFile(gamesDir() / "1000058.zip") == real);
+}
+
+struct Md5Case {
+    const char* label;
+    bool targetPresent;
+    bool digestMatches;
+    int status;
+    const char* reason;
+    bool targetAfter;
+};
+
+class Md5 : public DemoDownloadTest, public ::testing::WithParamInterface<Md5Case> {};
+
+TEST_P(Md5, DecidesWhetherTheFileIsKept)
+{
+    const Md5Case& c = GetParam();
+    const std::string real = demo->fetch(kSmallGame);
+    if (c.targetPresent)
+        dir.write("games/1000002.zip", real);
+    // A file already in place is not fetched again: any GET would fail here.
+    if (c.targetPresent)
+        demo->misbehave({{"drop_mid_body", true}});
+    auto task = gameTask({demo->url(kSmallGame)}, "1000002.zip");
+    task->items.front()->md5 = c.digestMatches ? md5Of(real) : std::string(32, '0');
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(fs::exists(gamesDir() / "1000002.zip"), c.targetAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digests, Md5,
+    ::testing::Values(Md5Case{"FileInPlaceIsKept", true, true, FINISHED, "", true},
+                      Md5Case{"MismatchDeletesTheDownload", false, false, FAILED, "文件校验失败", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DemoDownloadTest, SplitArchiveIsFetchedInNameOrderAndUnpacked)
+{
+    std::vector<std::string> parts;
+    for (const char* part : {"/files/games/1000015.zip.003", "/files/games/1000015.zip.001",
+                             "/files/games/1000015.zip.002"})
+        parts.push_back(demo->url(part));
+    auto task = gameTask(parts, "1000015.zip", 1000015);
+    task->items.front()->multiPart = true;
+    task->items.front()->unzip = true;
+
+    const DownloadInfo end = runTask(task);
+
+    ASSERT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    const auto statuses = statusesOf(task->id);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), UNZIPING), statuses.end());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(gamesDir()))
+        left.push_back(entry.path().filename().string());
+    ASSERT_FALSE(left.empty());
+    for (const auto& name : left)
+        EXPECT_EQ(name.find(".zip"), std::string::npos) << name;
+    EXPECT_EQ(end.savePath, wide(gamesDir() / "1000015.zip.003"));
+}
+
+struct InstallCase {
+    const char* label;
+    bool inRegistry;
+    const char* regName;
+    int status;
+    const char* reason;
+};
+
+class ModuleInstall : public DemoDownloadTest, public ::testing::WithParamInterface<InstallCase> {
+protected:
+    void SetUp() override
+    {
+        DemoDownloadTest::SetUp();
+        fs::create_directories(dir / "wine");
+        wine = std::make_unique<testsupport::ScopedEnv>("WINEPREFIX", (dir / "wine").string());
+    }
+
+    std::unique_ptr<testsupport::ScopedEnv> wine;
+};
+
+TEST_P(ModuleInstall, RunsTheDownloadedInstaller)
+{
+    const InstallCase& c = GetParam();
+    apifox::Module module;
+    module.id = 2;
+    module.name = "Visual C++ 2010";
+    module.exe_name = "vcredist2010-standin.sh";
+    module.params = std::vector<std::string>{"/q"};
+    module.reg_name = c.regName;
+    module.url = demo->url("/files/modules/module-2.zip");
+    hooks.findModule = [&](int64_t id) { return c.inRegistry && id == 2 ? std::optional(module) : std::nullopt; };
+    hooks.installModule = &ModuleUtil::installModule;
+
+    auto task = mgr().createModuleTask(module);
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(end.itemType, MODULE);
+    EXPECT_FALSE(fs::exists(dir / "tmp/module-2.zip"));
+    const bool ran = fs::exists(dir / "tmp/standin-installs.log");
+    EXPECT_EQ(ran, c.inRegistry);
+    if (c.inRegistry) {
+        const auto statuses = statusesOf(task->id);
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), INSTALLING), statuses.end());
+    }
+}
+
+TEST_F(DemoDownloadTest, ModulesOfOneTaskInstallOneAfterAnother)
+{
+    std::vector<int64_t> installed;
+    hooks.findModule = [](int64_t id) {
+        apifox::Module module;
+        module.id = id;
+        return std::optional(module);
+    };
+    hooks.installModule = [&installed](apifox::Module& module, const std::wstring&) {
+        installed.push_back(module.id);
+        return true;
+    };
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++mgr().taskIdCounter;
+    task->name = L"modules";
+    for (int id : {2, 3}) {
+        apifox::Module module;
+        module.id = id;
+        module.url = demo->url("/files/modules/module-" + std::to_string(id) + ".zip");
+        task->items.push_back(mgr().createModuleItem(module));
+    }
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    EXPECT_EQ(installed, (std::vector<int64_t>{2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installers, ModuleInstall,
+    ::testing::Values(
+        InstallCase{"Installed", true, "Microsoft Visual C\\+\\+ 2010 x86 Redistributable.*", FINISHED, ""},
+        InstallCase{"InstallerLeavesNothing", true, "Never Installed Runtime", FAILED, "安装组件失败2"},
+        InstallCase{"NotInRegistry", false, "", FAILED, "安装组件失败1"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "utils/ZipUtil.h"
+
+#include "support/temp_dir.h"
+#include "zip_fixture.h"
+
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+
+namespace {
+
+std::wstring wide(const fs::path& path)
+{
+    return helmkit::utf8ToWide(path.string());
+}
+
+// Every file (with its bytes) and folder (with "/") below the root, by relative name.
+std::map<std::string, std::string> treeOf(const fs::path& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory())
+            tree[name] = "/";
+        else
+            tree[name] = readFile(entry.path());
+    }
+    return tree;
+}
+
+std::string randomBytes(size_t size)
+{
+    std::mt19937 engine(7);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = static_cast<char>(engine());
+    return bytes;
+}
+
+fs::perms permsOf(const fs::path& path)
+{
+    return fs::status(path).permissions();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Names must come out right whatever locale the program runs in; the plain C
+// locale is the one where a conversion through the locale loses them.
+class ZipInCLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "C");
+    }
+    void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
+
+private:
+    std::string previous_;
+};
+
+TEST_F(ZipInCLocale, RoundTripKeepsChineseNamesContentsEmptyFoldersAndExecuteBits)
+{
+    TempDir dir;
+    dir.write("src/说明.txt", "读我\n");
+    dir.write("src/工具/run.sh", "#!/bin/sh\nexit 0\n");
+    dir.write("src/工具/数据/data.bin", randomBytes(70000) + std::string(5, '\0'));
+    fs::create_directories(dir / "src/工具/空");
+    fs::permissions(dir / "src/工具/run.sh", fs::perms(0755));
+
+    const fs::path archive = dir / "包.zip";
+    ASSERT_TRUE(ZipUtil::compress({wide(dir / "src/说明.txt"), wide(dir / "src/工具")}, wide(archive)));
+    ASSERT_TRUE(ZipUtil::extract(wide(archive), wide(dir / "out")));
+
+    std::map<std::string, std::string> expected = treeOf(dir / "src");
+    EXPECT_EQ(treeOf(dir / "out"), expected);
+    EXPECT_NE(permsOf(dir / "out/工具/run.sh") & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(permsOf(dir / "out/说明.txt") & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST(ZipCompress, FailsOnAMissingFileAndLeavesNoArchive)
+{
+    TempDir dir;
+    dir.write("a.txt", "a");
+    const fs::path archive = dir / "out.zip";
+    EXPECT_FALSE(ZipUtil::compress({wide(dir / "a.txt"), wide(dir / "missing.txt")}, wide(archive)));
+    EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST_F(ZipInCLocale, ReadsNamesWithoutTheUtf8FlagAsCp936)
+{
+    TempDir dir;
+    writeBytes(dir / "a.zip", makeRawZip({
+                                  {"\xD6\xD0\xCE\xC4.txt", "gbk", 0100644, false}, // 中文.txt in CP936
+                                  {"目录/日本.txt", "utf8"},
+                              }));
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out")));
+    EXPECT_EQ(readFile(dir / "out/中文.txt"), "gbk");
+    EXPECT_EQ(readFile(dir / "out/目录/日本.txt"), "utf8");
+}
+
+TEST(ZipExtract, KeepsPermissionBitsButNeverSetIdBits)
+{
+    TempDir dir;
+    writeBytes(dir / "a.zip", makeRawZip({{"setup.sh", "#!/bin/sh\n", 0106755}, {"private.key", "k", 0100600}}));
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out")));
+    const fs::perms setup = permsOf(dir / "out/setup.sh");
+    EXPECT_NE(setup & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(setup & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
+    EXPECT_EQ(permsOf(dir / "out/private.key") & fs::perms::others_read, fs::perms::none);
+}
+
+TEST(ZipExtract, ReplacesFilesAlreadyInTheFolder)
+{
+    TempDir dir;
+    dir.write("out/readonly.txt", "old");
+    fs::permissions(dir / "out/readonly.txt", fs::perms(0444));
+    writeBytes(dir / "a.zip", makeRawZip({{"readonly.txt", "new"}}));
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out")));
+    EXPECT_EQ(readFile(dir / "out/readonly.txt"), "new");
+}
+
+TEST(ZipExtract, FailsOnMissingEmptyOrDamagedInput)
+{
+    TempDir dir;
+    const std::string good = makeRawZip({{"a.txt", randomBytes(4000)}});
+    writeBytes(dir / "good.zip", good);
+    writeBytes(dir / "garbage.zip", randomBytes(3000));
+    writeBytes(dir / "truncated.zip", good.substr(0, good.size() / 2));
+
+    EXPECT_FALSE(ZipUtil::extract(L"", wide(dir / "out")));
+    EXPECT_FALSE(ZipUtil::extract(wide(dir / "good.zip"), L""));
+    EXPECT_EQ(readFile(dir / "good.zip"), good);
+    EXPECT_FALSE(ZipUtil::extract(wide(dir / "missing.zip"), wide(dir / "out")));
+    EXPECT_FALSE(ZipUtil::extract(wide(dir / "garbage.zip"), wide(dir / "out")));
+    EXPECT_FALSE(ZipUtil::extract(wide(dir / "truncated.zip"), wide(dir / "out")));
+}
+
+// An archive split raw into name.zip.001, .002, .003, as the service serves large games.
+class SplitArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_.write("src/game/disc.iso", randomBytes(300000));
+        dir_.write("src/game/读我.txt", "hello");
+        ASSERT_TRUE(ZipUtil::compress({wide(dir_ / "src/game")}, wide(dir_ / "whole.zip")));
+        const std::string whole = readFile(dir_ / "whole.zip");
+        const size_t share = whole.size() / 3 + 1;
+        for (int part = 0; part < 3; ++part)
+            writeBytes(volume(part + 1), whole.substr(part * share, share));
+    }
+
+    fs::path volume(int number) const { return dir_ / ("game.zip.00" + std::to_string(number)); }
+
+    TempDir dir_;
+};
+
+TEST_F(SplitArchive, ExtractsTheVolumesAsOneArchive)
+{
+    ASSERT_TRUE(ZipUtil::extract(wide(volume(1)), wide(dir_ / "out")));
+    EXPECT_EQ(treeOf(dir_ / "out"), treeOf(dir_ / "src"));
+}
+
+TEST_F(SplitArchive, FailsWhenAVolumeIsMissing)
+{
+    fs::remove(volume(2));
+    EXPECT_FALSE(ZipUtil::extract(wide(volume(1)), wide(dir_ / "out")));
+}
+
+// ---- hostile archives ----
+
+struct HostileCase {
+    const char* label;
+    std::string name; // "@" stands for the sandbox folder's absolute path
+    uint32_t unixMode;
+};
+
+class HostileArchive : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileArchive, IsRefusedWithNothingWrittenOutsideTheFolder)
+{
+    TempDir sandbox;
+    std::string name = GetParam().name;
+    if (name.front() == '@')
+        name = sandbox.path().string() + name.substr(1);
+    writeBytes(sandbox / "evil.zip",
+               makeRawZip({{"first.txt", "fine"}, {name, "../escaped", GetParam().unixMode}, {"last.txt", "x"}}));
+
+    EXPECT_FALSE(ZipUtil::extract(wide(sandbox / "evil.zip"), wide(sandbox / "out/inner")));
+
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox.path())) {
+        const fs::path rel = fs::relative(entry.path(), sandbox.path());
+        EXPECT_TRUE(rel == "evil.zip" || rel == "out" || *rel.begin() == "out") << rel;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox / "out")) {
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
+        EXPECT_TRUE(entry.is_regular_file() || entry.is_directory()) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, HostileArchive,
+    ::testing::Values(HostileCase{"ParentFolder", "../escaped.txt", 0100644},
+                      HostileCase{"ParentOfParent", "a/../../escaped.txt", 0100644},
+                      HostileCase{"AbsoluteName", "@/escaped.txt", 0100644},
+                      HostileCase{"DriveLetter", "C:\\escaped.txt", 0100644},
+                      HostileCase{"BackslashParent", "a\\..\\..\\escaped.txt", 0100644},
+                      HostileCase{"SymbolicLink", "link", 0120777},
+                      HostileCase{"CharacterDevice", "tty", 0020644}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
