@@ -8,7 +8,7 @@ find_package(spdlog REQUIRED)
 find_package(LibArchive REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(X11 REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg SvgWidgets LinguistTools)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg SvgWidgets Network DBus LinguistTools)
 
 # cpp-httplib is a compiled library on Debian; its compile definitions switch on TLS.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -1,4 +1,284 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>内部版本号 %1 %2 构建</source>
+        <translation>Build %1, built %2</translation>
+    </message>
+    <message>
+        <source>版权所有 © 2023-%1 奥凡模拟器，保留所有权利。</source>
+        <translation>Copyright © 2023-%1 Orvane Emulator. All rights reserved.</translation>
+    </message>
+</context>
+<context>
+    <name>AppUtil2</name>
+    <message>
+        <source>启动</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
+    <name>ContactUsDialog</name>
+    <message>
+        <source>官网：</source>
+        <translation>Website:</translation>
+    </message>
+    <message>
+        <source>QQ群：</source>
+        <translation>QQ group:</translation>
+    </message>
+    <message>
+        <source>客服QQ：</source>
+        <translation>Support QQ:</translation>
+    </message>
+    <message>
+        <source>邮箱：</source>
+        <translation>Email:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact us</translation>
+    </message>
+    <message>
+        <source>复制成功</source>
+        <translation>Copied</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadMgr</name>
+    <message>
+        <source>无效地址(-2)</source>
+        <translation>Invalid address (-2)</translation>
+    </message>
+    <message>
+        <source>无效地址(-3)</source>
+        <translation>Invalid address (-3)</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>写入文件失败</source>
+        <translation>Cannot write the file</translation>
+    </message>
+    <message>
+        <source>文件大小不符</source>
+        <translation>File size mismatch</translation>
+    </message>
+    <message>
+        <source>网络错误</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Cannot save the file</translation>
+    </message>
+    <message>
+        <source>文件校验失败</source>
+        <translation>File check failed</translation>
+    </message>
+    <message>
+        <source>解压缩失败1</source>
+        <translation>Unpacking failed (1)</translation>
+    </message>
+    <message>
+        <source>解压缩失败2</source>
+        <translation>Unpacking failed (2)</translation>
+    </message>
+    <message>
+        <source>安装组件失败1</source>
+        <translation>Component installation failed (1)</translation>
+    </message>
+    <message>
+        <source>安装组件失败2</source>
+        <translation>Component installation failed (2)</translation>
+    </message>
+</context>
+<context>
+    <name>EmulatorUtil</name>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>Please close the previous game first</translation>
+    </message>
+    <message>
+        <source>全部机种</source>
+        <translation>All platforms</translation>
+    </message>
+</context>
+<context>
+    <name>GameUtil</name>
+    <message>
+        <source>不存在游戏文件</source>
+        <translation>No game file found</translation>
+    </message>
+    <message>
+        <source>本地游戏数量已达上限</source>
+        <translation>The number of local games has reached its limit</translation>
+    </message>
+    <message>
+        <source>复制文件失败</source>
+        <translation>Cannot copy the file</translation>
+    </message>
+</context>
+<context>
+    <name>InputDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWidget</name>
+    <message>
+        <source>加载中</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>处理超时</source>
+        <translation>Timed out</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>离线</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>加载失败</source>
+        <translation>Loading failed</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWidget2</name>
+    <message>
+        <source>加载中</source>
+        <translation>Loading</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>MessageBox</source>
+        <translation>MessageBox</translation>
+    </message>
+</context>
+<context>
+    <name>OV</name>
+    <message>
+        <source>奥凡模拟器</source>
+        <translation>Orvane Emulator</translation>
+    </message>
+</context>
+<context>
+    <name>OVHttp</name>
+    <message>
+        <source>网络错误</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>JSON解析错误</source>
+        <translation>JSON parse error</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>QrDialog</name>
+    <message>
+        <source>购买手柄</source>
+        <translation>Buy a gamepad</translation>
+    </message>
+    <message>
+        <source>微信扫一扫</source>
+        <translation>Scan with WeChat</translation>
+    </message>
+</context>
+<context>
+    <name>Systray</name>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>不再提示</source>
+        <translation>Do not show again</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarCtrlWidget</name>
+    <message>
+        <source>TitleBarCtrlWidget</source>
+        <translation>TitleBarCtrlWidget</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+</context>
 </TS>

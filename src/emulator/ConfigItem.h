@@ -17,6 +17,18 @@ struct ConfigItem {
     // Where the emulator reads the setting: a registry key, a path in the
     // Documents folder or a path relative to the install folder.
     std::string target;
+
+    // Turns source and target in place into absolute paths (or a registry key,
+    // which stays as it is) for a copy in the given direction: source into the
+    // user store of the control mode, target into the install folder or, after a
+    // leading "$", into the Documents folder. A "~" in the side copied from
+    // stands for romBase (or for the base name of defaultsource when there is no
+    // game, or on import when the game has no file of its own yet); a "~" in the
+    // side copied to then takes the base name of the resolved source. False when
+    // the item is to be skipped: a "~" that cannot be resolved, or a path that
+    // would leave its folder.
+    bool resolvePaths(const std::wstring& romBase, const std::wstring& installDir, bool exportBack,
+                      int controlMode);
 };
 
 // Reads an object with the keys "source" and "target" (both strings, required)

@@ -1,12 +1,92 @@
 #include "AppUtil2.h"
 
+#include "db/DbUtil.h"
 #include "utils/Config.h"
+#include "utils/DeviceId.h"
+#include "utils/Handler.h"
+#include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/web/OvHttp.h"
 
+#include <helmkit/ini.h>
+#include <helmkit/machine.h>
 #include <helmkit/strings.h>
 
+#include <widgetkit/QtToast.h>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
 #include <mutex>
+
+namespace {
+
+using ShowToast = void (*)(QWidget* parent, const QString& text, int theme);
+
+// Hands the toast to the GUI thread; the parent is looked at only there.
+void toast(const QString& text, QWidget* parent, ShowToast show)
+{
+    Handler::runInMain([text, parent = QPointer<QWidget>(parent), show] {
+        QWidget* target = parent ? parent.data() : OvUtil::mainWindow;
+        if (!target)
+            return;
+        show(target, text, OvUtil::config ? OvUtil::config->Theme : 1);
+    });
+}
+
+} // namespace
+
+void AppUtil2::error(const QString& text, QWidget* parent)
+{
+    SPDLOG_ERROR("{}", text);
+    toast(text, parent, &QtToast::showError);
+}
+
+void AppUtil2::warning(const QString& text, QWidget* parent)
+{
+    SPDLOG_WARN("{}", text);
+    toast(text, parent, &QtToast::showWarning);
+}
+
+void AppUtil2::info(const QString& text, QWidget* parent)
+{
+    toast(text, parent, &QtToast::showInfo);
+}
+
+void AppUtil2::success(const QString& text, QWidget* parent)
+{
+    toast(text, parent, &QtToast::showSuccess);
+}
+
+QPixmap AppUtil2::roundedPixmap(QPixmap src, QSize size, int radius)
+{
+    if (src.isNull())
+        return src;
+    const QSize canvasSize = size * 2;
+    const QPixmap scaled = src.scaled(canvasSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap canvas(canvasSize);
+    canvas.fill(Qt::transparent);
+
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(canvas.rect(), radius * 2, radius * 2, Qt::AbsoluteSize);
+    painter.setClipPath(clip);
+    painter.drawPixmap(canvas.rect(), scaled);
+    return canvas;
+}
+
+QString AppUtil2::gameActionText(uint64_t gameId)
+{
+    if (gameId == 0)
+        return tr("启动");
+    const auto game = DbUtil::storage()->get_pointer<db::Game>(gameId);
+    if (game && (game->installed || game->type == 2))
+        return tr("启动");
+    return tr("获取");
+}
 
 int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
 {
@@ -31,4 +111,15 @@ int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
     config->Ticket = helmkit::utf8ToWide(user.ticket);
     config->save();
     return !config->Uid.empty() && !config->Ticket.empty() ? 1 : 0;
+}
+
+std::wstring AppUtil2::getDeviceId()
+{
+    static std::once_flag once;
+    static std::wstring deviceId;
+    std::call_once(once, [] {
+        deviceId = deviceIdOf(readMachineIdentifiers(), &helmkit::newGuidString);
+        helmkit::iniWriteString(L"User", L"DeviceId", deviceId, OvUtil::configPath);
+    });
+    return deviceId;
 }

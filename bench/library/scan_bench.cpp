@@ -1,0 +1,135 @@
+#include "scan_bench.h"
+
+#include "utils/EmuType.h"
+#include "utils/GameUtil.h"
+
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int fileCount = 20000;
+constexpr int filesPerGame = 10;
+constexpr int repetitions = 5;
+
+struct PlatformFiles {
+    EmuType type;
+    std::array<const char*, filesPerGame> names;
+};
+
+// A disc, cartridge and arcade platform, each game folder with ROMs, companions and clutter.
+const std::array<PlatformFiles, 4> platforms{{
+    {PS, {"disc1.bin", "disc1.cue", "disc2.bin", "disc2.cue", "cover.jpg", "manual.pdf", "readme.txt",
+          "save.mcr", "disc3.img", "notes"}},
+    {FC, {"game.nes", "game (J).nes", "game.fds", "game.zip", "cover.jpg", "readme.txt", "cheats.cht",
+          "game.sav", "patch.ips", "game.7z"}},
+    {GBA, {"game.gba", "game.sav", "game.zip", "intro.gb", "cover.png", "readme.txt", "game.elf", "notes",
+           "game.sgb", "backup.gz"}},
+    {ARCADE, {"kof97.zip", "kof98.zip", "cover.jpg", "readme.txt", "hiscore.dat", "kof99.zip", "cfg.ini",
+              "nvram", "sf2.zip", "mslug.zip"}},
+}};
+
+// The tree and the library rows that point into it.
+std::vector<db::Game> makeTree(const fs::path& romPath)
+{
+    std::vector<db::Game> games;
+    for (int i = 0; i < fileCount / filesPerGame; ++i) {
+        const auto& platform = platforms[static_cast<size_t>(i) % platforms.size()];
+        db::Game game;
+        game.id = 1000000 + static_cast<uint64_t>(i);
+        game.emu_type = platform.type;
+        const fs::path folder = romPath / std::string(emuTypeName(platform.type)) / std::to_string(game.id);
+        fs::create_directories(folder);
+        for (const char* name : platform.names)
+            std::ofstream(folder / name) << "x";
+        game.save_menu = folder.string();
+        games.push_back(std::move(game));
+    }
+    return games;
+}
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Time of one scan of ours: every game's ROM list filled from its folder.
+double scanOurs(std::vector<db::Game> games, size_t& romCount)
+{
+    const auto start = Clock::now();
+    romCount = 0;
+    for (auto& game : games) {
+        GameUtil::scanRomFiles(game);
+        romCount += game.filenames.size();
+    }
+    return seconds(Clock::now() - start);
+}
+
+// Time of one run of `find <root> -type f` with its output discarded.
+double scanReference(const fs::path& romPath)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string root = romPath.string();
+    char* argv[] = {const_cast<char*>("find"), const_cast<char*>(root.c_str()), const_cast<char*>("-type"),
+                    const_cast<char*>("f"), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return seconds(Clock::now() - start);
+}
+
+} // namespace
+
+double runScanBenchmark()
+{
+    std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "scan: cannot create a temporary folder\n");
+        return -1;
+    }
+    const fs::path dir = pattern;
+    const auto games = makeTree(dir / "Games");
+
+    double ours = std::numeric_limits<double>::max();
+    double reference = std::numeric_limits<double>::max();
+    size_t romCount = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        ours = std::min(ours, scanOurs(games, romCount));
+        const double find = scanReference(dir / "Games");
+        if (find < 0) {
+            std::fprintf(stderr, "scan: find did not run\n");
+            fs::remove_all(dir);
+            return -1;
+        }
+        reference = std::min(reference, find);
+    }
+    fs::remove_all(dir);
+    std::printf("scan %d files in %zu game folders (%zu ROM files): ours %.1f ms, find %.1f ms\n", fileCount,
+                games.size(), romCount, ours * 1000, reference * 1000);
+    return reference / ours;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "apifox/Emulator.h"
+#include "apifox/Game.h"
+#include "db/Emulator.h"
+#include "db/Game.h"
+
+// Catalogue records as library rows. Numbers in text are read like std::stoi
+// (leading blanks, a sign, digits, anything after them ignored). When a number
+// cannot be read the result is false and the row is left as it was.
+
+// Every member of the row but installed; dependencies only when the record
+// has them.
+bool toDbEmulator(const apifox::EmulatorBase& e, db::Emulator& row);
+
+// id, icon, size, name, type 1, lang, emu_type, the game folder under RomPath,
+// the play address as the only file of a PC game, the download file name.
+bool toDbGame(const apifox::Game& g, db::Game& row);

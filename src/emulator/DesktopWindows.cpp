@@ -1,0 +1,183 @@
+#include "DesktopWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace desktop {
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// A window can vanish between two requests; its errors must not end the
+// program, as Xlib's default handler would.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+DisplayPtr openDisplay()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
+    XSetErrorHandler(ignoreError);
+    return DisplayPtr(XOpenDisplay(nullptr));
+}
+
+// The windows the window manager lists, else the root's children.
+std::vector<Window> topLevelWindows(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> windows;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    if (XGetWindowProperty(display, root, clientList, 0, 1 << 16, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    if (data)
+        XFree(data);
+    if (!windows.empty())
+        return windows;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int childCount = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &childCount) && children) {
+        windows.assign(children, children + childCount);
+        XFree(children);
+    }
+    return windows;
+}
+
+std::string titleOf(Display* display, Window window)
+{
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 8) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data)
+        XFree(data);
+    if (!title.empty())
+        return title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+bool hasClass(Display* display, Window window, const std::string& windowClass)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool match = (hint.res_class && windowClass == hint.res_class) || (hint.res_name && windowClass == hint.res_name);
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return match;
+}
+
+void activate(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: honoured even without a user action
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+}
+
+} // namespace
+
+WindowId findWindow(const std::string& windowClass, const std::string& title)
+{
+    const DisplayPtr display = openDisplay();
+    if (!display)
+        return 0;
+    for (const Window window : topLevelWindows(display.get())) {
+        if ((windowClass.empty() || hasClass(display.get(), window, windowClass)) &&
+            (title.empty() || titleOf(display.get(), window) == title))
+            return window;
+    }
+    return 0;
+}
+
+std::string windowTitle(WindowId window)
+{
+    const DisplayPtr display = openDisplay();
+    return display && window ? titleOf(display.get(), window) : std::string();
+}
+
+bool isVisible(WindowId window)
+{
+    const DisplayPtr display = openDisplay();
+    XWindowAttributes attributes{};
+    return display && window && XGetWindowAttributes(display.get(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+void activateAndPressEscape(WindowId window)
+{
+    const DisplayPtr display = openDisplay();
+    if (!display || !window)
+        return;
+    activate(display.get(), window);
+    const KeyCode escape = XKeysymToKeycode(display.get(), XK_Escape);
+    XTestFakeKeyEvent(display.get(), escape, True, CurrentTime);
+    XTestFakeKeyEvent(display.get(), escape, False, CurrentTime);
+    XFlush(display.get());
+}
+
+void bringToFront(WindowId window)
+{
+    const DisplayPtr display = openDisplay();
+    if (!display || !window)
+        return;
+    activate(display.get(), window);
+    XFlush(display.get());
+}
+
+void minimize(WindowId window)
+{
+    const DisplayPtr display = openDisplay();
+    if (!display || !window)
+        return;
+    XIconifyWindow(display.get(), window, DefaultScreen(display.get()));
+    XFlush(display.get());
+}
+
+} // namespace desktop

@@ -1,0 +1,44 @@
+#include "utils/EmulatorUtil.h"
+
+#include "CatalogueRows.h"
+
+#include "OvHttp.h"
+#include "db/DbUtil.h"
+#include "utils/Handler.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+// Brings the "Emulator" table in step with the catalogue: a new emulator, or one
+// whose version or update time changed, is stored as not installed; rows the
+// catalogue no longer lists stay. A record whose numbers do not read is skipped.
+void storeCatalogue(const apifox::EmulatorCatalogue& catalogue)
+{
+    for (const auto& [group, emulators] : catalogue) {
+        for (const apifox::EmulatorBase& e : emulators) {
+            db::Emulator row;
+            DbUtil::getById<db::Emulator>(e.emulatorid, row);
+            const bool changed = row.version != e.version || row.update_time != e.updatetime;
+            if (!toDbEmulator(e, row)) {
+                SPDLOG_WARN("emulator {} of the catalogue skipped: system \"{}\" is no number", e.emulatorid, e.system);
+                continue;
+            }
+            if (changed)
+                row.installed = false;
+            DbUtil::storage()->replace(row);
+        }
+    }
+}
+
+} // namespace
+
+int EmulatorUtil::updateEmulators(std::shared_ptr<std::string> err)
+{
+    auto catalogue = std::make_shared<apifox::EmulatorCatalogue>();
+    const int result = OVHttp::getEmulators(*catalogue, err);
+    if (result != 1)
+        return result;
+    Handler::runInMain([catalogue] { storeCatalogue(*catalogue); });
+    return 1;
+}

@@ -1,0 +1,148 @@
+#include "utils/EmulatorUtil.h"
+
+#include "Emulator.h"
+#include "RunningCopies.h"
+
+#include "db/DbUtil.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/EmuType.h"
+#include "utils/OvUtil.h"
+
+#include <helmkit/paths.h>
+#include <helmkit/process.h>
+#include <helmkit/strings.h>
+#include <helmkit/timeutil.h>
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr std::int64_t kPauseAfterKillMs = 500;
+
+// Whether a launch is under way, from its first step to its last; guarded by
+// OvUtil::gameProcessMutex like the process it publishes.
+bool launchUnderWay = false;
+
+// Holds the one launch that may run at a time.
+class LaunchClaim {
+public:
+    LaunchClaim()
+    {
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        held_ = !launchUnderWay;
+        launchUnderWay = true;
+    }
+    ~LaunchClaim()
+    {
+        if (!held_)
+            return;
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        launchUnderWay = false;
+    }
+    LaunchClaim(const LaunchClaim&) = delete;
+    LaunchClaim& operator=(const LaunchClaim&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+};
+
+// Publishes the process as the running game while waiting for its end, so that
+// quitting the program can end it.
+void waitPublished(helmkit::Process& process)
+{
+    {
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        OvUtil::gameProcess = &process;
+    }
+    process.wait();
+    std::lock_guard lock(OvUtil::gameProcessMutex);
+    OvUtil::gameProcess = nullptr;
+}
+
+const char* controlModeName(int mode)
+{
+    switch (mode) {
+    case CONTROL_AUTO:
+        return "AUTO";
+    case CONTROL_GAMEPAD:
+        return "GAMEPAD";
+    case CONTROL_KEYBOARD:
+        return "KEYBOARD";
+    default:
+        return "";
+    }
+}
+
+// Whether the file lies below the folder (links followed).
+bool liesBelow(const std::string& folder, const std::wstring& file)
+{
+    namespace fs = std::filesystem;
+    const fs::path relative =
+        fs::path(helmkit::wideToUtf8(file)).lexically_normal().lexically_relative(fs::path(folder).lexically_normal());
+    return !folder.empty() && !relative.empty() &&
+           helmkit::confinedPath(helmkit::utf8ToWide(folder), helmkit::utf8ToWide(relative.string())).has_value();
+}
+
+} // namespace
+
+bool EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
+{
+    const LaunchClaim claim;
+    if (!claim.held()) {
+        AppUtil2::warning(tr("请先关闭上个游戏"));
+        return false;
+    }
+    if (game.emu_type != PC)
+        return launchEmuGame(game, romPath);
+    if (!liesBelow(game.save_menu, romPath)) {
+        SPDLOG_WARN("game {}: program outside the game folder refused: {}", game.id, helmkit::wideToUtf8(romPath));
+        return false;
+    }
+    return launchPcGame(romPath);
+}
+
+bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPath)
+{
+    const std::shared_ptr<Emulator> emulator = Emulator::createByType(game.emu_type);
+    if (!emulator)
+        return false;
+    const int mode = OvUtil::config->getControlMode();
+    SPDLOG_INFO("control mode: {}", controlModeName(mode));
+    if (emulator->killRunningExe(0))
+        helmkit::sleepMs(kPauseAfterKillMs);
+    if (!emulator->onCopyConfig(romPath, false, mode) || !emulator->onLaunchBefore(game, romPath))
+        return false;
+    helmkit::Process process;
+    if (!emulator->onLaunch(romPath, process, 0) || !emulator->onLaunchLater(process, game, romPath))
+        return false;
+    waitPublished(process);
+    const int exitCode = process.exitCode().value_or(0);
+    emulator->onCopyConfig(romPath, true, mode);
+    return emulator->onExit(game, romPath, exitCode);
+}
+
+bool EmulatorUtil::launchPcGame(const std::wstring& exePath)
+{
+    const std::wstring program = helmkit::absolutePath(exePath);
+    endRunningCopies(program);
+    helmkit::Process process;
+    if (!process.start(program, {}, helmkit::parentPath(program)))
+        return false;
+    waitPublished(process);
+    return true;
+}
+
+bool EmulatorUtil::isEmuInstalled(int type, db::Emulator* out)
+{
+    db::Emulator row;
+    if (!DbUtil::getEmulatorByType(type, row))
+        return false;
+    if (out)
+        *out = row;
+    return row.installed;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "FBAlphaEmulator.h"
+
+// The MAME builds: run like FB Alpha, and their console window (titled with
+// the executable's path) is minimised while the game starts.
+class MameEmulator : public FBAlphaEmulator {
+public:
+    using FBAlphaEmulator::FBAlphaEmulator;
+
+    // Watches for the console window for five seconds.
+    bool onLaunchLater(helmkit::Process& process, const db::Game& game, const std::wstring& romPath) override;
+};

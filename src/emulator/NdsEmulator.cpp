@@ -1,0 +1,31 @@
+#include "NdsEmulator.h"
+
+#include "DesktopWindows.h"
+
+#include <helmkit/timeutil.h>
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr const char* kDialogClass = "#32770";
+constexpr const char* kDialogTitle = "DeSmuME 0.9.11 svn0 x86-JIT";
+constexpr std::int64_t kGiveUpSeconds = 4;
+constexpr std::int64_t kPollMs = 200;
+
+} // namespace
+
+bool NdsEmulator::onLaunchLater(helmkit::Process& /*process*/, const db::Game& /*game*/, const std::wstring& /*romPath*/)
+{
+    const std::int64_t start = helmkit::unixTime();
+    desktop::WindowId dialog = desktop::findWindow(kDialogClass, kDialogTitle);
+    while (!dialog) {
+        if (helmkit::unixTime() - start > kGiveUpSeconds)
+            return true;
+        helmkit::sleepMs(kPollMs);
+        dialog = desktop::findWindow(kDialogClass, kDialogTitle);
+    }
+    SPDLOG_DEBUG("kill DeSmuME dialog");
+    desktop::activateAndPressEscape(dialog);
+    return true;
+}

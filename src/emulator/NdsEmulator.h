@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Emulator.h"
+
+// DeSmuME shows a dialog at its start; it is closed with Escape.
+class NdsEmulator : public Emulator {
+public:
+    using Emulator::Emulator;
+
+    // Waits about five seconds at most for the dialog; the launch goes on
+    // whether it appeared or not.
+    bool onLaunchLater(helmkit::Process& process, const db::Game& game, const std::wstring& romPath) override;
+};

@@ -1,0 +1,201 @@
+#include "utils/GameUtil.h"
+
+#include "db/DbUtil.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/EmuType.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+#include <helmkit/timeutil.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+#include <unordered_map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::unordered_map<int, std::vector<std::wstring>>& romExtensionTable()
+{
+    static const std::unordered_map<int, std::vector<std::wstring>> table{
+        {PS, {L"ISO", L"IMG", L"BIN", L"PBP"}},
+        {GBA, {L"GBA", L"AGB", L"BIN", L"ELF", L"MB", L"ZIP", L"7Z", L"Z", L"GZ", L"GB", L"DMG", L"SGB"}},
+        {SFC, {L"SMC", L"SFC", L"ZIP", L"7Z", L"RAR", L"GZ", L"SNES"}},
+        {MD, {L"SMS", L"SG", L"SC", L"MV", L"ZIP", L"GG", L"BIN", L"GEN", L"SMD", L"MD"}},
+        {GBC, {L"GBC", L"CGB", L"ZIP", L"7Z", L"Z", L"GZ", L"GB", L"DMG", L"SGB"}},
+        {FC, {L"NES", L"NSF", L"FDS", L"UNF", L"ZIP", L"RAR", L"7Z", L"GZ"}},
+        {NDS, {L"NDS", L"DS", L"GBA", L"SRL", L"ZIP", L"7Z", L"RAR", L"GZ"}},
+        {PSP, {L"ISO", L"CSO", L"PBP", L"ELF", L"PRX"}},
+        {N64, {L"ZIP", L"N64", L"ROM", L"USA", L"JAP", L"PAL", L"BIN", L"V64"}},
+        {WSC, {L"WS", L"WSC", L"ZIP"}},
+        {DC, {L"CDI", L"MDS", L"NRG", L"GDI", L"CHD"}},
+        {PC, {L"EXE"}},
+        {WII, {L"ELF", L"DOL", L"GCM", L"ISO", L"WBFS", L"CISO", L"GCZ", L"WAD"}},
+        {PS2, {L"ISO", L"MDF", L"NRG", L"BIN", L"IMG", L"DUMP", L"GZ", L"CSO"}},
+        {PCE, {L"ZIP", L"PCE", L"HES"}},
+    };
+    return table;
+}
+
+// The path made absolute and lexically normal, without a trailing separator.
+fs::path normalised(const std::wstring& path)
+{
+    fs::path p = fs::path(helmkit::wideToUtf8(helmkit::absolutePath(path))).lexically_normal();
+    if (p.filename().empty() && p.has_relative_path())
+        p = p.parent_path();
+    return p;
+}
+
+// True when path lies below folder, compared component by component (so that a
+// sibling folder whose name merely begins with the same text does not count).
+bool liesBelow(const std::wstring& path, const std::wstring& folder)
+{
+    const fs::path p = normalised(path);
+    const fs::path f = normalised(folder);
+    const auto [inFolder, inPath] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return inFolder == f.end() && inPath != p.end();
+}
+
+// True when both name the same existing file.
+bool sameFile(const std::wstring& a, const std::wstring& b)
+{
+    std::error_code ec;
+    return fs::equivalent(fs::path(helmkit::wideToUtf8(a)), fs::path(helmkit::wideToUtf8(b)), ec);
+}
+
+std::wstring localGameFolder(const std::wstring& localGamePath, int type, uint64_t id)
+{
+    const std::wstring platform = helmkit::utf8ToWide(std::string(emuTypeName(type)));
+    return helmkit::joinPath(helmkit::joinPath(localGamePath, platform),
+                             helmkit::utf8ToWide(fmt::format("{:07}", id)));
+}
+
+// The file names of the paths that carry a ROM extension of the platform.
+std::vector<std::string> romNames(const std::vector<std::wstring>& paths, int type)
+{
+    const auto extensions = GameUtil::getRomExtensions(type);
+    std::vector<std::string> names;
+    for (const auto& path : paths) {
+        const std::wstring extension = helmkit::toUpperW(helmkit::suffix(path));
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            names.push_back(helmkit::wideToUtf8(helmkit::fileName(path)));
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::wstring> GameUtil::getRomExtensions(int type)
+{
+    const auto& table = romExtensionTable();
+    const auto it = table.find(type);
+    return it != table.end() ? it->second : std::vector<std::wstring>{L"ZIP"};
+}
+
+std::vector<std::string> GameUtil::filterRomFiles(const std::vector<std::wstring>& paths, int type)
+{
+    std::vector<std::wstring> existing;
+    std::copy_if(paths.begin(), paths.end(), std::back_inserter(existing),
+                 [](const std::wstring& path) { return helmkit::exists(path); });
+    return romNames(existing, type);
+}
+
+bool GameUtil::scanRomFiles(db::Game& game)
+{
+    if (!game.filenames.empty() || game.id == 0)
+        return false;
+    const auto files = helmkit::listFiles(helmkit::utf8ToWide(game.save_menu));
+    // The listing holds existing files only.
+    const auto roms = romNames(files, game.emu_type);
+    game.filenames.insert(game.filenames.end(), roms.begin(), roms.end());
+    return !files.empty();
+}
+
+std::vector<std::wstring> GameUtil::getRomPaths(const db::Game& game)
+{
+    const std::wstring folder = helmkit::utf8ToWide(game.save_menu);
+    std::vector<std::wstring> paths;
+    paths.reserve(game.filenames.size());
+    for (const auto& name : game.filenames)
+        paths.push_back(helmkit::joinPath(folder, helmkit::utf8ToWide(name)));
+    return paths;
+}
+
+std::wstring GameUtil::getGameFileName(const db::Game& game)
+{
+    if (game.emu_type == MAME || game.emu_type == ARCADE || game.emu_type == MAMEPlus) {
+        if (helmkit::isPlainName(game.archiveName))
+            return helmkit::utf8ToWide(game.archiveName);
+        SPDLOG_WARN("game {} has no usable archive name: \"{}\"", game.id, game.archiveName);
+    }
+    return std::to_wstring(game.id) + L".zip";
+}
+
+bool GameUtil::importGame(const std::vector<std::wstring>& files, int type, uint64_t id,
+                          const ImportTarget& target)
+{
+    const auto roms = filterRomFiles(files, type);
+    if (roms.empty()) {
+        target.showError(tr("不存在游戏文件"));
+        return false;
+    }
+    if (id == 0)
+        id = DbUtil::getMaxLocalGameId() + 1;
+    if (id > lastLocalGameId) {
+        target.showError(tr("本地游戏数量已达上限"));
+        return false;
+    }
+
+    const std::wstring folder = localGameFolder(target.localGamePath, type, id);
+    uint64_t totalBytes = 0;
+    bool copyFailed = false;
+    for (const auto& path : files) {
+        if (!helmkit::exists(path))
+            continue;
+        totalBytes += helmkit::fileSize(path);
+        const std::wstring dest = helmkit::joinPath(folder, helmkit::fileName(path));
+        if (sameFile(path, dest))
+            continue;
+        helmkit::createDirectories(folder);
+        if (!helmkit::copyPath(path, dest, true)) {
+            target.showError(tr("复制文件失败"));
+            copyFailed = true;
+            continue;
+        }
+        // A file already inside the local-game tree is moved, not duplicated.
+        if (liesBelow(path, target.localGamePath))
+            helmkit::removePath(path);
+    }
+    if (copyFailed)
+        return false;
+
+    db::Game game;
+    game.id = id;
+    game.icon = ":/icon/orvane.png";
+    game.size = fmt::format("{:.2f}", static_cast<double>(totalBytes) / 1024 / 1024);
+    game.name = helmkit::wideToUtf8(helmkit::baseName(helmkit::utf8ToWide(roms.front())));
+    game.save_menu = helmkit::wideToUtf8(folder);
+    game.filenames = roms;
+    game.emu_type = type;
+    game.type = 2;
+    game.update_time = helmkit::unixTime();
+    game.installed = true;
+    game.lang = 0;
+    DbUtil::storage()->replace(game);
+    return true;
+}
+
+bool GameUtil::importGame(const std::vector<std::wstring>& files, int type, uint64_t id)
+{
+    const ImportTarget target{OvUtil::config->localGamePath(), [](const QString& text) { AppUtil2::error(text); }};
+    return importGame(files, type, id, target);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class Config;
+class DownloadMgr;
+class OvTasks;
+class QThreadPool;
+class QWidget;
+class SignalMgr;
+
+namespace apifox {
+struct Game;
+}
+
+namespace helmkit {
+class Process;
+}
+
+// The application-wide paths and objects, the start-up steps that make them and
+// the release that frees them, plus small formatting helpers used by the pages.
+//
+// Threads: everything here runs on the GUI thread. The paths and pointers are
+// written only before the main window exists and after the event loop ended, so
+// other threads may read them in between. gameProcess is the exception: the launch
+// job publishes and withdraws it on a pool thread; every access holds
+// gameProcessMutex.
+class OvUtil {
+public:
+    // Sets the paths below, reads the settings, opens the log, makes the data, tmp
+    // and cache folders and settles RomPath.
+    static void initPathAndLog();
+
+    // Empties tmp (and cache on a new build identifier), makes the thread pool and
+    // the application-wide objects, and logs the system information.
+    static void initEnv();
+
+    // Registers the theme file of the Theme setting (found beside the executable) and
+    // applies its style sheet. False, with an error logged, when the file cannot be
+    // registered.
+    static bool applyTheme();
+
+    // Loads the catalogues of the language (1 Chinese, 2 English, 0 the system's) and
+    // sets the setting Lang; false when the main catalogue cannot be loaded.
+    static bool loadTranslator(int lang);
+
+    // Sets up the image loader's cache and logs its download failures.
+    static void initPixmill();
+
+    // Frees the application-wide objects in a safe order and ends a game still running.
+    static void release();
+
+    // Ends the game process a launch is waiting for, if any, and clears it.
+    static void terminateGameProcess();
+
+    // Makes one folder per platform under RomPath's LocalGame folder; false at the
+    // first folder that cannot be made.
+    static bool createLocalGameDirs();
+
+    // "1.50 KB": two decimals and the largest unit (B up to YB) that keeps the value
+    // at or above 1.
+    static std::string formatSize(uint64_t bytes);
+
+    // The time from start to end (unix seconds, end not before start) as hh:mm:ss;
+    // hours are not limited.
+    static std::string formatDuration(uint64_t start, uint64_t end);
+
+    // The horizontally centred, top-aligned part of src with target's proportions,
+    // not scaled; src itself when the proportions already match or either is empty.
+    static QPixmap cropPixmap(QSize target, const QPixmap& src);
+
+    static std::wstring dataDir;
+    static std::wstring tmpDir;
+    static std::wstring cacheDir;
+    static std::wstring configPath;
+    static std::wstring dumpPath;
+
+    static Config* config;
+    static QThreadPool* threadPool;
+    static DownloadMgr* downloadMgr;
+    static OvTasks* tasks;
+    // Made by the main window, which also sets mainWindow.
+    static SignalMgr* signalMgr;
+    static QWidget* mainWindow;
+
+    // The game a launch waits for; owned by the launch job.
+    static helmkit::Process* gameProcess;
+    static std::mutex gameProcessMutex;
+};
+
+// A text delivered by the web service (a category, platform or emulator name)
+// translated in the context "OV".
+QString trOV(const char* text);
+
+// The game's languages ("a|b|c") translated one by one; empty without languages.
+QString trOVJoined(const apifox::Game& game);

@@ -1,0 +1,83 @@
+#include "utils/OvUtil.h"
+
+#include "utils/Config.h"
+#include "utils/EmuType.h"
+#include "utils/web/apifox/Game.h"
+
+#include <helmkit/files.h>
+#include <helmkit/strings.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+
+bool OvUtil::createLocalGameDirs()
+{
+    const std::wstring base = config->localGamePath();
+    for (const auto& entry : emuTypes) {
+        if (entry.type == ALLEMULATOR)
+            continue;
+        const std::wstring name = helmkit::utf8ToWide(std::string(entry.name));
+        if (!helmkit::createDirectories(base + L"/" + name))
+            return false;
+    }
+    return true;
+}
+
+std::string OvUtil::formatSize(uint64_t bytes)
+{
+    static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 8) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %s", value, units[unit]);
+    return text;
+}
+
+std::string OvUtil::formatDuration(uint64_t start, uint64_t end)
+{
+    const uint64_t seconds = end - start;
+    return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+QPixmap OvUtil::cropPixmap(QSize target, const QPixmap& src)
+{
+    if (target.isEmpty() || src.isNull())
+        return src;
+    const float targetRatio = static_cast<float>(target.height()) / static_cast<float>(target.width());
+    const float srcRatio = static_cast<float>(src.height()) / static_cast<float>(src.width());
+    if (std::fabs(targetRatio - srcRatio) < 0.01f)
+        return src;
+    const int w = src.width();
+    const int h = src.height();
+    int cropWidth = w;
+    int cropHeight = h;
+    if (targetRatio * static_cast<float>(w) > static_cast<float>(h))
+        cropWidth = static_cast<int>(static_cast<float>(h) / targetRatio);
+    else
+        cropHeight = static_cast<int>(targetRatio * static_cast<float>(w));
+    return src.copy((w - cropWidth) / 2, 0, cropWidth, cropHeight);
+}
+
+QString trOV(const char* text)
+{
+    return QCoreApplication::translate("OV", text);
+}
+
+QString trOVJoined(const apifox::Game& game)
+{
+    if (!game.language)
+        return {};
+    QStringList parts = QString::fromStdString(*game.language).split(QLatin1Char('|'));
+    for (QString& part : parts)
+        part = trOV(part.toUtf8().constData());
+    return parts.join(QLatin1Char('|'));
+}

@@ -1,0 +1,122 @@
+#include "utils/OvUtil.h"
+
+#include "utils/Config.h"
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/paths.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QPalette>
+#include <QResource>
+#include <QTranslator>
+
+#include <map>
+
+namespace {
+
+// The desktop portal's colour-scheme setting: 1 prefers dark, 2 prefers light, 0
+// (or no portal) has no preference.
+int portalColorScheme()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return 0;
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+        "org.freedesktop.portal.Settings", "Read");
+    request << QString("org.freedesktop.appearance") << QString("color-scheme");
+    const QDBusMessage reply = bus.call(request, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 0;
+    // The value comes wrapped in one or two variants, depending on the portal.
+    QVariant value = reply.arguments().constFirst();
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value.toInt();
+}
+
+bool systemPrefersDark()
+{
+    switch (portalColorScheme()) {
+    case 1:
+        return true;
+    case 2:
+        return false;
+    default: {
+        const QPalette palette = QApplication::palette();
+        return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+    }
+    }
+}
+
+// The theme files lie in the folder "theme" beside the executable.
+QString themeFile(int theme)
+{
+    const std::wstring name = theme == 2 ? L"ov_dark.rcc" : L"ov_night.rcc";
+    const std::wstring folder = helmkit::joinPath(helmkit::parentPath(helmkit::modulePath()), L"theme");
+    return QString::fromStdString(helmkit::wideToUtf8(helmkit::joinPath(folder, name)));
+}
+
+QString catalogue(int key)
+{
+    static const std::map<int, QString> catalogues{
+        {1, ":/i18n/ov_zh_CN.qm"},
+        {2, ":/i18n/ov_en.qm"},
+        {11, ":/i18n/ov2_zh_CN.qm"},
+        {12, ":/i18n/ov2_en.qm"},
+    };
+    const auto it = catalogues.find(key);
+    return it == catalogues.end() ? QString() : it->second;
+}
+
+} // namespace
+
+bool OvUtil::applyTheme()
+{
+    int theme = config->Theme;
+    if (theme == 0)
+        theme = systemPrefersDark() ? 2 : 1;
+    const QString file = themeFile(theme);
+    if (!QResource::registerResource(file)) {
+        SPDLOG_ERROR("fail to register resource. {}", file);
+        return false;
+    }
+    SPDLOG_INFO("register resource success. {}", file);
+    qApp->setStyleSheet("file:///:/style.css");
+    return true;
+}
+
+bool OvUtil::loadTranslator(int lang)
+{
+    static QTranslator* mainTranslator = new QTranslator;
+    static QTranslator* secondTranslator = new QTranslator;
+
+    config->Lang = 1;
+    bool loaded = false;
+    if (lang != 0) {
+        config->Lang = lang;
+        loaded = mainTranslator->load(catalogue(lang));
+    } else {
+        loaded = mainTranslator->load(QLocale::system(), "ov", "_", ":/i18n/");
+        if (loaded) {
+            const QString path = mainTranslator->filePath();
+            if (path.endsWith("ov_en.qm"))
+                config->Lang = 2;
+            else if (path.endsWith("ov_zh_CN.qm"))
+                config->Lang = 1;
+        }
+    }
+
+    if (loaded) {
+        QCoreApplication::installTranslator(mainTranslator);
+        SPDLOG_INFO("load translator success. {}", mainTranslator->filePath());
+    } else {
+        SPDLOG_ERROR("load translator fail. {}", mainTranslator->filePath());
+    }
+    if (secondTranslator->load(catalogue(config->Lang + 10)))
+        QCoreApplication::installTranslator(secondTranslator);
+    return loaded;
+}

@@ -1,0 +1,186 @@
+// The emulator table kept in step with the demo service's catalogue, and the
+// catalogue records as library rows.
+
+#include "emulator_fixture.h"
+
+#include "CatalogueRows.h"
+#include "utils/EmulatorUtil.h"
+#include "OvHttp.h"
+#include "BaseUrls.h"
+#include "db/DbUtil.h"
+#include "utils/EmuType.h"
+#include "utils/Handler.h"
+
+#include <helmkit/strings.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CatalogueSync : public EmulatorTest {
+protected:
+    void SetUp() override
+    {
+        EmulatorTest::SetUp();
+        Handler::init();
+        fs::create_directories(dataDir() / "cache");
+        OVHttp::setup({wide(dataDir() / "cache"), config.get(), &pool, [] { return std::wstring(L"1"); }, "1.0.0",
+                       "abc1234"});
+        demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
+                   {"--port", "0", "--data", QString::fromStdString((home() / "demo").string())});
+        ASSERT_TRUE(demo.waitForStarted(5000));
+        while (!demo.canReadLine())
+            ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
+        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = demo.readLine().trimmed().toStdString();
+    }
+
+    void TearDown() override
+    {
+        demo.terminate();
+        demo.waitForFinished(5000);
+        pool.waitForDone();
+        OVHttp::setup({});
+        EmulatorTest::TearDown();
+    }
+
+    apifox::EmulatorCatalogue catalogue()
+    {
+        apifox::EmulatorCatalogue catalogue;
+        EXPECT_EQ(OVHttp::getEmulators(catalogue, std::make_shared<std::string>()), 1);
+        return catalogue;
+    }
+
+    // The catalogue's record of the platform's emulator.
+    apifox::EmulatorBase served(int type)
+    {
+        for (const auto& [group, list] : catalogue()) {
+            for (const auto& e : list) {
+                if (e.emulatortype == type)
+                    return e;
+            }
+        }
+        ADD_FAILURE() << "no emulator for platform " << type;
+        return {};
+    }
+
+    db::Emulator stored(int64_t id)
+    {
+        db::Emulator row;
+        EXPECT_TRUE(DbUtil::getById<db::Emulator>(id, row)) << id;
+        return row;
+    }
+
+    QThreadPool pool;
+    QProcess demo;
+};
+
+TEST_F(CatalogueSync, ChangedVersionsNeedAnInstallUnchangedOnesKeepIt)
+{
+    const apifox::EmulatorBase gba = served(GBA);
+    const apifox::EmulatorBase fc = served(FC);
+    const apifox::EmulatorBase md = served(MD);
+    auto seed = [](const apifox::EmulatorBase& e, const std::string& version, const std::string& updated) {
+        db::Emulator row;
+        row.id = e.emulatorid;
+        row.name = "old name";
+        row.version = version;
+        row.update_time = updated;
+        row.installed = true;
+        DbUtil::storage()->replace(row);
+    };
+    seed(gba, gba.version, gba.updatetime);
+    seed(fc, "0.9", fc.updatetime);
+    seed(md, md.version, "2020-01-01");
+    db::Emulator gone;
+    gone.id = 42;
+    gone.installed = true;
+    DbUtil::storage()->replace(gone);
+
+    ASSERT_EQ(EmulatorUtil::updateEmulators(std::make_shared<std::string>()), 1);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(stored(gba.emulatorid).installed);
+    EXPECT_EQ(stored(gba.emulatorid).name, gba.name);
+    EXPECT_FALSE(stored(fc.emulatorid).installed);
+    EXPECT_FALSE(stored(md.emulatorid).installed);
+    EXPECT_TRUE(stored(42).installed);
+
+    const apifox::EmulatorBase psp = served(PSP);
+    const db::Emulator added = stored(psp.emulatorid);
+    EXPECT_FALSE(added.installed);
+    EXPECT_EQ(added.emu_type, PSP);
+    EXPECT_EQ(added.bit, 64);
+    EXPECT_EQ(added.executes, psp.execute);
+    EXPECT_EQ(added.key_configs, R"([{"defaultsource":null,"source":"keys.cfg","target":"cfg/keys.cfg"}])");
+    std::size_t listed = 0;
+    for (const auto& [group, list] : catalogue())
+        listed += list.size();
+    std::vector<db::Emulator> all;
+    DbUtil::getAll(all);
+    EXPECT_EQ(all.size(), listed + 1); // and the row the catalogue no longer lists
+}
+
+TEST_F(CatalogueSync, FailedRequestLeavesTheTable)
+{
+    serviceBaseUrl = "http://127.0.0.1:1";
+    auto err = std::make_shared<std::string>();
+    EXPECT_NE(EmulatorUtil::updateEmulators(err), 1);
+    EXPECT_FALSE(err->empty());
+    std::vector<db::Emulator> all;
+    EXPECT_FALSE(DbUtil::getAll(all));
+}
+
+using CatalogueRows = EmulatorTest;
+
+TEST_F(CatalogueRows, GameRows)
+{
+    apifox::Game pc;
+    pc.gameid = "1234567";
+    pc.emulatorid = "138";
+    pc.gamename = "游戏";
+    pc.playurl = "bin/game.exe";
+    pc.filename = "game.zip";
+    pc.lang = 2;
+    apifox::Game unknownPlatform = pc;
+    unknownPlatform.emulatorid = "999";
+    apifox::Game badId = pc;
+    badId.gameid = "abc";
+
+    db::Game row;
+    row.filenames = {"kept"};
+    ASSERT_TRUE(toDbGame(pc, row));
+    EXPECT_EQ(row.id, 1234567u);
+    EXPECT_EQ(row.save_menu, (romDir() / "PC" / "1234567").string());
+    EXPECT_EQ(row.filenames, std::vector<std::string>{"bin/game.exe"});
+    EXPECT_EQ(row.archiveName, "game.zip");
+    EXPECT_EQ(row.lang, 2);
+    EXPECT_EQ(row.type, 1);
+
+    db::Game other;
+    other.filenames = {"kept"};
+    ASSERT_TRUE(toDbGame(unknownPlatform, other));
+    EXPECT_EQ(other.save_menu, romDir().string() + "//1234567");
+    EXPECT_EQ(other.filenames, std::vector<std::string>{"kept"});
+
+    db::Game untouched;
+    EXPECT_FALSE(toDbGame(badId, untouched));
+    EXPECT_EQ(untouched, db::Game{});
+}
+
+TEST_F(CatalogueRows, EmulatorWithoutANumericSystemIsNotConverted)
+{
+    apifox::EmulatorBase e;
+    e.emulatorid = 7;
+    e.system = "x64";
+    db::Emulator row;
+    EXPECT_FALSE(toDbEmulator(e, row));
+    EXPECT_EQ(row, db::Emulator{});
+}
+
+} // namespace

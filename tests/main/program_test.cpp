@@ -1,0 +1,125 @@
+#include "program_fixture.h"
+
+#include "BuildInfo.h"
+
+#include <helmkit/process.h>
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using maintest::ProgramRun;
+using maintest::waitUntil;
+
+namespace {
+
+fs::perms accessOf(const fs::path& path)
+{
+    return fs::status(path).permissions() & fs::perms::all;
+}
+
+TEST_F(ProgramRun, LaysOutTheDataFolderAndEndsCleanly)
+{
+    ASSERT_EQ(run(0), 0);
+    fs::create_directories(dataDir() / "tmp/old-installer");
+    std::ofstream(dataDir() / "tmp/old-installer/setup.sh") << "left over";
+    std::ofstream(dataDir() / "tmp/update.bin") << "left over";
+
+    ASSERT_EQ(run(0), 0);
+
+    for (const char* dir : {"", "tmp", "cache", "logs"}) {
+        SCOPED_TRACE(dir);
+        EXPECT_TRUE(fs::is_directory(dataDir() / dir));
+    }
+    for (const char* dir : {"", "tmp", "cache"})
+        EXPECT_EQ(accessOf(dataDir() / dir), fs::perms::owner_all) << dir;
+    EXPECT_TRUE(fs::is_empty(dataDir() / "tmp"));
+    EXPECT_TRUE(fs::exists(dataDir() / "orvane.db"));
+    EXPECT_TRUE(fs::is_directory(home() / "Games"));
+
+    const std::string config = testsupport::readFile(dataDir() / "orvane.cfg");
+    EXPECT_NE(config.find(std::string("LastInteriorVersion=") + INTERIOR_VERSION), std::string::npos);
+    EXPECT_TRUE(std::regex_search(config, std::regex("\nDeviceId=[0-9]{1,10}(\r?\n|$)"))) << config;
+
+    const std::string log = logText();
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("\n[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} I \\| interior version: "
+                        "[0-9a-f]{7}, build time: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n")))
+        << log;
+    EXPECT_EQ(logLines("interior version"), 2);
+    EXPECT_TRUE(std::regex_search(log, std::regex(" I \\| over\r\n$"))) << log;
+}
+
+struct CacheCase {
+    const char* name;
+    std::string storedBuild;
+    bool kept;
+};
+
+class CacheOnBuildChange : public ProgramRun, public ::testing::WithParamInterface<CacheCase> {};
+
+TEST_P(CacheOnBuildChange, EmptiesTheCacheOnlyForANewBuild)
+{
+    fs::create_directories(dataDir() / "cache");
+    std::ofstream(dataDir() / "cache/answer") << "cached";
+    std::ofstream(dataDir() / "orvane.cfg") << "[Set]\nLastInteriorVersion=" << GetParam().storedBuild << "\n";
+
+    ASSERT_EQ(run(0), 0);
+
+    EXPECT_EQ(fs::exists(dataDir() / "cache/answer"), GetParam().kept);
+    const std::string config = testsupport::readFile(dataDir() / "orvane.cfg");
+    EXPECT_NE(config.find(std::string("LastInteriorVersion=") + INTERIOR_VERSION), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CacheOnBuildChange,
+                         ::testing::Values(CacheCase{"SameBuild", INTERIOR_VERSION, true},
+                                           CacheCase{"FirstStart", "", false},
+                                           CacheCase{"OtherBuild", "zzzzzzz", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramRun, MissingThemeEndsWithOneBeforeAnyWindow)
+{
+    // A copy of the program in a folder without the theme files beside it.
+    const fs::path program = home() / "bin/orvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(ORVANE_PROGRAM, program);
+
+    EXPECT_EQ(run(0, program), 1);
+
+    EXPECT_EQ(logLines("fail to register resource. " + (home() / "bin/theme/ov_night.rcc").string()), 1);
+    EXPECT_EQ(logLines("over"), 0);
+    EXPECT_FALSE(fs::exists(dataDir() / "orvane.db"));
+    EXPECT_FALSE(fs::exists(instanceSocket()));
+}
+
+TEST_F(ProgramRun, SecondCopyBringsTheFirstToTheFrontAndEnds)
+{
+    helmkit::Process first;
+    ASSERT_TRUE(first.start(helmkit::utf8ToWide(ORVANE_PROGRAM)));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(instanceSocket()); }));
+
+    EXPECT_EQ(run(std::nullopt), 0);
+
+    EXPECT_TRUE(waitUntil([&] { return logLines("another copy asked for the window") == 1; }));
+    EXPECT_EQ(logLines("interior version"), 1);
+    EXPECT_FALSE(first.waitFor(0));
+    first.terminate();
+}
+
+TEST_F(ProgramRun, RestartCodeStartsExactlyOneNewCopy)
+{
+    ASSERT_EQ(run(773), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return logLines("interior version") == 2 && fs::exists(instanceSocket()); }));
+    // Give a copy that wrongly restarted again the time to show up.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(runningCopies().size(), 1u);
+    EXPECT_EQ(logLines("interior version"), 2);
+    EXPECT_EQ(logLines("over"), 1);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "library_fixture.h"
+
+#include "db/DbUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+const QString noGameFile = QStringLiteral("不存在游戏文件");
+const QString copyFailed = QStringLiteral("复制文件失败");
+const QString localGamesFull = QStringLiteral("本地游戏数量已达上限");
+
+db::Game storedGame(uint64_t id)
+{
+    db::Game game;
+    EXPECT_TRUE(DbUtil::getById<db::Game>(id, game)) << id;
+    return game;
+}
+
+db::Game libraryGame(uint64_t id, int type)
+{
+    db::Game game;
+    game.id = id;
+    game.name = "stored";
+    game.type = type;
+    return game;
+}
+
+TEST_F(LibraryTest, ImportTakesTheNextLocalIdAndStoresTheGame)
+{
+    DbUtil::storage()->replace(libraryGame(41, 2));
+    DbUtil::storage()->replace(libraryGame(1000005, 1));
+    const auto rom = file("downloads/Super Game.v1.nes", 1024 * 1024 + 512 * 1024);
+
+    ASSERT_TRUE(GameUtil::importGame({rom}, FC, 0, importTarget()));
+
+    const fs::path folder = localGamePath() / "FC/0000042";
+    EXPECT_TRUE(fs::exists(folder / "Super Game.v1.nes"));
+    EXPECT_TRUE(fs::exists(fs::path(rom.begin(), rom.end()))) << "a file from outside is copied, not moved";
+    const db::Game game = storedGame(42);
+    EXPECT_EQ(game.save_menu, folder.string());
+    EXPECT_EQ(game.filenames, Names{"Super Game.v1.nes"});
+    EXPECT_EQ(game.name, "Super Game");
+    EXPECT_EQ(game.size, "1.50");
+    EXPECT_EQ(game.icon, ":/icon/orvane.png");
+    EXPECT_EQ(game.emu_type, FC);
+    EXPECT_EQ(game.type, 2);
+    EXPECT_TRUE(game.installed);
+    EXPECT_GT(game.update_time, 0);
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(LibraryTest, ImportCopiesCompanionFilesButListsOnlyTheRoms)
+{
+    const auto cue = file("cd/Final.Disc.cue", 1024 * 1024);
+    const auto bin = file("cd/Final.Disc.bin", 1024 * 1024);
+
+    ASSERT_TRUE(GameUtil::importGame({cue, bin}, PS, 7, importTarget()));
+
+    EXPECT_TRUE(fs::exists(localGamePath() / "PS/0000007/Final.Disc.cue"));
+    const db::Game game = storedGame(7);
+    EXPECT_EQ(game.filenames, Names{"Final.Disc.bin"});
+    EXPECT_EQ(game.name, "Final");
+    EXPECT_EQ(game.size, "2.00");
+}
+
+TEST_F(LibraryTest, ImportOfAFileAlreadyInPlaceKeepsIt)
+{
+    const auto rom = file("Games/LocalGame/FC/0000042/a.nes");
+
+    ASSERT_TRUE(GameUtil::importGame({rom}, FC, 42, importTarget()));
+
+    EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000042/a.nes"));
+    EXPECT_EQ(storedGame(42).filenames, Names{"a.nes"});
+}
+
+TEST_F(LibraryTest, ImportMovesFilesFromInsideTheLocalGameFolder)
+{
+    const auto inside = file("Games/LocalGame/FC/stray/a.nes");
+
+    ASSERT_TRUE(GameUtil::importGame({inside}, FC, 3, importTarget()));
+
+    EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000003/a.nes"));
+    EXPECT_FALSE(fs::exists(localGamePath() / "FC/stray/a.nes"));
+}
+
+TEST_F(LibraryTest, ImportCopiesFromASiblingFolderWithALongerName)
+{
+    file("Games/LocalGame2/FC/b.nes");
+
+    ASSERT_TRUE(GameUtil::importGame({wide(romPath() / "LocalGame2/FC/b.nes")}, FC, 4, importTarget()));
+
+    EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000004/b.nes"));
+    EXPECT_TRUE(fs::exists(romPath() / "LocalGame2/FC/b.nes")) << "LocalGame2 is not inside LocalGame";
+}
+
+TEST_F(LibraryTest, ImportWithoutRomFilesCopiesNothing)
+{
+    const auto text = file("dl/readme.txt");
+
+    EXPECT_FALSE(GameUtil::importGame({text, wide(dir_ / "dl/missing.nes")}, FC, 0, importTarget()));
+
+    EXPECT_EQ(toasts, QStringList{noGameFile});
+    EXPECT_FALSE(fs::exists(localGamePath()));
+    EXPECT_EQ(DbUtil::getMaxLocalGameId(), 0u);
+}
+
+TEST_F(LibraryTest, ImportWithAFailedCopyStillCopiesTheRestButStoresNoRow)
+{
+    // A named pipe cannot be copied.
+    const auto first = wide(dir_ / "dl/a.nes");
+    const auto second = file("dl/b.nes");
+    ASSERT_EQ(mkfifo((dir_ / "dl/a.nes").c_str(), 0600), 0);
+
+    EXPECT_FALSE(GameUtil::importGame({first, second}, FC, 5, importTarget()));
+
+    EXPECT_EQ(toasts, QStringList{copyFailed});
+    EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000005/b.nes"));
+    db::Game none;
+    EXPECT_FALSE(DbUtil::getById<db::Game>(5, none));
+}
+
+TEST_F(LibraryTest, ImportNeverReachesTheCatalogueIdRange)
+{
+    DbUtil::storage()->replace(libraryGame(999999, 2));
+    DbUtil::storage()->replace(libraryGame(1000000, 1));
+    const auto rom = file("dl/a.nes");
+
+    EXPECT_FALSE(GameUtil::importGame({rom}, FC, 0, importTarget()));
+    EXPECT_FALSE(GameUtil::importGame({rom}, FC, 1000000, importTarget()));
+
+    EXPECT_EQ(toasts, (QStringList{localGamesFull, localGamesFull}));
+    EXPECT_EQ(storedGame(1000000), libraryGame(1000000, 1));
+    EXPECT_FALSE(fs::exists(localGamePath()));
+}
+
+TEST_F(LibraryTest, ImportOfAnUnknownPlatformGoesStraightUnderLocalGame)
+{
+    const auto rom = file("dl/a.zip");
+
+    ASSERT_TRUE(GameUtil::importGame({rom}, 147, 0, importTarget()));
+
+    EXPECT_EQ(storedGame(1).save_menu, (localGamePath() / "0000001").string());
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "library_fixture.h"
+
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST_F(LibraryTest, FilterKeepsExistingRomFilesInOrderWhateverTheLetterCase)
+{
+    const std::vector<std::wstring> paths{
+        file("g/game.Nes"), file("g/readme.txt"), wide(dir_ / "g/missing.nes"),
+        file("g/disc.tar.gz"), file("g/NES"), file("g/游戏.fds")};
+    EXPECT_EQ(GameUtil::filterRomFiles(paths, FC), (Names{"game.Nes", "disc.tar.gz", "游戏.fds"}));
+}
+
+TEST_F(LibraryTest, ScanFillsAnEmptyRomListFromTheGameFolder)
+{
+    file("Games/FC/1000001/b.nes");
+    file("Games/FC/1000001/a.nes");
+    file("Games/FC/1000001/cover.jpg");
+    std::filesystem::create_directories(dir_ / "Games/FC/1000001/saves.nes");
+
+    db::Game game;
+    game.id = 1000001;
+    game.emu_type = FC;
+    game.save_menu = (dir_ / "Games/FC/1000001").string();
+    EXPECT_TRUE(GameUtil::scanRomFiles(game));
+    EXPECT_EQ(game.filenames, (Names{"a.nes", "b.nes"}));
+    EXPECT_EQ(GameUtil::getRomPaths(game),
+              (std::vector<std::wstring>{wide(dir_ / "Games/FC/1000001/a.nes"), wide(dir_ / "Games/FC/1000001/b.nes")}));
+}
+
+TEST_F(LibraryTest, ScanLeavesGamesItMustNotTouch)
+{
+    file("Games/FC/7/a.nes");
+    db::Game listed;
+    listed.id = 7;
+    listed.emu_type = FC;
+    listed.save_menu = (dir_ / "Games/FC/7").string();
+    listed.filenames = {"old.nes"};
+    db::Game noId = listed;
+    noId.id = 0;
+    noId.filenames.clear();
+
+    EXPECT_FALSE(GameUtil::scanRomFiles(listed));
+    EXPECT_EQ(listed.filenames, Names{"old.nes"});
+    EXPECT_FALSE(GameUtil::scanRomFiles(noId));
+    EXPECT_TRUE(noId.filenames.empty());
+}
+
+TEST_F(LibraryTest, ScanOfAMissingFolderFindsNothing)
+{
+    db::Game game;
+    game.id = 7;
+    game.emu_type = FC;
+    game.save_menu = (dir_ / "nowhere").string();
+    EXPECT_FALSE(GameUtil::scanRomFiles(game));
+    EXPECT_TRUE(game.filenames.empty());
+    EXPECT_TRUE(GameUtil::getRomPaths(game).empty());
+}
+
+struct FileNameCase {
+    int type;
+    uint64_t id;
+    std::string archiveName;
+    std::wstring expected;
+};
+
+class GameFileName : public ::testing::TestWithParam<FileNameCase> {};
+
+TEST_P(GameFileName, ArcadeGamesKeepTheirArchiveNameWhenItIsAPlainName)
+{
+    db::Game game;
+    game.emu_type = GetParam().type;
+    game.id = GetParam().id;
+    game.archiveName = GetParam().archiveName;
+    EXPECT_EQ(GameUtil::getGameFileName(game), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, GameFileName,
+    ::testing::Values(FileNameCase{ARCADE, 1000002, "kof97.zip", L"kof97.zip"},
+                      FileNameCase{MAMEPlus, 1000003, "sf2.zip", L"sf2.zip"},
+                      FileNameCase{FC, 1000000, "ignored.zip", L"1000000.zip"},
+                      FileNameCase{MAME, 1000004, "../../.bashrc", L"1000004.zip"},
+                      FileNameCase{ARCADE, 1000005, "", L"1000005.zip"}));
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "utils/Config.h"
+#include "utils/OvUtil.h"
+
+#include "support/isolated_home.h"
+
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPalette>
+#include <QResource>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString themeFile(const char* name)
+{
+    const fs::path program = helmkit::wideToUtf8(helmkit::modulePath());
+    return QString::fromStdString((program.parent_path() / "theme" / name).string());
+}
+
+QString registeredStyleSheet()
+{
+    QFile file(":/style.css");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString sourceStyleSheet(const char* theme)
+{
+    return QString::fromStdString(
+        testsupport::readFile(fs::path(ORVANE_SOURCE_DIR) / "resources/themes" / theme / "style.css"));
+}
+
+// A settings record of its own and no desktop portal, so the palette stands for
+// the system's colour scheme.
+class ThemeTest : public testsupport::IsolatedHome {
+protected:
+    void SetUp() override
+    {
+        IsolatedHome::SetUp();
+        OvUtil::config = new Config(helmkit::utf8ToWide((home() / "orvane.cfg").string()));
+        savedPalette_ = QApplication::palette();
+    }
+
+    void TearDown() override
+    {
+        QResource::unregisterResource(themeFile("ov_night.rcc"));
+        QResource::unregisterResource(themeFile("ov_dark.rcc"));
+        QApplication::setPalette(savedPalette_);
+        qApp->setStyleSheet({});
+        delete OvUtil::config;
+        OvUtil::config = nullptr;
+        IsolatedHome::TearDown();
+    }
+
+    testsupport::ScopedEnv noPortal_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
+    QPalette savedPalette_;
+};
+
+struct ThemeCase {
+    const char* name;
+    int theme;
+    bool darkSystem;
+    const char* look;
+};
+
+class ThemeChoice : public ThemeTest, public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ThemeChoice, RegistersTheThemeFileBesideTheProgram)
+{
+    if (GetParam().darkSystem) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, Qt::black);
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QApplication::setPalette(dark);
+    }
+    OvUtil::config->Theme = GetParam().theme;
+
+    ASSERT_TRUE(OvUtil::applyTheme());
+
+    EXPECT_EQ(registeredStyleSheet(), sourceStyleSheet(GetParam().look));
+    EXPECT_EQ(qApp->styleSheet(), "file:///:/style.css");
+    EXPECT_EQ(OvUtil::config->Theme, GetParam().theme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ThemeChoice,
+                         ::testing::Values(ThemeCase{"Light", 1, true, "light"},
+                                           ThemeCase{"Dark", 2, false, "dark"},
+                                           ThemeCase{"UnknownIsLight", 3, true, "light"},
+                                           ThemeCase{"SystemLight", 0, false, "light"},
+                                           ThemeCase{"SystemDark", 0, true, "dark"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LanguageCase {
+    const char* name;
+    int lang;
+    bool loaded;
+    int storedLang;
+    const char* title;
+};
+
+class LanguageChoice : public ThemeTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageChoice, LoadsTheCatalogueOfTheLanguage)
+{
+    ASSERT_TRUE(OvUtil::applyTheme());
+
+    EXPECT_EQ(OvUtil::loadTranslator(GetParam().lang), GetParam().loaded);
+
+    EXPECT_EQ(OvUtil::config->Lang, GetParam().storedLang);
+    EXPECT_EQ(QCoreApplication::translate("OV", "奥凡模拟器"), QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LanguageChoice,
+                         ::testing::Values(LanguageCase{"Chinese", 1, true, 1, "奥凡模拟器"},
+                                           LanguageCase{"English", 2, true, 2, "Orvane Emulator"},
+                                           LanguageCase{"WithoutCatalogue", 3, false, 3, "奥凡模拟器"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
