@@ -1,9 +1,9 @@
 #include "Emulator.h"
 
 #include "utils/EmulatorUtil.h"
-#include "RunningCopies.h"
 
 #include <helmkit/paths.h>
+#include <helmkit/process.h>
 #include <helmkit/strings.h>
 
 #include <spdlog/spdlog.h>
@@ -51,7 +51,7 @@ bool Emulator::onExit(const db::Game& /*game*/, const std::wstring& /*romPath*/,
 bool Emulator::killRunningExe(int exeIndex)
 {
     const std::optional<std::wstring> program = executablePath(exeIndex);
-    return program && endRunningCopies(helmkit::absolutePath(*program));
+    return program && helmkit::killProgramCopies(helmkit::absolutePath(*program));
 }
 
 void Emulator::uniqueConfigItems(std::vector<ConfigItem>& items)

@@ -1,7 +1,6 @@
 #include "utils/EmulatorUtil.h"
 
 #include "Emulator.h"
-#include "RunningCopies.h"
 
 #include "db/DbUtil.h"
 #include "utils/AppUtil2.h"
@@ -129,7 +128,7 @@ bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPa
 bool EmulatorUtil::launchPcGame(const std::wstring& exePath)
 {
     const std::wstring program = helmkit::absolutePath(exePath);
-    endRunningCopies(program);
+    helmkit::killProgramCopies(program);
     helmkit::Process process;
     if (!process.start(program, {}, helmkit::parentPath(program)))
         return false;

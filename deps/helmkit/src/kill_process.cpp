@@ -3,10 +3,13 @@
 #include "helmkit/strings.h"
 #include "pidfd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
@@ -40,9 +43,8 @@ std::vector<std::string> commandLineOf(const std::string& procDir)
     return args;
 }
 
-// The file name of the process's executable; for a Wine process, that of the
-// Windows program on its command line.
-std::string executableNameOf(const std::string& procDir)
+// The executable of the process, " (deleted)" taken off; empty when unreadable.
+std::string executableOf(const std::string& procDir)
 {
     char target[4096];
     const ssize_t n = readlink((procDir + "/exe").c_str(), target, sizeof target - 1);
@@ -52,7 +54,14 @@ std::string executableNameOf(const std::string& procDir)
     static const std::string kDeleted = " (deleted)";
     if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
         exe.resize(exe.size() - kDeleted.size());
-    std::string name = lastComponent(exe);
+    return exe;
+}
+
+// The file name of the process's executable; for a Wine process, that of the
+// Windows program on its command line.
+std::string executableNameOf(const std::string& procDir)
+{
+    std::string name = lastComponent(executableOf(procDir));
     if (!isWineBinary(name))
         return name;
     for (const auto& arg : commandLineOf(procDir)) {
@@ -61,6 +70,38 @@ std::string executableNameOf(const std::string& procDir)
             return argName;
     }
     return name;
+}
+
+std::string canonicalPath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+    return ec ? path : real.string();
+}
+
+// A path as Wine shows it on a command line (Z:\home\... or /home/...) in native
+// form, lower case: Wine finds files without regard to letter case.
+std::string wineArgumentPath(std::string arg)
+{
+    std::replace(arg.begin(), arg.end(), '\\', '/');
+    if (arg.size() >= 3 && (arg[0] == 'Z' || arg[0] == 'z') && arg[1] == ':' && arg[2] == '/')
+        arg.erase(0, 2);
+    return toLower(arg);
+}
+
+// True when the process runs the program at this canonical path: a native program
+// as its executable, a Windows program as an argument of the Wine loader.
+bool runsProgram(const std::string& procDir, const std::string& program)
+{
+    const std::string exe = executableOf(procDir);
+    if (exe.empty())
+        return false;
+    if (!isWineBinary(lastComponent(exe)))
+        return exe == program;
+    const std::string wanted = toLower(program);
+    const std::vector<std::string> args = commandLineOf(procDir);
+    return std::any_of(args.begin(), args.end(),
+                       [&wanted](const std::string& arg) { return wineArgumentPath(arg) == wanted; });
 }
 
 struct Target {
@@ -102,13 +143,11 @@ void endTargets(const std::vector<Target>& targets)
     }
 }
 
-} // namespace
-
-bool killProcess(const std::wstring& exeName)
+// Asks every process of the current user (this one excepted) for which `matches`
+// holds of its /proc folder to end, and kills those that have not after the grace
+// time. True when at least one was signalled.
+bool endProcessesWhere(const std::function<bool(const std::string& procDir)>& matches)
 {
-    const std::string wanted = toLower(lastComponent(wideToUtf8(exeName)));
-    if (wanted.empty())
-        return false;
     DIR* proc = opendir("/proc");
     if (!proc)
         return false;
@@ -130,7 +169,7 @@ bool killProcess(const std::wstring& exeName)
         const int pidfd = detail::openPidfd(pid);
         if (pidfd < 0 && errno != ENOSYS)
             continue;
-        if (toLower(executableNameOf(procDir)) == wanted && detail::sendSignal(pidfd, pid, SIGTERM)) {
+        if (matches(procDir) && detail::sendSignal(pidfd, pid, SIGTERM)) {
             targets.push_back({pid, pidfd});
         } else if (pidfd >= 0) {
             close(pidfd);
@@ -143,6 +182,24 @@ bool killProcess(const std::wstring& exeName)
             close(target.pidfd);
     }
     return !targets.empty();
+}
+
+} // namespace
+
+bool killProcess(const std::wstring& exeName)
+{
+    const std::string wanted = toLower(lastComponent(wideToUtf8(exeName)));
+    if (wanted.empty())
+        return false;
+    return endProcessesWhere([&wanted](const std::string& procDir) { return toLower(executableNameOf(procDir)) == wanted; });
+}
+
+bool killProgramCopies(const std::wstring& programPath)
+{
+    const std::string wanted = canonicalPath(wideToUtf8(programPath));
+    if (wanted.empty())
+        return false;
+    return endProcessesWhere([&wanted](const std::string& procDir) { return runsProgram(procDir, wanted); });
 }
 
 } // namespace helmkit

@@ -104,4 +104,10 @@ bool startDetached(const std::wstring& program, const std::vector<std::wstring>&
 // after a short grace time, killed. True when at least one was signalled.
 bool killProcess(const std::wstring& exeName);
 
+// Ends, in the same way, every process of the current user (this one excepted) that
+// runs the program at this absolute path: a native program by its executable, a
+// Windows program under Wine by the program named on its command line (Wine's
+// Z:\ drive and letter case disregarded). True when at least one was signalled.
+bool killProgramCopies(const std::wstring& programPath);
+
 } // namespace helmkit
