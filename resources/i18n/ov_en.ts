@@ -185,6 +185,21 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>已最小化到托盘</source>
+        <translation>Minimized to the tray</translation>
+    </message>
+    <message>
+        <source>下载任务还未完成，确认退出？</source>
+        <translation>A download is still running. Quit anyway?</translation>
+    </message>
+</context>
+<context>
     <name>MessageBox</name>
     <message>
         <source>MessageBox</source>

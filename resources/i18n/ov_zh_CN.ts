@@ -185,6 +185,21 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已最小化到托盘</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载任务还未完成，确认退出？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MessageBox</name>
     <message>
         <source>MessageBox</source>

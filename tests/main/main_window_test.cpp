@@ -1,25 +1,37 @@
+#include "db/DbUtil.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/Config.h"
+#include "utils/DownloadMgr.h"
 #include "utils/OvUtil.h"
 
+#include "modal.h"
 #include "support/isolated_home.h"
 
 #include <helmkit/strings.h>
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MainWindowClose : public testsupport::IsolatedHome {
+class MainWindowTest : public testsupport::IsolatedHome {
 protected:
     void SetUp() override
     {
         IsolatedHome::SetUp();
         OvUtil::config = new Config(helmkit::utf8ToWide((home() / "orvane.cfg").string()));
+        DbUtil::init(helmkit::utf8ToWide((home() / "orvane.db").string()));
+        OvUtil::downloadMgr = new DownloadMgr;
     }
 
     void TearDown() override
     {
+        delete OvUtil::downloadMgr;
+        OvUtil::downloadMgr = nullptr;
         delete OvUtil::config;
         OvUtil::config = nullptr;
         OvUtil::mainWindow = nullptr;
@@ -27,19 +39,88 @@ protected:
     }
 };
 
-TEST_F(MainWindowClose, SavesTheWindowSize)
+TEST_F(MainWindowTest, CloseSavesTheWindowSize)
 {
     MainWindow window;
     EXPECT_EQ(OvUtil::mainWindow, &window);
     window.show();
     window.resize(1000, 700);
 
-    window.close();
+    EXPECT_TRUE(window.close());
 
     const Config saved(OvUtil::config->file);
     EXPECT_EQ(saved.W, 1000);
     EXPECT_EQ(saved.H, 700);
     EXPECT_FALSE(saved.Maximized);
+}
+
+TEST_F(MainWindowTest, CloseWithTheTraySettingOnlyTakesTheWindowOffScreen)
+{
+    OvUtil::config->IsTray = true;
+    MainWindow window;
+    window.show();
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_FALSE(window.close()) << "close " << attempt;
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            EXPECT_FALSE(window.isVisible());
+        } else {
+            // A window hidden without a tray could not be found again.
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(window.isMinimized());
+        }
+    }
+}
+
+enum class Answer { Ok, Cancel, Dismiss };
+
+struct DownloadCase {
+    const char* name;
+    Answer answer;
+    bool closes;
+};
+
+class MainWindowCloseDuringDownload : public MainWindowTest,
+                                      public ::testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(MainWindowCloseDuringDownload, AsksAndOnlyOkCloses)
+{
+    OvUtil::downloadMgr->currentTaskId = 3;
+    MainWindow window;
+    window.show();
+    QString question;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    onModal([&](QWidget* modal) {
+        auto* box = modal->findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        switch (GetParam().answer) {
+        case Answer::Ok: box->button(QMessageBox::Ok)->click(); break;
+        case Answer::Cancel: box->button(QMessageBox::Cancel)->click(); break;
+        case Answer::Dismiss: qobject_cast<QDialog*>(modal)->reject(); break;
+        }
+    });
+
+    EXPECT_EQ(window.close(), GetParam().closes);
+    EXPECT_EQ(question, QStringLiteral("下载任务还未完成，确认退出？"));
+    EXPECT_EQ(defaultButton, QMessageBox::Cancel);
+    EXPECT_EQ(window.isVisible(), !GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MainWindowCloseDuringDownload,
+                         ::testing::Values(DownloadCase{"Ok", Answer::Ok, true},
+                                           DownloadCase{"Cancel", Answer::Cancel, false},
+                                           DownloadCase{"Dismissed", Answer::Dismiss, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, NewDownloadTasksContinueTheStoredIds)
+{
+    db::DownloadTask stored;
+    stored.id = 41;
+    DbUtil::storage()->replace(stored);
+    MainWindow window;
+    EXPECT_EQ(OvUtil::downloadMgr->taskIdCounter, 41);
 }
 
 } // namespace

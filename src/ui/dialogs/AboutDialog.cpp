@@ -2,6 +2,8 @@
 
 #include "ui_AboutDialog.h"
 
+#include "BuildInfo.h"
+
 #include <QCoreApplication>
 #include <QDate>
 

@@ -1,9 +1,16 @@
 #include "ui/mainwindow/MainWindow.h"
 
+#include "db/DbUtil.h"
+#include "ui/dialogs/DialogServices.h"
+#include "ui/dialogs/MessageBox2.h"
+#include "utils/AppUtil2.h"
 #include "utils/Config.h"
+#include "utils/DownloadMgr.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ovtasks.h"
+#include "utils/systray.h"
+#include "utils/web/BaseUrls.h"
 
 #include <helmkit/instance.h>
 #include <helmkit/strings.h>
@@ -16,16 +23,33 @@
 #include <cstring>
 #include <mutex>
 
+namespace {
+
+// The common dialogs reach the core through these; set before any dialog opens.
+void provideDialogServices()
+{
+    DialogServices& services = dialogServices();
+    services.infoToast = [](const QString& text) { AppUtil2::info(text, nullptr); };
+    services.roundedPixmap = AppUtil2::roundedPixmap;
+    services.clientApiBaseUrl = QString::fromStdString(clientApiBaseUrl);
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
 {
     OvUtil::mainWindow = this;
+    provideDialogServices();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(QCoreApplication::translate("OV", "奥凡模拟器"));
     {
         std::lock_guard lock(OvUtil::config->mutex);
         resize(OvUtil::config->W, OvUtil::config->H);
     }
+    systray_ = new Systray(this);
+    // New tasks continue the ids of the stored ones.
+    OvUtil::downloadMgr->taskIdCounter = static_cast<int>(DbUtil::getMaxDownloadTaskId());
     listenForOtherCopies();
 }
 
@@ -77,6 +101,7 @@ void MainWindow::closeInstanceSocket()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    bool toTray = false;
     {
         std::lock_guard lock(OvUtil::config->mutex);
         const QSize size = isMaximized() ? normalGeometry().size() : this->size();
@@ -84,9 +109,31 @@ void MainWindow::closeEvent(QCloseEvent* event)
         OvUtil::config->H = size.height();
         OvUtil::config->Maximized = isMaximized();
         OvUtil::config->save();
+        toTray = OvUtil::config->IsTray;
+    }
+    if (toTray) {
+        if (systray_->hideWindow() && firstHideToTray_) {
+            systray_->showMessage(tr("提示"), tr("已最小化到托盘"), QSystemTrayIcon::NoIcon, 1000);
+            firstHideToTray_ = false;
+        }
+        event->ignore();
+        return;
+    }
+    if (!confirmQuitDuringDownload()) {
+        event->ignore();
+        return;
     }
     if (OvUtil::tasks)
         OvUtil::tasks->stop();
     OvUtil::terminateGameProcess();
     QWidget::closeEvent(event);
+}
+
+bool MainWindow::confirmQuitDuringDownload()
+{
+    if (OvUtil::downloadMgr->currentTaskId == 0)
+        return true;
+    return MessageBox2::warning(this, tr("提示"), tr("下载任务还未完成，确认退出？"), QMessageBox::Ok,
+                                QMessageBox::Cancel)
+        == QMessageBox::Ok;
 }
