@@ -1,5 +1,7 @@
 #include "utils/moduleutil.h"
 
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
 #include "db/DbUtil.h"
 
@@ -228,4 +230,9 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
 void ModuleUtil::stopInstallers()
 {
     ++stopGeneration;
+}
+
+std::shared_ptr<DownloadTask> ModuleUtil::makeModuleTask(const apifox::Module& module)
+{
+    return OvUtil::downloadMgr ? OvUtil::downloadMgr->createModuleTask(module) : nullptr;
 }

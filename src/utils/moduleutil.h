@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/DownloadTypes.h"
 #include "utils/web/apifox/Module.h"
 
 #include <QList>
@@ -58,4 +59,9 @@ public:
     // Ends the installers running now (their installModule returns false), so
     // that a shutting-down download worker need not wait for them.
     static void stopInstallers();
+
+    // A new download task of the module (GUI thread): the next task id of the
+    // application's download manager, holding the module's item (the one already in
+    // its list, if any). Empty when there is no download manager.
+    static std::shared_ptr<DownloadTask> makeModuleTask(const apifox::Module& module);
 };

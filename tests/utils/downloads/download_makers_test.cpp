@@ -4,6 +4,8 @@
 #include "download_fixture.h"
 
 #include "db/DbUtil.h"
+#include "utils/OvUtil.h"
+#include "utils/moduleutil.h"
 
 #include <helmkit/strings.h>
 
@@ -189,6 +191,31 @@ TEST_F(DownloadTest, EmulatorItemIsSharedWithTheTaskThatHasIt)
     EXPECT_EQ(second->items.front(), first->items.front());
     EXPECT_EQ(first->items.front()->fileName, L"fceux.zip");
     EXPECT_TRUE(first->items.front()->unzip);
+}
+
+TEST_F(DownloadTest, ModuleTaskComesFromTheApplicationsManager)
+{
+    apifox::Module module;
+    module.id = 2;
+    module.name = "DirectX 9.0c";
+    module.url = "http://m/files/module-2.zip";
+    EXPECT_EQ(ModuleUtil::makeModuleTask(module), nullptr);
+
+    OvUtil::downloadMgr = &mgr();
+    struct Withdraw {
+        ~Withdraw() { OvUtil::downloadMgr = nullptr; }
+    } withdraw;
+    auto first = ModuleUtil::makeModuleTask(module);
+    first->status = PAUSE;
+    ASSERT_TRUE(mgr().insertTask(first));
+    const auto second = ModuleUtil::makeModuleTask(module);
+
+    EXPECT_EQ(second->id, first->id + 1);
+    EXPECT_EQ(mgr().taskIdCounter, second->id);
+    EXPECT_EQ(second->name, L"DirectX 9.0c");
+    EXPECT_EQ(second->status, IDLE);
+    ASSERT_EQ(second->items.size(), 1u);
+    EXPECT_EQ(second->items.front(), first->items.front());
 }
 
 struct RecordCase {
