@@ -1,14 +1,12 @@
 #include "download_bench.h"
 
+#include "bench_support.h"
 #include "utils/DownloadMgr.h"
 
 #include <helmkit/strings.h>
 
 #include <httplib.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,20 +20,14 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::seconds;
 
 constexpr uint64_t kFileBytes = 512ull << 20;
 constexpr int kRepetitions = 3;
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 bool makeFile(const fs::path& path)
 {
@@ -123,19 +115,10 @@ double downloadThroughManager(DownloadMgr& mgr, const std::string& url, const fs
 double downloadWithCurl(const std::string& url, const fs::path& dir)
 {
     const std::string out = (dir / "curl.bin").string();
-    std::vector<std::string> args = {"curl", "--silent", "--fail", "--output", out, url};
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const bool ran = benchsupport::runQuietly({"curl", "--silent", "--fail", "--output", out, url});
     const double took = seconds(Clock::now() - start);
-    const bool complete = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::file_size(out) == kFileBytes;
+    const bool complete = ran && fs::file_size(out) == kFileBytes;
     fs::remove(out);
     return complete ? took : -1;
 }

@@ -1,11 +1,10 @@
 #include "unpack_bench.h"
 
+#include "bench_support.h"
 #include "utils/ZipUtil.h"
 
 #include <helmkit/strings.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +17,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::seconds;
 
 constexpr int kFileCount = 16;
 constexpr int kRandomMiB = 32; // per file: 16 x 32 MiB is the archive's size
@@ -33,11 +31,6 @@ constexpr int kRepetitions = 3;
 std::wstring wide(const fs::path& path)
 {
     return helmkit::utf8ToWide(path.string());
-}
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
 }
 
 // Game images: mostly random bytes (their contents are compressed already), each
@@ -81,16 +74,8 @@ double unpackReference(const fs::path& archive, const fs::path& out)
 {
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string archivePath = archive.string();
-    const std::string outPath = out.string();
-    char* argv[] = {const_cast<char*>("bsdtar"), const_cast<char*>("-xf"), const_cast<char*>(archivePath.c_str()),
-                    const_cast<char*>("-C"), const_cast<char*>(outPath.c_str()), nullptr};
     const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "bsdtar", nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!benchsupport::runQuietly({"bsdtar", "-xf", archive.string(), "-C", out.string()}))
         return -1;
     return seconds(Clock::now() - start);
 }
@@ -99,12 +84,11 @@ double unpackReference(const fs::path& archive, const fs::path& out)
 
 double runUnpackBenchmark()
 {
-    std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const fs::path dir = benchsupport::makeScratchDir();
+    if (dir.empty()) {
         std::fprintf(stderr, "unpack: cannot create a temporary folder\n");
         return -1;
     }
-    const fs::path dir = pattern;
     const fs::path archive = dir / "game.zip";
     const bool packed = ZipUtil::compress(makeFiles(dir / "src"), wide(archive));
     fs::remove_all(dir / "src");

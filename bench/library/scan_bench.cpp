@@ -1,12 +1,8 @@
 #include "scan_bench.h"
 
+#include "bench_support.h"
 #include "utils/EmuType.h"
 #include "utils/GameUtil.h"
-
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -18,12 +14,11 @@
 #include <limits>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::seconds;
 
 constexpr int fileCount = 20000;
 constexpr int filesPerGame = 10;
@@ -65,11 +60,6 @@ std::vector<db::Game> makeTree(const fs::path& romPath)
     return games;
 }
 
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 // Time of one scan of ours: every game's ROM list filled from its folder.
 double scanOurs(std::vector<db::Game> games, size_t& romCount)
 {
@@ -85,20 +75,8 @@ double scanOurs(std::vector<db::Game> games, size_t& romCount)
 // Time of one run of `find <root> -type f` with its output discarded.
 double scanReference(const fs::path& romPath)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string root = romPath.string();
-    char* argv[] = {const_cast<char*>("find"), const_cast<char*>(root.c_str()), const_cast<char*>("-type"),
-                    const_cast<char*>("f"), nullptr};
     const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!benchsupport::runQuietly({"find", romPath.string(), "-type", "f"}))
         return -1;
     return seconds(Clock::now() - start);
 }
@@ -107,12 +85,11 @@ double scanReference(const fs::path& romPath)
 
 double runScanBenchmark()
 {
-    std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const fs::path dir = benchsupport::makeScratchDir();
+    if (dir.empty()) {
         std::fprintf(stderr, "scan: cannot create a temporary folder\n");
         return -1;
     }
-    const fs::path dir = pattern;
     const auto games = makeTree(dir / "Games");
 
     double ours = std::numeric_limits<double>::max();

@@ -1,11 +1,10 @@
 #include "store_bench.h"
 
+#include "bench_support.h"
 #include "db/DbUtil.h"
 
 #include <helmkit/strings.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,12 +16,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::seconds;
 
 constexpr int gameCount = 10000;
 constexpr int repetitions = 5;
@@ -73,25 +71,10 @@ void writeCsv(const fs::path& path, const std::vector<db::Game>& games)
     }
 }
 
-bool runSqliteShell(const std::vector<std::string>& args)
+bool runSqliteShell(std::vector<std::string> args)
 {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("sqlite3"));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "sqlite3", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
+    args.insert(args.begin(), "sqlite3");
+    return benchsupport::runQuietly(args);
 }
 
 // Time of one run of ours: the rows into a freshly synchronised database.
@@ -134,12 +117,11 @@ std::string gameTableSchema()
 
 double runStoreBenchmark()
 {
-    std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const fs::path dir = benchsupport::makeScratchDir();
+    if (dir.empty()) {
         std::fprintf(stderr, "store: cannot create a temporary folder\n");
         return -1;
     }
-    const fs::path dir = pattern;
     const auto games = makeGames();
     writeCsv(dir / "games.csv", games);
 
