@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apifox/Emulator.h"
-#include "apifox/Game.h"
+#include "utils/web/apifox/Emulator.h"
+#include "utils/web/apifox/Game.h"
 #include "db/Emulator.h"
 #include "db/Game.h"
 

@@ -1,4 +1,4 @@
-#include "ConfigItem.h"
+#include "emulator/ConfigItem.h"
 
 void from_json(const nlohmann::json& j, ConfigItem& item)
 {

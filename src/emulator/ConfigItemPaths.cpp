@@ -1,6 +1,6 @@
-#include "ConfigItem.h"
+#include "emulator/ConfigItem.h"
 
-#include "ConfigStores.h"
+#include "emulator/ConfigStores.h"
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigItem.h"
+#include "emulator/ConfigItem.h"
 #include "db/Emulator.h"
 #include "db/Game.h"
 

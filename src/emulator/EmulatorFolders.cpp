@@ -1,6 +1,6 @@
 #include "utils/EmulatorUtil.h"
 
-#include "ConfigStores.h"
+#include "emulator/ConfigStores.h"
 
 #include "utils/Config.h"
 #include "utils/EmulatorUtil.h"

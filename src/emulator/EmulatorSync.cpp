@@ -2,7 +2,7 @@
 
 #include "CatalogueRows.h"
 
-#include "OvHttp.h"
+#include "utils/web/OvHttp.h"
 #include "db/DbUtil.h"
 #include "utils/Handler.h"
 

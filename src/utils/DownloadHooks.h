@@ -2,7 +2,7 @@
 
 #include "db/Emulator.h"
 #include "db/Game.h"
-#include "web/apifox/Module.h"
+#include "utils/web/apifox/Module.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,10 +3,10 @@
 
 #include "emulator_fixture.h"
 
-#include "CatalogueRows.h"
+#include "emulator/CatalogueRows.h"
 #include "utils/EmulatorUtil.h"
-#include "OvHttp.h"
-#include "BaseUrls.h"
+#include "utils/web/OvHttp.h"
+#include "utils/web/BaseUrls.h"
 #include "db/DbUtil.h"
 #include "utils/EmuType.h"
 #include "utils/Handler.h"

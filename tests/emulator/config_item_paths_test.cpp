@@ -1,7 +1,7 @@
 // Where a configuration item is copied from and to, for both directions.
 
-#include "ConfigItem.h"
-#include "Emulator.h"
+#include "emulator/ConfigItem.h"
+#include "emulator/Emulator.h"
 
 #include "support/isolated_home.h"
 

@@ -1,7 +1,7 @@
 // The after-start fix-up that closes DeSmuME's start dialog, on a private X
 // server standing in for the desktop.
 
-#include "NdsEmulator.h"
+#include "emulator/NdsEmulator.h"
 
 #include "support/isolated_home.h"
 

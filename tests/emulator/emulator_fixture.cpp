@@ -1,6 +1,6 @@
 #include "emulator_fixture.h"
 
-#include "ConfigItem.h"
+#include "emulator/ConfigItem.h"
 #include "utils/EmulatorUtil.h"
 #include "db/DbUtil.h"
 #include "support/temp_dir.h"

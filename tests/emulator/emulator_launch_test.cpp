@@ -3,7 +3,7 @@
 
 #include "emulator_fixture.h"
 
-#include "Emulator.h"
+#include "emulator/Emulator.h"
 #include "utils/EmulatorUtil.h"
 #include "db/DbUtil.h"
 #include "support/temp_dir.h"

@@ -3,9 +3,9 @@
 
 #include "emulator_fixture.h"
 
-#include "Emulator.h"
-#include "FceuxOptions.h"
-#include "GamepadEnumerator.h"
+#include "emulator/Emulator.h"
+#include "emulator/FceuxOptions.h"
+#include "emulator/GamepadEnumerator.h"
 #include "virtual_pad.h"
 
 #include "support/temp_dir.h"

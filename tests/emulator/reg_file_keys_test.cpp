@@ -1,6 +1,6 @@
 // Which registry files may be merged into the user's registry.
 
-#include "RegFileKeys.h"
+#include "emulator/RegFileKeys.h"
 
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/basedialog/BaseDialog.h"
 
-#include "apifox/ServiceInfo.h"
+#include "utils/web/apifox/ServiceInfo.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "AnswerCache.h"
+#include "utils/web/AnswerCache.h"
 
 #include <helmkit/files.h>
 #include <helmkit/sha256.h>

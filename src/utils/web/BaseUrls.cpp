@@ -1,4 +1,4 @@
-#include "BaseUrls.h"
+#include "utils/web/BaseUrls.h"
 
 #include <cstdlib>
 

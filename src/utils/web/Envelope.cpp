@@ -1,4 +1,4 @@
-#include "Envelope.h"
+#include "utils/web/Envelope.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "MachineInfo.h"
+#include "utils/web/MachineInfo.h"
 
 #include <helmkit/strings.h>
 

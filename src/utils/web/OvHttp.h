@@ -10,15 +10,15 @@
 // loopPost wait was cut short. The error text goes into the caller's holder when
 // one is given (an empty shared_ptr writes nothing). Nothing here throws.
 
-#include "BaseUrls.h"
-#include "apifox/Ad.h"
-#include "apifox/DownloadUrl.h"
-#include "apifox/Emulator.h"
-#include "apifox/Featured.h"
-#include "apifox/Game.h"
-#include "apifox/Module.h"
-#include "apifox/ServiceInfo.h"
-#include "apifox/Upload.h"
+#include "utils/web/BaseUrls.h"
+#include "utils/web/apifox/Ad.h"
+#include "utils/web/apifox/DownloadUrl.h"
+#include "utils/web/apifox/Emulator.h"
+#include "utils/web/apifox/Featured.h"
+#include "utils/web/apifox/Game.h"
+#include "utils/web/apifox/Module.h"
+#include "utils/web/apifox/ServiceInfo.h"
+#include "utils/web/apifox/Upload.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The typed requests of the web-service client.
 
-#include "OvHttp.h"
+#include "utils/web/OvHttp.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 #include "utils/Config.h"
 
 #include <helmkit/random.h>

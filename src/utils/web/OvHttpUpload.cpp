@@ -1,12 +1,12 @@
 // File upload and feedback: what the user, or a crash report, sends back to the
 // service host.
 
-#include "OvHttp.h"
+#include "utils/web/OvHttp.h"
 
-#include "Envelope.h"
-#include "MachineInfo.h"
-#include "Redirects.h"
-#include "RequestLog.h"
+#include "utils/web/Envelope.h"
+#include "utils/web/MachineInfo.h"
+#include "utils/web/Redirects.h"
+#include "utils/web/RequestLog.h"
 #include "utils/SpdlogUtil.h"
 
 #include <helmkit/machine.h>

@@ -1,4 +1,4 @@
-#include "Redirects.h"
+#include "utils/web/Redirects.h"
 
 namespace {
 

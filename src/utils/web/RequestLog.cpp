@@ -1,4 +1,4 @@
-#include "RequestLog.h"
+#include "utils/web/RequestLog.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 // Address checks, redirects, the request parameter and the request log.
 
 #include "client_fixture.h"
-#include "Redirects.h"
-#include "RequestLog.h"
+#include "utils/web/Redirects.h"
+#include "utils/web/RequestLog.h"
 
 #include <gtest/gtest.h>
 

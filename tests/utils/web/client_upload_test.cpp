@@ -1,7 +1,7 @@
 // Uploads and feedback: the multipart forms and how answers end them.
 
 #include "client_fixture.h"
-#include "MachineInfo.h"
+#include "utils/web/MachineInfo.h"
 
 #include <helmkit/strings.h>
 

@@ -4,14 +4,14 @@
 
 #include "fixtures.h"
 
-#include "apifox/Ad.h"
-#include "apifox/DownloadUrl.h"
-#include "apifox/Emulator.h"
-#include "apifox/Featured.h"
-#include "apifox/Game.h"
-#include "apifox/Module.h"
-#include "apifox/ServiceInfo.h"
-#include "apifox/Upload.h"
+#include "utils/web/apifox/Ad.h"
+#include "utils/web/apifox/DownloadUrl.h"
+#include "utils/web/apifox/Emulator.h"
+#include "utils/web/apifox/Featured.h"
+#include "utils/web/apifox/Game.h"
+#include "utils/web/apifox/Module.h"
+#include "utils/web/apifox/ServiceInfo.h"
+#include "utils/web/apifox/Upload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 #include <gtest/gtest.h>
 

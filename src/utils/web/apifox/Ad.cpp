@@ -1,6 +1,6 @@
-#include "apifox/Ad.h"
+#include "utils/web/apifox/Ad.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

@@ -1,6 +1,6 @@
-#include "apifox/DownloadUrl.h"
+#include "utils/web/apifox/DownloadUrl.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

@@ -1,6 +1,6 @@
-#include "apifox/Emulator.h"
+#include "utils/web/apifox/Emulator.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

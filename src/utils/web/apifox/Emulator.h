@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigItem.h"
+#include "emulator/ConfigItem.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "apifox/Featured.h"
+#include "utils/web/apifox/Featured.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

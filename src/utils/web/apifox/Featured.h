@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apifox/Game.h"
+#include "utils/web/apifox/Game.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "apifox/Game.h"
+#include "utils/web/apifox/Game.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

@@ -1,6 +1,6 @@
-#include "apifox/Module.h"
+#include "utils/web/apifox/Module.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

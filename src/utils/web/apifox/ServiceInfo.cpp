@@ -1,6 +1,6 @@
-#include "apifox/ServiceInfo.h"
+#include "utils/web/apifox/ServiceInfo.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 

@@ -1,6 +1,6 @@
-#include "apifox/Upload.h"
+#include "utils/web/apifox/Upload.h"
 
-#include "apifox/Readers.h"
+#include "utils/web/apifox/Readers.h"
 
 namespace apifox {
 
