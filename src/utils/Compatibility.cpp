@@ -101,14 +101,6 @@ long readInstallLocation(std::wstring& location)
                                   L"InstallLocation", location);
 }
 
-std::wstring winePrefix()
-{
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return helmkit::utf8ToWide(prefix);
-    const char* home = std::getenv("HOME");
-    return home ? helmkit::utf8ToWide(home) + L"/.wine" : std::wstring();
-}
-
 bool isAsciiLetter(wchar_t c)
 {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
@@ -125,7 +117,7 @@ std::wstring hostPath(const std::wstring& windowsPath)
     if (!drivePath)
         return path;
     const wchar_t letter = static_cast<wchar_t>(path[0] | 0x20);
-    const fs::path drive = fs::path(helmkit::wideToUtf8(winePrefix() + L"/dosdevices/" + letter + L":"));
+    const fs::path drive = fs::path(helmkit::wideToUtf8(helmkit::winePrefix() + L"/dosdevices/" + letter + L":"));
     const fs::path host = path.size() > 3 ? drive / helmkit::wideToUtf8(path.substr(3)) : drive;
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(host, ec);

@@ -98,6 +98,19 @@ void logSystemInfo(int maxThreadCount)
     SPDLOG_INFO("system info. {}", info.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// The download manager's view of the game library and the emulators.
+DownloadHooks libraryDownloadHooks()
+{
+    DownloadHooks hooks = DownloadHooks::standard();
+    hooks.tmpDir = OvUtil::tmpDir;
+    hooks.gameFileName = &GameUtil::getGameFileName;
+    hooks.needUnzip = &EmulatorUtil::needUnzip;
+    hooks.emulatorDir = &EmulatorUtil::getEmuDir;
+    hooks.emulatorInstalled = [](int platform, db::Emulator& row) { return EmulatorUtil::isEmuInstalled(platform, &row); };
+    hooks.scanRomFiles = [](db::Game& game) { GameUtil::scanRomFiles(game); };
+    return hooks;
+}
+
 } // namespace
 
 void OvUtil::initPathAndLog()
@@ -117,23 +130,6 @@ void OvUtil::initPathAndLog()
     qDebug() << "qInstallMessageHandler ok";
     SPDLOG_INFO("interior version: {}, build time: {}", INTERIOR_VERSION, BUILD_TIME);
 }
-
-namespace {
-
-// The download manager's view of the game library and the emulators.
-DownloadHooks libraryDownloadHooks()
-{
-    DownloadHooks hooks = DownloadHooks::standard();
-    hooks.tmpDir = OvUtil::tmpDir;
-    hooks.gameFileName = &GameUtil::getGameFileName;
-    hooks.needUnzip = &EmulatorUtil::needUnzip;
-    hooks.emulatorDir = &EmulatorUtil::getEmuDir;
-    hooks.emulatorInstalled = [](int platform, db::Emulator& row) { return EmulatorUtil::isEmuInstalled(platform, &row); };
-    hooks.scanRomFiles = [](db::Game& game) { GameUtil::scanRomFiles(game); };
-    return hooks;
-}
-
-} // namespace
 
 void OvUtil::initEnv()
 {

@@ -80,16 +80,6 @@ std::vector<apifox::Module> missingModules(int type, bool firstOnly)
     return missing;
 }
 
-// The folder of the Wine prefix the Windows programs run in.
-std::wstring winePrefix()
-{
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return helmkit::utf8ToWide(prefix);
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return helmkit::joinPath(helmkit::utf8ToWide(home), L".wine");
-    return {};
-}
-
 // Writes the status to the module and, when it is a copy, to its registry entry.
 void setStatus(apifox::Module& module, ModuleStatus status)
 {
@@ -170,7 +160,7 @@ bool ModuleUtil::isRegNameInstalled(const std::string& regName)
 
 bool ModuleUtil::isDirectX9Installed()
 {
-    const std::wstring prefix = winePrefix();
+    const std::wstring prefix = helmkit::winePrefix();
     if (prefix.empty())
         return false;
     const std::wstring sysWow64 = helmkit::joinPath(prefix, L"drive_c/windows/SysWOW64");

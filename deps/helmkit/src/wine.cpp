@@ -2,6 +2,9 @@
 
 #include "home_folders.h"
 
+#include "helmkit/registry.h"
+#include "helmkit/strings.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -32,3 +35,12 @@ std::string windowsPathForWine(const std::string& path)
 }
 
 } // namespace helmkit::detail
+
+namespace helmkit {
+
+std::wstring winePrefix()
+{
+    return utf8ToWide(detail::winePrefix());
+}
+
+} // namespace helmkit

@@ -98,15 +98,12 @@ httplib::Result send(const ovhttp_detail::Request& request)
                                   });
 }
 
-// A client for the HEAD checks: the HTTP client's own 300 s to connect.
+// A client for the HEAD checks: the request client, but with the HTTP client's own
+// 300 s to connect.
 std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
 {
-    auto client = std::make_shared<httplib::Client>(origin);
-    client->set_read_timeout(5, 0);
-    client->set_write_timeout(5, 0);
-    client->set_keep_alive(false);
-    client->set_follow_location(false);
-    client->enable_server_certificate_verification(true);
+    auto client = OVHttp::makeClient(origin);
+    client->set_connection_timeout(CPPHTTPLIB_CONNECTION_TIMEOUT_SECOND, 0);
     return client;
 }
 

@@ -15,6 +15,10 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 // prefix has one view only, which both give.
 enum class RegistryView { Bits32, Bits64 };
 
+// The folder of the Wine prefix the Windows programs run in: $WINEPREFIX when set,
+// else ~/.wine; empty when no home folder is known.
+std::wstring winePrefix();
+
 // Error codes of regReadString, as the Windows registry gives them.
 inline constexpr long kRegistryFileNotFound = 2;
 inline constexpr long kRegistryMoreData = 234;
