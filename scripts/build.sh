@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds Orvane into ./build (or $ORVANE_BUILD_DIR) with every core.
+# Configures and builds Orvane into ./build (or $ORVANE_BUILD_DIR) with every core
+# (or $ORVANE_JOBS jobs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$root/build}"
 type="${ORVANE_BUILD_TYPE:-Release}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${ORVANE_JOBS:-$(nproc)}"
