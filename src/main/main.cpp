@@ -1,7 +1,7 @@
 #include "db/DbUtil.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
-#include "utils/Compatibility.h"
+#include "main/Compatibility.h"
 #include "utils/Config.h"
 #include "utils/DownloadTypes.h"
 #include "utils/Handler.h"

@@ -6,7 +6,6 @@
 #include "utils/Handler.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
-#include "utils/web/OvHttp.h"
 
 #include <helmkit/ini.h>
 #include <helmkit/machine.h>
@@ -86,31 +85,6 @@ QString AppUtil2::gameActionText(uint64_t gameId)
     if (game && (game->installed || game->type == 2))
         return tr("启动");
     return tr("获取");
-}
-
-int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
-{
-    Config* config = OVHttp::context().config;
-    {
-        std::lock_guard lock(config->mutex);
-        if (!config->Uid.empty() && !config->Ticket.empty()) {
-            SPDLOG_INFO("user already registered. uid: {}", config->Uid);
-            return 1;
-        }
-    }
-    apifox::UserInfo user;
-    const int result = OVHttp::registerUser(user, err);
-    if (result != 1) {
-        if (err)
-            *err = "user register fail";
-        return result;
-    }
-    SPDLOG_INFO("user register success. uid: {}", user.uid);
-    std::lock_guard lock(config->mutex);
-    config->Uid = helmkit::utf8ToWide(user.uid);
-    config->Ticket = helmkit::utf8ToWide(user.ticket);
-    config->save();
-    return !config->Uid.empty() && !config->Ticket.empty() ? 1 : 0;
 }
 
 std::wstring AppUtil2::getDeviceId()

@@ -1,4 +1,4 @@
-#include "utils/Compatibility.h"
+#include "main/Compatibility.h"
 
 #include "db/DbUtil.h"
 #include "db/storage/Connection.h"

@@ -43,15 +43,37 @@ TEST_F(Registration, EmptyTicketFromTheServiceIsStoredButFails)
     EXPECT_EQ(reloaded()->Uid, L"900002");
 }
 
-TEST_F(Registration, FailedRequestKeepsTheSettings)
+// A failed registration keeps the settings and hands the chain the client's own
+// text, which its failure page shows.
+struct FailedRegistration {
+    const char* name;
+    int httpStatus;
+    const char* body;
+    int result;
+    std::string text;
+};
+
+class FailedRegistrations : public Registration, public testing::WithParamInterface<FailedRegistration> {};
+
+TEST_P(FailedRegistrations, KeepTheSettingsAndTheClientsText)
 {
+    const FailedRegistration& c = GetParam();
     config->Ticket.clear();
-    service.answerJson(R"({"status":5,"msg":"busy"})");
+    service.answer([&c](const httplib::Request&, httplib::Response& res) {
+        res.status = c.httpStatus;
+        res.set_content(c.body, "application/json");
+    });
     auto err = holder();
-    EXPECT_EQ(AppUtil2::registerUserIfNeed(err), 5);
-    EXPECT_EQ(*err, "user register fail");
+    EXPECT_EQ(AppUtil2::registerUserIfNeed(err), c.result);
+    EXPECT_EQ(*err, c.text);
     EXPECT_EQ(config->Uid, L"u-42");
     EXPECT_TRUE(config->Ticket.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, FailedRegistrations,
+    testing::Values(
+        FailedRegistration{"ServiceRefuses", 200, R"({"status":5,"msg":"busy"})", 5, "busy"},
+        FailedRegistration{"ServerError", 500, "{}", 500, "网络错误(500)"}),
+    [](const testing::TestParamInfo<FailedRegistration>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,126 @@
+#include "utils/OvUtil.h"
+
+#include "BuildInfo.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/EmulatorUtil.h"
+#include "utils/GameUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/ovtasks.h"
+#include "utils/web/OvHttp.h"
+
+#include <helmkit/files.h>
+#include <helmkit/machine.h>
+#include <helmkit/strings.h>
+
+#include <pixmill/DownloadItem.h>
+#include <pixmill/ImageLoader.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSysInfo>
+#include <QThreadPool>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+// The start-up and release steps that make and free the application-wide objects.
+// They reach every library of the program, so they live in this library, which only
+// the program and the tests link; the libraries below get what they need through
+// their context structs (OVHttpContext, DownloadHooks, DialogServices).
+
+namespace {
+
+void emptyCacheOnNewBuild(Config& config)
+{
+    const std::wstring build = helmkit::utf8ToWide(INTERIOR_VERSION);
+    if (config.LastInteriorVersion == build)
+        return;
+    helmkit::removeFilesIn(OvUtil::cacheDir);
+    config.LastInteriorVersion = build;
+    config.save();
+}
+
+void logSystemInfo(int maxThreadCount)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const QSize size = screen ? screen->size() : QSize();
+    nlohmann::json info;
+    info["bit"] = helmkit::osBits();
+    info["dpi"] = ratio;
+    info["kernelVersion"] = QSysInfo::kernelVersion().toStdString();
+    info["macid"] = helmkit::wideToUtf8(AppUtil2::getDeviceId());
+    info["maxThreadCount"] = maxThreadCount;
+    info["prettyProductName"] = QSysInfo::prettyProductName().toStdString();
+    info["size"] = fmt::format("{}*{}", size.width() * ratio, size.height() * ratio);
+    info["version"] = fmt::format("{}-{}", APP_VERSION, INTERIOR_VERSION);
+    SPDLOG_INFO("system info. {}", info.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// The download manager's view of the game library and the emulators.
+DownloadHooks libraryDownloadHooks()
+{
+    DownloadHooks hooks = DownloadHooks::standard();
+    hooks.tmpDir = OvUtil::tmpDir;
+    hooks.gameFileName = &GameUtil::getGameFileName;
+    hooks.needUnzip = &EmulatorUtil::needUnzip;
+    hooks.emulatorDir = &EmulatorUtil::getEmuDir;
+    hooks.emulatorInstalled = [](int platform, db::Emulator& row) { return EmulatorUtil::isEmuInstalled(platform, &row); };
+    hooks.scanRomFiles = [](db::Game& game) { GameUtil::scanRomFiles(game); };
+    return hooks;
+}
+
+} // namespace
+
+void OvUtil::initEnv()
+{
+    SPDLOG_INFO("init env");
+    helmkit::removeFilesIn(tmpDir);
+    emptyCacheOnNewBuild(*config);
+
+    QThreadPool* globalPool = QThreadPool::globalInstance();
+    globalPool->setMaxThreadCount(std::max(globalPool->maxThreadCount(), 4));
+    threadPool = new QThreadPool;
+    threadPool->setMaxThreadCount(4);
+
+    downloadMgr = new DownloadMgr(nullptr, libraryDownloadHooks());
+    tasks = new OvTasks;
+
+    OVHttpContext web;
+    web.cacheDir = cacheDir;
+    web.config = config;
+    web.threadPool = threadPool;
+    web.deviceId = &AppUtil2::getDeviceId;
+    web.appVersion = APP_VERSION;
+    web.interiorVersion = INTERIOR_VERSION;
+    OVHttp::setup(std::move(web));
+
+    logSystemInfo(globalPool->maxThreadCount());
+}
+
+void OvUtil::initPixmill()
+{
+    SPDLOG_DEBUG("initPixmill");
+    ImageLoader::init();
+    ImageLoader::options().onError = [](const DownloadItem& item, const QString& reason) {
+        SPDLOG_WARN("pixmill http request error. url: {}, reason: {}", item.url(), reason);
+    };
+}
+
+void OvUtil::release()
+{
+    // The pool goes first: its jobs (waiting requests, a game launch) use the rest.
+    delete threadPool;
+    threadPool = nullptr;
+    delete config;
+    config = nullptr;
+    // Stops the worker, which gives up a running transfer and keeps its partial file.
+    delete downloadMgr;
+    downloadMgr = nullptr;
+    delete tasks;
+    tasks = nullptr;
+    terminateGameProcess();
+}

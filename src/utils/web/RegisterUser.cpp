@@ -1,0 +1,38 @@
+#include "utils/AppUtil2.h"
+
+#include "utils/Config.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include <helmkit/strings.h>
+
+#include <mutex>
+
+// The account registration of the start-up chain; it lives with the web client
+// whose request it makes.
+int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
+{
+    Config* config = OVHttp::context().config;
+    {
+        std::lock_guard lock(config->mutex);
+        if (!config->Uid.empty() && !config->Ticket.empty()) {
+            SPDLOG_INFO("user already registered. uid: {}", config->Uid);
+            return 1;
+        }
+    }
+    apifox::UserInfo user;
+    const int result = OVHttp::registerUser(user, err);
+    if (result != 1) {
+        // The client's own text ("网络错误(500)", the service's message) tells the
+        // user more than the generic one, which stands in only when there is none.
+        if (err && err->empty())
+            *err = "user register fail";
+        return result;
+    }
+    SPDLOG_INFO("user register success. uid: {}", user.uid);
+    std::lock_guard lock(config->mutex);
+    config->Uid = helmkit::utf8ToWide(user.uid);
+    config->Ticket = helmkit::utf8ToWide(user.ticket);
+    config->save();
+    return !config->Uid.empty() && !config->Ticket.empty() ? 1 : 0;
+}
