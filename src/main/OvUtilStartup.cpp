@@ -112,7 +112,10 @@ void OvUtil::initPixmill()
 
 void OvUtil::release()
 {
-    // The pool goes first: its jobs (waiting requests, a game launch) use the rest.
+    // A game still running (the tray's quit skips the window's close) ends first:
+    // the pool below waits for its launch job, which waits for the game.
+    terminateGameProcess();
+    // Then the pool: its jobs (waiting requests, a game launch) use the rest.
     delete threadPool;
     threadPool = nullptr;
     delete config;
@@ -122,5 +125,4 @@ void OvUtil::release()
     downloadMgr = nullptr;
     delete tasks;
     tasks = nullptr;
-    terminateGameProcess();
 }

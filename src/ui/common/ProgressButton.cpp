@@ -65,6 +65,11 @@ void ProgressButton::onTaskStatusChanged(DownloadInfo info)
 {
     if (info.dbId != targetId_ || info.itemType != targetType_)
         return;
+    // The end of an earlier task of the same target (its removal reported late by
+    // the worker) must not reset a button that already follows a newer one.
+    const bool final = info.status == FAILED || info.status == REMOVED || info.status == FINISHED;
+    if (final && taskId_ != 0 && info.id != taskId_)
+        return;
     taskId_ = info.id;
     switch (info.status) {
     case IDLE:

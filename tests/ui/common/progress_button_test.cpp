@@ -92,6 +92,24 @@ TEST_F(ProgressButtonTest, IgnoresReportsOfOtherItems)
     EXPECT_EQ(button.taskId(), 0);
 }
 
+// A click on "就绪" removes the queued task and a new get starts at once; the
+// worker reports the old task's removal afterwards.
+TEST_F(ProgressButtonTest, LateEndOfAnEarlierTaskLeavesTheNewOneFollowed)
+{
+    ProgressButton button;
+    button.setTarget(kGameId, GAME);
+    button.onTaskStatusChanged(report(9, DOWNLOADING));
+
+    for (const int status : {REMOVED, FAILED, FINISHED})
+        button.onTaskStatusChanged(report(8, status));
+
+    EXPECT_EQ(button.taskId(), 9);
+    EXPECT_EQ(button.text(), "暂停");
+    button.onTaskStatusChanged(report(9, FINISHED));
+    EXPECT_EQ(button.taskId(), 0);
+    EXPECT_EQ(button.text(), "启动");
+}
+
 TEST_F(ProgressButtonTest, OwnerTextsReplaceTheDefaults)
 {
     ProgressButton button;
