@@ -122,6 +122,17 @@ TEST_F(WineRegistry, WithoutAPrefixNothingIsFound)
     EXPECT_NE(err.find("Failed to open registry key.\n"), std::string::npos);
 }
 
+TEST_F(WineRegistry, KeyLinesNamingTheRootAreReadAsTheRoot)
+{
+    writeHive("system.reg", "WINE REGISTRY Version 2\n[]\n\"A\"=\"first\"\n[\\\\]\n\"B\"=\"second\"\n"
+                            "[\\\\\\\\]\n");
+    std::wstring a;
+    std::wstring b;
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, L"", L"A", a), 0);
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, L"\\", L"B", b), 0);
+    EXPECT_EQ(a + L"," + b, L"first,second");
+}
+
 struct ReadCase {
     const char* name;
     RegistryRoot root;
