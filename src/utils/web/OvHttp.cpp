@@ -2,6 +2,7 @@
 
 #include "utils/web/AnswerCache.h"
 #include "utils/web/Envelope.h"
+#include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
 #include "utils/Config.h"
@@ -148,6 +149,9 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
         text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);
     } else {
         try {
+            if (jsondepth::textNestsDeeperThan(res->body, jsondepth::kMaxAnswerDepth))
+                throw nlohmann::json::out_of_range::create(
+                    406, fmt::format("answer nested more than {} levels deep", jsondepth::kMaxAnswerDepth), nullptr);
             out = nlohmann::json::parse(res->body);
             const bool statusEnvelope = envelope::usesStatusEnvelope(res->get_header_value("Host"), clientApiBaseUrl);
             std::string failure;
@@ -163,9 +167,11 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
             setText(err, tr("JSON解析错误").toStdString());
             return 900;
         }
-        SPDLOG_DEBUG("ID: {}, response Ok\n+-------+-----------------------------------\n|status\t|{}\n|body\t|\n{}\n"
-                     "+-------+-----------------------------------\n",
-                     id, res->status, maskedDump(out, 2));
+        if (spdlog::should_log(spdlog::level::debug)) {
+            SPDLOG_DEBUG("ID: {}, response Ok\n+-------+-----------------------------------\n|status\t|{}\n|body\t|\n"
+                         "{}\n+-------+-----------------------------------\n",
+                         id, res->status, maskedDump(out, 2));
+        }
         return result;
     }
     SPDLOG_WARN("ID: {}, http error. {}", id, text);

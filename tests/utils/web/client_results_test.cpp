@@ -124,6 +124,27 @@ TEST_F(ClientFailures, TicketIsClearedOnTheGuiThreadWhenTheAnswerArrivesElsewher
     EXPECT_TRUE(config->Ticket.empty());
 }
 
+// Parsing, copying, masking and dumping all go one level of the stack deeper per
+// level of nesting: such answers are refused before anything walks them.
+TEST_F(ClientFailures, AnswerNestedBeyondAnyRecordIsUnreadable)
+{
+    struct {
+        std::string body;
+        int result;
+    } cases[] = {
+        {std::string(100000, '[') + std::string(100000, ']'), 900},
+        {std::string(49, '[') + std::string(49, ']'), 900},
+        {R"({"status":1,"a":)" + std::string(47, '[') + R"("[[[[ inside a string")" + std::string(47, ']') + "}", 1},
+    };
+    for (const auto& c : cases) {
+        service.answerJson(c.body);
+        nlohmann::json out;
+        auto err = holder();
+        EXPECT_EQ(get(out, service.base(), "/deep", err, nullptr), c.result) << c.body.size();
+        EXPECT_EQ(*err, c.result == 900 ? "JSON解析错误" : "");
+    }
+}
+
 TEST_F(ClientFailures, RecordAfterTransportFailureKeepsTheTransportError)
 {
     apifox::ContactUs contact;
