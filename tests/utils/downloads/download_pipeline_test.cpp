@@ -95,6 +95,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   "无效地址(-3)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Names from the service (an emulator's, an address's last part) make the target
+// path; the whole path must stay inside the item's folder before a byte is written.
+TEST_F(DemoDownloadTest, TargetOutsideTheItemFolderFailsBeforeAnyTransfer)
+{
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    const std::wstring fromRoot = L"../../../../../.." + wide(outside / "escaped.zip");
+    const struct {
+        const char* label;
+        std::wstring dir;
+        std::wstring fileName;
+    } cases[] = {
+        {"item without a folder", L"", fromRoot},
+        {"name climbing out", wide(gamesDir()), L"../outside/escaped.zip"},
+        {"name climbing out through a subfolder", wide(gamesDir()), L"sub/../../outside/escaped.zip"},
+    };
+    for (const auto& c : cases) {
+        auto task = gameTask({demo->url(kSmallGame)}, "1000002.zip");
+        task->items.front()->dir = c.dir;
+        task->items.front()->fileName = c.fileName;
+
+        const DownloadInfo end = runTask(task);
+
+        EXPECT_EQ(end.status, FAILED) << c.label;
+        EXPECT_EQ(helmkit::wideToUtf8(end.reason), "无效地址(-3)") << c.label;
+        EXPECT_TRUE(fs::is_empty(outside)) << c.label;
+    }
+}
+
 struct TlsCase {
     const char* label;
     bool trusted;
