@@ -5,6 +5,7 @@
 #include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
+#include "utils/web/TransportErrors.h"
 #include "utils/Config.h"
 #include "utils/Handler.h"
 #include "utils/SpdlogUtil.h"
@@ -28,30 +29,6 @@ OVHttpContext& contextStorage()
 
 // Numbers the requests of a run; random start, so that runs differ.
 std::atomic<int> requestCounter{helmkit::randomInt(100000, 199999)};
-
-// The HTTP client's texts for its error numbers 1 to 14.
-constexpr const char* kTransportErrors[] = {
-    "Unknown",
-    "Could not establish connection",
-    "Failed to bind IP address",
-    "Failed to read connection",
-    "Failed to write connection",
-    "Maximum redirect count exceeded",
-    "Connection handling canceled",
-    "SSL connection failed",
-    "SSL certificate loading failed",
-    "SSL server verification failed",
-    "Unsupported HTTP multipart boundary characters",
-    "Compression failed",
-    "Connection timed out",
-    "Proxy connection failed",
-};
-
-std::string transportErrorText(int n)
-{
-    constexpr int count = static_cast<int>(std::size(kTransportErrors));
-    return n >= 1 && n <= count ? kTransportErrors[n - 1] : kTransportErrors[0];
-}
 
 void setText(const std::shared_ptr<std::string>& err, const std::string& text)
 {
@@ -141,9 +118,8 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
     int result = 0;
     std::string text;
     if (res.error() != httplib::Error::Success) {
-        const int n = static_cast<int>(res.error());
-        result = 1001 + n;
-        text = transportErrorText(n);
+        result = 1001 + static_cast<int>(res.error());
+        text = transportErrorText(res.error());
     } else if (res->status != 200) {
         result = res->status;
         text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);

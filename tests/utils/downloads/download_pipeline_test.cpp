@@ -210,7 +210,7 @@ TEST_F(DemoDownloadTest, DroppedConnectionFailsAndResumesToTheSameFile)
 
     const DownloadInfo failed = runTask(task);
     ASSERT_EQ(failed.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(failed.reason).rfind("网络错误 (", 0), 0u) << helmkit::wideToUtf8(failed.reason);
+    EXPECT_EQ(helmkit::wideToUtf8(failed.reason), "网络错误 (Failed to read connection)");
     const auto kept = fs::file_size(gamesDir() / "1000058.zip.cache");
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, real.size());
