@@ -10,6 +10,7 @@
 #include "utils/Handler.h"
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/random.h>
 #include <helmkit/uri.h>
 
@@ -297,14 +298,14 @@ bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::s
     QEventLoop loop;
     state->loop = &loop;
     QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
-    pool->start([state, job = std::move(job)] {
+    pool->start(helmkit::withCrashStack([state, job = std::move(job)] {
         const int jobResult = job(state->err);
         std::lock_guard lock(state->mutex);
         state->result = jobResult;
         state->finished = true;
         if (state->loop)
             QMetaObject::invokeMethod(state->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    }));
     loop.exec();
 
     std::lock_guard lock(state->mutex);
