@@ -1,9 +1,13 @@
 #include "wine_prefix.h"
 
+#include <helmkit/paths.h>
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace winetest {
 
@@ -40,6 +44,27 @@ int runAndWait(const std::string& program, const std::vector<std::string>& argum
     return process.exitCode().value_or(-1);
 }
 
+// Removes the folders the prefix's Wine server worked in ("server-<device>-<inode>"
+// after the prefix folder, under /tmp/.wine-<uid> or, in Debian's build, under a
+// /tmp/wine-XXXXXX named in the prefix), once the server has ended.
+void removeServerFolders(const fs::path& prefix)
+{
+    struct stat info;
+    if (stat(prefix.c_str(), &info) != 0)
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    std::vector<fs::path> parents{"/tmp/.wine-" + std::to_string(getuid())};
+    if (const std::string named = testsupport::readFile(prefix / "wineserver"); helmkit::isPlainName(named))
+        parents.push_back(fs::path("/tmp") / named);
+    for (const auto& parent : parents) {
+        std::error_code ec;
+        fs::remove_all(parent / name, ec);
+        fs::remove(parent, ec); // only when nothing else is left in it
+    }
+}
+
 } // namespace
 
 std::optional<std::string> skipReason()
@@ -73,6 +98,7 @@ WinePrefix::~WinePrefix()
 {
     runAndWait("wineserver", {"-k"});
     runAndWait("wineserver", {"-w"});
+    removeServerFolders(path_);
 }
 
 int WinePrefix::run(const std::string& program, const std::vector<std::string>& arguments) const
