@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl libarchive-dev libarchive-tools
   libsdl2-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  curl xvfb xauth fonts-noto-cjk
+  curl xvfb xauth fonts-noto-cjk openbox
   wine wine64 g++-mingw-w64-x86-64-posix
 )
 

@@ -1,4 +1,5 @@
 #include "db/DbUtil.h"
+#include "main/Milestones.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
 #include "utils/Compatibility.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     OvUtil::initPixmill();
 
     MainWindow window;
+    milestones::reportFirstPaint(&window, "shown");
     window.show();
     applyTestExitCode();
     int rc = app.exec();
