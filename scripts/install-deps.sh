@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl xvfb xauth fonts-noto-cjk openbox
+  wine wine64 g++-mingw-w64-x86-64-posix
 )
 
 missing=()
