@@ -1,4 +1,5 @@
 #include "db/DbUtil.h"
+#include "main/Automation.h"
 #include "main/Milestones.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     milestones::reportFirstPaint(&window, "shown");
     window.show();
     applyTestExitCode();
+    automation::listenIfRequested();
     int rc = app.exec();
 
     OvUtil::release();

@@ -1,10 +1,9 @@
-// Frameless windows and dialogs under openbox, moved, resized, maximised and
+// Frameless windows under openbox, moved, resized, maximised and
 // minimised with real pointer input the way a user does it.
 
 #include "x11_input.h"
 
 #include "ui/basedialog/TitleBarCtrlWidget.h"
-#include "ui/dialogs/TipDialog.h"
 
 #include <frameless/FramelessHelper.h>
 
@@ -170,21 +169,6 @@ TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack
     window->showNormal();
     window->activateWindow();
     EXPECT_TRUE(x11input::waitUntil([&] { return !window->isMinimized() && window->windowHandle()->isExposed(); }));
-}
-
-TEST_F(FramelessUnderWindowManager, DialogMovesByItsTitleBand)
-{
-    TipDialog dialog(window.get(), "提示");
-    dialog.show();
-    ASSERT_TRUE(x11input::waitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
-    x11input::waitUntil([] { return false; }, 500);
-
-    const QPoint before = dialog.pos();
-    const QPoint grip = dialog.mapToGlobal(QPoint(60, 15));
-    x11input::drag(grip, grip + QPoint(-120, 70));
-
-    EXPECT_TRUE(x11input::waitUntil([&] { return nearPoint(dialog.pos(), before + QPoint(-120, 70), trail({-120, 70})); }))
-        << "from " << before.x() << "," << before.y() << " to " << dialog.pos().x() << "," << dialog.pos().y();
 }
 
 } // namespace

@@ -82,8 +82,13 @@ void drag(QPoint from, QPoint to)
 {
     press(from);
     constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps; ++step)
+    for (int step = 1; step <= kSteps; ++step) {
         moveTo(from + (to - from) * step / kSteps);
+        // The first step starts a move or resize, which the window manager takes
+        // over with a pointer grab of its own; a hand gives it that moment too.
+        if (step == 1)
+            settle(150);
+    }
     release(to);
     settle(200);
 }
