@@ -426,11 +426,11 @@
     </message>
     <message>
         <source>解压中</source>
-        <translation>Unpacking</translation>
+        <translation>Unpack</translation>
     </message>
     <message>
         <source>安装中</source>
-        <translation>Installing</translation>
+        <translation>Install</translation>
     </message>
 </context>
 <context>

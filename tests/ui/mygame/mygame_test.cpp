@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -189,6 +190,25 @@ TEST_F(MyGames, RemovedGameLeavesTheGrid)
     page->initIfNeed();
     emit OvUtil::signalMgr->gameRemoved(3);
     EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
+}
+
+TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
+{
+    storeGame(1000001, "A", 1);
+    const db::Game doomed = storeGame(3, "B", 2);
+    writeRom(doomed);
+    page->initIfNeed();
+    MyGameItem* tile = nullptr;
+    for (auto* t : list()->findChildren<MyGameItem*>())
+        if (t->dbGame()->id == 3)
+            tile = t;
+    ASSERT_NE(tile, nullptr);
+    onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
+    tile->findChild<QToolButton*>("btnRemove")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
+    EXPECT_FALSE(fs::exists(doomed.save_menu));
+    EXPECT_FALSE(rowExists(3));
 }
 
 TEST_F(MyGames, FinishedDownloadReloadsTheGrid)

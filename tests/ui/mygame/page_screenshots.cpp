@@ -15,12 +15,15 @@
 #include "ui/gameitem/QtFcLabel.h"
 #include "ui/gameitem/WeekItem.h"
 #include "ui/mygame/MyGameWidget.h"
+#include "ui/common/ProgressButton.h"
+#include "utils/DownloadTypes.h"
 #include "utils/web/OvHttp.h"
 
 #include <widgetkit/QtCarousel.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QResource>
 #include <QTest>
@@ -107,6 +110,27 @@ TEST_F(Screenshots, Tiles)
     waitForCover(*game);
     waitForCover(*mine);
     save(strip, "tiles");
+}
+
+TEST_F(Screenshots, ButtonStates)
+{
+    QDialog row;
+    auto* layout = new QHBoxLayout(&row);
+    db::Game game = storeGame(1000001, "Contra", 1);
+    game.installed = false;
+    DbUtil::storage()->replace(game);
+    for (const TaskStatus status : {IDLE, DOWNLOADING, PAUSE, UNZIPING, INSTALLING, FAILED}) {
+        auto* tile = new NewItem(&row);
+        tile->setDbGame(game);
+        DownloadInfo info;
+        info.id = 1;
+        info.status = status;
+        info.itemType = GAME;
+        info.dbId = static_cast<int>(game.id);
+        tile->progressButton()->onTaskStatusChanged(info);
+        layout->addWidget(tile);
+    }
+    save(row, "buttons");
 }
 
 TEST_F(Screenshots, GameInfoDialog)
