@@ -317,6 +317,40 @@
     </message>
 </context>
 <context>
+    <name>GameInfoDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>原名：</source>
+        <translation>Original name:</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>游戏介绍</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>游戏截图</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>游戏信息</source>
+        <translation>Game information</translation>
+    </message>
+</context>
+<context>
+    <name>GameItem</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
     <name>GameUtil</name>
     <message>
         <source>不存在游戏文件</source>
@@ -344,6 +378,13 @@
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryScan</name>
+    <message>
+        <source>写入游戏库失败</source>
+        <translation>Could not write the game library</translation>
     </message>
 </context>
 <context>
@@ -399,6 +440,131 @@
     </message>
 </context>
 <context>
+    <name>MyGameItem</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>Could not find the game&apos;s files</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认删除【%1】？</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>游戏目录不在下载目录中，未删除</source>
+        <translation>The game&apos;s folder is outside the download folder; nothing was deleted</translation>
+    </message>
+    <message>
+        <source>删除游戏文件失败</source>
+        <translation>Could not delete the game&apos;s files</translation>
+    </message>
+    <message>
+        <source>删除游戏记录失败</source>
+        <translation>Could not delete the game from the library</translation>
+    </message>
+    <message>
+        <source>请输入新游戏名称</source>
+        <translation>Enter the game&apos;s new name</translation>
+    </message>
+    <message>
+        <source>数据库中不存在该游戏</source>
+        <translation>The game is not in the library</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>Rename failed</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>Renamed</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameWidget</name>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>按时间</source>
+        <translation>By time</translation>
+    </message>
+    <message>
+        <source>按名称</source>
+        <translation>By name</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>Emulator</translation>
+    </message>
+    <message>
+        <source>请输入关键字</source>
+        <translation>Enter a keyword</translation>
+    </message>
+    <message>
+        <source>游戏资源扫描</source>
+        <translation>Scan game folders</translation>
+    </message>
+    <message>
+        <source>导入游戏</source>
+        <translation>Import games</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>处理中 (%1/%2)</source>
+        <translation>Processing (%1/%2)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请选择模拟器类型</source>
+        <translation>Choose the platform</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+</context>
+<context>
+    <name>NewItem</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
     <name>OV</name>
     <message>
         <source>奥凡模拟器</source>
@@ -440,7 +606,7 @@
     </message>
     <message>
         <source>就绪</source>
-        <translation>Queued</translation>
+        <translation>Ready</translation>
     </message>
     <message>
         <source>暂停</source>
@@ -452,11 +618,11 @@
     </message>
     <message>
         <source>解压中</source>
-        <translation>Unpacking</translation>
+        <translation>Unpack</translation>
     </message>
     <message>
         <source>安装中</source>
-        <translation>Installing</translation>
+        <translation>Install</translation>
     </message>
 </context>
 <context>
