@@ -32,6 +32,61 @@
     </message>
 </context>
 <context>
+    <name>ClassifyWidget</name>
+    <message>
+        <source>ClassifyWidget</source>
+        <translation>ClassifyWidget</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>Emulator</translation>
+    </message>
+    <message>
+        <source>关键字</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>请输入关键字（按Backspace弹出搜索历史）</source>
+        <translation>Enter a keyword (Backspace shows your search history)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>推荐</source>
+        <translation>Recommended</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>Newest</translation>
+    </message>
+    <message>
+        <source>最热</source>
+        <translation>Hottest</translation>
+    </message>
+</context>
+<context>
     <name>ContactUsDialog</name>
     <message>
         <source>官网：</source>
@@ -114,6 +169,96 @@
     </message>
 </context>
 <context>
+    <name>DownloadMgrWidget</name>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认清空下载记录？</source>
+        <translation>Clear the download list?</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadWidget</name>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>准备下载</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>Unpacking</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>Could not get the download address</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>不存在该游戏</source>
+        <translation>This game no longer exists</translation>
+    </message>
+</context>
+<context>
     <name>EmulatorUtil</name>
     <message>
         <source>请先关闭上个游戏</source>
@@ -122,6 +267,53 @@
     <message>
         <source>全部机种</source>
         <translation>All platforms</translation>
+    </message>
+</context>
+<context>
+    <name>FeaturedWidget</name>
+    <message>
+        <source>FeaturedWidget</source>
+        <translation>FeaturedWidget</translation>
+    </message>
+    <message>
+        <source>本周热榜</source>
+        <translation>Hot this week</translation>
+    </message>
+    <message>
+        <source>购买手柄</source>
+        <translation>Buy a gamepad</translation>
+    </message>
+    <message>
+        <source>打开微信扫一扫</source>
+        <translation>Scan with WeChat</translation>
+    </message>
+    <message>
+        <source>总热榜</source>
+        <translation>Top overall</translation>
+    </message>
+    <message>
+        <source>格斗热榜</source>
+        <translation>Top fighting</translation>
+    </message>
+    <message>
+        <source>射击热榜</source>
+        <translation>Top shooting</translation>
+    </message>
+    <message>
+        <source>赛车热榜</source>
+        <translation>Top racing</translation>
+    </message>
+    <message>
+        <source>动作热榜</source>
+        <translation>Top action</translation>
+    </message>
+    <message>
+        <source>奥凡推荐</source>
+        <translation>Orvane picks</translation>
+    </message>
+    <message>
+        <source>最新上架</source>
+        <translation>New arrivals</translation>
     </message>
 </context>
 <context>
@@ -263,7 +455,7 @@
     </message>
     <message>
         <source>获取游戏路径失败</source>
-        <translation>Could not find the game's files</translation>
+        <translation>Could not find the game&apos;s files</translation>
     </message>
     <message>
         <source>提示</source>
@@ -275,11 +467,11 @@
     </message>
     <message>
         <source>游戏目录不在下载目录中，未删除</source>
-        <translation>The game's folder is outside the download folder; nothing was deleted</translation>
+        <translation>The game&apos;s folder is outside the download folder; nothing was deleted</translation>
     </message>
     <message>
         <source>删除游戏文件失败</source>
-        <translation>Could not delete the game's files</translation>
+        <translation>Could not delete the game&apos;s files</translation>
     </message>
     <message>
         <source>删除游戏记录失败</source>
@@ -287,7 +479,7 @@
     </message>
     <message>
         <source>请输入新游戏名称</source>
-        <translation>Enter the game's new name</translation>
+        <translation>Enter the game&apos;s new name</translation>
     </message>
     <message>
         <source>数据库中不存在该游戏</source>
