@@ -431,6 +431,58 @@
         <source>下载任务还未完成，确认退出？</source>
         <translation>A download is still running. Quit anyway?</translation>
     </message>
+    <message>
+        <source>搜索(Ctrl + F)</source>
+        <translation>Search (Ctrl + F)</translation>
+    </message>
+    <message>
+        <source>用户中心</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>Gamepad test</translation>
+    </message>
+    <message>
+        <source>查看游戏信息</source>
+        <translation>Game information</translation>
+    </message>
+    <message>
+        <source>请输入游戏ID</source>
+        <translation>Enter the game ID</translation>
+    </message>
+    <message>
+        <source>盘 %1</source>
+        <translation>Disc %1</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>Could not get the download address</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>Could not find the game files</translation>
+    </message>
+    <message>
+        <source>请选择游戏盘</source>
+        <translation>Choose the game disc</translation>
+    </message>
+    <message>
+        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
+        <translation>If the game reports a missing XXX.dll after it starts, download it under Settings -&gt; Components.</translation>
+    </message>
+    <message>
+        <source>没有此平台的模拟器</source>
+        <translation>There is no emulator for this platform</translation>
+    </message>
+    <message>
+        <source>已存在模拟器下载任务</source>
+        <translation>The emulator is already being downloaded</translation>
+    </message>
+    <message>
+        <source>下载模拟器中</source>
+        <translation>Downloading the emulator</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -455,7 +507,7 @@
     </message>
     <message>
         <source>获取游戏路径失败</source>
-        <translation>Could not find the game's files</translation>
+        <translation>Could not find the game&apos;s files</translation>
     </message>
     <message>
         <source>提示</source>
@@ -467,11 +519,11 @@
     </message>
     <message>
         <source>游戏目录不在下载目录中，未删除</source>
-        <translation>The game's folder is outside the download folder; nothing was deleted</translation>
+        <translation>The game&apos;s folder is outside the download folder; nothing was deleted</translation>
     </message>
     <message>
         <source>删除游戏文件失败</source>
-        <translation>Could not delete the game's files</translation>
+        <translation>Could not delete the game&apos;s files</translation>
     </message>
     <message>
         <source>删除游戏记录失败</source>
@@ -479,7 +531,7 @@
     </message>
     <message>
         <source>请输入新游戏名称</source>
-        <translation>Enter the game's new name</translation>
+        <translation>Enter the game&apos;s new name</translation>
     </message>
     <message>
         <source>数据库中不存在该游戏</source>
@@ -884,7 +936,7 @@
     </message>
     <message>
         <source>服务器版本号错误</source>
-        <translation>The server's version number is malformed</translation>
+        <translation>The server&apos;s version number is malformed</translation>
     </message>
     <message>
         <source>本地版本号错误</source>
@@ -1026,7 +1078,7 @@
     <name>UpdateDialog</name>
     <message>
         <source>当前版本不再提示更新</source>
-        <translation>Don't remind me of this version</translation>
+        <translation>Don&apos;t remind me of this version</translation>
     </message>
     <message>
         <source>更新</source>
@@ -1042,7 +1094,7 @@
     </message>
     <message>
         <source>安装程序的下载地址无效</source>
-        <translation>The installer's address is not valid</translation>
+        <translation>The installer&apos;s address is not valid</translation>
     </message>
     <message>
         <source>奥凡模拟器</source>
@@ -1051,6 +1103,107 @@
     <message>
         <source>安装程序启动失败，请稍后重试</source>
         <translation>The installer could not be started. Please try again later</translation>
+    </message>
+</context>
+<context>
+    <name>LeftNavWidget</name>
+    <message>
+        <source>LeftNavWidget</source>
+        <translation>LeftNavWidget</translation>
+    </message>
+    <message>
+        <source>游戏精选</source>
+        <translation>Featured</translation>
+    </message>
+    <message>
+        <source>游戏分类</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>我的游戏</source>
+        <translation>My games</translation>
+    </message>
+    <message>
+        <source>下载管理</source>
+        <translation>Downloads</translation>
+    </message>
+</context>
+<context>
+    <name>SourceDialog</name>
+    <message>
+        <source>SourceDialog</source>
+        <translation>SourceDialog</translation>
+    </message>
+    <message>
+        <source>下载即代表同意</source>
+        <translation>Downloading means you accept the</translation>
+    </message>
+    <message>
+        <source>《免责声明》</source>
+        <translation>disclaimer</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>搜索结果</source>
+        <translation>Search result</translation>
+    </message>
+    <message>
+        <source>来自%1的分享</source>
+        <translation>Shared by %1</translation>
+    </message>
+    <message>
+        <source>大小：%1M</source>
+        <translation>Size: %1 MB</translation>
+    </message>
+    <message>
+        <source>本次搜索结果由%1提供</source>
+        <translation>This result was provided by %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoWidget</name>
+    <message>
+        <source>UserInfoWidget</source>
+        <translation>UserInfoWidget</translation>
+    </message>
+    <message>
+        <source>   设置</source>
+        <translation>   Settings</translation>
+    </message>
+    <message>
+        <source>   购买手柄</source>
+        <translation>   Buy a gamepad</translation>
+    </message>
+    <message>
+        <source>   意见反馈</source>
+        <translation>   Feedback</translation>
+    </message>
+    <message>
+        <source>   联系我们</source>
+        <translation>   Contact us</translation>
+    </message>
+    <message>
+        <source>   关于QT</source>
+        <translation>   About Qt</translation>
+    </message>
+    <message>
+        <source>   关于</source>
+        <translation>   About</translation>
+    </message>
+    <message>
+        <source>   帮助</source>
+        <translation>   Help</translation>
+    </message>
+    <message>
+        <source>复制用户名成功</source>
+        <translation>User name copied</translation>
     </message>
 </context>
 </TS>

@@ -431,6 +431,58 @@
         <source>下载任务还未完成，确认退出？</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>搜索(Ctrl + F)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>用户中心</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>查看游戏信息</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入游戏ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>盘 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请选择游戏盘</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有此平台的模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已存在模拟器下载任务</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载模拟器中</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1050,6 +1102,107 @@
     </message>
     <message>
         <source>安装程序启动失败，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LeftNavWidget</name>
+    <message>
+        <source>LeftNavWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏精选</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏分类</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>我的游戏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载管理</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SourceDialog</name>
+    <message>
+        <source>SourceDialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载即代表同意</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>《免责声明》</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>搜索结果</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>来自%1的分享</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>大小：%1M</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本次搜索结果由%1提供</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoWidget</name>
+    <message>
+        <source>UserInfoWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   购买手柄</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   意见反馈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   联系我们</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   关于QT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   关于</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>   帮助</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>复制用户名成功</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

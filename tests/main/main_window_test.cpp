@@ -3,6 +3,8 @@
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/OvUtil.h"
+#include "utils/web/BaseUrls.h"
+#include "utils/web/OvHttp.h"
 
 #include "modal.h"
 #include "support/isolated_home.h"
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +27,20 @@ protected:
     {
         IsolatedHome::SetUp();
         OvUtil::config = new Config(helmkit::utf8ToWide((home() / "orvane.cfg").string()));
+        // A usable download folder, so that no settings dialog opens at construction.
+        std::filesystem::create_directories(home() / "Games");
+        OvUtil::config->RomPath = helmkit::utf8ToWide((home() / "Games").string());
         DbUtil::init(helmkit::utf8ToWide((home() / "orvane.db").string()));
         OvUtil::downloadMgr = new DownloadMgr;
+        // The start-up chain, when a test lets it run, meets a service that is not there.
+        OVHttp::setup({helmkit::utf8ToWide((home() / "cache").string()), OvUtil::config, nullptr, {}, "1.0.0", ""});
+        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = "http://127.0.0.1:9";
     }
 
     void TearDown() override
     {
+        QThreadPool::globalInstance()->waitForDone();
+        OVHttp::setup({});
         delete OvUtil::downloadMgr;
         OvUtil::downloadMgr = nullptr;
         delete OvUtil::config;

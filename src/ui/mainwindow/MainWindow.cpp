@@ -1,29 +1,51 @@
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui_MainWindow.h"
+
 #include "db/DbUtil.h"
+#include "ui/common/SignalMgr.h"
 #include "ui/dialogs/DialogServices.h"
+#include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/MessageBox2.h"
+#include "ui/gamepadtest/GamepadTestDialog.h"
+#include "ui/loading/LoadingWidget.h"
+#include "ui/mainwindow/EarlyDialog.h"
+#include "ui/mainwindow/UserInfoWidget.h"
+#include "ui/setting/SettingDialog.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/EmulatorUtil.h"
+#include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/moduleutil.h"
 #include "utils/ovtasks.h"
 #include "utils/systray.h"
 #include "utils/web/BaseUrls.h"
+#include "utils/web/OvHttp.h"
 
-#include <helmkit/instance.h>
+#include <frameless/FramelessHelper.h>
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
 
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 
 namespace {
+
+constexpr int kRestartCode = 773;
+constexpr int kUpdateCheckDelayMs = 5000;
+constexpr int kChainDelayMs = 10;
+constexpr uint64_t kFirstCatalogueGameId = 1000000;
 
 // The common dialogs reach the core through these; set before any dialog opens.
 void provideDialogServices()
@@ -34,69 +56,306 @@ void provideDialogServices()
     services.clientApiBaseUrl = QString::fromStdString(clientApiBaseUrl);
 }
 
+QShortcut* windowShortcut(const QKeySequence& keys, QWidget* window)
+{
+    auto* shortcut = new QShortcut(keys, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    return shortcut;
+}
+
 } // namespace
 
+struct MainWindow::ChainGuard {
+    std::mutex mutex;
+    bool windowAlive = true;
+};
+
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent)
+    : QMainWindow(parent, Qt::FramelessWindowHint)
+    , ui(new Ui::MainWindow)
+    , chainGuard(std::make_shared<ChainGuard>())
 {
-    OvUtil::mainWindow = this;
+    OvUtil::signalMgr = new SignalMgr(this);
     provideDialogServices();
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowTitle(QCoreApplication::translate("OV", "奥凡模拟器"));
+    ui->setupUi(this);
+    setWindowIcon(QIcon(":/icon/orvane.ico"));
+    setWindowTitle(trOV("奥凡模拟器"));
+    loadingWidget = new LoadingWidget(ui->stack, this);
+    loadingWidget->hide();  // it takes the stack's place only while the chain runs
+    systray = new Systray(this);
+    OvUtil::mainWindow = this;
+    installWindowAgent();
+    // Before anything can make a download task (the settings dialog that the folder
+    // check may open can), so new tasks continue the ids of the stored ones.
+    OvUtil::downloadMgr->taskIdCounter = static_cast<int>(DbUtil::getMaxDownloadTaskId());
+    checkRomPath();
+    tidyDb();
+    initView();
+    initSignal();
+    listenForOtherCopies();
+    QTimer::singleShot(kChainDelayMs, this, &MainWindow::initAfterUI);
+}
+
+MainWindow::~MainWindow()
+{
+    {
+        std::lock_guard lock(chainGuard->mutex);
+        chainGuard->windowAlive = false;
+    }
+    delete ui;
+}
+
+void MainWindow::installWindowAgent()
+{
+    SPDLOG_DEBUG("installWindowAgent");
+    framelessHelper = new FramelessHelper(this);
+    framelessHelper->setDraggableMargins(3, 3, 3, 3);
+    framelessHelper->setTitleBarHeight(ui->tbCtrl->height());
+    for (QWidget* item : {static_cast<QWidget*>(ui->tbCtrl->closeButton()), static_cast<QWidget*>(ui->tbCtrl->maxButton()),
+                          static_cast<QWidget*>(ui->tbCtrl->minButton()), static_cast<QWidget*>(ui->tbSearch),
+                          static_cast<QWidget*>(ui->tbGamepadTest), static_cast<QWidget*>(ui->tbAvatar)})
+        framelessHelper->addExcludeItem(item);
+}
+
+void MainWindow::checkRomPath()
+{
+    std::wstring romPath;
+    bool checkUpdate = false;
     {
         std::lock_guard lock(OvUtil::config->mutex);
-        resize(OvUtil::config->W, OvUtil::config->H);
+        romPath = OvUtil::config->RomPath;
+        checkUpdate = OvUtil::config->CheckUpdate;
     }
-    systray_ = new Systray(this);
-    // New tasks continue the ids of the stored ones.
-    OvUtil::downloadMgr->taskIdCounter = static_cast<int>(DbUtil::getMaxDownloadTaskId());
-    listenForOtherCopies();
-}
-
-MainWindow::~MainWindow() = default;
-
-void MainWindow::listenForOtherCopies()
-{
-    const QString path = QString::fromStdString(helmkit::wideToUtf8(helmkit::instanceSocketPath(L"Orvane")));
-    if (path.isEmpty())
-        return;
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        SPDLOG_WARN("cannot listen for other copies. {}", server_->errorString());
+    if (!helmkit::exists(romPath) || !OvUtil::createLocalGameDirs()) {
+        openSettingsBeforeStart();
         return;
     }
-    connect(server_, &QLocalServer::newConnection, this, &MainWindow::onOtherCopy);
+    if (!checkUpdate)
+        return;
+    QTimer::singleShot(kUpdateCheckDelayMs, this, [this] {
+        if (isHidden()) {
+            SPDLOG_INFO("hidden, cancel check update");
+            return;
+        }
+        OvUtil::needUpdate(false, this);
+    });
 }
 
-void MainWindow::onOtherCopy()
+void MainWindow::openSettingsBeforeStart()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            const QByteArray message(helmkit::kActivateMessage, std::strlen(helmkit::kActivateMessage));
-            if (socket->bytesAvailable() < message.size())
-                return;
-            if (socket->read(message.size()) == message)
-                bringToFront();
-            socket->disconnectFromServer();
+    SettingDialog dialog(this);
+    // A language or theme change restarts the program; the request is kept and
+    // repeated once the program's event loop runs.
+    if (execBeforeEventLoop(dialog) == kRestartCode)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(kRestartCode); });
+}
+
+void MainWindow::tidyDb()
+{
+    std::vector<db::Emulator> emulators;
+    DbUtil::getAll(emulators);
+    for (db::Emulator& emulator : emulators) {
+        if (!emulator.installed || emulator.executes.empty())
+            continue;
+        const std::wstring exe = helmkit::joinPath(EmulatorUtil::getEmuDir(static_cast<int>(emulator.emu_type), emulator.name),
+                                                   helmkit::utf8ToWide(emulator.executes.front()));
+        if (helmkit::exists(exe))
+            continue;
+        emulator.installed = false;
+        DbUtil::storage()->replace(emulator);
+    }
+
+    // Missing files say something about a game only when the download folder that
+    // holds it is there: a folder on an unmounted disk, or one the settings moved
+    // away from, must not empty the library.
+    std::wstring romPath;
+    {
+        std::lock_guard lock(OvUtil::config->mutex);
+        romPath = OvUtil::config->RomPath;
+    }
+    if (!helmkit::exists(romPath)) {
+        SPDLOG_WARN("game folder not reachable, library not tidied. {}", romPath);
+        return;
+    }
+    std::string folderPrefix = helmkit::wideToUtf8(romPath);
+    if (folderPrefix.empty() || folderPrefix.back() != '/')
+        folderPrefix += '/';
+    std::vector<db::Game> games;
+    DbUtil::getAll(games);
+    for (const db::Game& game : games) {
+        if (!game.installed || game.save_menu.rfind(folderPrefix, 0) != 0)
+            continue;
+        for (const std::wstring& path : GameUtil::getRomPaths(game)) {
+            if (helmkit::exists(path))
+                continue;
+            SPDLOG_INFO("removed. because not exist game. {}", path);
+            DbUtil::remove<db::Game>(game.id);
+        }
+    }
+}
+
+void MainWindow::initView()
+{
+    SPDLOG_DEBUG("initView");
+    ui->stack->setCurrentIndex(0);
+    ui->wigLeftNav->setCurrentIndex(0);
+    userInfoWidget = new UserInfoWidget(this);
+    ui->tbAvatar->setIcon(QIcon(":/icon/orvane_new.png"));
+    ui->tbGamepadTest->setIcon(QIcon(":/icon/ic_gamepad.svg"));
+    ui->tbSearch->setIcon(QIcon(":/icon/ic_search.svg"));
+}
+
+void MainWindow::initSignal()
+{
+    SPDLOG_DEBUG("initSignal");
+    connect(ui->wigLeftNav, &LeftNavWidget::itemChanged, this, &MainWindow::onLeftNavItemChanged);
+    connect(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged, this, &MainWindow::onTaskStatusChanged);
+    if (OvUtil::tasks) {
+        connect(OvUtil::tasks, &OvTasks::gamepadsChanged, this, [this](int num) {
+            ui->tbGamepadTest->count = num;
+            ui->tbGamepadTest->update();
         });
     }
+    connect(windowShortcut(QKeySequence("Ctrl+Alt+S"), this), &QShortcut::activated, userInfoWidget,
+            &UserInfoWidget::on_btnSetting_clicked);
+    connect(windowShortcut(QKeySequence("Ctrl+Alt+Shift+F"), this), &QShortcut::activated, this,
+            &MainWindow::showGameInfoById);
+    connect(windowShortcut(QKeySequence("Ctrl+Alt+Shift+Del"), this), &QShortcut::activated, this,
+            &MainWindow::clearCacheAndRestart);
 }
 
-void MainWindow::bringToFront()
+void MainWindow::initAfterUI()
 {
-    SPDLOG_INFO("another copy asked for the window");
-    showNormal();
-    raise();
-    activateWindow();
+    SPDLOG_DEBUG("initAfterUI");
+    loadingWidget->showLoading(startupChain());
 }
 
-void MainWindow::closeInstanceSocket()
+CbTask MainWindow::startupChain()
 {
-    if (server_)
-        server_->close();
+    using Step = std::function<int(std::shared_ptr<std::string>)>;
+    std::vector<Step> steps{
+        &AppUtil2::registerUserIfNeed,
+        &EmulatorUtil::updateEmulators,
+        &ModuleUtil::loadModules,
+    };
+    return [steps = std::move(steps), guard = chainGuard]() -> std::pair<int, QString> {
+        auto err = std::make_shared<std::string>();
+        std::unique_lock lock(guard->mutex, std::defer_lock);
+        // Each step runs with the window (and its pages) alive; a window that went
+        // meanwhile ends the chain.
+        auto windowGone = [&] {
+            lock.lock();
+            return !guard->windowAlive;
+        };
+        for (const Step& step : steps) {
+            if (windowGone())
+                return {0, QString()};
+            const int code = step(err);
+            lock.unlock();
+            if (code != 1)
+                return {code, QString::fromStdString(*err)};
+        }
+        if (windowGone())
+            return {0, QString()};
+        if (OvUtil::tasks) {
+            SPDLOG_INFO("gamepad watcher started");
+            OvUtil::tasks->start();
+        }
+        OvUtil::uploadCrashFile();
+        return {kLoadedCode, QString::fromStdString(OVHttp::errorText(1))};
+    };
+}
+
+void MainWindow::showGameInfoById()
+{
+    const QString text = InputDialog::getText(this, tr("查看游戏信息"), tr("请输入游戏ID"), QLineEdit::Normal, QString());
+    bool isNumber = false;
+    const qulonglong id = text.trimmed().toULongLong(&isNumber, 10);
+    if (isNumber && id >= kFirstCatalogueGameId)
+        OvUtil::showGameInfo(id, this);
+}
+
+void MainWindow::clearCacheAndRestart()
+{
+    helmkit::removeFilesIn(OvUtil::tmpDir);
+    helmkit::removeFilesIn(OvUtil::cacheDir);
+    SPDLOG_INFO("clear cache");
+    QCoreApplication::exit(kRestartCode);
+}
+
+void MainWindow::onLeftNavItemChanged(int index)
+{
+    ui->stack->setCurrentIndex(index);
+    {
+        std::lock_guard lock(OvUtil::config->mutex);
+        OvUtil::config->LeftNavIndex = index;
+    }
+    switch (index) {
+    case 2:
+        ui->pageMyGame->initIfNeed();
+        break;
+    case 3:
+        ui->pageDownloadMgr->initIfNeed();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::onTaskStatusChanged(DownloadInfo info)
+{
+    if (info.status == FAILED && !info.reason.empty())
+        AppUtil2::error(QString::fromStdWString(info.reason), nullptr);
+}
+
+void MainWindow::on_tbAvatar_clicked()
+{
+    if (userInfoWidget->isVisible())
+        return;
+    const int x = ui->tbAvatar->width() / 2 - userInfoWidget->width() / 2 + ui->tbAvatar->x() + ui->wigLeftNav->width();
+    userInfoWidget->move(mapToGlobal(QPoint(x, ui->wigTitleBar->height())));
+    userInfoWidget->refresh();
+    userInfoWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::on_tbGamepadTest_clicked()
+{
+    GamepadTestDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::on_tbSearch_clicked()
+{
+    ui->wigLeftNav->setCurrentIndex(1);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_Mapped);
+    static bool firstShow = true;
+    if (firstShow) {
+        firstShow = false;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // Centred in the available area, whose offset keeps the window off a
+            // panel at the top or the left of the screen.
+            const QRect area = screen->availableGeometry();
+            int width = 0;
+            int height = 0;
+            bool maximized = false;
+            {
+                std::lock_guard lock(OvUtil::config->mutex);
+                width = std::min(area.width(), OvUtil::config->W);
+                height = std::min(area.height(), OvUtil::config->H);
+                maximized = OvUtil::config->Maximized;
+            }
+            resize(width, height);
+            move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+            if (maximized)
+                showMaximized();
+        }
+    }
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -112,9 +371,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         toTray = OvUtil::config->IsTray;
     }
     if (toTray) {
-        if (systray_->hideWindow() && firstHideToTray_) {
-            systray_->showMessage(tr("提示"), tr("已最小化到托盘"), QSystemTrayIcon::NoIcon, 1000);
-            firstHideToTray_ = false;
+        if (systray->hideWindow() && firstHide) {
+            systray->showMessage(tr("提示"), tr("已最小化到托盘"), QSystemTrayIcon::NoIcon, 1000);
+            firstHide = false;
         }
         event->ignore();
         return;
@@ -126,7 +385,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (OvUtil::tasks)
         OvUtil::tasks->stop();
     OvUtil::terminateGameProcess();
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::confirmQuitDuringDownload()

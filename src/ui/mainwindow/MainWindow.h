@@ -1,14 +1,34 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/common/GameFlow.h"
+#include "ui/loading/CbTask.h"
+#include "utils/DownloadTypes.h"
 
+#include <QMainWindow>
+
+#include <memory>
+
+class FramelessHelper;
+class LoadingWidget;
 class QLocalServer;
 class Systray;
+class UserInfoWidget;
 
-// The frameless main window. It answers a later copy of the program, which asks it
-// through the per-user local socket to come to the front. With the setting IsTray
-// closing it only hides it to the tray icon.
-class MainWindow : public QWidget {
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one top-level window: the navigation column, a title bar of its own
+// (search, user popup, gamepad test, the window buttons) and the stack of the four
+// pages. It makes the signal hub, checks the download folder, tidies the library,
+// continues the download task ids, runs the start-up chain behind a loading
+// placeholder (with a retry page), turns failed downloads into error toasts and
+// carries the get, download and launch flow behind every game button. A later copy
+// of the program asks it, through the per-user local socket, to come to the front.
+// With the setting IsTray closing it only hides it to the tray.
+//
+// GUI thread only; the start-up chain runs on the placeholder's worker thread.
+class MainWindow : public QMainWindow, public GameFlow {
     Q_OBJECT
 
 public:
@@ -18,17 +38,56 @@ public:
     // Stops answering later copies and frees the socket for a successor.
     void closeInstanceSocket();
 
+    // The get and launch flow.
+    void onGameButtonClicked(const db::Game& game, ProgressButton* button) override;
+    void onLaunchGame(const db::Game& game, ProgressButton* button) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void on_tbGamepadTest_clicked();
+    void on_tbSearch_clicked();
+    void on_tbAvatar_clicked();
+    void onTaskStatusChanged(DownloadInfo info);
+    void onLeftNavItemChanged(int index);
 
 private:
+    void installWindowAgent();
+    void checkRomPath();
+    // The settings dialog, before the window shows, for a download folder that
+    // cannot be used.
+    void openSettingsBeforeStart();
+    void tidyDb();
+    void initView();
+    void initSignal();
+    void initAfterUI();
+    // Account, emulator catalogue, home page, search filters and modules; then the
+    // gamepad watcher and the crash upload. 200 when every step succeeded, else the
+    // first failing step's code and text.
+    CbTask startupChain();
+    void showGameInfoById();
+    void clearCacheAndRestart();
+
+    void downloadGame(const db::Game& game, ProgressButton* button);
+    void downloadEmulatorFor(const db::Game& game, ProgressButton* button);
+
     void listenForOtherCopies();
     void onOtherCopy();
     void bringToFront();
     // Asks before a close would cut the running download short; true to go on.
     bool confirmQuitDuringDownload();
 
-    QLocalServer* server_ = nullptr;
-    Systray* systray_ = nullptr;
-    bool firstHideToTray_ = true;  // the balloon tells the user where the window went, once
+    Ui::MainWindow* ui;
+    UserInfoWidget* userInfoWidget = nullptr;
+    FramelessHelper* framelessHelper = nullptr;
+    Systray* systray = nullptr;
+    bool firstHide = true;  // the balloon tells the user where the window went, once
+    LoadingWidget* loadingWidget = nullptr;
+    QLocalServer* server = nullptr;
+    // Shared with the start-up chain's thread, whose steps run only while the window
+    // lives; the destructor waits for a running step.
+    struct ChainGuard;
+    std::shared_ptr<ChainGuard> chainGuard;
 };

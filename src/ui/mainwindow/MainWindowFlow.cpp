@@ -1,0 +1,212 @@
+// The get, download and launch flow behind every game button.
+
+#include "ui/mainwindow/MainWindow.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/dialogs/TipDialog.h"
+#include "ui/loading/LoadingWidget2.h"
+#include "ui/source/SourceDialog.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/EmuType.h"
+#include "utils/EmulatorUtil.h"
+#include "utils/GameUtil.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/moduleutil.h"
+#include "utils/web/BaseUrls.h"
+#include "utils/web/OvHttp.h"
+#include "utils/web/apifox/DownloadUrl.h"
+
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <mutex>
+
+namespace {
+
+// The local loop a launch waits in, as the launch job sees it: null once the GUI
+// side stopped waiting (the application quit meanwhile), so the job never touches
+// a loop that is gone.
+struct LaunchWait {
+    std::mutex mutex;
+    QEventLoop* loop = nullptr;
+};
+
+std::wstring taskIcon(const std::string& icon)
+{
+    if (icon.size() >= 2 && icon.rfind(":/", 0) == 0)
+        return helmkit::utf8ToWide(icon);
+    return helmkit::utf8ToWide(imageBaseUrl + icon);
+}
+
+// "盘 1" for Game_1.bin: the part after the last "_" of the base name.
+QString discName(const std::wstring& path)
+{
+    const std::vector<std::wstring> parts = helmkit::splitW(helmkit::baseName(path), L"_");
+    const std::wstring last = parts.empty() ? std::wstring() : parts.back();
+    return MainWindow::tr("盘 %1").arg(QString::fromStdWString(last));
+}
+
+bool isFinalStatus(int status)
+{
+    return status == FAILED || status == FINISHED || status == REMOVED;
+}
+
+} // namespace
+
+void MainWindow::onGameButtonClicked(const db::Game& game, ProgressButton* button)
+{
+    const int taskId = button ? button->taskId() : 0;
+    const QString text = button ? button->text() : QString();
+    db::Game row = game;
+    DbUtil::getById<db::Game>(game.id, row);
+    if (taskId == 0 && text == ProgressButton::tr("获取"))
+        downloadGame(row, button);
+    else if (text == ProgressButton::tr("启动"))
+        onLaunchGame(row, button);
+}
+
+void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
+{
+    SPDLOG_INFO("downloadGame, id {}, name {}", game.id, game.name);
+    DbUtil::storage()->replace(game);
+
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++OvUtil::downloadMgr->taskIdCounter;
+    task->name = helmkit::utf8ToWide(game.name);
+    task->icon = taskIcon(game.icon);
+
+    // An imported game has nothing to get from the service: a task without an item
+    // could not be followed by the button, so none is made.
+    if (game.type != 1) {
+        SPDLOG_WARN("game {} is not a catalogue game; nothing to get", game.id);
+        return;
+    }
+    const auto item = OvUtil::downloadMgr->createGameItem(game);
+
+    // The tile may be rebuilt while the request and the dialog wait.
+    const QPointer<ProgressButton> target(button);
+    apifox::DownloadUrl answer;
+    {
+        const auto overlay = LoadingWidget2::show(this);
+        auto err = std::make_shared<std::string>();
+        if (OVHttp::getDownloadUrl(game.id, answer, err) != 1) {
+            AppUtil2::error(QString::fromStdString(*err), nullptr);
+            return;
+        }
+    }
+    SourceDialog source(answer, game, this);
+    if (source.exec() != QDialog::Accepted)
+        return;
+    if (!OvUtil::downloadMgr->fillItemUrls(item, answer)) {
+        AppUtil2::error(tr("获取下载地址失败"), nullptr);
+        return;
+    }
+    task->items.push_back(item);
+    if (target)
+        target->start(task);
+}
+
+void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
+{
+    const int platform = static_cast<int>(game.emu_type);
+    const bool pc = platform == PC;
+    if (!pc && (!EmulatorUtil::isEmuInstalled(platform) || ModuleUtil::hasMissingModules(platform))) {
+        SPDLOG_INFO("need download emu {} or emu dependencies", emuTypeName(platform));
+        downloadEmulatorFor(game, button);
+        return;
+    }
+
+    const std::vector<std::wstring> romPaths = GameUtil::getRomPaths(game);
+    if (romPaths.empty()) {
+        SPDLOG_ERROR("rom paths is empty.. {}", game.id);
+        AppUtil2::error(tr("获取游戏路径失败"), nullptr);
+        return;
+    }
+    std::wstring romPath = romPaths.front();
+    if (romPaths.size() > 1) {
+        InputDialog chooser(tr("提示"), this);
+        chooser.setText(tr("请选择游戏盘"));
+        QStringList discs;
+        for (const std::wstring& path : romPaths)
+            discs << discName(path);
+        chooser.setItems(discs);
+        if (chooser.exec() != QDialog::Accepted)
+            return;
+        romPath = romPaths.at(std::clamp(chooser.currentRow(), 0, static_cast<int>(romPaths.size()) - 1));
+    }
+
+    if (pc) {
+        bool noTip = false;
+        {
+            std::lock_guard lock(OvUtil::config->mutex);
+            noTip = OvUtil::config->NoTipModuleDownloadOfPc;
+        }
+        if (!noTip) {
+            TipDialog tip(this, tr("启动游戏后，若游戏提示缺少XXX.dll，请在【设置】->【必备组件】中下载。"));
+            tip.exec();
+            if (tip.isNoTipChecked()) {
+                std::lock_guard lock(OvUtil::config->mutex);
+                OvUtil::config->NoTipModuleDownloadOfPc = true;
+                OvUtil::config->save();
+            }
+        }
+    }
+
+    // The job owns copies of the game and the path: the window's click handler
+    // that waits here may be left by an application that quits meanwhile.
+    QEventLoop loop;
+    auto wait = std::make_shared<LaunchWait>();
+    wait->loop = &loop;
+    OvUtil::threadPool->start([wait, game, romPath] {
+        EmulatorUtil::launchGame(game, romPath);
+        std::lock_guard lock(wait->mutex);
+        if (wait->loop)
+            QMetaObject::invokeMethod(wait->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    {
+        std::lock_guard lock(wait->mutex);
+        wait->loop = nullptr;
+    }
+    activateWindow();
+    SPDLOG_INFO("game {} over", game.name);
+}
+
+void MainWindow::downloadEmulatorFor(const db::Game& game, ProgressButton* button)
+{
+    const int platform = static_cast<int>(game.emu_type);
+    db::Emulator emulator;
+    const bool installed = EmulatorUtil::isEmuInstalled(platform, &emulator);
+    if (emulator.emu_type != platform) {
+        // No catalogue row for the platform: there is nothing to download.
+        SPDLOG_WARN("no emulator for platform {}", platform);
+        AppUtil2::error(tr("没有此平台的模拟器"), nullptr);
+        return;
+    }
+
+    DownloadMgr* downloads = OvUtil::downloadMgr;
+    const auto queued = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, platform));
+    if (queued && !isFinalStatus(downloads->toDownloadInfo(queued).status)) {
+        AppUtil2::info(tr("已存在模拟器下载任务"), nullptr);
+        return;
+    }
+    AppUtil2::info(tr("下载模拟器中"), nullptr);
+    const auto task = downloads->createEmuTask(emulator);
+    if (!task->items.empty())
+        task->items.front()->finished = installed;
+    if (button) {
+        button->start(task);
+        return;
+    }
+    task->status = IDLE;
+    downloads->insertTask(task);
+}

@@ -1,0 +1,78 @@
+// A crash of the real program leaves a dump that the next start reports to the
+// demo service and then deletes.
+
+#include "program_fixture.h"
+
+#include <helmkit/process.h>
+#include <helmkit/strings.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using maintest::waitUntil;
+
+class CrashReport : public maintest::ProgramRun {
+protected:
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+        demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
+                   {"--port", "0", "--data", QString::fromStdString((home() / "demo").string())});
+        ASSERT_TRUE(demo.waitForStarted(5000));
+        while (!demo.canReadLine())
+            ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
+        const std::string base = demo.readLine().trimmed().toStdString();
+        for (const char* host : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
+            hosts.push_back(std::make_unique<testsupport::ScopedEnv>(host, base));
+    }
+    void TearDown() override
+    {
+        ProgramRun::TearDown();
+        demo.terminate();
+        demo.waitForFinished(5000);
+    }
+
+    // Starts the program and waits until its window is up (it listens for later copies).
+    bool startProgram(helmkit::Process& process) const
+    {
+        return process.start(helmkit::utf8ToWide(ORVANE_PROGRAM)) && waitUntil([this] { return fs::exists(instanceSocket()); });
+    }
+    fs::path dump() const { return dataDir() / "Orvane.dmp"; }
+    bool feedbackFiled() const
+    {
+        std::error_code ec;
+        return fs::directory_iterator(home() / "demo/feedback", ec) != fs::directory_iterator();
+    }
+
+    QProcess demo;
+    std::vector<std::unique_ptr<testsupport::ScopedEnv>> hosts;
+};
+
+TEST_F(CrashReport, DumpOfAKilledRunIsReportedAtTheNextStartAndDeleted)
+{
+    {
+        helmkit::Process crashing;
+        ASSERT_TRUE(startProgram(crashing));
+        ::kill(crashing.pid(), SIGSEGV);
+        ASSERT_TRUE(crashing.waitFor(20000));
+    }
+    ASSERT_TRUE(fs::exists(dump()));
+    fs::remove(instanceSocket());
+
+    helmkit::Process next;
+    ASSERT_TRUE(startProgram(next));
+    EXPECT_TRUE(waitUntil([this] { return !fs::exists(dump()); })) << logText();
+    EXPECT_TRUE(feedbackFiled());
+    EXPECT_EQ(logLines("upload dump file success."), 1);
+}
+
+} // namespace

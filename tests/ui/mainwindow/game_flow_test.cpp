@@ -1,0 +1,221 @@
+// The get, download and launch flow of the main window against the demo service
+// and its stand-in emulator, and the game-information shortcut.
+
+#include "app_fixture.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "utils/AppUtil2.h"
+#include "utils/DownloadMgr.h"
+#include "utils/EmuType.h"
+#include "utils/EmulatorUtil.h"
+#include "utils/GameUtil.h"
+#include "utils/OvUtil.h"
+#include "utils/web/OvHttp.h"
+#include "utils/web/apifox/Game.h"
+#include "emulator/CatalogueRows.h"
+
+#include <helmkit/strings.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using mainwindowtest::waitFor;
+
+constexpr uint64_t kGbaGame = 1000002;  // a single-ROM game of the GBA platform
+constexpr uint64_t kFcGame = 1000007;   // a single-ROM game of the FC platform
+
+class GameFlow : public mainwindowtest::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(waitForHomePage(*window));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AppTest::TearDown();
+    }
+
+    static db::Game catalogueGame(uint64_t id)
+    {
+        apifox::Game info;
+        EXPECT_EQ(OVHttp::getGameInfo(info, static_cast<int>(id), nullptr), 1);
+        db::Game row;
+        EXPECT_TRUE(toDbGame(info, row));
+        return row;
+    }
+    static void follow(ProgressButton& button, const db::Game& game)
+    {
+        button.setTarget(static_cast<int>(game.id), GAME);
+        button.setText(AppUtil2::gameActionText(game.id));
+    }
+    static fs::path emulatorDir(int platform)
+    {
+        db::Emulator row;
+        EmulatorUtil::isEmuInstalled(platform, &row);
+        return helmkit::wideToUtf8(EmulatorUtil::getEmuDir(platform, row.name));
+    }
+    static std::string readFile(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool logged(const std::string& text) const { return logText().find(text) != std::string::npos; }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(GameFlow, GetDownloadThenLaunchInTheEmulatorAndRefuseASecondLaunch)
+{
+    const db::Game game = catalogueGame(kGbaGame);
+    ProgressButton button;
+    follow(button, game);
+    ASSERT_EQ(button.text(), QStringLiteral("获取"));
+
+    bool confirmed = false;
+    mainwindowtest::onModalOfClass("SourceDialog", [&confirmed](QWidget* source) {
+        confirmed = true;
+        source->findChild<QPushButton*>("btnOk")->click();
+    });
+    window->onGameButtonClicked(game, &button);
+    EXPECT_TRUE(confirmed);
+    EXPECT_NE(button.taskId(), 0);
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }, std::chrono::seconds(60)))
+        << button.text().toStdString();
+
+    db::Game stored;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(game.id, stored));
+    const std::vector<std::wstring> roms = GameUtil::getRomPaths(stored);
+    ASSERT_EQ(roms.size(), 1u);
+
+    // The game keeps running a while, long enough for a second launch to be refused.
+    testsupport::ScopedEnv running("ORVANE_STANDIN_SLEEP_MS", "3000");
+    bool secondRefusedWhileRunning = false;
+    QTimer::singleShot(1000, window.get(), [&] {
+        window->onLaunchGame(stored, nullptr);
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        secondRefusedWhileRunning = OvUtil::gameProcess != nullptr;
+    });
+    window->onGameButtonClicked(game, &button);
+
+    const std::string runs = readFile(emulatorDir(GBA) / "standin-run.json");
+    EXPECT_NE(runs.find(helmkit::wideToUtf8(roms.front())), std::string::npos) << runs;
+    EXPECT_TRUE(secondRefusedWhileRunning);
+    EXPECT_TRUE(logged("请先关闭上个游戏"));
+    EXPECT_TRUE(logged("game " + game.name + " over"));
+}
+
+TEST_F(GameFlow, MissingEmulatorTurnsTheLaunchIntoAnEmulatorDownloadOnTheSameButton)
+{
+    db::Game game = catalogueGame(kFcGame);
+    game.installed = true;
+    game.filenames = {"game.nes"};
+    DbUtil::storage()->replace(game);
+    const std::vector<std::wstring> roms = GameUtil::getRomPaths(game);
+    ASSERT_EQ(roms.size(), 1u);
+    fs::create_directories(fs::path(helmkit::wideToUtf8(roms.front())).parent_path());
+    std::ofstream(helmkit::wideToUtf8(roms.front())) << "rom";
+    ASSERT_FALSE(EmulatorUtil::isEmuInstalled(FC));
+
+    ProgressButton button;
+    follow(button, game);
+    ASSERT_EQ(button.text(), QStringLiteral("启动"));
+    window->onGameButtonClicked(game, &button);
+
+    EXPECT_NE(button.taskId(), 0);
+    EXPECT_EQ(button.targetType(), EMULATOR);
+    // A second launch while that task is queued starts no other task.
+    const int followed = button.taskId();
+    ProgressButton other;
+    follow(other, game);
+    window->onLaunchGame(game, &other);
+    EXPECT_EQ(other.taskId(), 0);
+    EXPECT_EQ(button.taskId(), followed);
+
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(EmulatorUtil::isEmuInstalled(FC));
+}
+
+TEST_F(GameFlow, PlatformWithoutEmulatorGivesAToastAndNoTask)
+{
+    db::Game game = catalogueGame(kFcGame);
+    game.emu_type = 999;
+    const int lastTask = OvUtil::downloadMgr->taskIdCounter;
+    ProgressButton button;
+    follow(button, game);
+    window->onLaunchGame(game, &button);
+    EXPECT_EQ(button.taskId(), 0);
+    EXPECT_EQ(OvUtil::downloadMgr->taskIdCounter, lastTask);
+    EXPECT_TRUE(logged("no emulator for platform 999"));
+}
+
+struct LookupCase {
+    const char* name;
+    const char* answer;
+    bool lookedUp;  // the game's information was asked for
+};
+
+class GameInfoShortcut : public GameFlow, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(GameInfoShortcut, OpensTheInformationOfCatalogueIdsOnly)
+{
+    const LookupCase& c = GetParam();
+    // Answers the id question, then notes and closes the information dialog when
+    // one opens (after its lookup, so at no fixed time).
+    QString opened;
+    bool answered = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        const QString kind = QString::fromLatin1(modal->metaObject()->className());
+        if (kind == QStringLiteral("InputDialog") && !answered) {
+            answered = true;
+            modal->findChild<QLineEdit*>()->setText(QString::fromUtf8(c.answer));
+            modal->findChild<QPushButton*>("btnOk")->click();
+        } else if (kind == QStringLiteral("GameInfoDialog")) {
+            opened = kind;
+            modal->close();
+        }
+    });
+    watcher.start(50);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(answered);
+    QTest::qWait(300);
+    const std::string id = std::string("gameId ") + c.answer;
+    if (std::string(c.answer) == "1000001") {
+        EXPECT_EQ(opened, QStringLiteral("GameInfoDialog"));
+    } else {
+        EXPECT_EQ(logged(id), c.lookedUp) << logText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GameInfoShortcut,
+                         ::testing::Values(LookupCase{"FirstCatalogueId", "1000000", true},
+                                           LookupCase{"CatalogueGame", "1000001", true},
+                                           LookupCase{"LocalGameId", "999999", false},
+                                           LookupCase{"NoNumber", "abc", false},
+                                           LookupCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,194 @@
+// The navigation column, the user popup and dialogs run before the event loop.
+
+#include "ui/mainwindow/EarlyDialog.h"
+#include "ui/mainwindow/LeftNavWidget.h"
+#include "ui/mainwindow/UserInfoWidget.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/Handler.h"
+#include "utils/OvUtil.h"
+
+#include "support/isolated_home.h"
+
+#include <helmkit/strings.h>
+
+#include <widgetkit/QtToolButtonRedDot.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QResource>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NavTest : public testsupport::IsolatedHome {
+protected:
+    void SetUp() override
+    {
+        IsolatedHome::SetUp();
+        QResource::registerResource(QCoreApplication::applicationDirPath() + "/theme/ov_night.rcc");
+        OvUtil::configPath = helmkit::utf8ToWide((home() / "orvane.cfg").string());
+        OvUtil::config = new Config(OvUtil::configPath);
+        OvUtil::downloadMgr = new DownloadMgr;
+    }
+    void TearDown() override
+    {
+        delete OvUtil::downloadMgr;
+        OvUtil::downloadMgr = nullptr;
+        delete OvUtil::config;
+        OvUtil::config = nullptr;
+        IsolatedHome::TearDown();
+    }
+
+    template <class T>
+    static T* child(const QWidget& widget, const char* name)
+    {
+        return widget.findChild<T*>(QString::fromLatin1(name));
+    }
+    static QImage picture(const QIcon& icon) { return icon.pixmap(QSize(40, 40)).toImage(); }
+};
+
+TEST_F(NavTest, ChoosingAPageChecksItsIconAndReportsItEveryTime)
+{
+    LeftNavWidget nav;
+    QSignalSpy chosen(&nav, &LeftNavWidget::itemChanged);
+    nav.setCurrentIndex(1);
+    nav.setCurrentIndex(1);
+
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), 1);
+    EXPECT_TRUE(child<QToolButton>(nav, "btnClassify")->isChecked());
+    const std::pair<const char*, const char*> icons[] = {
+        {"btnChoiceness", ":/icon/ic_choiceness.svg"},
+        {"btnClassify", ":/icon/ic_classify_checked.svg"},
+        {"btnMyGame", ":/icon/ic_mygame.svg"},
+        {"btnDownloadMgr", ":/icon/ic_download2.svg"},
+    };
+    for (const auto& [button, icon] : icons)
+        EXPECT_EQ(picture(child<QToolButton>(nav, button)->icon()), picture(QIcon(icon))) << button;
+}
+
+TEST_F(NavTest, FoldingShowsIconsOnlyAndIsStoredAtOnce)
+{
+    LeftNavWidget nav;
+    nav.show();
+    auto* fold = child<QToolButton>(nav, "tbFold");
+
+    fold->click();
+    EXPECT_EQ(child<QToolButton>(nav, "btnMyGame")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(child<QLabel>(nav, "lblTitle")->isVisible());
+    EXPECT_FALSE(child<QLabel>(nav, "lblVersion")->isVisible());
+    EXPECT_EQ(nav.width(), 100);
+    EXPECT_EQ(picture(fold->icon()), picture(QIcon(":/icon/ic_unfold.svg")));
+    EXPECT_TRUE(Config(OvUtil::configPath).LeftNavFolded);
+
+    fold->click();
+    EXPECT_EQ(child<QToolButton>(nav, "btnMyGame")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(child<QLabel>(nav, "lblTitle")->isVisible());
+    EXPECT_EQ(nav.width(), 200);
+    EXPECT_EQ(picture(fold->icon()), picture(QIcon(":/icon/ic_fold.svg")));
+    EXPECT_FALSE(Config(OvUtil::configPath).LeftNavFolded);
+}
+
+TEST_F(NavTest, StoredFoldingTakesEffectAfterTheFirstTurnOfTheEventLoop)
+{
+    OvUtil::config->LeftNavFolded = true;
+    LeftNavWidget nav;
+    EXPECT_EQ(child<QToolButton>(nav, "btnMyGame")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QToolButton>(nav, "btnMyGame")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+struct BadgeCase {
+    const char* name;
+    int theme;
+    const char* numberColour;
+};
+
+class NavBadge : public NavTest, public ::testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(NavBadge, CountsTheTasksToDoInTheThemesColour)
+{
+    OvUtil::config->Theme = GetParam().theme;
+    LeftNavWidget nav;
+    auto* badge = child<QtToolButtonRedDot>(nav, "btnDownloadMgr");
+    EXPECT_EQ(badge->textColor, QColor(GetParam().numberColour));
+    EXPECT_EQ(badge->dotColor, QColor(Qt::transparent));
+
+    emit OvUtil::downloadMgr->itemsChanged(3);
+    EXPECT_EQ(badge->count, 3);
+    emit OvUtil::downloadMgr->itemsChanged(0);
+    EXPECT_EQ(badge->count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, NavBadge,
+                         ::testing::Values(BadgeCase{"Light", 1, "#35384D"}, BadgeCase{"Dark", 2, "#9B9B9B"},
+                                           BadgeCase{"FollowTheSystem", 0, "#9B9B9B"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UserPopup : public NavTest {
+protected:
+    void SetUp() override
+    {
+        NavTest::SetUp();
+        Handler::init();
+        window.resize(800, 600);
+        window.show();
+        OvUtil::mainWindow = &window;
+    }
+    void TearDown() override
+    {
+        OvUtil::mainWindow = nullptr;
+        NavTest::TearDown();
+    }
+    QWidget window;
+};
+
+TEST_F(UserPopup, ShowsTheDeviceIdAndHidesOnEscape)
+{
+    UserInfoWidget popup(&window);
+    EXPECT_FALSE(popup.isVisible());
+    popup.refresh();
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(child<QLabel>(popup, "lblUsername")->text(), QString::fromStdWString(AppUtil2::getDeviceId()));
+
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup.isVisible());
+}
+
+TEST_F(UserPopup, CopiesExactlyTheUserName)
+{
+    UserInfoWidget popup(&window);
+    popup.refresh();
+    child<QToolButton>(popup, "tbCopyUsername")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), child<QLabel>(popup, "lblUsername")->text());
+}
+
+// A dialog that asks for a restart (773) while it runs, as the settings dialog does
+// after a language change, and then closes.
+TEST(EarlyDialog, KeepsAnExitAskedForBeforeTheEventLoopRuns)
+{
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QCoreApplication::exit(773);
+        dialog.accept();
+    });
+    EXPECT_EQ(execBeforeEventLoop(dialog), 773);
+}
+
+TEST(EarlyDialog, ClosingWithoutAnExitGivesNone)
+{
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, &QDialog::reject);
+    EXPECT_EQ(execBeforeEventLoop(dialog), -1);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// The main window's start-up against the demo service: the chain behind the loading
+// placeholder, its failure page and retry, and what a first start stores.
+
+#include "app_fixture.h"
+
+#include "ui/loading/LoadingWidget.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "utils/Config.h"
+#include "utils/OvUtil.h"
+
+#include <helmkit/strings.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using mainwindowtest::waitFor;
+
+class StartupChain : public mainwindowtest::AppTest {
+protected:
+    static bool showsHomePage(const MainWindow& window)
+    {
+        const auto* stack = window.findChild<QStackedWidget*>("stack");
+        return stack->isVisible() && stack->currentIndex() == 0;
+    }
+    static QString failureText(const MainWindow& window)
+    {
+        const auto* placeholder = window.findChild<LoadingWidget*>();
+        if (!placeholder->isVisible())
+            return {};
+        const auto* page = placeholder->findChild<QLabel*>("lblTimerout");
+        return page->isVisible() ? page->text() : QString();
+    }
+};
+
+TEST_F(StartupChain, FirstStartRegistersAndShowsTheHomePage)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(waitForHomePage(window)) << failureText(window).toStdString();
+
+    const Config stored(OvUtil::configPath);
+    EXPECT_FALSE(stored.Uid.empty());
+    ASSERT_FALSE(stored.Ticket.empty());
+    struct stat info {};
+    ASSERT_EQ(::stat(helmkit::wideToUtf8(OvUtil::configPath).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    EXPECT_EQ(logText().find(helmkit::wideToUtf8(stored.Ticket)), std::string::npos);
+    EXPECT_EQ(logLines("gamepad watcher started"), 1);
+}
+
+TEST_F(StartupChain, FailedRegistrationShowsItsErrorAndRetryRecovers)
+{
+    misbehave({{"fail", {{"/clientapi/", 500}}}});
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return !failureText(window).isEmpty(); }));
+    EXPECT_EQ(failureText(window), QStringLiteral("网络错误(500)"));
+    EXPECT_FALSE(showsHomePage(window));
+    EXPECT_EQ(logLines("gamepad watcher started"), 0);
+
+    misbehave(nlohmann::json::object());
+    window.findChild<LoadingWidget*>()->findChild<QPushButton*>("btnTry2")->click();
+    ASSERT_TRUE(waitForHomePage(window)) << failureText(window).toStdString();
+    EXPECT_FALSE(Config(OvUtil::configPath).Ticket.empty());
+    EXPECT_EQ(logLines("gamepad watcher started"), 1);
+}
+
+} // namespace
