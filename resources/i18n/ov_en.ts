@@ -263,7 +263,7 @@
     </message>
     <message>
         <source>获取游戏路径失败</source>
-        <translation>Could not find the game's files</translation>
+        <translation>Could not find the game&apos;s files</translation>
     </message>
     <message>
         <source>提示</source>
@@ -275,11 +275,11 @@
     </message>
     <message>
         <source>游戏目录不在下载目录中，未删除</source>
-        <translation>The game's folder is outside the download folder; nothing was deleted</translation>
+        <translation>The game&apos;s folder is outside the download folder; nothing was deleted</translation>
     </message>
     <message>
         <source>删除游戏文件失败</source>
-        <translation>Could not delete the game's files</translation>
+        <translation>Could not delete the game&apos;s files</translation>
     </message>
     <message>
         <source>删除游戏记录失败</source>
@@ -287,7 +287,7 @@
     </message>
     <message>
         <source>请输入新游戏名称</source>
-        <translation>Enter the game's new name</translation>
+        <translation>Enter the game&apos;s new name</translation>
     </message>
     <message>
         <source>数据库中不存在该游戏</source>
@@ -414,7 +414,7 @@
     </message>
     <message>
         <source>就绪</source>
-        <translation>Ready</translation>
+        <translation>Queued</translation>
     </message>
     <message>
         <source>暂停</source>

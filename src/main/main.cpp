@@ -1,4 +1,6 @@
 #include "db/DbUtil.h"
+#include "main/Automation.h"
+#include "main/Milestones.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
 #include "utils/Compatibility.h"
@@ -71,8 +73,10 @@ int main(int argc, char** argv)
     OvUtil::initPixmill();
 
     MainWindow window;
+    milestones::reportFirstPaint(&window, "shown");
     window.show();
     applyTestExitCode();
+    automation::listenIfRequested();
     int rc = app.exec();
 
     OvUtil::release();

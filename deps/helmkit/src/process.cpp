@@ -1,5 +1,6 @@
 #include "helmkit/process.h"
 
+#include "helmkit/Minidmp.h"
 #include "helmkit/paths.h"
 #include "helmkit/strings.h"
 #include "pidfd.h"
@@ -219,7 +220,7 @@ bool startDetached(const std::wstring& program, const std::vector<std::wstring>&
     if (!process.start(program, arguments, workDir))
         return false;
     try {
-        std::thread([process = std::move(process)]() mutable { process.wait(); }).detach();
+        std::thread(withCrashStack([process = std::move(process)]() mutable { process.wait(); })).detach();
     } catch (const std::system_error&) {
         // No thread for reaping: the program runs all the same.
     }

@@ -6,8 +6,10 @@
 #include "registry_hive.h"
 #include "wine.h"
 
+#include <re2/re2.h>
+
 #include <cerrno>
-#include <regex>
+#include <memory>
 #include <unistd.h>
 
 namespace helmkit {
@@ -21,6 +23,9 @@ constexpr const wchar_t* kUninstall32On64 = L"Software\\Wow6432Node\\Microsoft\\
 constexpr std::size_t kDisplayNameBuffer = 255;
 // The longest value regReadString reads: 255 UTF-16 units.
 constexpr std::size_t kValueBuffer = 510;
+// The longest pattern findUninstallEntry takes; the service's patterns are a few
+// words long.
+constexpr std::size_t kMaxPatternLength = 1024;
 
 std::string hiveFile(RegistryRoot root)
 {
@@ -46,22 +51,22 @@ void printError(const char* text)
     }
 }
 
-std::optional<std::regex> compile(const std::string& pattern)
+// Patterns come from the service, so they run on an engine whose time grows only
+// with the length of the text. Null, with a warning, for a pattern it cannot take.
+std::unique_ptr<RE2> compile(const std::string& pattern)
 {
-    try {
-        return std::regex(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-        return std::nullopt;
+    if (pattern.size() > kMaxPatternLength) {
+        printError("Pattern too long.");
+        return nullptr;
     }
-}
-
-bool matchesWhole(const std::regex& pattern, const std::string& text)
-{
-    try {
-        return std::regex_match(text, pattern);
-    } catch (const std::regex_error&) {
-        return false; // too complex to decide: counted as no match
+    RE2::Options options;
+    options.set_log_errors(false);
+    auto regex = std::make_unique<RE2>(pattern, options);
+    if (!regex->ok()) {
+        printError(("Invalid pattern: " + regex->error()).c_str());
+        return nullptr;
     }
+    return regex;
 }
 
 } // namespace
@@ -82,7 +87,7 @@ bool findUninstallEntry(const std::string& pattern, RegistryView view)
         if (!value)
             continue;
         const std::string name = wideToUtf8(detail::registryText(value->data));
-        if (name.size() < kDisplayNameBuffer && matchesWhole(*regex, name))
+        if (name.size() < kDisplayNameBuffer && RE2::FullMatch(name, *regex))
             return true;
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include "ui_LoadingWidget.h"
 
+#include <helmkit/Minidmp.h>
+
 #include <QEventLoop>
 #include <QLayout>
 #include <QSvgWidget>
@@ -69,13 +71,13 @@ void LoadingWidget::load()
     auto pending = std::make_shared<PendingLoad>();
     QEventLoop loop;
     pending->loop = &loop;
-    std::thread([pending, task = loader] {
+    std::thread(helmkit::withCrashStack([pending, task = loader] {
         auto result = task();
         std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         if (pending->loop)
             QMetaObject::invokeMethod(pending->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
+    })).detach();
 
     QPointer<LoadingWidget> self(this);
     loop.exec();

@@ -41,8 +41,10 @@ void importRegistry(const std::string& file);
 
 // True when the DisplayName of an entry under
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall of the
-// view matches the ECMAScript pattern as a whole (a match inside the name does
-// not count). A pattern that is no valid regular expression matches nothing.
+// view matches the pattern as a whole (a match inside the name does not count).
+// Patterns are RE2 regular expressions (Perl-like, no backreferences or
+// lookaround) and match in time linear in the name. A pattern longer than 1024
+// bytes or that RE2 cannot compile matches nothing, with one line on standard error.
 // Without that key: "Failed to open registry key." on standard error and false.
 bool findUninstallEntry(const std::string& pattern, RegistryView view);
 
