@@ -2,6 +2,7 @@
 
 #include "utils/Config.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/ThemePalette.h"
 
 #include <helmkit/paths.h>
 
@@ -11,6 +12,7 @@
 #include <QDBusVariant>
 #include <QPalette>
 #include <QResource>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include <map>
@@ -80,11 +82,17 @@ bool OvUtil::applyTheme()
     if (theme == 0)
         theme = systemPrefersDark() ? 2 : 1;
     const QString file = themeFile(theme);
+    // Both files supply the same resource paths: only one theme may be registered.
+    QResource::unregisterResource(themeFile(theme == 2 ? 1 : 2));
     if (!QResource::registerResource(file)) {
         SPDLOG_ERROR("fail to register resource. {}", file);
         return false;
     }
     SPDLOG_INFO("register resource success. {}", file);
+    // Fusion draws every control from the palette, so the theme's palette reaches
+    // each widget the style sheet does not name; the sheet comes last, over both.
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setPalette(themePalette(theme));
     qApp->setStyleSheet("file:///:/style.css");
     return true;
 }
