@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl libarchive-dev libarchive-tools
   libsdl2-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n
   curl xvfb xauth fonts-noto-cjk
 )
 

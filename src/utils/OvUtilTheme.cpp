@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QResource>
 #include <QStyleFactory>
@@ -74,6 +75,22 @@ QString catalogue(int key)
     return it == catalogues.end() ? QString() : it->second;
 }
 
+// Qt's own texts (the standard buttons "OK", "Cancel", ...) come from Qt's catalogue
+// of the language in Qt's translations folder; without one they stay English.
+void loadQtCatalogue(int lang)
+{
+    static QTranslator* qtTranslator = new QTranslator;
+    const QString name = QStringLiteral("qtbase_") + (lang == 2 ? QStringLiteral("en") : QStringLiteral("zh_CN"));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTranslator->load(name, folder)) {
+        QCoreApplication::installTranslator(qtTranslator);
+        SPDLOG_INFO("load translator success. {}", qtTranslator->filePath());
+    } else {
+        QCoreApplication::removeTranslator(qtTranslator);
+        SPDLOG_WARN("no Qt catalogue {} in {}", name, folder);
+    }
+}
+
 } // namespace
 
 bool OvUtil::applyTheme()
@@ -126,5 +143,6 @@ bool OvUtil::loadTranslator(int lang)
     }
     if (secondTranslator->load(catalogue(config->Lang + 10)))
         QCoreApplication::installTranslator(secondTranslator);
+    loadQtCatalogue(config->Lang);
     return loaded;
 }
