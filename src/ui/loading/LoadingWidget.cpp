@@ -2,11 +2,14 @@
 
 #include "ui_LoadingWidget.h"
 
+#include "utils/SpdlogUtil.h"
+
 #include <QEventLoop>
 #include <QLayout>
 #include <QSvgWidget>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,7 +73,14 @@ void LoadingWidget::load()
     QEventLoop loop;
     pending->loop = &loop;
     std::thread([pending, task = loader] {
-        auto result = task();
+        std::pair<int, QString> result;
+        try {
+            result = task();
+        } catch (const std::exception& e) {
+            // A storage or parsing error of the loader is a failed load, not a crash.
+            SPDLOG_ERROR("loader failed: {}", e.what());
+            result = {kFailedCode, QString()};
+        }
         std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         if (pending->loop)
