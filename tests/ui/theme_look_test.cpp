@@ -40,12 +40,14 @@
 #include <QResource>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -200,6 +202,25 @@ const LookCase kLooks[] = {
          PictureDialog dialog(QStringLiteral("Screenshots"), {BannerItem{picture, {}, {}, {}}}, 0, nullptr);
          checkShown(&dialog, shot);
      }},
+    {"Loading", [](const std::string& shot) {
+         auto host = page({400, 300});
+         auto* target = new QWidget(host.get());
+         host->layout()->addWidget(target);
+         auto* placeholder = new LoadingWidget(target, host.get());
+         host->show();
+         // The GUI thread waits inside the placeholder while the loader runs: the
+         // check runs from a timer there, then lets the loader finish.
+         std::promise<void> gate;
+         std::shared_future<void> open = gate.get_future().share();
+         bool checked = false;
+         placeholder->showLoading([open] { open.wait(); return std::pair{200, QString()}; });
+         QTimer::singleShot(50, host.get(), [&] {
+             expectReadable(host.get(), shot);
+             checked = true;
+             gate.set_value();
+         });
+         ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }));
+     }},
     {"LoadingFailed", [](const std::string& shot) {
          auto host = page({400, 300});
          auto* target = new QWidget(host.get());
@@ -234,20 +255,32 @@ const LookCase kLooks[] = {
          list->addItems({QStringLiteral("Arcade"), QStringLiteral("Famicom"), QStringLiteral("Mega Drive")});
          auto* progress = new QProgressButton(host.get());
          progress->setText(QStringLiteral("Download"));
+         auto* downloading = new QProgressButton(host.get());
+         downloading->setText(QStringLiteral("Downloading 50%"));
+         downloading->setProgress(50);
          auto* box = new QCheckBox(QStringLiteral("Start with the system"), host.get());
          box->setChecked(true);
          auto* edit = new QLineEdit(host.get());
          edit->setPlaceholderText(QStringLiteral("Search games"));
-         for (QWidget* widget : std::initializer_list<QWidget*>{pager, badge, marquee, list, progress, box, edit})
+         for (QWidget* widget : std::initializer_list<QWidget*>{pager, badge, marquee, list, progress, downloading, box, edit})
              host->layout()->addWidget(widget);
          host->show();
+         QApplication::processEvents(); // the progress reaches the paint one turn later
          // The badge's digits against the badge: hidden by painting them in its own colour.
          const QColor digits = badge->textColor;
          const QPoint at = badge->mapTo(host.get(), QPoint(0, 0));
+         // The label of the half-filled button over each fill on its own.
+         const QRect bar(downloading->mapTo(host.get(), QPoint(0, 0)), downloading->size());
+         const QRect filledHalf = bar.adjusted(0, 0, -bar.width() / 2 - 2, 0);
+         const QRect emptyHalf = bar.adjusted(bar.width() / 2 + 2, 0, 0, 0);
+         auto hideLabel = [downloading] { downloading->setText(QString()); };
+         auto showLabel = [downloading] { downloading->setText(QStringLiteral("Downloading 50%")); };
          expectReadable(host.get(), shot,
                         {{"badge count", QRect(at, badge->size()),
                           [badge] { badge->textColor = badge->dotColor; badge->update(); },
-                          [badge, digits] { badge->textColor = digits; badge->update(); }}});
+                          [badge, digits] { badge->textColor = digits; badge->update(); }},
+                         {"progress label over the fill", filledHalf, hideLabel, showLabel},
+                         {"progress label beside the fill", emptyHalf, hideLabel, showLabel}});
      }},
     {"Toasts", [](const std::string& shot) {
          auto host = page({520, 300});
