@@ -244,6 +244,37 @@
     </message>
 </context>
 <context>
+    <name>ProgressButton</name>
+    <message>
+        <source>启动</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>Unpacking</translation>
+    </message>
+    <message>
+        <source>安装中</source>
+        <translation>Installing</translation>
+    </message>
+</context>
+<context>
     <name>QrDialog</name>
     <message>
         <source>购买手柄</source>

@@ -1,3 +1,5 @@
+#include "main/Automation.h"
+#include "main/Milestones.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
@@ -94,8 +96,10 @@ int main(int argc, char** argv)
     OvUtil::initPixmill();
 
     MainWindow window;
+    milestones::reportFirstPaint(&window, "shown");
     window.show();
     applyTestExitCode();
+    automation::listenIfRequested();
     int rc = app.exec();
 
     OvUtil::release();

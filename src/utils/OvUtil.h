@@ -76,6 +76,26 @@ public:
     // not scaled; src itself when the proportions already match or either is empty.
     static QPixmap cropPixmap(QSize target, const QPixmap& src);
 
+    // Asks the update service for the newest version and offers it in the update
+    // dialog; true only when that dialog was accepted. With manual false a version
+    // the user chose to skip is passed over silently. GUI thread (waits in a local
+    // event loop). Defined with the update dialog.
+    static bool needUpdate(bool manual, QWidget* parent);
+
+    // When an earlier run left a crash dump: zips it with the tail of the current
+    // log, uploads it and files it as feedback; the dump is deleted only when both
+    // succeeded. Runs on the start-up chain's thread.
+    static void uploadCrashFile();
+
+    // Copies the last 262144 bytes of a file into tmpDir under the same file name;
+    // the copy's path, or the empty text when either file cannot be opened.
+    static std::wstring cropFile(const std::wstring& path);
+
+    // Fetches a catalogue game's record behind a busy overlay on parent and shows it
+    // in the game information dialog; returns when the dialog closed or the failure
+    // was reported. GUI thread. Defined with the game information dialog.
+    static void showGameInfo(uint64_t gameId, QWidget* parent);
+
     static std::wstring dataDir;
     static std::wstring tmpDir;
     static std::wstring cacheDir;

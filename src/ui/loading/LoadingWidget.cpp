@@ -4,6 +4,8 @@
 
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/Minidmp.h>
+
 #include <QEventLoop>
 #include <QLayout>
 #include <QSvgWidget>
@@ -72,7 +74,7 @@ void LoadingWidget::load()
     auto pending = std::make_shared<PendingLoad>();
     QEventLoop loop;
     pending->loop = &loop;
-    std::thread([pending, task = loader] {
+    std::thread(helmkit::withCrashStack([pending, task = loader] {
         std::pair<int, QString> result;
         try {
             result = task();
@@ -85,7 +87,7 @@ void LoadingWidget::load()
         pending->result = std::move(result);
         if (pending->loop)
             QMetaObject::invokeMethod(pending->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
+    })).detach();
 
     QPointer<LoadingWidget> self(this);
     loop.exec();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+
+// The application-wide signal hub. The main window makes the one instance (kept in
+// OvUtil::signalMgr); tiles, download rows and pages connect to it in their
+// constructors. GUI thread only: an emission runs every receiver at once, in the
+// order of connection.
+class SignalMgr : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    // A game was deleted from the library.
+    void gameRemoved(uint64_t gameId);
+    // An installed emulator was removed.
+    void emulatorRemoved(uint64_t emuId);
+};
