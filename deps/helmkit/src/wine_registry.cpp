@@ -9,6 +9,7 @@
 #include <re2/re2.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -27,12 +28,33 @@ constexpr std::size_t kValueBuffer = 510;
 // words long.
 constexpr std::size_t kMaxPatternLength = 1024;
 
+// How long a read waits for Wine's server to write the hive files.
+constexpr int kSettleLimitMs = 6000;
+// How long regedit may take for an import or an export.
+constexpr std::int64_t kRegeditLimitMs = 60000;
+
+// The hive file of the root, brought up to date first.
 std::string hiveFile(RegistryRoot root)
 {
     const std::string prefix = detail::winePrefix();
     if (prefix.empty())
         return {};
+    detail::settleWineRegistry(kSettleLimitMs);
     return prefix + (root == RegistryRoot::LocalMachine ? "/system.reg" : "/user.reg");
+}
+
+// Runs regedit under Wine and waits for it; true when it ended with exit code 0.
+bool runRegedit(const std::vector<std::wstring>& arguments)
+{
+    Process regedit;
+    if (!regedit.start(L"regedit.exe", arguments))
+        return false;
+    if (!regedit.waitFor(kRegeditLimitMs)) {
+        regedit.terminate();
+        regedit.wait();
+        return false;
+    }
+    return regedit.exitCode() == 0;
 }
 
 // One line on the standard error stream. Written to the descriptor itself: once
@@ -115,14 +137,26 @@ long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wst
     return 0;
 }
 
-void exportRegistry(const std::string& key, const std::string& file)
+bool exportRegistry(const std::string& key, const std::string& file)
 {
-    startDetached(L"regedit.exe", {L"/e", utf8ToWide(detail::windowsPathForWine(file)), utf8ToWide(key)});
+    // Written beside the file and moved over it once complete, so that a failed
+    // export leaves the earlier file as it was. regedit reports a key it cannot
+    // open on its error stream but still ends with 0: then it writes no file.
+    const std::string partial = file + ".partial";
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    if (!runRegedit({L"/e", utf8ToWide(detail::windowsPathForWine(partial)), utf8ToWide(key)}) ||
+        !std::filesystem::exists(partial, ec)) {
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    std::filesystem::rename(partial, file, ec);
+    return !ec;
 }
 
-void importRegistry(const std::string& file)
+bool importRegistry(const std::string& file)
 {
-    startDetached(L"regedit.exe", {L"/s", utf8ToWide(detail::windowsPathForWine(file))});
+    return runRegedit({L"/s", utf8ToWide(detail::windowsPathForWine(file))});
 }
 
 } // namespace helmkit
