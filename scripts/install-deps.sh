@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl libarchive-dev libarchive-tools
   libsdl2-dev libx11-dev libxtst-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n
   curl xvfb xauth fonts-noto-cjk openbox
   wine wine64 g++-mingw-w64-x86-64-posix
 )

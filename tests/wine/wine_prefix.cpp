@@ -4,6 +4,7 @@
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -65,6 +66,30 @@ void removeServerFolders(const fs::path& prefix)
     }
 }
 
+// Ends every process still working in the prefix. A Wine service that starts just
+// as the server is told to stop outlives it and then waits forever, holding the
+// test's output open (which keeps the test runner waiting too).
+void killPrefixProcesses(const fs::path& prefix)
+{
+    const std::string wanted = "WINEPREFIX=" + prefix.string();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || std::stoi(pid) == getpid())
+            continue;
+        const std::string environ = testsupport::readFile(entry.path() / "environ");
+        size_t start = 0;
+        while (start < environ.size()) {
+            const size_t end = environ.find('\0', start);
+            if (environ.compare(start, end - start, wanted) == 0) {
+                kill(std::stoi(pid), SIGKILL);
+                break;
+            }
+            start = end == std::string::npos ? environ.size() : end + 1;
+        }
+    }
+}
+
 } // namespace
 
 std::optional<std::string> skipReason()
@@ -98,6 +123,7 @@ WinePrefix::~WinePrefix()
 {
     runAndWait("wineserver", {"-k"});
     runAndWait("wineserver", {"-w"});
+    killPrefixProcesses(path_);
     removeServerFolders(path_);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui_LoadingWidget.h"
 
+#include "utils/SpdlogUtil.h"
+
 #include <helmkit/Minidmp.h>
 
 #include <QEventLoop>
@@ -9,6 +11,7 @@
 #include <QSvgWidget>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,7 +75,14 @@ void LoadingWidget::load()
     QEventLoop loop;
     pending->loop = &loop;
     std::thread(helmkit::withCrashStack([pending, task = loader] {
-        auto result = task();
+        std::pair<int, QString> result;
+        try {
+            result = task();
+        } catch (const std::exception& e) {
+            // A storage or parsing error of the loader is a failed load, not a crash.
+            SPDLOG_ERROR("loader failed: {}", e.what());
+            result = {kFailedCode, QString()};
+        }
         std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         if (pending->loop)
