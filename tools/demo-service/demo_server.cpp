@@ -138,6 +138,13 @@ void DemoServer::start()
 {
     for (auto& server : servers_)
         threads_.emplace_back([s = server.get()] { s->listen_after_bind(); });
+    // stop() reaches only a server that already runs: one stopped before its accept
+    // loop began would accept for ever and never be joined.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (auto& server : servers_) {
+        while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void DemoServer::stop()
