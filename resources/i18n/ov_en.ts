@@ -595,6 +595,13 @@
     </message>
 </context>
 <context>
+    <name>OvApplication</name>
+    <message>
+        <source>操作失败，请稍后重试。</source>
+        <translation>The operation failed. Please try again later.</translation>
+    </message>
+</context>
+<context>
     <name>ProgressButton</name>
     <message>
         <source>启动</source>
@@ -606,7 +613,7 @@
     </message>
     <message>
         <source>就绪</source>
-        <translation>Ready</translation>
+        <translation>Queued</translation>
     </message>
     <message>
         <source>暂停</source>
@@ -634,6 +641,31 @@
     <message>
         <source>微信扫一扫</source>
         <translation>Scan with WeChat</translation>
+    </message>
+</context>
+<context>
+    <name>StartupChecks</name>
+    <message>
+        <source>游戏库数据库已损坏，无法读取。原文件已移至
+%1
+并已新建一个空的游戏库。</source>
+        <translation>The game library database was damaged and could not be read. The old file was moved to
+%1
+and a new, empty library was created.</translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库
+%1
+（%2）。
+请检查磁盘空间和文件权限，然后重新打开软件。</source>
+        <translation>The game library database
+%1
+cannot be opened (%2).
+Check the free disk space and the file permissions, then start Orvane again.</translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
     </message>
 </context>
 <context>

@@ -595,6 +595,13 @@
     </message>
 </context>
 <context>
+    <name>OvApplication</name>
+    <message>
+        <source>操作失败，请稍后重试。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ProgressButton</name>
     <message>
         <source>启动</source>
@@ -633,6 +640,26 @@
     </message>
     <message>
         <source>微信扫一扫</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StartupChecks</name>
+    <message>
+        <source>游戏库数据库已损坏，无法读取。原文件已移至
+%1
+并已新建一个空的游戏库。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库
+%1
+（%2）。
+请检查磁盘空间和文件权限，然后重新打开软件。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

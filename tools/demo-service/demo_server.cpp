@@ -123,7 +123,7 @@ int DemoServer::listenHttp(int port)
 int DemoServer::listenHttps(int port, const TestCertificates& certificates)
 {
     auto server = std::make_unique<DeepQueueServer<httplib::SSLServer>>(certificates.certificate.c_str(),
-                                                       certificates.privateKey.c_str());
+                                                                        certificates.privateKey.c_str());
     if (!server->is_valid())
         throw std::runtime_error("the TLS listener cannot use its certificate");
     configure(*server, "https");
@@ -138,11 +138,12 @@ void DemoServer::start()
 {
     for (auto& server : servers_)
         threads_.emplace_back([s = server.get()] { s->listen_after_bind(); });
-    // stop() reaches only a server that already runs: one stopped before its accept
-    // loop began would accept for ever and never be joined.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (auto& server : servers_) {
-        while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
+    // The server's stop() does nothing until its loop runs: a stop that came first
+    // would leave the loop waiting in accept() for good. Return only once every
+    // listener runs.
+    for (size_t i = 0; i < servers_.size(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!servers_[i]->is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

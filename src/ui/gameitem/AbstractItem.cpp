@@ -86,8 +86,13 @@ void AbstractItem::showEvent(QShowEvent* event)
 
 void AbstractItem::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && game && game->type == 1)
+    if (event->button() == Qt::LeftButton && game && game->type == 1) {
+        // The page may rebuild its tiles while the dialog is up.
+        QPointer<AbstractItem> self(this);
         OvUtil::showGameInfo(game->id, OvUtil::mainWindow);
+        if (!self)
+            return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -17,6 +17,7 @@
 #include <helmkit/strings.h>
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 
 #include <filesystem>
@@ -115,9 +116,12 @@ void MyGameItem::on_btnOpen_clicked()
 
 void MyGameItem::on_btnRemove_clicked()
 {
-    const auto answer = MessageBox2::warning(this, tr("提示"), tr("确认删除【%1】？").arg(fullName()),
+    // The page may rebuild its tiles while the question is up (a download finished),
+    // so the question belongs to the window, never to the tile.
+    QPointer<MyGameItem> self(this);
+    const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(fullName()),
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
-    if (answer != QMessageBox::Ok || !dbGame())
+    if (!self || answer != QMessageBox::Ok || !dbGame())
         return;
     SPDLOG_INFO("remove game {}", dbGame()->name);
     if (!removeGame())
@@ -149,8 +153,9 @@ bool MyGameItem::removeGame()
 void MyGameItem::on_btnRename_clicked()
 {
     const QString current = fullName();
-    const QString name = InputDialog::getText(this, tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
-    if (name.isEmpty() || name == current || !dbGame())
+    QPointer<MyGameItem> self(this);
+    const QString name = InputDialog::getText(window(), tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
+    if (!self || name.isEmpty() || name == current || !dbGame())
         return;
     const uint64_t id = dbGame()->id;
     SPDLOG_INFO("rename game. id {}, {} -> {}", id, current.toStdString(), name.toStdString());

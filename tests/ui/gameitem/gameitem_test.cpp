@@ -17,6 +17,7 @@
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -277,6 +278,34 @@ TEST_F(LibraryTile, CancelledRemovalKeepsEverything)
     EXPECT_TRUE(fs::exists(game.save_menu));
 }
 
+// Receives the addresses QDesktopServices would hand to the file browser.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(LibraryTile, OpenFolderShowsTheFolderOfTheFirstRom)
+{
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    db::Game game = storeGame(42, "Mine", 2);
+    MyGameItem withRoms;
+    withRoms.setDbGame(game);
+    withRoms.findChild<QToolButton*>("btnOpen")->click();
+    game.filenames.clear();
+    MyGameItem withoutRoms;
+    withoutRoms.setDbGame(game);
+    withoutRoms.findChild<QToolButton*>("btnOpen")->click();
+    QDesktopServices::unsetUrlHandler("file");
+
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), game.save_menu);
+    EXPECT_NE(log().find("game paths is empty. game id 42"), std::string::npos);
+}
+
 TEST_F(LibraryTile, RenameButtonOnlyForImportedGames)
 {
     MyGameItem catalogue;
@@ -340,3 +369,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+#include "gameitem_test.moc"

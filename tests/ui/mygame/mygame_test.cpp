@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -209,6 +210,26 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
     EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
     EXPECT_FALSE(fs::exists(doomed.save_menu));
     EXPECT_FALSE(rowExists(3));
+}
+
+TEST_F(MyGames, GridRebuiltWhileTheRemovalQuestionIsUpRemovesNothing)
+{
+    const db::Game game = storeGame(3, "B", 2);
+    writeRom(game);
+    page->initIfNeed();
+    auto* tile = list()->findChildren<MyGameItem*>().front();
+    onModal([](QWidget* modal) {
+        // A download finished meanwhile: the page rebuilds and the tile goes; then
+        // the user confirms.
+        emit OvUtil::downloadMgr->dbGameFinished(1);
+        QTimer::singleShot(50, modal, [modal] {
+            modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
+        });
+    });
+    tile->findChild<QToolButton*>("btnRemove")->click();
+    EXPECT_TRUE(rowExists(3));
+    EXPECT_TRUE(fs::exists(game.save_menu));
+    EXPECT_EQ(shown(), std::vector<uint64_t>{3});
 }
 
 TEST_F(MyGames, FinishedDownloadReloadsTheGrid)

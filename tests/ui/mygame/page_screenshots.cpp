@@ -17,6 +17,7 @@
 #include "ui/mygame/MyGameWidget.h"
 #include "ui/common/ProgressButton.h"
 #include "utils/DownloadTypes.h"
+#include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
 
 #include <widgetkit/QtCarousel.h>
@@ -40,14 +41,9 @@ protected:
             GTEST_SKIP() << "ORVANE_SHOT_DIR is not set";
         outDir = qEnvironmentVariable("ORVANE_SHOT_DIR");
         theme = qEnvironmentVariableIntValue("ORVANE_SHOT_THEME") == 2 ? 2 : 1;
-        const QString bin = QCoreApplication::applicationDirPath();
-        if (theme == 2) {
-            QResource::unregisterResource(bin + "/theme/ov_night.rcc");
-            ASSERT_TRUE(QResource::registerResource(bin + "/theme/ov_dark.rcc"));
-        }
         config->Theme = theme;
         config->Lang = 2;
-        qApp->setStyleSheet("file:///:/style.css");
+        ASSERT_TRUE(OvUtil::applyTheme());
         for (const char* catalogue : {":/i18n/ov_en.qm", ":/i18n/ov2_en.qm"}) {
             auto* translator = new QTranslator(qApp);
             ASSERT_TRUE(translator->load(catalogue));
