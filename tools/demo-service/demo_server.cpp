@@ -123,7 +123,7 @@ int DemoServer::listenHttp(int port)
 int DemoServer::listenHttps(int port, const TestCertificates& certificates)
 {
     auto server = std::make_unique<DeepQueueServer<httplib::SSLServer>>(certificates.certificate.c_str(),
-                                                       certificates.privateKey.c_str());
+                                                                        certificates.privateKey.c_str());
     if (!server->is_valid())
         throw std::runtime_error("the TLS listener cannot use its certificate");
     configure(*server, "https");
