@@ -11,6 +11,8 @@
 
 #include <helmkit/strings.h>
 
+#include <pixmill/ImageLoader.h>
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +34,7 @@ protected:
         OvUtil::config->RomPath = helmkit::utf8ToWide((home() / "Games").string());
         DbUtil::init(helmkit::utf8ToWide((home() / "orvane.db").string()));
         OvUtil::downloadMgr = new DownloadMgr;
+        ImageLoader::init();  // the home page asks for its QR picture
         // The start-up chain, when a test lets it run, meets a service that is not there.
         OVHttp::setup({helmkit::utf8ToWide((home() / "cache").string()), OvUtil::config, nullptr, {}, "1.0.0", ""});
         clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = "http://127.0.0.1:9";

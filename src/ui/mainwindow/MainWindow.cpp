@@ -229,6 +229,7 @@ void MainWindow::initAfterUI()
 {
     SPDLOG_DEBUG("initAfterUI");
     loadingWidget->showLoading(startupChain());
+    ui->pageFeatured->initQr();
 }
 
 CbTask MainWindow::startupChain()
@@ -237,6 +238,8 @@ CbTask MainWindow::startupChain()
     std::vector<Step> steps{
         &AppUtil2::registerUserIfNeed,
         &EmulatorUtil::updateEmulators,
+        [page = ui->pageFeatured](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
+        [page = ui->pageClassify](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
         &ModuleUtil::loadModules,
     };
     return [steps = std::move(steps), guard = chainGuard]() -> std::pair<int, QString> {
@@ -292,6 +295,9 @@ void MainWindow::onLeftNavItemChanged(int index)
         OvUtil::config->LeftNavIndex = index;
     }
     switch (index) {
+    case 1:
+        ui->pageClassify->initIfNeed();
+        break;
     case 2:
         ui->pageMyGame->initIfNeed();
         break;
@@ -328,6 +334,7 @@ void MainWindow::on_tbGamepadTest_clicked()
 void MainWindow::on_tbSearch_clicked()
 {
     ui->wigLeftNav->setCurrentIndex(1);
+    ui->pageClassify->focusKeyword();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
