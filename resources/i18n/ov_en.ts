@@ -1136,7 +1136,7 @@
     </message>
     <message>
         <source>下载即代表同意</source>
-        <translation>Downloading means you accept the</translation>
+        <translation>Downloading means you accept the </translation>
     </message>
     <message>
         <source>《免责声明》</source>

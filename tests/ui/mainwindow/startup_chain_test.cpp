@@ -72,4 +72,22 @@ TEST_F(StartupChain, FailedRegistrationShowsItsErrorAndRetryRecovers)
     EXPECT_EQ(logLines("gamepad watcher started"), 1);
 }
 
+// With CheckUpdate on, the update check runs 5 s after construction, unless the
+// window is hidden by then (closed to the tray), which only logs.
+class UpdateCheckAtStart : public StartupChain, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdateCheckAtStart, IsCancelledOnlyForAHiddenWindow)
+{
+    const bool shown = GetParam();
+    OvUtil::config->CheckUpdate = true;
+    MainWindow window;
+    if (shown)
+        window.show();
+    waitFor([&] { return logLines("hidden, cancel check update") > 0; }, std::chrono::seconds(7));
+    EXPECT_EQ(logLines("hidden, cancel check update"), shown ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, UpdateCheckAtStart, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Shown" : "Hidden"); });
+
 } // namespace
