@@ -12,6 +12,8 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg SvgWidgets Network DBu
 
 # cpp-httplib is a compiled library on Debian; its compile definitions switch on TLS.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# RE2 runs the patterns the service sends in linear time.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 if(ORVANE_BUILD_TESTS)
   find_package(GTest REQUIRED)

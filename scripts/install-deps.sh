@@ -9,9 +9,11 @@ packages=(
   qt6-l10n-tools linguist-qt6 libgl-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev
   libcpp-httplib-dev libssl-dev openssl libarchive-dev libarchive-tools
-  libsdl2-dev libx11-dev libxtst-dev
+  libsdl2-dev libx11-dev libxtst-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  curl xvfb xauth fonts-noto-cjk
+  qt6-translations-l10n
+  curl xvfb xauth fonts-noto-cjk openbox
+  wine wine64 g++-mingw-w64-x86-64-posix
 )
 
 missing=()

@@ -238,6 +238,40 @@
     </message>
 </context>
 <context>
+    <name>GameInfoDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>原名：</source>
+        <translation>Original name:</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>游戏介绍</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>游戏截图</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>游戏信息</source>
+        <translation>Game information</translation>
+    </message>
+</context>
+<context>
+    <name>GameItem</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
     <name>GameUtil</name>
     <message>
         <source>不存在游戏文件</source>
@@ -300,6 +334,13 @@
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryScan</name>
+    <message>
+        <source>写入游戏库失败</source>
+        <translation>Could not write the game library</translation>
     </message>
 </context>
 <context>
@@ -382,7 +423,7 @@
     </message>
     <message>
         <source>安装中</source>
-        <translation>Installing</translation>
+        <translation>Install</translation>
     </message>
     <message>
         <source>提示</source>
@@ -391,6 +432,131 @@
     <message>
         <source>安装时，将会重启系统，确认安装？</source>
         <translation>The system restarts during the installation. Install now?</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameItem</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>Could not find the game&apos;s files</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认删除【%1】？</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+    <message>
+        <source>游戏目录不在下载目录中，未删除</source>
+        <translation>The game&apos;s folder is outside the download folder; nothing was deleted</translation>
+    </message>
+    <message>
+        <source>删除游戏文件失败</source>
+        <translation>Could not delete the game&apos;s files</translation>
+    </message>
+    <message>
+        <source>删除游戏记录失败</source>
+        <translation>Could not delete the game from the library</translation>
+    </message>
+    <message>
+        <source>请输入新游戏名称</source>
+        <translation>Enter the game&apos;s new name</translation>
+    </message>
+    <message>
+        <source>数据库中不存在该游戏</source>
+        <translation>The game is not in the library</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>Rename failed</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>Renamed</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameWidget</name>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>按时间</source>
+        <translation>By time</translation>
+    </message>
+    <message>
+        <source>按名称</source>
+        <translation>By name</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>Emulator</translation>
+    </message>
+    <message>
+        <source>请输入关键字</source>
+        <translation>Enter a keyword</translation>
+    </message>
+    <message>
+        <source>游戏资源扫描</source>
+        <translation>Scan game folders</translation>
+    </message>
+    <message>
+        <source>导入游戏</source>
+        <translation>Import games</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>处理中 (%1/%2)</source>
+        <translation>Processing (%1/%2)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请选择模拟器类型</source>
+        <translation>Choose the platform</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+</context>
+<context>
+    <name>NewItem</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
     </message>
 </context>
 <context>
@@ -424,6 +590,13 @@
     </message>
 </context>
 <context>
+    <name>OvApplication</name>
+    <message>
+        <source>操作失败，请稍后重试。</source>
+        <translation>The operation failed. Please try again later.</translation>
+    </message>
+</context>
+<context>
     <name>OvUtil</name>
     <message>
         <source>更新服务地址无效</source>
@@ -454,7 +627,7 @@
     </message>
     <message>
         <source>就绪</source>
-        <translation>Ready</translation>
+        <translation>Queued</translation>
     </message>
     <message>
         <source>暂停</source>
@@ -462,15 +635,15 @@
     </message>
     <message>
         <source>恢复</source>
-        <translation>Restore</translation>
+        <translation>Resume</translation>
     </message>
     <message>
         <source>解压中</source>
-        <translation>Unpacking</translation>
+        <translation>Unpack</translation>
     </message>
     <message>
         <source>安装中</source>
-        <translation>Installing</translation>
+        <translation>Install</translation>
     </message>
 </context>
 <context>
@@ -613,6 +786,31 @@
     <message>
         <source>更改主题需重新打开软件后才生效，是否立即重新打开？</source>
         <translation>The new theme takes effect after a restart. Restart now?</translation>
+    </message>
+</context>
+<context>
+    <name>StartupChecks</name>
+    <message>
+        <source>游戏库数据库已损坏，无法读取。原文件已移至
+%1
+并已新建一个空的游戏库。</source>
+        <translation>The game library database was damaged and could not be read. The old file was moved to
+%1
+and a new, empty library was created.</translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库
+%1
+（%2）。
+请检查磁盘空间和文件权限，然后重新打开软件。</source>
+        <translation>The game library database
+%1
+cannot be opened (%2).
+Check the free disk space and the file permissions, then start Orvane again.</translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
     </message>
 </context>
 <context>

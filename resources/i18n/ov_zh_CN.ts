@@ -238,6 +238,40 @@
     </message>
 </context>
 <context>
+    <name>GameInfoDialog</name>
+    <message>
+        <source>名称</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>原名：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏介绍</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏截图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏信息</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GameItem</name>
+    <message>
+        <source>获取</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GameUtil</name>
     <message>
         <source>不存在游戏文件</source>
@@ -299,6 +333,13 @@
     </message>
     <message>
         <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LibraryScan</name>
+    <message>
+        <source>写入游戏库失败</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -394,6 +435,131 @@
     </message>
 </context>
 <context>
+    <name>MyGameItem</name>
+    <message>
+        <source>删除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认删除【%1】？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏目录不在下载目录中，未删除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除游戏文件失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除游戏记录失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入新游戏名称</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数据库中不存在该游戏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MyGameWidget</name>
+    <message>
+        <source>全部</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>按时间</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>按名称</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入关键字</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏资源扫描</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导入游戏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>处理中 (%1/%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请选择模拟器类型</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NewItem</name>
+    <message>
+        <source>获取</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>OV</name>
     <message>
         <source>奥凡模拟器</source>
@@ -420,6 +586,13 @@
     </message>
     <message>
         <source>未知错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OvApplication</name>
+    <message>
+        <source>操作失败，请稍后重试。</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -612,6 +785,26 @@
     </message>
     <message>
         <source>更改主题需重新打开软件后才生效，是否立即重新打开？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StartupChecks</name>
+    <message>
+        <source>游戏库数据库已损坏，无法读取。原文件已移至
+%1
+并已新建一个空的游戏库。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库
+%1
+（%2）。
+请检查磁盘空间和文件权限，然后重新打开软件。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

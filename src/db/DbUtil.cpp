@@ -1,9 +1,12 @@
 #include "db/DbUtil.h"
 
+#include "db/DamagedDatabase.h"
+
 #include <helmkit/strings.h>
 #include <spdlog/spdlog.h>
 
 #include <exception>
+#include <system_error>
 #include <memory>
 #include <stdexcept>
 
@@ -46,17 +49,34 @@ bool findEmulatorByType(int64_t type, db::Emulator& out)
 
 } // namespace
 
-void DbUtil::init(const std::wstring& dbPath)
+std::wstring DbUtil::init(const std::wstring& dbPath)
 {
     SPDLOG_INFO("db init");
     std::lock_guard lock(dbMutex());
     auto& storage = storageObject();
     const std::string path = helmkit::wideToUtf8(dbPath);
-    if (!storage || storage->path() != path) {
+    auto open = [&] {
+        if (!storage || storage->path() != path) {
+            storage.reset();
+            storage = std::make_unique<db::storage::Storage>(path);
+        }
+        storage->sync_schema<db::Emulator, db::DownloadTask, db::Game>();
+    };
+    try {
+        open();
+        return {};
+    } catch (const std::system_error& error) {
         storage.reset();
-        storage = std::make_unique<db::storage::Storage>(path);
+        if (!db::isDamagedDatabase(error))
+            throw;
+        const std::wstring aside = db::moveDamagedDatabaseAside(dbPath);
+        if (aside.empty())
+            throw;
+        SPDLOG_WARN("the library database {} cannot be read ({}); it was moved to {} and a new one made", path,
+                    error.what(), helmkit::wideToUtf8(aside));
+        open();
+        return aside;
     }
-    storage->sync_schema<db::Emulator, db::DownloadTask, db::Game>();
 }
 
 StorageAccess DbUtil::storage()

@@ -18,8 +18,12 @@ class DbUtil {
 public:
     // Opens the database file at dbPath (created when absent; its folder must
     // exist) and brings the tables "Emulator", "DownloadTask" and "Game" up to
-    // date, keeping every row. Must run before any other operation.
-    static void init(const std::wstring& dbPath);
+    // date, keeping every row. Must run before any other operation. A file that is
+    // not a database, or is damaged, is moved aside and a new library made in its
+    // place: the result is then where the old file went, else empty. Another
+    // process holding the file locked is waited for a few seconds. Every other
+    // failure throws std::system_error.
+    static std::wstring init(const std::wstring& dbPath);
 
     // The storage, locked for the lifetime of the returned handle. Throws
     // std::logic_error before init.

@@ -17,7 +17,11 @@ Emulator::Emulator(const db::Emulator& record)
 
 bool Emulator::onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex)
 {
-    return launchWithParam(romPath, process, exeIndex, EmulatorUtil::getLaunchParam(record, romPath));
+    const std::optional<std::wstring> program = executablePath(exeIndex);
+    if (!program)
+        return false;
+    const std::wstring romArgument = romPath.empty() ? romPath : helmkit::pathForProgram(*program, romPath);
+    return launchWithParam(romPath, process, exeIndex, EmulatorUtil::getLaunchParam(record, romArgument));
 }
 
 bool Emulator::launchWithParam(const std::wstring& /*romPath*/, helmkit::Process& process, int exeIndex,

@@ -29,7 +29,8 @@ public:
     // The adapter for the platform's first emulator row; empty when there is none.
     static std::shared_ptr<Emulator> createByType(int type);
 
-    // Starts the executable with the parameters of the launch template.
+    // Starts the executable with the parameters of the launch template; a Windows
+    // emulator gets the ROM path in the form Windows programs take (Z:\...).
     virtual bool onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex);
     // Starts executable exeIndex (relative to the install folder, and refused
     // when it would lie outside it) in the install folder with the arguments.

@@ -34,10 +34,12 @@ void moveRegistry(const ConfigItem& item, bool exportBack)
 {
     if (exportBack) {
         SPDLOG_DEBUG("export reg：{} ==> {}", item.target, item.source);
-        helmkit::exportRegistry(item.target, item.source);
+        if (!helmkit::exportRegistry(item.target, item.source))
+            SPDLOG_WARN("registry key not exported: {}", item.target);
     } else if (regKeysLieUnderUserSoftware(helmkit::utf8ToWide(item.source))) {
         SPDLOG_DEBUG("import reg：{} ==> {}", item.source, item.target);
-        helmkit::importRegistry(item.source);
+        if (!helmkit::importRegistry(item.source))
+            SPDLOG_WARN("registry file not imported: {}", item.source);
     } else {
         SPDLOG_WARN("registry file not imported, it reaches beyond HKEY_CURRENT_USER\\Software: {}", item.source);
     }

@@ -6,17 +6,25 @@
 #include "db/DbUtil.h"
 #include "utils/Handler.h"
 
+#include <helmkit/paths.h>
+
 #include <spdlog/spdlog.h>
 
 namespace {
 
 // Brings the "Emulator" table in step with the catalogue: a new emulator, or one
 // whose version or update time changed, is stored as not installed; rows the
-// catalogue no longer lists stay. A record whose numbers do not read is skipped.
+// catalogue no longer lists stay. A record whose numbers do not read, or whose name
+// is no plain name, is skipped.
 void storeCatalogue(const apifox::EmulatorCatalogue& catalogue)
 {
     for (const auto& [group, emulators] : catalogue) {
         for (const apifox::EmulatorBase& e : emulators) {
+            // The name becomes the emulator's install folder.
+            if (!helmkit::isPlainName(e.name)) {
+                SPDLOG_WARN("emulator {} of the catalogue skipped: name \"{}\" is no plain name", e.emulatorid, e.name);
+                continue;
+            }
             db::Emulator row;
             DbUtil::getById<db::Emulator>(e.emulatorid, row);
             const bool changed = row.version != e.version || row.update_time != e.updatetime;

@@ -1,12 +1,16 @@
-#include "db/DbUtil.h"
+#include "main/Automation.h"
+#include "main/Milestones.h"
+#include "ui/dialogs/MessageBox2.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
 #include "utils/Compatibility.h"
 #include "utils/Config.h"
 #include "utils/DownloadTypes.h"
 #include "utils/Handler.h"
+#include "utils/OvApplication.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/StartupChecks.h"
 #include "utils/web/apifox/Game.h"
 
 #include <helmkit/Minidmp.h>
@@ -42,21 +46,41 @@ void migratePreviousVersion()
     });
 }
 
+// A start-up failure the program cannot go on from, shown in the theme and language
+// of the settings.
+void showFatal(const QString& text)
+{
+    MessageBox2::exec(nullptr, trOV("奥凡模拟器"), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void showNotice(const QString& text)
+{
+    MessageBox2::warning(nullptr, trOV("奥凡模拟器"), text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (helmkit::isAlreadyRunning(L"Orvane")) {
+    std::string lockFailure;
+    if (helmkit::isAlreadyRunning(L"Orvane", &lockFailure)) {
         helmkit::activateRunningInstance(L"Orvane");
         return 0;
     }
 
-    QApplication app(argc, argv);
+    OvApplication app(argc, argv);
     QFont font = QApplication::font();
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 
     OvUtil::initPathAndLog();
+    if (!lockFailure.empty()) {
+        // Before anything touches the data folder another copy may be using.
+        if (OvUtil::applyTheme())
+            OvUtil::loadTranslator(OvUtil::config->NextLang);
+        StartupChecks::instanceLockFailed(lockFailure, showFatal);
+        return 1;
+    }
     migratePreviousVersion();
     helmkit::minidumpPath = OvUtil::dumpPath;
     helmkit::installCrashHandler();
@@ -66,13 +90,16 @@ int main(int argc, char** argv)
     OvUtil::loadTranslator(OvUtil::config->NextLang);
     qRegisterMetaType<DownloadInfo>();
     qRegisterMetaType<apifox::Game>();
-    DbUtil::init(OvUtil::dataDir + L"/orvane.db");
+    if (!StartupChecks::openLibrary(OvUtil::dataDir + L"/orvane.db", showNotice, showFatal))
+        return 1;
     Handler::init();
     OvUtil::initPixmill();
 
     MainWindow window;
+    milestones::reportFirstPaint(&window, "shown");
     window.show();
     applyTestExitCode();
+    automation::listenIfRequested();
     int rc = app.exec();
 
     OvUtil::release();

@@ -233,7 +233,13 @@ void compatibility(const MigrationTarget& target)
         logLine(spdlog::level::warn, "compatibility. dbPath not exist");
         return;
     }
-    DbUtil::init(target.libraryDbPath);
+    try {
+        DbUtil::init(target.libraryDbPath);
+    } catch (const std::exception& e) {
+        // The start-up opens the library again and tells the user why it cannot.
+        logLine(spdlog::level::warn, "compatibility. database fail. {}", e.what());
+        return;
+    }
     migrateCatalogueGames(oldDbPath);
     migrateLocalGames(oldDbPath, GameUtil::ImportTarget{config.localGamePath(), target.showError});
     logLine(spdlog::level::info, "compatibility. success");

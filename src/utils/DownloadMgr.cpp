@@ -2,6 +2,7 @@
 
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
 #include <helmkit/timeutil.h>
 
@@ -291,7 +292,7 @@ void DownloadMgr::startThreadIfNeed()
     if (worker.joinable())
         return;
     SPDLOG_DEBUG("startThreadIfNeed");
-    worker = std::thread([this] { workThread(); });
+    worker = std::thread(helmkit::withCrashStack([this] { workThread(); }));
 }
 
 void DownloadMgr::workThread()

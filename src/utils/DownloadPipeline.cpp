@@ -55,6 +55,15 @@ std::wstring wide(const QString& text)
     return text.toStdWString();
 }
 
+// The target (the item's folder, "/", a name from the item or its address) lies
+// inside the item's folder as a whole path: a name from the service must not climb
+// out of it, and an item without a folder has nowhere to write.
+bool insideItemFolder(const tagDownloadTaskItem& item, const std::wstring& target)
+{
+    return target.size() > item.dir.size() + 1
+        && helmkit::confinedPath(item.dir, target.substr(item.dir.size() + 1)).has_value();
+}
+
 } // namespace
 
 bool DownloadMgr::splitUrl(const std::string& address, std::string& base, std::string& path)
@@ -185,7 +194,7 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             const std::wstring target = getItemFilePath(item, url.url);
             std::string base;
             std::string path;
-            if (splitUrl(candidate, base, path) && helmkit::isPlainName(helmkit::fileName(target)))
+            if (splitUrl(candidate, base, path) && insideItemFolder(*item, target))
                 url.total = OVHttp::getContentLength(base, path);
             if (url.total <= 0) {
                 SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);

@@ -1,6 +1,7 @@
 #include "utils/FileTransfer.h"
 
 #include "utils/web/Redirects.h"
+#include "utils/web/TransportErrors.h"
 
 #include <helmkit/strings.h>
 
@@ -133,7 +134,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     } else if (!res) {
         result.outcome = Outcome::NetworkError;
         result.errorCode = static_cast<int>(res.error());
-        result.text = httplib::to_string(res.error());
+        result.text = transportErrorText(res.error());
     } else if (!writeBody) {
         result.outcome = Outcome::HttpStatus;
         result.status = res->status;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -79,15 +81,31 @@ std::wstring localGameFolder(const std::wstring& localGamePath, int type, uint64
                              helmkit::utf8ToWide(fmt::format("{:07}", id)));
 }
 
-// The file names of the paths that carry a ROM extension of the platform.
-std::vector<std::string> romNames(const std::vector<std::wstring>& paths, int type)
+// The upper-case extension of a file name: after its last dot (not a leading one),
+// the part from a ':' on left out; empty without one.
+std::string_view upperExtensionOf(std::string_view name, std::string& upper)
 {
-    const auto extensions = GameUtil::getRomExtensions(type);
+    name = name.substr(0, name.find(':'));
+    const auto dot = name.rfind('.');
+    upper.clear();
+    if (name == "." || name == ".." || dot == std::string_view::npos || dot == 0)
+        return upper;
+    for (const char c : name.substr(dot + 1))
+        upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    return upper;
+}
+
+// The file names that carry a ROM extension of the platform, in their order.
+std::vector<std::string> romNames(const std::vector<std::string>& fileNames, int type)
+{
+    std::vector<std::string> extensions;
+    for (const std::wstring& extension : GameUtil::getRomExtensions(type))
+        extensions.push_back(helmkit::wideToUtf8(extension));
     std::vector<std::string> names;
-    for (const auto& path : paths) {
-        const std::wstring extension = helmkit::toUpperW(helmkit::suffix(path));
-        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-            names.push_back(helmkit::wideToUtf8(helmkit::fileName(path)));
+    std::string upper;
+    for (const std::string& name : fileNames) {
+        if (std::find(extensions.begin(), extensions.end(), upperExtensionOf(name, upper)) != extensions.end())
+            names.push_back(name);
     }
     return names;
 }
@@ -103,9 +121,11 @@ std::vector<std::wstring> GameUtil::getRomExtensions(int type)
 
 std::vector<std::string> GameUtil::filterRomFiles(const std::vector<std::wstring>& paths, int type)
 {
-    std::vector<std::wstring> existing;
-    std::copy_if(paths.begin(), paths.end(), std::back_inserter(existing),
-                 [](const std::wstring& path) { return helmkit::exists(path); });
+    std::vector<std::string> existing;
+    for (const std::wstring& path : paths) {
+        if (helmkit::exists(path))
+            existing.push_back(helmkit::wideToUtf8(helmkit::fileName(path)));
+    }
     return romNames(existing, type);
 }
 
@@ -113,8 +133,9 @@ bool GameUtil::scanRomFiles(db::Game& game)
 {
     if (!game.filenames.empty() || game.id == 0)
         return false;
-    const auto files = helmkit::listFiles(helmkit::utf8ToWide(game.save_menu));
-    // The listing holds existing files only.
+    // One listing of names straight from the folder: a library scan runs this for
+    // every game.
+    const auto files = helmkit::listFileNames(game.save_menu);
     const auto roms = romNames(files, game.emu_type);
     game.filenames.insert(game.filenames.end(), roms.begin(), roms.end());
     return !files.empty();

@@ -41,8 +41,9 @@ public:
     // the application-wide objects, and logs the system information.
     static void initEnv();
 
-    // Registers the theme file of the Theme setting (found beside the executable) and
-    // applies its style sheet. False, with an error logged, when the file cannot be
+    // Registers the theme file of the Theme setting (found beside the executable) in
+    // place of the other theme's, and applies the Fusion style with the theme's
+    // palette and style sheet. False, with an error logged, when the file cannot be
     // registered.
     static bool applyTheme();
 

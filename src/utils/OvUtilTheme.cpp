@@ -2,6 +2,7 @@
 
 #include "utils/Config.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/ThemePalette.h"
 
 #include <helmkit/paths.h>
 
@@ -9,8 +10,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QResource>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include <map>
@@ -72,6 +75,22 @@ QString catalogue(int key)
     return it == catalogues.end() ? QString() : it->second;
 }
 
+// Qt's own texts (the standard buttons "OK", "Cancel", ...) come from Qt's catalogue
+// of the language in Qt's translations folder; without one they stay English.
+void loadQtCatalogue(int lang)
+{
+    static QTranslator* qtTranslator = new QTranslator;
+    const QString name = QStringLiteral("qtbase_") + (lang == 2 ? QStringLiteral("en") : QStringLiteral("zh_CN"));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTranslator->load(name, folder)) {
+        QCoreApplication::installTranslator(qtTranslator);
+        SPDLOG_INFO("load translator success. {}", qtTranslator->filePath());
+    } else {
+        QCoreApplication::removeTranslator(qtTranslator);
+        SPDLOG_WARN("no Qt catalogue {} in {}", name, folder);
+    }
+}
+
 } // namespace
 
 bool OvUtil::applyTheme()
@@ -80,11 +99,17 @@ bool OvUtil::applyTheme()
     if (theme == 0)
         theme = systemPrefersDark() ? 2 : 1;
     const QString file = themeFile(theme);
+    // Both files supply the same resource paths: only one theme may be registered.
+    QResource::unregisterResource(themeFile(theme == 2 ? 1 : 2));
     if (!QResource::registerResource(file)) {
         SPDLOG_ERROR("fail to register resource. {}", file);
         return false;
     }
     SPDLOG_INFO("register resource success. {}", file);
+    // Fusion draws every control from the palette, so the theme's palette reaches
+    // each widget the style sheet does not name; the sheet comes last, over both.
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setPalette(themePalette(theme));
     qApp->setStyleSheet("file:///:/style.css");
     return true;
 }
@@ -118,5 +143,6 @@ bool OvUtil::loadTranslator(int lang)
     }
     if (secondTranslator->load(catalogue(config->Lang + 10)))
         QCoreApplication::installTranslator(secondTranslator);
+    loadQtCatalogue(config->Lang);
     return loaded;
 }

@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,6 +212,39 @@ std::optional<fs::path> targetOf(const std::wstring& outDir, const std::string& 
     return fsPath(*target);
 }
 
+// The text converted from the charset to UTF-8; nothing when it is not valid in
+// that charset.
+std::optional<std::string> toUtf8(const std::string& text, const char* charset)
+{
+    const iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const bool converted = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!converted)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The entry's name as UTF-8. Names flagged as UTF-8 come as they are; a name
+// without the flag is UTF-8 as well when it reads as such (Linux packers), and
+// otherwise CP936 (Chinese Windows systems).
+std::optional<std::string> entryName(archive_entry* entry)
+{
+    const char* raw = archive_entry_pathname(entry);
+    if (!raw)
+        return std::nullopt;
+    if (auto name = toUtf8(raw, "UTF-8"))
+        return name;
+    return toUtf8(raw, "CP936");
+}
+
 bool isLinkOrDevice(archive_entry* entry)
 {
     const auto type = archive_entry_filetype(entry);
@@ -254,6 +288,7 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    la_int64_t end = 0;
     for (;;) {
         const int result = archive_read_data_block(a, &block, &size, &offset);
         if (result == ARCHIVE_EOF)
@@ -275,9 +310,15 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
             size -= static_cast<size_t>(n);
             offset += n;
         }
+        end = std::max(end, offset);
     }
-    // Zip entries may end in a hole that the data blocks never write.
-    if (::ftruncate(fd.get(), archive_entry_size(entry)) != 0 || !fd.close()) {
+    // Entries that give their size only after the data (streamed zips) have none
+    // here; the size is checked only where the header gives one.
+    if (archive_entry_size_is_set(entry) && end != archive_entry_size(entry)) {
+        spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, archive_entry_size(entry));
+        return false;
+    }
+    if (!fd.close()) {
         logSystemError(utf8(target), errno);
         return false;
     }
@@ -295,14 +336,14 @@ bool extractAll(archive* a, const std::wstring& outDir)
             logArchiveError(a);
             return false;
         }
-        const char* name = archive_entry_pathname_utf8(entry);
+        const std::optional<std::string> name = entryName(entry);
         if (!name) {
             spdlog::error("unreadable entry name in archive");
             return false;
         }
-        const auto target = targetOf(outDir, name);
+        const auto target = targetOf(outDir, *name);
         if (!target || isLinkOrDevice(entry)) {
-            spdlog::error("refused archive entry \"{}\"", name);
+            spdlog::error("refused archive entry \"{}\"", *name);
             return false;
         }
         const bool ok = archive_entry_filetype(entry) == AE_IFDIR ? makeDirectories(*target)
@@ -355,9 +396,8 @@ bool ZipUtil::extract(const std::wstring& archive, const std::wstring& outDir)
     names.push_back(nullptr);
 
     Reader reader(archive_read_new());
-    // Names without the UTF-8 flag come from Chinese Windows systems.
+    // Names without the UTF-8 flag come through as their bytes: entryName reads them.
     const bool opened = archive_read_support_format_zip(reader.get()) == ARCHIVE_OK
-        && archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP936") == ARCHIVE_OK
         && archive_read_open_filenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
     if (!opened) {
         logArchiveError(reader.get());

@@ -19,6 +19,8 @@ public:
     // Nothing is written outside outDir: an entry with an absolute name, a drive
     // letter, a ".." component (backslashes count as separators) or one that is a
     // link or a device is refused and fails the extraction. Names without the
-    // UTF-8 flag are read as CP936. False on an empty path or any failure.
+    // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise.
+    // An entry whose unpacked length differs from the size its header gives fails
+    // the extraction. False on an empty path or any failure.
     static bool extract(const std::wstring& archive, const std::wstring& outDir);
 };

@@ -160,10 +160,9 @@ bool ModuleUtil::isRegNameInstalled(const std::string& regName)
 
 bool ModuleUtil::isDirectX9Installed()
 {
-    const std::wstring prefix = helmkit::winePrefix();
-    if (prefix.empty())
+    const std::wstring sysWow64 = helmkit::winePrefixPath(L"drive_c/windows/SysWOW64");
+    if (sysWow64.empty())
         return false;
-    const std::wstring sysWow64 = helmkit::joinPath(prefix, L"drive_c/windows/SysWOW64");
     for (int number = 24; number <= 43; ++number) {
         if (!helmkit::exists(helmkit::joinPath(sysWow64, L"d3dx9_" + std::to_wstring(number) + L".dll")))
             return false;

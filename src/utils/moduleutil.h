@@ -45,7 +45,7 @@ public:
     static bool isInstalled(const apifox::Module& module);
     static bool isRegNameInstalled(const std::string& regName);
     // True when every d3dx9_24.dll ... d3dx9_43.dll is in the Wine prefix's
-    // drive_c/windows/SysWOW64.
+    // drive_c/windows/SysWOW64 (letter case disregarded, as under Windows).
     static bool isDirectX9Installed();
 
     // Runs the module's installer (its exe_name inside `installerDir`, where the

@@ -3,6 +3,7 @@
 #include "utils/Config.h"
 
 #include <gamepad/gamepad.h>
+#include <helmkit/Minidmp.h>
 #include <helmkit/bits.h>
 #include <helmkit/timeutil.h>
 #include <spdlog/spdlog.h>
@@ -35,7 +36,7 @@ void OvTasks::start()
         thread.join();
     }
     stopping = false;
-    thread = std::thread(&OvTasks::doWork, this);
+    thread = std::thread(helmkit::withCrashStack([this] { doWork(); }));
 }
 
 void OvTasks::stop()

@@ -11,6 +11,7 @@
 #include "utils/EmuType.h"
 #include "utils/Handler.h"
 
+#include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
@@ -18,6 +19,10 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -124,6 +129,43 @@ TEST_F(CatalogueSync, ChangedVersionsNeedAnInstallUnchangedOnesKeepIt)
     std::vector<db::Emulator> all;
     DbUtil::getAll(all);
     EXPECT_EQ(all.size(), listed + 1); // and the row the catalogue no longer lists
+}
+
+// A name becomes an install folder: one that climbs out of the emulator folders
+// never reaches the table, the rest of the catalogue does.
+TEST_F(CatalogueSync, EmulatorWhoseNameIsNoPlainNameIsSkipped)
+{
+    httplib::Client service(serviceBaseUrl);
+    const auto served = service.Get("/index/index/emulators/");
+    ASSERT_TRUE(served && served->status == 200);
+    nlohmann::json answer = nlohmann::json::parse(served->body);
+    std::vector<int64_t> renamed;
+    std::function<void(nlohmann::json&)> renameFirstTwo = [&](nlohmann::json& value) {
+        if (value.is_object() && value.contains("emulatorid") && value.contains("execute") && renamed.size() < 2) {
+            value["name"] = renamed.empty() ? "../../../../x" : "..";
+            renamed.push_back(value["emulatorid"].get<int64_t>());
+            return;
+        }
+        for (auto& member : value) {
+            if (member.is_structured())
+                renameFirstTwo(member);
+        }
+    };
+    renameFirstTwo(answer);
+    ASSERT_EQ(renamed.size(), 2u);
+    const auto mode = service.Post("/__demo/mode", nlohmann::json{{"body", answer.dump()}}.dump(), "application/json");
+    ASSERT_TRUE(mode && mode->status == 200);
+
+    ASSERT_EQ(EmulatorUtil::updateEmulators(std::make_shared<std::string>()), 1);
+    QCoreApplication::processEvents();
+
+    std::vector<db::Emulator> all;
+    DbUtil::getAll(all);
+    EXPECT_FALSE(all.empty());
+    for (const db::Emulator& row : all) {
+        EXPECT_TRUE(helmkit::isPlainName(row.name)) << row.name;
+        EXPECT_EQ(std::count(renamed.begin(), renamed.end(), row.id), 0) << row.id;
+    }
 }
 
 TEST_F(CatalogueSync, FailedRequestLeavesTheTable)

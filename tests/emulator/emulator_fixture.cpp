@@ -70,7 +70,7 @@ db::Emulator EmulatorTest::standinRow(int64_t id, int type)
 }
 
 fs::path EmulatorTest::install(const db::Emulator& row, const std::map<std::string, std::string>& gamepadStore,
-                               const std::map<std::string, std::string>& keyboardStore)
+                               const std::map<std::string, std::string>& keyboardStore, const fs::path& program)
 {
     db::Emulator stored = row;
     stored.installed = true;
@@ -78,7 +78,7 @@ fs::path EmulatorTest::install(const db::Emulator& row, const std::map<std::stri
     const fs::path folder(helmkit::wideToUtf8(EmulatorUtil::getEmuDir(static_cast<int>(row.emu_type), row.name)));
     fs::create_directories(folder);
     if (!row.executes.empty())
-        fs::copy_file(standinProgram(), folder / row.executes.front(), fs::copy_options::overwrite_existing);
+        fs::copy_file(program, folder / row.executes.front(), fs::copy_options::overwrite_existing);
     for (const auto& [file, content] : gamepadStore)
         writeFile(folder / "GamePadCfg" / file, content);
     for (const auto& [file, content] : keyboardStore)

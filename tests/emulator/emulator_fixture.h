@@ -28,11 +28,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the install folder of the row with the stand-in program as its first
-    // executable and the shipped stores' files (store-relative path -> content),
-    // and stores the row as installed. Returns the install folder.
+    // Makes the install folder of the row with the stand-in program (or `program`)
+    // as its first executable and the shipped stores' files (store-relative path ->
+    // content), and stores the row as installed. Returns the install folder.
     std::filesystem::path install(const db::Emulator& row, const std::map<std::string, std::string>& gamepadStore,
-                                  const std::map<std::string, std::string>& keyboardStore);
+                                  const std::map<std::string, std::string>& keyboardStore,
+                                  const std::filesystem::path& program = standinProgram());
 
     // A catalogue game of the platform whose ROM file lies in its game folder.
     db::Game game(int type, const std::string& romName) const;

@@ -137,6 +137,24 @@ TEST_F(IniWrite, ChangesOnlyTheKeyAndKeepsEverythingElse)
     EXPECT_EQ(fs::directory_iterator(dir_.path())->path().filename(), "s.ini") << "no temporary file left";
 }
 
+TEST_F(IniWrite, KeepsLineEndsOfSeveralCarriageReturns)
+{
+    dir_.write("s.ini", "[Set]\r\r\nLang=1\r\r\nName=x\r\r\n");
+    EXPECT_EQ(helmkit::iniReadString(L"Set", L"Name", L"", file_), L"x");
+    ASSERT_TRUE(helmkit::iniWriteString(L"Set", L"Lang", L"2", file_));
+    ASSERT_TRUE(helmkit::iniWriteString(L"Set", L"Added", L"3", file_));
+    EXPECT_EQ(contents(), "[Set]\r\r\nLang=2\r\r\nName=x\r\r\nAdded=3\r\r\n");
+}
+
+TEST_F(IniWrite, KeyBeginningWithAByteOrderMarkOnTheFirstLineReadsBack)
+{
+    ASSERT_TRUE(helmkit::iniWriteString(L"", L"\uFEFFkey", L"1", file_));
+    ASSERT_TRUE(helmkit::iniWriteString(L"", L"other", L"2", file_));
+    EXPECT_EQ(helmkit::iniReadString(L"", L"\uFEFFkey", L"missing", file_), L"1");
+    EXPECT_EQ(helmkit::iniReadString(L"", L"key", L"missing", file_), L"missing");
+    EXPECT_EQ(contents(), "\xEF\xBB\xBF\xEF\xBB\xBFkey=1\nother=2\n");
+}
+
 TEST_F(IniWrite, RefusesTextThatWouldChangeTheStructure)
 {
     dir_.write("s.ini", "[Set]\nLang=1\n");

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -111,4 +114,49 @@ TEST_F(SingleInstance, WithoutARuntimeFolderTheDataFolderIsUsed)
     EXPECT_EQ(secondCopy(), 1); // the lock is taken, but nobody listens
 }
 
+// Without $XDG_RUNTIME_DIR the lock lives in the data folder, which a very first
+// start may not have, nor its parents.
+struct LockFolderCase {
+    const char* name;
+    void (*prepare)(const std::filesystem::path& dataHome);
+    bool reportsFailure;
+};
+
+class LockFolder : public SingleInstance, public ::testing::WithParamInterface<LockFolderCase> {};
+
+TEST_P(LockFolder, TakesTheLockOrReportsWhyNot)
+{
+    testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    GetParam().prepare(dataHome());
+    std::string failure = "stale";
+
+    EXPECT_FALSE(helmkit::isAlreadyRunning(kName, &failure));
+
+    if (GetParam().reportsFailure) {
+        EXPECT_NE(failure, "");
+        return;
+    }
+    EXPECT_EQ(failure, "");
+    struct stat info {};
+    ASSERT_EQ(stat((dataHome() / "Orvane").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(secondCopy(), 1); // the lock is held, so the second copy only tries to activate
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleInstance, LockFolder,
+    ::testing::Values(
+        LockFolderCase{"NoDataFolderYet", [](const std::filesystem::path& data) {
+                           std::filesystem::remove_all(data.parent_path());
+                       }, false},
+        LockFolderCase{"FileInPlaceOfTheFolder", [](const std::filesystem::path& data) {
+                           std::filesystem::create_directories(data);
+                           std::ofstream(data / "Orvane") << "not a folder";
+                       }, true},
+        LockFolderCase{"FolderInPlaceOfTheLockFile", [](const std::filesystem::path& data) {
+                           std::filesystem::create_directories(data / "Orvane" / "Orvane.lock");
+                       }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
+

@@ -89,8 +89,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, UninstallLookup, ::testing::Values(
     UninstallCase{"64_bit_entry", "Example Tool 64", RegistryView::Bits64, true},
     UninstallCase{"64_bit_entry_not_in_32_bit_view", "Example Tool 64", RegistryView::Bits32, false},
     UninstallCase{"invalid_pattern_matches_nothing", "Example (Tool", RegistryView::Bits64, false},
-    UninstallCase{"entry_without_display_name_skipped", "", RegistryView::Bits32, false}),
+    UninstallCase{"entry_without_display_name_skipped", "", RegistryView::Bits32, false},
+    // Patterns from the service that backtracking engines take minutes or the whole stack for.
+    UninstallCase{"nested_repetition_ends_at_once", "(.*)*z", RegistryView::Bits32, false},
+    UninstallCase{"doubling_alternation_ends_at_once", "(.|.)*z", RegistryView::Bits32, false},
+    UninstallCase{"nested_repetition_still_matches", "(.*)*\\)", RegistryView::Bits32, true},
+    UninstallCase{"deeply_nested_groups_match_nothing",
+                  std::string(100000, '(') + "Orvane" + std::string(100000, ')'), RegistryView::Bits32, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WineRegistry, PatternsItCannotTakeMatchNothingWithAWarning)
+{
+    writeHive("system.reg", kSystemHive64);
+    for (const std::string& pattern : {std::string("Example (Tool"), std::string(1025, '.')}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(helmkit::findUninstallEntry(pattern, RegistryView::Bits64)) << pattern;
+        EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()) << pattern;
+    }
+    EXPECT_TRUE(helmkit::findUninstallEntry(".{0,1000}Tool 64", RegistryView::Bits64));
+}
 
 TEST_F(WineRegistry, SoftwareIsFoundInEitherViewOnA64BitMachine)
 {
@@ -120,6 +137,17 @@ TEST_F(WineRegistry, WithoutAPrefixNothingIsFound)
     EXPECT_EQ(out, L"unchanged");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Failed to open registry key.\n"), std::string::npos);
+}
+
+TEST_F(WineRegistry, KeyLinesNamingTheRootAreReadAsTheRoot)
+{
+    writeHive("system.reg", "WINE REGISTRY Version 2\n[]\n\"A\"=\"first\"\n[\\\\]\n\"B\"=\"second\"\n"
+                            "[\\\\\\\\]\n");
+    std::wstring a;
+    std::wstring b;
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, L"", L"A", a), 0);
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, L"\\", L"B", b), 0);
+    EXPECT_EQ(a + L"," + b, L"first,second");
 }
 
 struct ReadCase {

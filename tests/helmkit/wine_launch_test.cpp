@@ -105,15 +105,16 @@ TEST_F(WineLaunch, WineIsTakenFromPathWithoutTheVariable)
 
 TEST_F(WineLaunch, RegistryFilesMoveThroughRegedit)
 {
-    helmkit::exportRegistry("HKEY_CURRENT_USER\\Software\\Emu", "/tmp/store/emu settings.reg");
+    // The export goes to a file beside the target first; this regedit writes none.
+    EXPECT_FALSE(helmkit::exportRegistry("HKEY_CURRENT_USER\\Software\\Emu", "/tmp/store/emu settings.reg"));
     const auto exported = record();
     ASSERT_EQ(exported.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(exported.begin() + 1, exported.end()),
-              (std::vector<std::string>{"regedit.exe", "/e", "Z:\\tmp\\store\\emu settings.reg",
+              (std::vector<std::string>{"regedit.exe", "/e", "Z:\\tmp\\store\\emu settings.reg.partial",
                                         "HKEY_CURRENT_USER\\Software\\Emu"}));
 
     std::filesystem::remove(bin_ / "record");
-    helmkit::importRegistry("relative/emu.reg");
+    EXPECT_TRUE(helmkit::importRegistry("relative/emu.reg"));
     const auto imported = record();
     ASSERT_EQ(imported.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(imported.begin() + 1, imported.end()),

@@ -13,6 +13,7 @@
 
 #include <future>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -90,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"EmptyMessage", 5, QString(), QStringLiteral("加载失败")},
                       FailureCase{"MessageShown", 5, QStringLiteral("网络错误"), QStringLiteral("网络错误")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadingFixture, ALoaderThatThrowsShowsTheFailurePage)
+{
+    placeholder->showLoading([]() -> std::pair<int, QString> { throw std::runtime_error("database disk image is malformed"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsFailure(); }, kWaitMs));
+    EXPECT_EQ(failureText(), QStringLiteral("加载失败"));
+}
 
 TEST_F(LoadingFixture, RetryShowsTheLoadingPageAtOnceAndRunsTheSameLoaderAgain)
 {

@@ -1,5 +1,11 @@
 #include "ui/dialogs/PictureDialog.h"
 
+#include <widgetkit/QtCarousel.h>
+
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,5 +32,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"JustFitsLeaves50Pixels", {600, 990}, 1040, {600, 990}},
                       SizeCase{"UnloadedPictureKeepsTheFormSize", {0, 0}, 1040, {400, 354}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The viewer usually opens under the pointer (the user just clicked a screenshot):
+// the pointer entering it must not keep the chosen picture from showing.
+class ViewerStart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ViewerStart, ShowsTheChosenPictureWhereverThePointerIs)
+{
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    QList<BannerItem> pictures;
+    for (const QColor& color : colors) {
+        QPixmap pixmap(300, 200);
+        pixmap.fill(color);
+        pictures.append(BannerItem{pixmap, QString(), QVariant(color), QRect()});
+    }
+    PictureDialog dialog(QStringLiteral("Screenshots"), pictures, 2, nullptr);
+    auto* carousel = dialog.findChild<QtCarousel*>();
+    ASSERT_NE(carousel, nullptr);
+    QSignalSpy changed(carousel, &QtCarousel::changed);
+
+    dialog.show();
+    if (GetParam()) {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), carousel->mapToGlobal(QPointF(10, 10)));
+        QCoreApplication::sendEvent(carousel, &enter);
+    }
+    const QPoint middle = carousel->rect().center();
+    EXPECT_NE(carousel->grab().toImage().pixelColor(middle), colors[1]) << "the picture before the chosen one";
+
+    ASSERT_TRUE(changed.wait(1000));
+    EXPECT_EQ(changed[0][0].toInt(), 2);
+    EXPECT_EQ(carousel->currentIndex(), 2);
+    EXPECT_EQ(carousel->grab().toImage().pixelColor(middle), colors[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureViewer, ViewerStart, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PointerOver" : "PointerAway"; });
 
 } // namespace

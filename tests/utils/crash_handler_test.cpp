@@ -54,6 +54,7 @@ TEST_P(CrashDump, ReplacesTheDumpAndDiesOfTheSameSignal)
 INSTANTIATE_TEST_SUITE_P(Cases, CrashDump, ::testing::Values(
     CrashCase{"segv", SIGSEGV, "signal 11 (SIGSEGV)\nfault address: 0x0\n"},
     CrashCase{"stack_overflow", SIGSEGV, "signal 11 (SIGSEGV)\nfault address: 0x"},
+    CrashCase{"thread_stack_overflow", SIGSEGV, "signal 11 (SIGSEGV)\nfault address: 0x"},
     CrashCase{"abort", SIGABRT, "signal 6 (SIGABRT)\nbacktrace:"},
     CrashCase{"fpe", SIGFPE, "signal 8 (SIGFPE)\nfault address: 0x"},
     CrashCase{"ill", SIGILL, "signal 4 (SIGILL)\nfault address: 0x"},

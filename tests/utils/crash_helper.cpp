@@ -1,5 +1,6 @@
 // Installs the crash handler with the dump path given and then crashes the way
-// asked: segv, stack_overflow, abort, fpe, ill or bus.
+// asked: segv, stack_overflow, thread_stack_overflow (on a thread started the
+// program's way), abort, fpe, ill or bus.
 #include <helmkit/Minidmp.h>
 #include <helmkit/strings.h>
 
@@ -9,6 +10,9 @@
 #include <cstring>
 
 #include <sys/resource.h>
+
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -44,6 +48,8 @@ int main(int argc, char** argv)
         *nowhere = 1;
     else if (how == "stack_overflow")
         return recurse(0);
+    else if (how == "thread_stack_overflow")
+        std::thread(helmkit::withCrashStack([] { recurse(0); })).join();
     else if (how == "abort")
         std::abort();
     else if (how == "fpe")

@@ -101,6 +101,7 @@ struct LanguageCase {
     bool loaded;
     int storedLang;
     const char* title;
+    const char* qtCancel; // the standard button as Qt's own catalogue gives it
 };
 
 class LanguageChoice : public ThemeTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -113,12 +114,13 @@ TEST_P(LanguageChoice, LoadsTheCatalogueOfTheLanguage)
 
     EXPECT_EQ(OvUtil::config->Lang, GetParam().storedLang);
     EXPECT_EQ(QCoreApplication::translate("OV", "奥凡模拟器"), QString::fromUtf8(GetParam().title));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(GetParam().qtCancel));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LanguageChoice,
-                         ::testing::Values(LanguageCase{"Chinese", 1, true, 1, "奥凡模拟器"},
-                                           LanguageCase{"English", 2, true, 2, "Orvane Emulator"},
-                                           LanguageCase{"WithoutCatalogue", 3, false, 3, "奥凡模拟器"}),
+                         ::testing::Values(LanguageCase{"Chinese", 1, true, 1, "奥凡模拟器", "取消"},
+                                           LanguageCase{"English", 2, true, 2, "Orvane Emulator", "Cancel"},
+                                           LanguageCase{"WithoutCatalogue", 3, false, 3, "奥凡模拟器", "取消"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(BadgeButton, ShowsTheBadgeOnlyWithACount)
         const QImage image = button.grab().toImage();
         const QRect dot = button.dotRect();
         const QColor inside = image.pixelColor(dot.left() + 2, dot.center().y());
-        EXPECT_EQ(inside == QColor(Qt::red), count > 0) << count;
+        EXPECT_EQ(inside == button.dotColor, count > 0) << count;
     }
 }
 

@@ -225,7 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"even_count_shows_no_slide_twice", 2, 4, {1000, 0}, {100, 50}, -1, kCentre, 1, 1, 0,
                    {{0, {450, 0, 100, 50}}, {1, {566, 0, 100, 50}}, {3, {334, 0, 100, 50}}}},
         LayoutCase{"even_count_justified", 2, 4, {1000, 0}, {100, 50}, -1, kJustify, 1, 1, 2,
-                   {{2, {450, 0, 100, 50}}, {3, {750, 0, 100, 50}}, {1, {150, 0, 100, 50}}}}),
+                   {{2, {450, 0, 100, 50}}, {3, {750, 0, 100, 50}}, {1, {150, 0, 100, 50}}}},
+        LayoutCase{"two_cards_centred_side_by_side", 2, 2, {800, 0}, {180, 120}, 3, kCentre, 0, 0, 1,
+                   {{1, {212, 0, 180, 120}}, {0, {408, 0, 180, 120}}}},
+        LayoutCase{"two_justified_cards_touch_the_edges", 2, 2, {400, 0}, {100, 50}, -1, kJustify, 1, 1, 0,
+                   {{0, {0, 0, 100, 50}}, {1, {300, 0, 100, 50}}}},
+        LayoutCase{"two_cards_one_visible", 2, 2, {800, 0}, {180, 120}, 1, kCentre, 0, 0, 0,
+                   {{0, {310, 0, 180, 120}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CarouselPaint, CardsAreRoundedAndTheOthersDimmed)

@@ -224,7 +224,7 @@ std::vector<CatalogueModule> makeModules()
          {"/silent"}, "DirectX9c x86", ""},
         {2, "Visual C++ 2010", "Visual C++ 2010 运行库（替身安装程序）", "vcredist2010-standin.sh",
          {"/q", "/norestart"}, "Microsoft Visual C\\+\\+ 2010 x86 Redistributable.*",
-         "Microsoft Visual C++ 2010 x86 Redistributable - 10.0.40219"},
+         "Microsoft Visual C++ 2010 x86 Redistributable - 10.0.40219", true},
         {3, ".NET Framework 4", ".NET Framework 4 运行库（替身安装程序）", "dotnet40-standin.sh",
          {"/q"}, "Microsoft \\.NET Framework 4.*", "Microsoft .NET Framework 4 Client Profile"},
     };
@@ -241,6 +241,15 @@ const Group* findGroup(const std::vector<Group>& groups, const std::string& id)
 {
     auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.id == id; });
     return it == groups.end() ? nullptr : &*it;
+}
+
+// Every program of the catalogue as a Windows program.
+void useWindowsPrograms(Catalogue& c)
+{
+    for (auto& emulator : c.emulators)
+        emulator.executable = kWindowsStandinExecutable;
+    for (auto& module : c.modules)
+        module.exeName = module.exeName.substr(0, module.exeName.rfind('.')) + ".exe";
 }
 
 } // namespace
@@ -265,12 +274,14 @@ const Platform* findPlatform(int type)
     return it == list.end() ? nullptr : &*it;
 }
 
-Catalogue makeCatalogue()
+Catalogue makeCatalogue(bool windowsPrograms)
 {
     Catalogue c;
     c.games = makeGames();
     c.emulators = makeEmulators();
     c.modules = makeModules();
+    if (windowsPrograms)
+        useWindowsPrograms(c);
     c.categories = {{"1", "动作"}, {"2", "射击"}, {"3", "格斗"}, {"4", "赛车"},
                     {"5", "角色扮演"}, {"6", "益智"}, {"7", "体育"}, {"8", "冒险"}};
     c.languages = {{"1", "简体中文"}, {"2", "繁体中文"}, {"3", "日文"}, {"4", "英文"}, {"5", "韩文"}};

@@ -49,6 +49,10 @@ struct CatalogueGame {
     std::vector<std::string> contentNames; // names of the files inside its zip
 };
 
+// The executable the emulator archives carry: the native stand-in, or the Windows one.
+inline constexpr const char* kStandinExecutable = "standin-emulator";
+inline constexpr const char* kWindowsStandinExecutable = "standin-emulator.exe";
+
 struct ConfigFile {
     std::optional<std::string> defaultSource;
     std::string source;
@@ -66,6 +70,7 @@ struct CatalogueEmulator {
     std::vector<std::string> dependencies;
     std::vector<ConfigFile> keyConfigs;
     std::vector<ConfigFile> setConfigs;
+    std::string executable = kStandinExecutable; // the program in its archive
 };
 
 struct CatalogueModule {
@@ -76,6 +81,7 @@ struct CatalogueModule {
     std::vector<std::string> params;
     std::string regName;
     std::string displayName;    // the uninstall entry its installer leaves in the Wine prefix
+    bool view32 = false;        // left in the 32-bit registry view (by the Windows installer)
 };
 
 struct Catalogue {
@@ -95,8 +101,9 @@ struct Catalogue {
 const std::vector<Platform>& platforms();
 const Platform* findPlatform(int type);
 
-// The sample catalogue; the same on every run.
-Catalogue makeCatalogue();
+// The sample catalogue; the same on every run. With `windowsPrograms` its emulators
+// and module installers are Windows programs (.exe) run under Wine.
+Catalogue makeCatalogue(bool windowsPrograms = false);
 
 // Download files of a game, relative to the download folder, in name order.
 std::vector<std::string> gameDownloadFiles(const CatalogueGame& game);
@@ -106,8 +113,5 @@ std::string moduleDownloadFile(const CatalogueModule& module);
 // The version the update service offers and its installer, relative to the download folder.
 inline constexpr const char* kOfferedVersion = "1.1.0";
 std::string updateInstallerFile();
-
-// The executable every emulator archive carries.
-inline constexpr const char* kStandinExecutable = "standin-emulator";
 
 } // namespace demo

@@ -106,7 +106,7 @@ nlohmann::json emulatorJson(const CatalogueEmulator& e, const std::string& base)
         {"downloadurl", downloadAddress(base, emulatorDownloadFile(e))},
         {"emulatorid", e.id},
         {"emulatortype", e.platform},
-        {"execute", {kStandinExecutable}},
+        {"execute", {e.executable}},
         {"executeparam", e.executeParam},
         {"keyconfig", configJson(e.keyConfigs)},
         {"name", e.name},

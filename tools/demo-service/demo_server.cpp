@@ -119,6 +119,14 @@ void DemoServer::start()
 {
     for (auto& server : servers_)
         threads_.emplace_back([s = server.get()] { s->listen_after_bind(); });
+    // The server's stop() does nothing until its loop runs: a stop that came first
+    // would leave the loop waiting in accept() for good. Return only once every
+    // listener runs.
+    for (size_t i = 0; i < servers_.size(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!servers_[i]->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void DemoServer::stop()

@@ -67,7 +67,7 @@ std::string configContent(const std::string& file, const std::string& store)
 std::string emulatorArchive(const CatalogueEmulator& emulator, const fs::path& standin)
 {
     std::vector<ArchiveEntry> entries;
-    entries.push_back({kStandinExecutable, readWhole(standin), 0755});
+    entries.push_back({emulator.executable, readWhole(standin), 0755});
     entries.push_back({"readme.txt", emulator.description + "\n"});
     std::vector<ConfigFile> files = emulator.keyConfigs;
     files.insert(files.end(), emulator.setConfigs.begin(), emulator.setConfigs.end());
@@ -107,6 +107,21 @@ std::string moduleInstaller(const CatalogueModule& module)
     return script;
 }
 
+// The Windows installer with the description of what it installs beside it (see
+// tools/standin-installer).
+std::string windowsModuleArchive(const CatalogueModule& module, const fs::path& installer)
+{
+    std::string description = "module=" + std::to_string(module.id) + "\n";
+    if (module.regName == "DirectX9c x86")
+        description += "d3dx9=1\n";
+    else
+        description += "key=OrvaneStandinModule" + std::to_string(module.id) + "\ndisplay=" + module.displayName +
+                       "\nview=" + (module.view32 ? "32" : "64") + "\n";
+    return makeZip({{module.exeName, readWhole(installer), 0755},
+                    {"standin-module.txt", description},
+                    {"readme.txt", module.desc + "\n"}});
+}
+
 std::string updateInstaller()
 {
     return std::string("#!/bin/sh\n"
@@ -136,16 +151,18 @@ void registerGame(FileStore& store, const CatalogueGame& game)
 
 } // namespace
 
-void registerDownloads(FileStore& store, const Catalogue& catalogue, const fs::path& standinEmulator)
+void registerDownloads(FileStore& store, const Catalogue& catalogue, const StandinPrograms& programs)
 {
     for (const auto& game : catalogue.games)
         registerGame(store, game);
     for (const auto& emulator : catalogue.emulators) {
         store.add(emulatorDownloadFile(emulator),
-                  [&emulator, standinEmulator] { return emulatorArchive(emulator, standinEmulator); });
+                  [&emulator, standin = programs.emulator] { return emulatorArchive(emulator, standin); });
     }
     for (const auto& module : catalogue.modules) {
-        store.add(moduleDownloadFile(module), [&module] {
+        store.add(moduleDownloadFile(module), [&module, installer = programs.installer] {
+            if (!installer.empty())
+                return windowsModuleArchive(module, installer);
             return makeZip({{module.exeName, moduleInstaller(module), 0755},
                             {"readme.txt", module.desc + "\n"}});
         });

@@ -7,11 +7,16 @@
 
 namespace demo {
 
+// The stand-in programs the downloads carry.
+struct StandinPrograms {
+    std::filesystem::path emulator;  // the native program, or the Windows one with `installer`
+    std::filesystem::path installer; // the Windows module installer; empty: shell-script installers
+};
+
 // Registers every download of the catalogue with the store: game archives holding
 // stand-in ROM files, emulator archives holding the stand-in emulator program and its
 // configuration stores, module archives holding stand-in installers, and the update
-// installer. `standinEmulator` is the native program the emulator archives carry.
-void registerDownloads(FileStore& store, const Catalogue& catalogue,
-                       const std::filesystem::path& standinEmulator);
+// installer.
+void registerDownloads(FileStore& store, const Catalogue& catalogue, const StandinPrograms& programs);
 
 } // namespace demo

@@ -52,10 +52,12 @@ int main(int argc, char** argv)
 
     try {
         std::filesystem::create_directories(options->dataDir);
-        if (!std::filesystem::exists(options->standinEmulator))
-            std::cerr << "warning: no stand-in emulator at " << options->standinEmulator
-                      << "; emulator downloads will fail\n";
-        demo::ServiceContext ctx(std::filesystem::absolute(options->dataDir), options->standinEmulator);
+        for (const auto& program : {options->standinEmulator, options->standinInstaller}) {
+            if (!program.empty() && !std::filesystem::exists(program))
+                std::cerr << "warning: no stand-in program at " << program << "; its downloads will fail\n";
+        }
+        demo::ServiceContext ctx(std::filesystem::absolute(options->dataDir),
+                                 {options->standinEmulator, options->standinInstaller});
         ctx.mode.set(options->misbehaviour);
 
         demo::DemoServer server(ctx);

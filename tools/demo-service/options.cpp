@@ -8,7 +8,7 @@ namespace demo {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: orvane-demo-service [--port N] [--https-port N] [--data DIR] [--standin PATH]\n"
+    "usage: orvane-demo-service [--port N] [--https-port N] [--data DIR] [--standin PATH] [--windows]\n"
     "                           [--delay-ms N] [--fail PATH=STATUS] [--malformed-json]\n"
     "                           [--force-status N] [--drop-mid-body] [--ignore-range]\n"
     "Serves the web service's endpoints on 127.0.0.1 and prints its address first.\n"
@@ -16,6 +16,9 @@ const char* const kUsage =
     "  --https-port N    also listen with TLS (a test authority is written to DATA/tls)\n"
     "  --data DIR        folder for generated files, uploads and feedback (default ./demo-data)\n"
     "  --standin PATH    the stand-in emulator program (default: beside this program)\n"
+    "  --windows         serve the Windows stand-ins, run under Wine, in place of the native\n"
+    "                    ones: windows/standin-emulator.exe (unless --standin says otherwise)\n"
+    "                    and windows/standin-installer.exe beside this program\n"
     "Misbehaviour (also switchable at run time with POST /__demo/mode):\n"
     "  --delay-ms N      delay every answer\n"
     "  --fail PATH=CODE  answer PATH (or * for every path) with that HTTP status\n"
@@ -50,7 +53,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
 {
     Options options;
     options.dataDir = "demo-data";
-    options.standinEmulator = besideThisProgram("orvane-standin-emulator");
+    bool windows = false;
+    bool standinGiven = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -85,6 +89,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             if (!path)
                 return std::nullopt;
             (arg == "--data" ? options.dataDir : options.standinEmulator) = *path;
+            standinGiven = standinGiven || arg == "--standin";
+        } else if (arg == "--windows") {
+            windows = true;
         } else if (arg == "--delay-ms") {
             const auto n = number(0, 600000);
             if (!n)
@@ -115,6 +122,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             return std::nullopt;
         }
     }
+    if (!standinGiven)
+        options.standinEmulator = besideThisProgram(windows ? "windows/standin-emulator.exe" : "orvane-standin-emulator");
+    if (windows)
+        options.standinInstaller = besideThisProgram("windows/standin-installer.exe");
     return options;
 }
 

@@ -13,6 +13,7 @@ struct Options {
     std::optional<int> httpsPort;          // an https listener as well (0: any free port)
     std::filesystem::path dataDir;         // generated files, uploads, feedback
     std::filesystem::path standinEmulator; // the program the emulator archives carry
+    std::filesystem::path standinInstaller; // with --windows: the module installers' program
     Misbehaviour misbehaviour;             // switches in force from the start
     bool help = false;
 };

@@ -1,18 +1,16 @@
 #include "service_context.h"
 
-#include "download_content.h"
-
 #include <httplib.h>
 
 namespace demo {
 
-ServiceContext::ServiceContext(std::filesystem::path data, const std::filesystem::path& standinEmulator)
+ServiceContext::ServiceContext(std::filesystem::path data, const StandinPrograms& programs)
     : dataDir(std::move(data)),
-      catalogue(makeCatalogue()),
+      catalogue(makeCatalogue(!programs.installer.empty())),
       files(dataDir / "files"),
       pictures(dataDir / "images", catalogue)
 {
-    registerDownloads(files, catalogue, standinEmulator);
+    registerDownloads(files, catalogue, programs);
 }
 
 std::string baseAddress(const httplib::Request& req, const std::string& scheme)

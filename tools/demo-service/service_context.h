@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue.h"
+#include "download_content.h"
 #include "file_store.h"
 #include "misbehaviour.h"
 #include "pictures.h"
@@ -17,7 +18,7 @@ namespace demo {
 
 // Everything the request handlers of all listeners share.
 struct ServiceContext {
-    ServiceContext(std::filesystem::path data, const std::filesystem::path& standinEmulator);
+    ServiceContext(std::filesystem::path data, const StandinPrograms& programs);
 
     std::filesystem::path dataDir;
     Catalogue catalogue;

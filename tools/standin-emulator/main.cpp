@@ -1,6 +1,8 @@
-// A native stand-in for an emulator program. It shows no window: it records how it was
-// started (arguments, working folder and the configuration files installed beside it)
-// into "standin-run.json" next to itself and exits.
+// A stand-in for an emulator program, built as a native program and as a Windows
+// program that runs under Wine. It shows no window: it records how it was started
+// (arguments, which of them name a file it can open, working folder and the
+// configuration files installed beside it) into "standin-run.json" next to itself
+// and exits. Texts in the record are UTF-8 on both systems.
 //
 // Environment switches, for tests that need more than a record:
 //   ORVANE_STANDIN_EDIT       a configuration file (relative to this program's folder, or
@@ -11,7 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +37,17 @@ namespace {
 constexpr const char* kConfigFolder = "cfg";
 constexpr const char* kRecordFile = "standin-run.json";
 
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path fromUtf8(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
 std::string readWhole(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -38,11 +56,43 @@ std::string readWhole(const fs::path& path)
     return out.str();
 }
 
+bool opensForReading(const std::string& argument)
+{
+    std::error_code ec;
+    const fs::path path = fromUtf8(argument);
+    return fs::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).good();
+}
+
 long envNumber(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::strtol(value, nullptr, 10) : 0;
 }
+
+#ifdef _WIN32
+fs::path programPath()
+{
+    std::wstring buffer(32768, L'\0');
+    buffer.resize(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size())));
+    return fs::path(buffer);
+}
+
+long processId()
+{
+    return static_cast<long>(GetCurrentProcessId());
+}
+#else
+fs::path programPath()
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec);
+}
+
+long processId()
+{
+    return static_cast<long>(getpid());
+}
+#endif
 
 nlohmann::json configFiles(const fs::path& home)
 {
@@ -51,7 +101,7 @@ nlohmann::json configFiles(const fs::path& home)
     const fs::path folder = home / kConfigFolder;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec))
-            files[fs::relative(it->path(), home, ec).generic_string()] = readWhole(it->path());
+            files[utf8(fs::relative(it->path(), home, ec).generic_u8string())] = readWhole(it->path());
     }
     return files;
 }
@@ -65,7 +115,8 @@ void appendRun(const fs::path& home, const nlohmann::json& run)
     if (!runs.is_array())
         runs = nlohmann::json::array();
     runs.push_back(run);
-    const fs::path temp = record.string() + ".tmp";
+    fs::path temp = record;
+    temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << runs.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -73,7 +124,7 @@ void appendRun(const fs::path& home, const nlohmann::json& run)
     std::error_code ec;
     fs::rename(temp, record, ec);
     if (ec)
-        std::cerr << "cannot write " << record << ": " << ec.message() << '\n';
+        std::cerr << "cannot write " << utf8(record) << ": " << ec.message() << '\n';
 }
 
 void editConfig(const fs::path& home, int runNumber)
@@ -81,27 +132,28 @@ void editConfig(const fs::path& home, int runNumber)
     const char* target = std::getenv("ORVANE_STANDIN_EDIT");
     if (!target || !*target)
         return;
-    fs::path path(target);
+    fs::path path = fromUtf8(target);
     if (path.is_relative())
         path = home / path;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out << "standin-edited=" << runNumber << '\n';
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(const std::vector<std::string>& arguments)
 {
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path home = ec ? fs::current_path() : self.parent_path();
+    const fs::path self = programPath();
+    const fs::path home = self.empty() ? fs::current_path(ec) : self.parent_path();
 
     nlohmann::json run;
-    run["argv"] = nlohmann::json::array();
-    for (int i = 0; i < argc; ++i)
-        run["argv"].push_back(argv[i]);
-    run["cwd"] = fs::current_path(ec).string();
-    run["pid"] = static_cast<long>(getpid());
+    run["argv"] = arguments;
+    run["readable"] = nlohmann::json::array();
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (opensForReading(arguments[i]))
+            run["readable"].push_back(arguments[i]);
+    }
+    run["cwd"] = utf8(fs::current_path(ec));
+    run["pid"] = processId();
     run["configs"] = configFiles(home);
 
     const nlohmann::json earlier = nlohmann::json::parse(readWhole(home / kRecordFile), nullptr, false);
@@ -113,3 +165,20 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     return static_cast<int>(envNumber("ORVANE_STANDIN_EXIT_CODE"));
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(utf8(fs::path(argv[i])));
+    return run(arguments);
+}
+#else
+int main(int argc, char** argv)
+{
+    return run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

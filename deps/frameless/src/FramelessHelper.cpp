@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -11,6 +12,10 @@
 using frameless::HitArea;
 
 namespace {
+
+// Width of the line drawn around a window that is neither maximised nor full screen:
+// window managers give an undecorated window no border or shadow of their own.
+constexpr int kEdgeWidth = 1;
 
 Qt::CursorShape cursorFor(HitArea area)
 {
@@ -36,6 +41,7 @@ FramelessHelper::FramelessHelper(QWidget* window)
 {
     window->installEventFilter(this);
     attachWindowHandle();
+    updateContentMargins();
 }
 
 void FramelessHelper::setDraggableMargins(int left, int top, int right, int bottom)
@@ -115,8 +121,25 @@ void FramelessHelper::updateContentMargins()
     QScreen* screen = window->screen();
     if (window->isMaximized() && screen)
         window->setContentsMargins(frameless::overhangMargins(window->frameGeometry(), screen->availableGeometry()));
+    else if (hasEdge())
+        window->setContentsMargins(kEdgeWidth, kEdgeWidth, kEdgeWidth, kEdgeWidth);
     else
         window->setContentsMargins(0, 0, 0, 0);
+}
+
+bool FramelessHelper::hasEdge() const
+{
+    return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void FramelessHelper::paintEdge()
+{
+    // The window's background is already painted and its children, kept inside the
+    // edge by the content margins, are painted after it.
+    QPainter painter(window);
+    painter.setPen(QPen(window->palette().color(QPalette::Mid), kEdgeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(window->rect().adjusted(0, 0, -kEdgeWidth, -kEdgeWidth));
 }
 
 bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
@@ -132,6 +155,10 @@ bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::Resize:
             updateContentMargins();
+            break;
+        case QEvent::Paint:
+            if (hasEdge())
+                paintEdge();
             break;
         case QEvent::WinIdChange:
         case QEvent::Show:

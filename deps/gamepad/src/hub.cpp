@@ -3,6 +3,8 @@
 #include "device_ids.h"
 #include "pad_mapping.h"
 
+#include <helmkit/Minidmp.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -38,7 +40,7 @@ Hub& Hub::instance()
 
 Hub::Hub()
 {
-    thread_ = std::thread(&Hub::run, this);
+    thread_ = std::thread(helmkit::withCrashStack([this] { run(); }));
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return ready_; });
 }

@@ -25,7 +25,8 @@ namespace helmkit {
 namespace {
 
 constexpr std::wstring::size_type kMaxValueLength = 259;
-constexpr const char* kBlanks = " \t";
+// Carriage returns count as blanks, so that a line end of several never reaches a value.
+constexpr const char* kBlanks = " \t\r";
 constexpr mode_t kNewFileMode = 0600;
 
 // The file as lines without their line ends. Lines are kept byte for byte so that
@@ -89,14 +90,20 @@ std::optional<IniLines> readIni(const fs::path& file)
         ini.byteOrderMark = kUtf8ByteOrderMark;
         start = kUtf8ByteOrderMark.size();
     }
+    // The first line's end (its carriage returns and the line feed) is the file's;
+    // carriage returns beyond it stay part of their line and are written back.
+    if (const auto lineFeed = bytes.find('\n', start); lineFeed != std::string::npos) {
+        auto endStart = lineFeed;
+        while (endStart > start && bytes[endStart - 1] == '\r')
+            --endStart;
+        ini.lineEnd = bytes.substr(endStart, lineFeed + 1 - endStart);
+    }
+    const std::string returns = ini.lineEnd.substr(0, ini.lineEnd.size() - 1);
     while (start < bytes.size()) {
         const std::string::size_type lineFeed = std::min(bytes.find('\n', start), bytes.size());
         std::string line = bytes.substr(start, lineFeed - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            if (ini.lines.empty())
-                ini.lineEnd = "\r\n";
-        }
+        if (line.size() >= returns.size() && line.compare(line.size() - returns.size(), returns.size(), returns) == 0)
+            line.resize(line.size() - returns.size());
         ini.lines.push_back(std::move(line));
         start = lineFeed + 1;
     }
@@ -165,7 +172,9 @@ void setKey(IniLines& ini, const std::string& section, const std::string& key, c
         return;
     }
     if (const std::optional<std::size_t> at = findKey(lines, *span, key)) {
-        lines[*at] = keyAndValue(lines[*at])->first + "=" + value;
+        const std::string& line = lines[*at];
+        const std::string ownReturns = line.substr(line.find_last_not_of('\r') + 1);
+        lines[*at] = keyAndValue(line)->first + "=" + value + ownReturns;
         return;
     }
     std::size_t insertAt = span->last;
@@ -280,6 +289,10 @@ bool iniWriteString(const std::wstring& section, const std::wstring& key,
     }
 
     setKey(ini, sectionText, keyText, valueText);
+    // A first line that begins with the mark's bytes (a key starting with U+FEFF)
+    // gets a mark in front, or it would be read back as the mark.
+    if (!ini.lines.empty() && ini.lines.front().compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
+        ini.byteOrderMark = kUtf8ByteOrderMark;
     std::string bytes = ini.byteOrderMark;
     for (const std::string& line : ini.lines)
         bytes += line + ini.lineEnd;

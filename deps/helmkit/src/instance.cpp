@@ -1,5 +1,6 @@
 #include "helmkit/instance.h"
 
+#include "helmkit/files.h"
 #include "helmkit/paths.h"
 #include "helmkit/strings.h"
 
@@ -21,7 +22,8 @@ namespace {
 // The lock's descriptor: set once at start-up, closed by releaseInstanceMutex.
 std::atomic<int> g_lockFd{-1};
 
-// The folder for the lock and the socket, made when missing; empty when none.
+// The folder for the lock and the socket, made with its parents when missing (a
+// very first start may have no data folder at all); empty when none.
 std::string instanceFolder(const std::wstring& name)
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
@@ -29,12 +31,8 @@ std::string instanceFolder(const std::wstring& name)
     const std::wstring data = appDataDir();
     if (data.empty())
         return {};
-    const std::string folder = wideToUtf8(data) + "/" + wideToUtf8(name);
-    for (const std::string& dir : {wideToUtf8(data), folder}) {
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return {};
-    }
-    return folder;
+    const std::wstring folder = joinPath(data, name);
+    return createDirectories(folder) ? wideToUtf8(folder) : std::string();
 }
 
 std::string instanceFile(const wchar_t* name, const char* extension)
@@ -66,21 +64,30 @@ std::wstring instanceSocketPath(const wchar_t* name)
     return utf8ToWide(instanceFile(name, ".sock"));
 }
 
-bool isAlreadyRunning(const wchar_t* name)
+bool isAlreadyRunning(const wchar_t* name, std::string* failure)
 {
+    auto fail = [failure](const std::string& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
+    if (failure)
+        failure->clear();
     const std::string path = instanceFile(name, ".lock");
     if (path.empty())
-        return false;
+        return fail("no folder for the instance lock");
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return fail(path + ": " + std::strerror(errno));
     int rc;
     while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (rc != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int error = errno;
         close(fd);
-        return held;
+        if (error == EWOULDBLOCK)
+            return true;
+        return fail(path + ": " + std::strerror(error));
     }
     if (const int old = g_lockFd.exchange(fd); old >= 0)
         close(old);

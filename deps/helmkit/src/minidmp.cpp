@@ -109,22 +109,54 @@ void onCrash(int sig, siginfo_t* info, void*)
     ::raise(sig);
 }
 
-bool setAlternateStack()
-{
-    static void* stack = nullptr;
-    const long minimum = ::sysconf(_SC_SIGSTKSZ);
-    const size_t size = static_cast<size_t>(minimum > 0 ? minimum : SIGSTKSZ) + 64 * 1024;
-    if (stack == nullptr)
-        stack = std::malloc(size);
-    if (stack == nullptr)
+// The alternate signal stack of one thread, released when the thread ends. A
+// thread starts without one, and a handler cannot run on a stack that overflowed.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack() = default;
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+    ~ThreadSignalStack()
+    {
+        if (!memory_)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        std::free(memory_);
+    }
+
+    bool ensure()
+    {
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+            return true; // this one, or one the thread set up itself
+        const long minimum = ::sysconf(_SC_SIGSTKSZ);
+        const size_t size = static_cast<size_t>(minimum > 0 ? minimum : SIGSTKSZ) + 64 * 1024;
+        memory_ = std::malloc(size);
+        if (memory_ == nullptr)
+            return false;
+        stack_t stack{};
+        stack.ss_sp = memory_;
+        stack.ss_size = size;
+        if (::sigaltstack(&stack, nullptr) == 0)
+            return true;
+        std::free(memory_);
+        memory_ = nullptr;
         return false;
-    stack_t altStack{};
-    altStack.ss_sp = stack;
-    altStack.ss_size = size;
-    return ::sigaltstack(&altStack, nullptr) == 0;
-}
+    }
+
+private:
+    void* memory_ = nullptr;
+};
 
 } // namespace
+
+bool prepareThreadForCrashes()
+{
+    thread_local ThreadSignalStack stack;
+    return stack.ensure();
+}
 
 bool installCrashHandler()
 {
@@ -133,7 +165,7 @@ bool installCrashHandler()
         std::fprintf(stderr, "installCrashHandler: unusable dump path\n");
         return false;
     }
-    if (!setAlternateStack()) {
+    if (!prepareThreadForCrashes()) {
         std::fprintf(stderr, "installCrashHandler: no alternate stack\n");
         return false;
     }

@@ -1,5 +1,6 @@
 #include "helmkit/process.h"
 
+#include "helmkit/Minidmp.h"
 #include "helmkit/paths.h"
 #include "helmkit/strings.h"
 #include "pidfd.h"
@@ -165,7 +166,9 @@ bool Process::start(const std::wstring& program, const std::vector<std::wstring>
         return false;
     if (!state_)
         state_ = std::make_unique<State>();
-    const pid_t pid = detail::spawnProgram(commandFor(program, arguments, workDir), wideToUtf8(workDir), -1);
+    const pid_t pid = detail::spawnProgram(commandFor(program, arguments, workDir), wideToUtf8(workDir), -1,
+                                           isWindowsProgram(program) ? detail::wineEnvironment()
+                                                                     : std::vector<std::string>());
     if (pid < 0)
         return false;
     state_->pid = pid;
@@ -219,7 +222,7 @@ bool startDetached(const std::wstring& program, const std::vector<std::wstring>&
     if (!process.start(program, arguments, workDir))
         return false;
     try {
-        std::thread([process = std::move(process)]() mutable { process.wait(); }).detach();
+        std::thread(withCrashStack([process = std::move(process)]() mutable { process.wait(); })).detach();
     } catch (const std::system_error&) {
         // No thread for reaping: the program runs all the same.
     }
@@ -230,6 +233,13 @@ bool isWindowsProgram(const std::wstring& program)
 {
     const std::string ext = toLower(wideToUtf8(suffix(program)));
     return ext == "exe" || ext == "com" || ext == "bat" || ext == "msi";
+}
+
+std::wstring pathForProgram(const std::wstring& program, const std::wstring& path)
+{
+    if (!isWindowsProgram(program))
+        return path;
+    return utf8ToWide(detail::windowsPathForWine(wideToUtf8(path)));
 }
 
 } // namespace helmkit

@@ -278,7 +278,9 @@ RegistryHive::Key& RegistryHive::addKey(const std::wstring& path)
     const std::wstring id = keyId(path);
     auto [it, added] = keys_.try_emplace(id);
     if (added) {
-        it->second.path = path.substr(path.find_first_not_of(L'\\'));
+        // "[]" and "[\\]" name the hive's root: no path at all.
+        const auto first = path.find_first_not_of(L'\\');
+        it->second.path = first == std::wstring::npos ? std::wstring() : path.substr(first);
         order_.push_back(id);
     }
     return it->second;

@@ -1,5 +1,6 @@
 #include "spawn.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -32,9 +33,36 @@ public:
     posix_spawnattr_t attr;
 };
 
+// This process's environment with the entries set over it.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides)
+{
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string current = *entry;
+        const std::string name = current.substr(0, current.find('=') + 1);
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(),
+                                          [&name](const std::string& o) { return o.rfind(name, 0) == 0; });
+        if (!replaced)
+            merged.push_back(current);
+    }
+    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    return merged;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    list.reserve(texts.size() + 1);
+    for (const auto& text : texts)
+        list.push_back(const_cast<char*>(text.c_str()));
+    list.push_back(nullptr);
+    return list;
+}
+
 } // namespace
 
-pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& workDir, int outFd)
+pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& workDir, int outFd,
+                   const std::vector<std::string>& environment)
 {
     if (argv.empty() || argv.front().empty()) {
         errno = ENOENT;
@@ -59,14 +87,13 @@ pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& work
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
     posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = pointers(argv);
+    const std::vector<std::string> merged = environment.empty() ? std::vector<std::string>() : mergedEnvironment(environment);
+    std::vector<char*> env = pointers(merged);
 
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(),
+                                environment.empty() ? environ : env.data());
     if (rc != 0) {
         errno = rc;
         return -1;

@@ -6,8 +6,11 @@
 #include "registry_hive.h"
 #include "wine.h"
 
+#include <re2/re2.h>
+
 #include <cerrno>
-#include <regex>
+#include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace helmkit {
@@ -21,13 +24,37 @@ constexpr const wchar_t* kUninstall32On64 = L"Software\\Wow6432Node\\Microsoft\\
 constexpr std::size_t kDisplayNameBuffer = 255;
 // The longest value regReadString reads: 255 UTF-16 units.
 constexpr std::size_t kValueBuffer = 510;
+// The longest pattern findUninstallEntry takes; the service's patterns are a few
+// words long.
+constexpr std::size_t kMaxPatternLength = 1024;
 
+// How long a read waits for Wine's server to write the hive files.
+constexpr int kSettleLimitMs = 6000;
+// How long regedit may take for an import or an export.
+constexpr std::int64_t kRegeditLimitMs = 60000;
+
+// The hive file of the root, brought up to date first.
 std::string hiveFile(RegistryRoot root)
 {
     const std::string prefix = detail::winePrefix();
     if (prefix.empty())
         return {};
+    detail::settleWineRegistry(kSettleLimitMs);
     return prefix + (root == RegistryRoot::LocalMachine ? "/system.reg" : "/user.reg");
+}
+
+// Runs regedit under Wine and waits for it; true when it ended with exit code 0.
+bool runRegedit(const std::vector<std::wstring>& arguments)
+{
+    Process regedit;
+    if (!regedit.start(L"regedit.exe", arguments))
+        return false;
+    if (!regedit.waitFor(kRegeditLimitMs)) {
+        regedit.terminate();
+        regedit.wait();
+        return false;
+    }
+    return regedit.exitCode() == 0;
 }
 
 // One line on the standard error stream. Written to the descriptor itself: once
@@ -46,22 +73,22 @@ void printError(const char* text)
     }
 }
 
-std::optional<std::regex> compile(const std::string& pattern)
+// Patterns come from the service, so they run on an engine whose time grows only
+// with the length of the text. Null, with a warning, for a pattern it cannot take.
+std::unique_ptr<RE2> compile(const std::string& pattern)
 {
-    try {
-        return std::regex(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-        return std::nullopt;
+    if (pattern.size() > kMaxPatternLength) {
+        printError("Pattern too long.");
+        return nullptr;
     }
-}
-
-bool matchesWhole(const std::regex& pattern, const std::string& text)
-{
-    try {
-        return std::regex_match(text, pattern);
-    } catch (const std::regex_error&) {
-        return false; // too complex to decide: counted as no match
+    RE2::Options options;
+    options.set_log_errors(false);
+    auto regex = std::make_unique<RE2>(pattern, options);
+    if (!regex->ok()) {
+        printError(("Invalid pattern: " + regex->error()).c_str());
+        return nullptr;
     }
+    return regex;
 }
 
 } // namespace
@@ -82,7 +109,7 @@ bool findUninstallEntry(const std::string& pattern, RegistryView view)
         if (!value)
             continue;
         const std::string name = wideToUtf8(detail::registryText(value->data));
-        if (name.size() < kDisplayNameBuffer && matchesWhole(*regex, name))
+        if (name.size() < kDisplayNameBuffer && RE2::FullMatch(name, *regex))
             return true;
     }
     return false;
@@ -110,14 +137,26 @@ long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wst
     return 0;
 }
 
-void exportRegistry(const std::string& key, const std::string& file)
+bool exportRegistry(const std::string& key, const std::string& file)
 {
-    startDetached(L"regedit.exe", {L"/e", utf8ToWide(detail::windowsPathForWine(file)), utf8ToWide(key)});
+    // Written beside the file and moved over it once complete, so that a failed
+    // export leaves the earlier file as it was. regedit reports a key it cannot
+    // open on its error stream but still ends with 0: then it writes no file.
+    const std::string partial = file + ".partial";
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    if (!runRegedit({L"/e", utf8ToWide(detail::windowsPathForWine(partial)), utf8ToWide(key)}) ||
+        !std::filesystem::exists(partial, ec)) {
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    std::filesystem::rename(partial, file, ec);
+    return !ec;
 }
 
-void importRegistry(const std::string& file)
+bool importRegistry(const std::string& file)
 {
-    startDetached(L"regedit.exe", {L"/s", utf8ToWide(detail::windowsPathForWine(file))});
+    return runRegedit({L"/s", utf8ToWide(detail::windowsPathForWine(file))});
 }
 
 } // namespace helmkit

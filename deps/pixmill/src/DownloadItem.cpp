@@ -3,6 +3,7 @@
 #include "CacheState.h"
 #include "pixmill/ImageFetch.h"
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/sha256.h>
@@ -65,10 +66,10 @@ void DownloadItem::into(std::function<void(QString)> callback)
     const QString placeholder = QString::fromStdWString(options_.placeholderImage);
     if (!placeholder.isEmpty() && QFile::exists(placeholder))
         emit showPixmap(placeholder, false);
-    pool_->start([this] {
+    pool_->start(helmkit::withCrashStack([this] {
         runJob();
         emit jobEnded();
-    });
+    }));
 }
 
 void DownloadItem::onShowPixmap(QString filePath, bool bFinished)

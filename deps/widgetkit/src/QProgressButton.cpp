@@ -2,7 +2,37 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double luminance(const QColor& color)
+{
+    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text colour for a label over fill: the preferred one while it stays legible
+// (4.5:1), else black or white, whichever stands out more.
+QColor legibleOn(const QColor& fill, const QColor& preferred)
+{
+    if (contrast(preferred, fill) >= 4.5)
+        return preferred;
+    return contrast(Qt::black, fill) >= contrast(Qt::white, fill) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace
 
 QProgressButton::QProgressButton(QWidget* parent)
     : QPushButton(parent)
@@ -53,5 +83,20 @@ void QProgressButton::paintEvent(QPaintEvent*)
     painter.fillRect(inner.adjusted(0, 0, shrink, 0), progressColor_);
 
     painter.setOpacity(1.0);
-    style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
+    // The label in a colour that stays legible on each of the two fills under it.
+    const QRect filled = inner.adjusted(0, 0, shrink, 0);
+    const QColor text = option.palette.color(QPalette::ButtonText);
+    drawLabel(painter, option, QRegion(rect()).subtracted(filled), legibleOn(backgroundColor_, text));
+    drawLabel(painter, option, filled, legibleOn(progressColor_, text));
+}
+
+void QProgressButton::drawLabel(QPainter& painter, const QStyleOptionButton& option, const QRegion& area,
+                                const QColor& color)
+{
+    painter.save();
+    painter.setClipRegion(area, Qt::IntersectClip);
+    QStyleOptionButton label(option);
+    label.palette.setColor(QPalette::ButtonText, color);
+    style()->drawControl(QStyle::CE_PushButtonLabel, &label, &painter, this);
+    painter.restore();
 }

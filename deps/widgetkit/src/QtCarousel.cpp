@@ -78,6 +78,7 @@ bool QtCarousel::hasCurrent() const
 
 void QtCarousel::makeCurrent(int index)
 {
+    firstTickPending_ = false;
     currentIndex_ = index;
     emit changed(index, items_[index].data);
     update();
@@ -87,6 +88,7 @@ void QtCarousel::makeCurrent(int index)
 
 void QtCarousel::onTimeout()
 {
+    firstTickPending_ = false;
     if (items_.isEmpty())
         return;
     const int index = (currentIndex_ + 1) % items_.size();
@@ -117,12 +119,14 @@ void QtCarousel::prev()
 void QtCarousel::setItems(QList<BannerItem> items)
 {
     items_.append(items);
+    firstTickPending_ = true;
     timer_->start(kFirstTickMs);
 }
 
 void QtCarousel::clear()
 {
     timer_->stop();
+    firstTickPending_ = false;
     items_.clear();
     currentIndex_ = -1;
     update();
@@ -163,7 +167,7 @@ QList<int> QtCarousel::placeSlides()
 {
     for (BannerItem& item : items_)
         item.rect = QRect();
-    if (!hasCurrent())
+    if (!hasCurrent() || firstTickPending_)
         return {};
 
     const QRect area = slideArea();
@@ -223,8 +227,15 @@ QList<int> QtCarousel::placeCards(const QRect& area)
     k = std::min(k, (count - 1) / 2);
 
     const int current = currentIndex_;
-    items_[current].rect = base;
     QList<int> order{current};
+    if (count == 2 && (maxVisible_ == -1 || maxVisible_ >= 2)) {
+        // Two slides: the other one on the right, the pair centred in the area.
+        const int other = 1 - current;
+        items_[current].rect = base.translated(-(c + gap) / 2, 0);
+        items_[other].rect = items_[current].rect.translated(c + gap, 0);
+        return order << other;
+    }
+    items_[current].rect = base;
     for (int j = 0; j < k; ++j) {
         const int shift = (j + 1) * (c + gap);
         const int right = (current + j + 1) % count;
@@ -240,7 +251,7 @@ void QtCarousel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QList<int> order = placeSlides();
-    if (hasCurrent()) {
+    if (hasCurrent() && !firstTickPending_) {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         paintSlides(painter, order);
         paintIndicators(painter);
@@ -369,7 +380,8 @@ void QtCarousel::keyReleaseEvent(QKeyEvent* event)
 void QtCarousel::enterEvent(QEnterEvent* event)
 {
     hovered_ = true;
-    if (pauseOnHover_ && hasCurrent())
+    // Hovering pauses the autoplay, never the first tick that shows the chosen slide.
+    if (pauseOnHover_ && hasCurrent() && !firstTickPending_)
         timer_->stop();
     update();
     QWidget::enterEvent(event);

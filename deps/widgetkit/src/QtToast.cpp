@@ -37,9 +37,9 @@ const StyleTable kDarkStyles = {
 
 const StyleTable kLightStyles = {
     {QtToast::Info, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#707276"), kInfoIcon}},
-    {QtToast::Success, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#67c23a"), kSuccessIcon}},
-    {QtToast::Warning, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#E6A23C"), kWarnIcon}},
-    {QtToast::Error, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#f56c6c"), kErrorIcon}},
+    {QtToast::Success, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#3b7d1d"), kSuccessIcon}},
+    {QtToast::Warning, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#9a5b00"), kWarnIcon}},
+    {QtToast::Error, {QColor("#EBEEF5"), QColor("#ffffff"), QColor("#c93b3b"), kErrorIcon}},
 };
 
 } // namespace

@@ -8,6 +8,12 @@
 
 namespace db::storage {
 
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+} // namespace
+
 Connection::Connection(const std::string& utf8Path)
     : path_(utf8Path)
 {
@@ -19,6 +25,9 @@ Connection::Connection(const std::string& utf8Path)
         throw std::system_error(rc, sqliteCategory(), "open " + utf8Path + ": " + message);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Another process (a second copy, the sqlite3 shell) may hold the file locked for
+    // a moment: wait for it rather than fail.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Connection::~Connection()

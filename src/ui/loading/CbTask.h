@@ -12,3 +12,5 @@ using CbTask = std::function<std::pair<int, QString>()>;
 
 inline constexpr int kLoadedCode = 200;
 inline constexpr int kOfflineCode = 272;
+// What LoadingWidget records for a loader that threw.
+inline constexpr int kFailedCode = -1;

@@ -2,11 +2,16 @@
 
 #include "ui_LoadingWidget.h"
 
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/Minidmp.h>
+
 #include <QEventLoop>
 #include <QLayout>
 #include <QSvgWidget>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,13 +74,20 @@ void LoadingWidget::load()
     auto pending = std::make_shared<PendingLoad>();
     QEventLoop loop;
     pending->loop = &loop;
-    std::thread([pending, task = loader] {
-        auto result = task();
+    std::thread(helmkit::withCrashStack([pending, task = loader] {
+        std::pair<int, QString> result;
+        try {
+            result = task();
+        } catch (const std::exception& e) {
+            // A storage or parsing error of the loader is a failed load, not a crash.
+            SPDLOG_ERROR("loader failed: {}", e.what());
+            result = {kFailedCode, QString()};
+        }
         std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         if (pending->loop)
             QMetaObject::invokeMethod(pending->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
+    })).detach();
 
     QPointer<LoadingWidget> self(this);
     loop.exec();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace envelope {
@@ -12,21 +14,30 @@ bool usesStatusEnvelope(const std::string& hostHeader, const std::string& client
         && clientApiBase.compare(clientApiBase.size() - hostHeader.size(), hostHeader.size(), hostHeader) == 0;
 }
 
-long long number(const nlohmann::json& value)
+int number(const nlohmann::json& value)
 {
+    long long n = 0;
     switch (value.type()) {
     case nlohmann::json::value_t::boolean:
         return value.get<bool>() ? 1 : 0;
     case nlohmann::json::value_t::number_integer:
-        return value.get<long long>();
+        n = value.get<long long>();
+        break;
     case nlohmann::json::value_t::number_unsigned:
-        return static_cast<long long>(value.get<unsigned long long>());
+        n = static_cast<long long>(std::min<unsigned long long>(value.get<unsigned long long>(), LLONG_MAX));
+        break;
     case nlohmann::json::value_t::number_float:
-        return static_cast<long long>(std::trunc(value.get<double>()));
+        // Clamped first: converting a double beyond the integer's range is undefined.
+        n = static_cast<long long>(std::trunc(std::clamp(value.get<double>(), -1e18, 1e18)));
+        break;
     default:
         throw nlohmann::json::type_error::create(
             302, fmt::format("type must be number, but is {}", value.type_name()), &value);
     }
+    if (n < INT_MIN || n > INT_MAX)
+        throw nlohmann::json::out_of_range::create(406, fmt::format("number {} beyond the result range", value.dump()),
+                                                   &value);
+    return static_cast<int>(n);
 }
 
 int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text)
@@ -34,7 +45,7 @@ int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text)
     const char* key = statusEnvelope ? "status" : "code";
     if (!answer.is_object() || !answer.contains(key))
         return 1;
-    const int code = static_cast<int>(number(answer.at(key)));
+    const int code = number(answer.at(key));
     if (code == 1)
         return code;
     const auto msg = answer.find("msg");

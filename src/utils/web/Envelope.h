@@ -15,14 +15,15 @@ bool usesStatusEnvelope(const std::string& hostHeader, const std::string& client
 // The result the answer reports: the member `status` (status envelope) or `code`
 // (code envelope) as an int, 1 when the answer is no object or lacks the member.
 // Integers stand as they are, floating-point numbers are truncated toward zero,
-// true and false count as 1 and 0. For a result other than 1 `text` receives the
+// true and false count as 1 and 0; a number beyond int's range makes the answer
+// unreadable (nlohmann::json::out_of_range). For a result other than 1 `text` receives the
 // explanation: the answer's `msg` (status envelope only) or "未知异常[<result>]".
 // Throws nlohmann::json::type_error when the member, or a `msg` that is needed,
 // has another JSON type.
 int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text);
 
 // The number a JSON value stands for, by the rule above; throws type_error for
-// strings, arrays, objects and null.
-long long number(const nlohmann::json& value);
+// strings, arrays, objects and null, out_of_range beyond int's range.
+int number(const nlohmann::json& value);
 
 } // namespace envelope

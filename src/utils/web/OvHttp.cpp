@@ -2,12 +2,15 @@
 
 #include "utils/web/AnswerCache.h"
 #include "utils/web/Envelope.h"
+#include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
+#include "utils/web/TransportErrors.h"
 #include "utils/Config.h"
 #include "utils/Handler.h"
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/random.h>
 #include <helmkit/uri.h>
 
@@ -27,30 +30,6 @@ OVHttpContext& contextStorage()
 
 // Numbers the requests of a run; random start, so that runs differ.
 std::atomic<int> requestCounter{helmkit::randomInt(100000, 199999)};
-
-// The HTTP client's texts for its error numbers 1 to 14.
-constexpr const char* kTransportErrors[] = {
-    "Unknown",
-    "Could not establish connection",
-    "Failed to bind IP address",
-    "Failed to read connection",
-    "Failed to write connection",
-    "Maximum redirect count exceeded",
-    "Connection handling canceled",
-    "SSL connection failed",
-    "SSL certificate loading failed",
-    "SSL server verification failed",
-    "Unsupported HTTP multipart boundary characters",
-    "Compression failed",
-    "Connection timed out",
-    "Proxy connection failed",
-};
-
-std::string transportErrorText(int n)
-{
-    constexpr int count = static_cast<int>(std::size(kTransportErrors));
-    return n >= 1 && n <= count ? kTransportErrors[n - 1] : kTransportErrors[0];
-}
 
 void setText(const std::shared_ptr<std::string>& err, const std::string& text)
 {
@@ -140,14 +119,16 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
     int result = 0;
     std::string text;
     if (res.error() != httplib::Error::Success) {
-        const int n = static_cast<int>(res.error());
-        result = 1001 + n;
-        text = transportErrorText(n);
+        result = 1001 + static_cast<int>(res.error());
+        text = transportErrorText(res.error());
     } else if (res->status != 200) {
         result = res->status;
         text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);
     } else {
         try {
+            if (jsondepth::textNestsDeeperThan(res->body, jsondepth::kMaxAnswerDepth))
+                throw nlohmann::json::out_of_range::create(
+                    406, fmt::format("answer nested more than {} levels deep", jsondepth::kMaxAnswerDepth), nullptr);
             out = nlohmann::json::parse(res->body);
             const bool statusEnvelope = envelope::usesStatusEnvelope(res->get_header_value("Host"), clientApiBaseUrl);
             std::string failure;
@@ -163,9 +144,11 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
             setText(err, tr("JSON解析错误").toStdString());
             return 900;
         }
-        SPDLOG_DEBUG("ID: {}, response Ok\n+-------+-----------------------------------\n|status\t|{}\n|body\t|\n{}\n"
-                     "+-------+-----------------------------------\n",
-                     id, res->status, maskedDump(out, 2));
+        if (spdlog::should_log(spdlog::level::debug)) {
+            SPDLOG_DEBUG("ID: {}, response Ok\n+-------+-----------------------------------\n|status\t|{}\n|body\t|\n"
+                         "{}\n+-------+-----------------------------------\n",
+                         id, res->status, maskedDump(out, 2));
+        }
         return result;
     }
     SPDLOG_WARN("ID: {}, http error. {}", id, text);
@@ -315,14 +298,14 @@ bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::s
     QEventLoop loop;
     state->loop = &loop;
     QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
-    pool->start([state, job = std::move(job)] {
+    pool->start(helmkit::withCrashStack([state, job = std::move(job)] {
         const int jobResult = job(state->err);
         std::lock_guard lock(state->mutex);
         state->result = jobResult;
         state->finished = true;
         if (state->loop)
             QMetaObject::invokeMethod(state->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    }));
     loop.exec();
 
     std::lock_guard lock(state->mutex);

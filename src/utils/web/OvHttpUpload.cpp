@@ -137,7 +137,7 @@ int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>&
     try {
         if (!answer.is_object())
             throw nlohmann::json::type_error::create(302, "type must be object, but is " + std::string(answer.type_name()), &answer);
-        result = answer.contains("code") ? static_cast<int>(envelope::number(answer.at("code"))) : 0;
+        result = answer.contains("code") ? envelope::number(answer.at("code")) : 0;
         const std::string msg = answer.contains("msg") ? answer.at("msg").get<std::string>() : "success";
         if (err)
             *err = msg;

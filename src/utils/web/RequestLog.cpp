@@ -1,5 +1,7 @@
 #include "utils/web/RequestLog.h"
 
+#include "utils/web/JsonDepth.h"
+
 #include <fmt/format.h>
 
 namespace {
@@ -59,6 +61,10 @@ std::string formLogText(const std::vector<httplib::MultipartFormData>& items)
 
 std::string maskedDump(const nlohmann::json& value, int indent)
 {
+    // Copying, masking and dumping each recurse once per level of nesting.
+    if (jsondepth::valueNestsDeeperThan(value, jsondepth::kMaxAnswerDepth))
+        return fmt::format("<{} nested more than {} levels deep, not dumped>", value.type_name(),
+                           jsondepth::kMaxAnswerDepth);
     nlohmann::json copy = value;
     maskCredentials(copy);
     return copy.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);

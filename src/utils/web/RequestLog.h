@@ -19,5 +19,6 @@ std::string paramsLogText(const std::multimap<std::string, std::string>& params)
 std::string formLogText(const std::vector<httplib::MultipartFormData>& items);
 
 // The value dumped with the indentation (non-ASCII as UTF-8), every member named
-// "password" or "ticket", at any depth, replaced by "***".
+// "password" or "ticket", at any depth, replaced by "***". A value nested more
+// deeply than any answer may be is not dumped: a short note stands for it.
 std::string maskedDump(const nlohmann::json& value, int indent);

@@ -25,10 +25,11 @@ bool isFinal(int status)
 
 } // namespace
 
-DemoService::DemoService(const fs::path& dataDir)
+DemoService::DemoService(const fs::path& dataDir, const QStringList& arguments)
 {
     process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())});
+                   QStringList{"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())} +
+                       arguments);
     if (!process_.waitForStarted(5000))
         throw std::runtime_error("the demo service does not start");
     for (std::string* address : {&base, &httpsBase}) {
@@ -234,7 +235,7 @@ std::wstring DownloadTest::wide(const fs::path& path) const
 void DemoDownloadTest::SetUp()
 {
     DownloadTest::SetUp();
-    demo = std::make_unique<DemoService>(dir / "demo");
+    demo = std::make_unique<DemoService>(dir / "demo", demoArguments);
 }
 
 void DemoDownloadTest::TearDown()

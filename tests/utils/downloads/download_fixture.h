@@ -24,7 +24,8 @@ namespace downloadtest {
 // The local demo service, run as a child process for the whole test.
 class DemoService {
 public:
-    DemoService(const std::filesystem::path& dataDir);
+    // `arguments` go on the service's command line after the port and data options.
+    DemoService(const std::filesystem::path& dataDir, const QStringList& arguments = {});
     ~DemoService();
 
     // Replaces the misbehaviour switches; an empty object restores good behaviour.
@@ -116,6 +117,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    QStringList demoArguments; // set before SetUp: more options for the service
     std::unique_ptr<DemoService> demo;
 };
 

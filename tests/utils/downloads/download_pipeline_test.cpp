@@ -95,6 +95,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   "无效地址(-3)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Names from the service (an emulator's, an address's last part) make the target
+// path; the whole path must stay inside the item's folder before a byte is written.
+TEST_F(DemoDownloadTest, TargetOutsideTheItemFolderFailsBeforeAnyTransfer)
+{
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    const std::wstring fromRoot = L"../../../../../.." + wide(outside / "escaped.zip");
+    const struct {
+        const char* label;
+        std::wstring dir;
+        std::wstring fileName;
+    } cases[] = {
+        {"item without a folder", L"", fromRoot},
+        {"name climbing out", wide(gamesDir()), L"../outside/escaped.zip"},
+        {"name climbing out through a subfolder", wide(gamesDir()), L"sub/../../outside/escaped.zip"},
+    };
+    for (const auto& c : cases) {
+        auto task = gameTask({demo->url(kSmallGame)}, "1000002.zip");
+        task->items.front()->dir = c.dir;
+        task->items.front()->fileName = c.fileName;
+
+        const DownloadInfo end = runTask(task);
+
+        EXPECT_EQ(end.status, FAILED) << c.label;
+        EXPECT_EQ(helmkit::wideToUtf8(end.reason), "无效地址(-3)") << c.label;
+        EXPECT_TRUE(fs::is_empty(outside)) << c.label;
+    }
+}
+
 struct TlsCase {
     const char* label;
     bool trusted;
@@ -181,7 +210,7 @@ TEST_F(DemoDownloadTest, DroppedConnectionFailsAndResumesToTheSameFile)
 
     const DownloadInfo failed = runTask(task);
     ASSERT_EQ(failed.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(failed.reason).rfind("网络错误 (", 0), 0u) << helmkit::wideToUtf8(failed.reason);
+    EXPECT_EQ(helmkit::wideToUtf8(failed.reason), "网络错误 (Failed to read connection)");
     const auto kept = fs::file_size(gamesDir() / "1000058.zip.cache");
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, real.size());

@@ -27,7 +27,7 @@ void put32(std::string& out, uint32_t value)
 
 } // namespace
 
-std::string makeRawZip(const std::vector<RawZipEntry>& entries)
+std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord)
 {
     std::string body;
     std::string directory;
@@ -35,20 +35,27 @@ std::string makeRawZip(const std::vector<RawZipEntry>& entries)
         const uint32_t offset = static_cast<uint32_t>(body.size());
         const uint32_t crc = crc32(entry.data);
         const uint32_t size = static_cast<uint32_t>(entry.data.size());
-        const uint32_t flags = entry.utf8Flag ? 0x0800 : 0;
+        const uint32_t flags = (entry.utf8Flag ? 0x0800 : 0) | (entry.sizeAfterData ? 0x0008 : 0);
+        const uint32_t headerSize = entry.sizeAfterData ? 0 : size;
 
         put32(body, 0x04034b50);
         put16(body, 20);      // version needed
         put16(body, flags);
         put16(body, 0);       // stored
         put32(body, 0);       // time and date
-        put32(body, crc);
-        put32(body, size);
-        put32(body, size);
+        put32(body, entry.sizeAfterData ? 0 : crc);
+        put32(body, headerSize);
+        put32(body, headerSize);
         put16(body, static_cast<uint32_t>(entry.name.size()));
         put16(body, 0);       // extra field
         body += entry.name;
         body += entry.data;
+        if (entry.sizeAfterData) {
+            put32(body, 0x08074b50);
+            put32(body, crc);
+            put32(body, size);
+            put32(body, size);
+        }
 
         put32(directory, 0x02014b50);
         put16(directory, (3 << 8) | 20); // made by Unix
@@ -69,6 +76,8 @@ std::string makeRawZip(const std::vector<RawZipEntry>& entries)
         directory += entry.name;
     }
     std::string zip = body + directory;
+    if (!endRecord)
+        return zip;
     put32(zip, 0x06054b50);
     put16(zip, 0);
     put16(zip, 0);

@@ -100,16 +100,32 @@ TEST(ZipCompress, FailsOnAMissingFileAndLeavesNoArchive)
     EXPECT_FALSE(fs::exists(archive));
 }
 
-TEST_F(ZipInCLocale, ReadsNamesWithoutTheUtf8FlagAsCp936)
+TEST_F(ZipInCLocale, ReadsNamesWithoutTheUtf8FlagAsUtf8WhenValidElseAsCp936)
 {
     TempDir dir;
     writeBytes(dir / "a.zip", makeRawZip({
                                   {"\xD6\xD0\xCE\xC4.txt", "gbk", 0100644, false}, // 中文.txt in CP936
                                   {"目录/日本.txt", "utf8"},
+                                  {"无标记/汉字.txt", "unflagged utf8", 0100644, false}, // as Debian's zip writes
                               }));
     ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out")));
     EXPECT_EQ(readFile(dir / "out/中文.txt"), "gbk");
     EXPECT_EQ(readFile(dir / "out/目录/日本.txt"), "utf8");
+    EXPECT_EQ(readFile(dir / "out/无标记/汉字.txt"), "unflagged utf8");
+}
+
+// Streamed entries give their size only after their data; entries whose header
+// gives one must unpack to exactly that many bytes.
+TEST(ZipExtract, KeepsEveryByteOfEntriesSizedAfterTheirData)
+{
+    TempDir dir;
+    const std::string data = randomBytes(3000);
+    writeBytes(dir / "streamed.zip", makeRawZip({{"a.bin", data, 0100644, true, true},
+                                                 {"b.txt", "second", 0100644, true, true}},
+                                                false));
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "streamed.zip"), wide(dir / "out")));
+    EXPECT_TRUE(readFile(dir / "out/a.bin") == data);
+    EXPECT_EQ(readFile(dir / "out/b.txt"), "second");
 }
 
 TEST(ZipExtract, KeepsPermissionBitsButNeverSetIdBits)

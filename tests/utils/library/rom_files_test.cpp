@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -31,6 +34,31 @@ TEST_F(LibraryTest, ScanFillsAnEmptyRomListFromTheGameFolder)
     EXPECT_EQ(game.filenames, (Names{"a.nes", "b.nes"}));
     EXPECT_EQ(GameUtil::getRomPaths(game),
               (std::vector<std::wstring>{wide(dir_ / "Games/FC/1000001/a.nes"), wide(dir_ / "Games/FC/1000001/b.nes")}));
+}
+
+// The scan reads each entry's kind from the listing and stats only links; names
+// reach the ROM list exactly as the folder holds them.
+TEST_F(LibraryTest, ScanSortsEntriesByKindAndKeepsNamesByteForByte)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = dir_ / "Games/FC/1000002";
+    file("Games/FC/1000002/plain.nes");
+    file("Games/elsewhere/target.nes");
+    fs::create_directories(dir_ / "Games/elsewhere/folder.nes");
+    fs::create_symlink(dir_ / "Games/elsewhere/target.nes", folder / "linked.nes");
+    fs::create_directory_symlink(dir_ / "Games/elsewhere/folder.nes", folder / "linked-folder.nes");
+    fs::create_symlink(dir_ / "Games/elsewhere/gone.nes", folder / "dangling.nes");
+    fs::create_directories(folder / "folder.nes");
+    std::ofstream(folder / "back\\slash.nes") << "x";
+    std::ofstream(folder / "latin1-\xe9.nes") << "x";
+
+    db::Game game;
+    game.id = 1000002;
+    game.emu_type = FC;
+    game.save_menu = folder.string();
+    EXPECT_TRUE(GameUtil::scanRomFiles(game));
+    EXPECT_EQ(game.filenames,
+              (Names{"back\\slash.nes", "dangling.nes", "latin1-\xe9.nes", "linked.nes", "plain.nes"}));
 }
 
 TEST_F(LibraryTest, ScanLeavesGamesItMustNotTouch)

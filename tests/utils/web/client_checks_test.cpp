@@ -114,6 +114,14 @@ TEST(RequestLog, CredentialsNeverReachTheLog)
     EXPECT_NE(dump.find("\"7\""), std::string::npos) << dump;
 }
 
+TEST(RequestLog, ValueNestedTooDeeplyIsNotDumped)
+{
+    const std::string text = std::string(200000, '[') + std::string(200000, ']');
+    const std::string dump = maskedDump(nlohmann::json::parse(text), 2);
+    EXPECT_LT(dump.size(), 100u) << dump.substr(0, 100);
+    EXPECT_NE(dump.find("not dumped"), std::string::npos) << dump.substr(0, 100);
+}
+
 TEST(RequestLog, FormLineShortensLongContents)
 {
     const FormItems items{{"desc", "", "", ""},

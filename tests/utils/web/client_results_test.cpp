@@ -51,6 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"StatusWithoutMsg", 200, R"({"status":0})", nullptr, 0, "未知异常[0]"},
         ResultCase{"FloatStatusTruncated", 200, R"({"status":-2.7})", nullptr, -2, "未知异常[-2]"},
         ResultCase{"BooleanStatus", 200, R"({"status":false})", nullptr, 0, "未知异常[0]"},
+        ResultCase{"StatusBeyondIntIsUnreadable", 200, R"({"status":1e300})", nullptr, 900, "JSON解析错误"},
+        ResultCase{"HugeNegativeStatusIsUnreadable", 200, R"({"status":-1e300})", nullptr, 900, "JSON解析错误"},
+        ResultCase{"IntegerStatusBeyondIntIsUnreadable", 200, R"({"status":4294967297})", nullptr, 900,
+                   "JSON解析错误"},
+        ResultCase{"LargestIntStatusStands", 200, R"({"status":2147483647.9})", nullptr, 2147483647,
+                   "未知异常[2147483647]"},
+        ResultCase{"CodeBeyondIntIsUnreadable", 200, R"({"code":1e300})", "other.invalid", 900, "JSON解析错误"},
         ResultCase{"NoStatusIgnoresCode", 200, R"({"code":0})", nullptr, 1, ""},
         ResultCase{"NotAnObject", 200, R"([1,2])", nullptr, 1, ""},
         ResultCase{"StatusAsString", 200, R"({"status":"1"})", nullptr, 900, "JSON解析错误"},
@@ -115,6 +122,27 @@ TEST_F(ClientFailures, TicketIsClearedOnTheGuiThreadWhenTheAnswerArrivesElsewher
     EXPECT_EQ(*err, "登录过期（请重新打开软件）");
     QCoreApplication::processEvents();
     EXPECT_TRUE(config->Ticket.empty());
+}
+
+// Parsing, copying, masking and dumping all go one level of the stack deeper per
+// level of nesting: such answers are refused before anything walks them.
+TEST_F(ClientFailures, AnswerNestedBeyondAnyRecordIsUnreadable)
+{
+    struct {
+        std::string body;
+        int result;
+    } cases[] = {
+        {std::string(100000, '[') + std::string(100000, ']'), 900},
+        {std::string(49, '[') + std::string(49, ']'), 900},
+        {R"({"status":1,"a":)" + std::string(47, '[') + R"("[[[[ inside a string")" + std::string(47, ']') + "}", 1},
+    };
+    for (const auto& c : cases) {
+        service.answerJson(c.body);
+        nlohmann::json out;
+        auto err = holder();
+        EXPECT_EQ(get(out, service.base(), "/deep", err, nullptr), c.result) << c.body.size();
+        EXPECT_EQ(*err, c.result == 900 ? "JSON解析错误" : "");
+    }
 }
 
 TEST_F(ClientFailures, RecordAfterTransportFailureKeepsTheTransportError)

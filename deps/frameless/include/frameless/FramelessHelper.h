@@ -13,8 +13,10 @@ class QWidget;
 
 // Gives a top-level widget with Qt::FramelessWindowHint what the system frame
 // would: resizing at its borders, dragging by its title band, maximising with a
-// double-click on that band, and content margins that keep a maximised window's
-// contents on the screen's available area.
+// double-click on that band, a one-pixel edge in the palette's Mid colour around
+// the window while it is neither maximised nor full screen (the content margins
+// keep the children inside it), and content margins that keep a maximised
+// window's contents on the screen's available area.
 //
 // Make one per window before the window is first shown, then set the borders,
 // the title-bar height and the title-bar widgets that must stay clickable. The
@@ -55,6 +57,8 @@ protected:
 private:
     void attachWindowHandle();
     void updateContentMargins();
+    bool hasEdge() const;
+    void paintEdge();
     bool handleWindowMouse(QEvent* event);
     frameless::HitArea areaAt(const QPoint& pos) const;
     bool isResizable() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 // The crash handler: when the process dies of SIGSEGV, SIGBUS, SIGILL, SIGFPE or
 // SIGABRT it writes a short report (signal, fault address, backtrace) to
@@ -16,5 +17,21 @@ extern std::wstring minidumpPath;
 // main thread. False when minidumpPath is empty or too
 // long or the handler cannot be set.
 bool installCrashHandler();
+
+// Gives the calling thread an alternate signal stack of its own (once; released
+// when the thread ends), so that a stack overflow on it still writes the report.
+// False when none can be set up.
+bool prepareThreadForCrashes();
+
+// The job, preparing the thread it runs on first: every thread and thread-pool
+// job the program starts goes through this.
+template <typename Job>
+auto withCrashStack(Job job)
+{
+    return [job = std::move(job)]() mutable {
+        prepareThreadForCrashes();
+        return job();
+    };
+}
 
 } // namespace helmkit

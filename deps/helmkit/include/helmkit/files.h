@@ -47,6 +47,11 @@ std::vector<std::wstring> listDirs(const std::wstring& dir);
 // The entries that are not folders, with native separators only.
 std::vector<std::wstring> listFiles(const std::wstring& dir);
 
+// The names (UTF-8, sorted) of the entries of the folder (a UTF-8 path) that are
+// not folders, links followed: listFiles without a path or a conversion per entry,
+// for scans over many folders.
+std::vector<std::string> listFileNames(const std::string& dir);
+
 // Text files hold one byte per character (U+0000 to U+00FF) and end lines with
 // CR LF. Reading turns CR LF into a line feed and stops at a byte 0x1A; a file
 // that cannot be opened reads as empty.

@@ -41,6 +41,12 @@ bool runCommandLines(const std::string& commandLine, std::vector<std::string>& l
 // .bat or .msi in any letter case.
 bool isWindowsProgram(const std::wstring& program);
 
+// A path as an argument for the program: for a Windows program an absolute path
+// goes through Wine's Z: drive (Z:\home\...), the form Windows programs take
+// for a file (a leading '/' reads as a switch to many of them); otherwise, and
+// for a relative path, it stays as it is.
+std::wstring pathForProgram(const std::wstring& program, const std::wstring& path);
+
 // A started program: its process id together with a pidfd, so that a signal never
 // reaches another process that reused the id (on kernels without pidfd the id
 // alone is used). Movable, not copyable.
@@ -61,7 +67,8 @@ public:
     // current one). A program without a folder is taken from the working folder
     // when it is there, else searched on PATH. A Windows program is started
     // through Wine: $WINE, else "wine" on PATH, as "wine <program> <arguments>"
-    // (Wine opens .bat and .msi files with their Windows handlers). Standard input
+    // (Wine opens .bat and .msi files with their Windows handlers), in a UTF-8
+    // locale so that Wine reads the arguments as they are given. Standard input
     // is empty, standard output and error are shared with this process. False
     // when the program cannot be started (or this object already holds one).
     bool start(const std::wstring& program, const std::vector<std::wstring>& arguments = {},

@@ -5,7 +5,10 @@
 // The registry of the Windows programs the application runs: they run under Wine,
 // so their registry is the Wine prefix's ($WINEPREFIX, else ~/.wine): the keys of
 // HKEY_LOCAL_MACHINE are read from its system.reg, those of HKEY_CURRENT_USER from
-// its user.reg. Without a prefix every read finds nothing. The start-with-the-
+// its user.reg. Wine's server writes those files only when it shuts down, a few
+// seconds after the prefix's last Windows program ended; a read while it runs
+// first waits for that (at most 6 s: a server that Windows programs keep running
+// is not waited for again, the files are then read as they are). Without a prefix every read finds nothing. The start-with-the-
 // system value is an XDG autostart entry instead.
 namespace helmkit {
 
@@ -19,6 +22,12 @@ enum class RegistryView { Bits32, Bits64 };
 // else ~/.wine; empty when no home folder is known.
 std::wstring winePrefix();
 
+// A file or folder of the Wine prefix by its path below the prefix folder
+// ("drive_c/windows/SysWOW64/x.dll"), each name matched without regard to ASCII
+// letter case, as Windows programs find it (Wine keeps its folders in lower case).
+// A name that is not there is kept as given. Empty without a prefix.
+std::wstring winePrefixPath(const std::wstring& relative);
+
 // Error codes of regReadString, as the Windows registry gives them.
 inline constexpr long kRegistryFileNotFound = 2;
 inline constexpr long kRegistryMoreData = 234;
@@ -31,18 +40,22 @@ bool setAutoStart(const std::wstring& valueName, const std::wstring& command);
 // Removes that entry. False when it was not there or cannot be removed.
 bool removeAutoStart(const std::wstring& valueName);
 
-// Starts "wine regedit.exe /e <file> <key>" and returns at once; the export ends
-// some time later and its outcome is not reported. An absolute file path is handed
-// over through Wine's Z: drive.
-void exportRegistry(const std::string& key, const std::string& file);
+// Runs "wine regedit.exe /e <file> <key>" and waits for it (at most a minute);
+// true when the key was written to the file. A failed export leaves the file as
+// it was. An absolute file path is handed over through Wine's Z: drive.
+bool exportRegistry(const std::string& key, const std::string& file);
 
-// Starts "wine regedit.exe /s <file>" (a silent merge) and returns at once.
-void importRegistry(const std::string& file);
+// Runs "wine regedit.exe /s <file>" (a silent merge) and waits for it (at most a
+// minute), so that a program started next finds the values; true when regedit
+// ended with exit code 0.
+bool importRegistry(const std::string& file);
 
 // True when the DisplayName of an entry under
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall of the
-// view matches the ECMAScript pattern as a whole (a match inside the name does
-// not count). A pattern that is no valid regular expression matches nothing.
+// view matches the pattern as a whole (a match inside the name does not count).
+// Patterns are RE2 regular expressions (Perl-like, no backreferences or
+// lookaround) and match in time linear in the name. A pattern longer than 1024
+// bytes or that RE2 cannot compile matches nothing, with one line on standard error.
 // Without that key: "Failed to open registry key." on standard error and false.
 bool findUninstallEntry(const std::string& pattern, RegistryView view);
 

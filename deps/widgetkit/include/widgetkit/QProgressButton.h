@@ -3,8 +3,14 @@
 #include <QColor>
 #include <QPushButton>
 
+class QPainter;
+class QRegion;
+class QStyleOptionButton;
+
 // A push button whose background fills from the left with a progress colour. A new
-// value reaches the paint in a later turn of the event loop.
+// value reaches the paint in a later turn of the event loop. While the fill shows,
+// the label keeps the theme's text colour where it stays legible on the fill under
+// it and turns black or white where it would not.
 class QProgressButton : public QPushButton {
     Q_OBJECT
 
@@ -26,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawLabel(QPainter& painter, const QStyleOptionButton& option, const QRegion& area, const QColor& color);
+
     float shownProgress_ = 0;
     float progress_ = -1;
     QColor backgroundColor_{"#4A4A5C"};

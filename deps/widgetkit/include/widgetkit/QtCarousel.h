@@ -26,7 +26,8 @@ public:
     const QList<BannerItem>& items() const { return items_; }
     // -1 while no slide is current.
     int currentIndex() const { return currentIndex_; }
-    // Makes `index` the slide that the next tick shows.
+    // Makes `index` the slide that the next tick shows. Until the first tick after
+    // setItems the carousel draws no slide, so the one before `index` never flashes up.
     void setCurrentIndex(int index);
 
     // A fixed slide size for the card arrangement; fixes the widget's height to it.
@@ -102,6 +103,8 @@ private:
     Qt::Alignment alignment_ = Qt::AlignJustify;
     QColor indicatorColor_ = Qt::white;
 
+    // Set by setItems until the first tick (or a step) has made a slide current.
+    bool firstTickPending_ = false;
     bool hovered_ = false;
     QPoint mousePos_;
 };

@@ -22,7 +22,8 @@ public:
     int alignment = Qt::AlignRight | Qt::AlignTop;
     // Distance of the badge from the edges it is aligned to.
     int margin = 2;
-    QColor dotColor = Qt::red;
+    // A red dark enough for the white digits to keep a 4.5:1 contrast.
+    QColor dotColor{"#d92d20"};
     QColor textColor = Qt::white;
 
 protected:

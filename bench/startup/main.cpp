@@ -1,0 +1,207 @@
+// orvane-bench-startup: starts Orvane (fresh home folder, the local demo service)
+// and a minimal Qt Widgets program several times each and prints
+//   startup ratio: X              the minimal program's time to its first shown
+//                                 window divided by Orvane's (goal 0.67 or more)
+//   home page ms: N               Orvane's start to the filled home page
+//   idle memory delta MiB: N      resident memory of Orvane minus the minimal
+//                                 program's, both idle (goal 60 or less)
+// Both programs report their milestones through ORVANE_TEST_MILESTONES (see
+// src/main/Milestones.h). Without a display the programs run offscreen.
+
+#include "bench_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using benchsupport::Clock;
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr auto kMilestoneWait = std::chrono::seconds(30);
+constexpr auto kIdleSettle = std::chrono::seconds(3);
+
+struct RunResult {
+    std::optional<double> shownMs;
+    std::optional<double> homeMs;
+    double rssMiB = 0;
+};
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::map<std::string, int64_t> readMilestones(const QString& path)
+{
+    std::map<std::string, int64_t> found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            found.emplace(parts[0].toStdString(), parts[1].toLongLong());
+    }
+    return found;
+}
+
+double residentMiB(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts the program, waits for the milestones it must reach (until the wait runs
+// out), lets it settle, reads its resident memory and ends it.
+RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, const std::vector<std::string>& wanted)
+{
+    const fs::path scratch = benchsupport::makeScratchDir();
+    const QString milestoneFile = QString::fromStdString((scratch / "milestones").string());
+    QProcessEnvironment env = baseEnv;
+    env.insert("HOME", QString::fromStdString(scratch.string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((scratch / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((scratch / "config").string()));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString((scratch / "cache").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((scratch / "run").string()));
+    fs::create_directories(scratch / "run");
+    fs::permissions(scratch / "run", fs::perms::owner_all);
+    env.insert("ORVANE_TEST_MILESTONES", milestoneFile);
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const int64_t started = nowNs();
+    process.start(program, {});
+    RunResult result;
+    if (!process.waitForStarted(10000)) {
+        fs::remove_all(scratch);
+        return result;
+    }
+
+    const auto deadline = Clock::now() + kMilestoneWait;
+    std::map<std::string, int64_t> seen;
+    auto allSeen = [&] {
+        return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& m) { return seen.count(m) > 0; });
+    };
+    while (!allSeen() && Clock::now() < deadline && process.state() == QProcess::Running) {
+        QThread::msleep(5);
+        seen = readMilestones(milestoneFile);
+    }
+    auto since = [&](const char* name) -> std::optional<double> {
+        const auto it = seen.find(name);
+        if (it == seen.end())
+            return std::nullopt;
+        return (it->second - started) / 1e6;
+    };
+    result.shownMs = since("shown");
+    result.homeMs = since("home");
+
+    QThread::sleep(static_cast<unsigned long>(kIdleSettle.count()));
+    result.rssMiB = residentMiB(process.processId());
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    fs::remove_all(scratch);
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Series {
+    std::vector<double> shown;
+    std::vector<double> home;
+    std::vector<double> rss;
+    int failed = 0;
+
+    void add(const RunResult& run)
+    {
+        if (run.shownMs)
+            shown.push_back(*run.shownMs);
+        else
+            ++failed;
+        if (run.homeMs)
+            home.push_back(*run.homeMs);
+        if (run.rssMiB > 0)
+            rss.push_back(run.rssMiB);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString bin = QCoreApplication::applicationDirPath();
+
+    const fs::path serviceData = benchsupport::makeScratchDir();
+    QProcess service;
+    service.start(bin + "/orvane-demo-service",
+                  {"--port", "0", "--data", QString::fromStdString(serviceData.string())});
+    if (!service.waitForStarted(5000) || !service.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "the demo service did not start\n");
+        return 1;
+    }
+    const QString base = QString::fromUtf8(service.readLine().trimmed());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
+        env.insert(name, base);
+    if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    Series orvane;
+    Series minimal;
+    for (int run = 0; run < kRuns; ++run) {
+        // Alternating the two keeps a warming cache from favouring either.
+        minimal.add(runOnce(bin + "/orvane-bench-minimal-window", env, {"shown"}));
+        orvane.add(runOnce(bin + "/orvane", env, {"shown", "home"}));
+    }
+    service.terminate();
+    service.waitForFinished(5000);
+    fs::remove_all(serviceData);
+
+    if (orvane.shown.empty() || minimal.shown.empty()) {
+        std::fprintf(stderr, "no shown window reported (orvane failed %d, minimal failed %d)\n", orvane.failed,
+                     minimal.failed);
+        return 1;
+    }
+    std::printf("orvane shown ms: %.1f (median of %zu)\n", median(orvane.shown), orvane.shown.size());
+    std::printf("minimal shown ms: %.1f (median of %zu)\n", median(minimal.shown), minimal.shown.size());
+    std::printf("startup ratio: %.2f\n", median(minimal.shown) / median(orvane.shown));
+    if (orvane.home.empty())
+        std::printf("home page ms: none (the home page was not reported within %lld s)\n",
+                    static_cast<long long>(kMilestoneWait.count()));
+    else
+        std::printf("home page ms: %.0f\n", median(orvane.home));
+    std::printf("idle memory delta MiB: %.1f\n", median(orvane.rss) - median(minimal.rss));
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "main/Automation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QScreen>
+#include <QWidget>
+
+namespace automation {
+
+namespace {
+
+QJsonObject geometryOf(const QWidget* widget)
+{
+    const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
+    return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", widget->width()}, {"h", widget->height()}};
+}
+
+QWidget* findWidget(const QString& name)
+{
+    QWidget* hidden = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<QWidget*> candidates = top->findChildren<QWidget*>(name);
+        if (top->objectName() == name)
+            candidates.prepend(top);
+        for (QWidget* widget : candidates) {
+            if (widget->isVisible())
+                return widget;
+            if (!hidden)
+                hidden = widget;
+        }
+    }
+    return hidden;
+}
+
+QString textOf(const QWidget* widget)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return widget->property("text").toString();
+}
+
+QJsonObject describe(const QWidget* widget)
+{
+    QJsonObject out = geometryOf(widget);
+    out["found"] = true;
+    out["visible"] = widget->isVisible();
+    out["enabled"] = widget->isEnabled();
+    out["text"] = textOf(widget);
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        out["checked"] = button->isChecked();
+    out["class"] = widget->metaObject()->className();
+    return out;
+}
+
+QJsonObject windows()
+{
+    QJsonArray list;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        QJsonObject entry = geometryOf(top);
+        entry["title"] = top->windowTitle();
+        entry["objectName"] = top->objectName();
+        entry["class"] = top->metaObject()->className();
+        entry["active"] = top->isActiveWindow();
+        list.append(entry);
+    }
+    return {{"windows", list}};
+}
+
+QJsonObject sendKeys(const QString& text)
+{
+    const QKeySequence sequence(text, QKeySequence::PortableText);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (sequence.isEmpty() || !target)
+        return {{"ok", false}};
+    const QKeyCombination key = sequence[0];
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    return {{"ok", true}};
+}
+
+QJsonObject answer(const QString& request)
+{
+    const QString command = request.section(' ', 0, 0);
+    const QString argument = request.section(' ', 1);
+    if (command == "windows")
+        return windows();
+    if (command == "key")
+        return sendKeys(argument);
+    if (command == "grab") {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return {{"ok", screen && screen->grabWindow(0).save(argument, "PNG")}};
+    }
+    const QString name = argument.section(' ', 0, 0);
+    QWidget* widget = findWidget(name);
+    if (!widget)
+        return {{"found", false}};
+    if (command == "widget")
+        return describe(widget);
+    if (command == "click") {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return {{"ok", false}};
+        button->click();
+        return {{"ok", true}};
+    }
+    if (command == "set") {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (!edit)
+            return {{"ok", false}};
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(argument.section(' ', 1)); // emits textEdited and textChanged as typing does
+        return {{"ok", true}};
+    }
+    return {{"error", "unknown request"}};
+}
+
+} // namespace
+
+void listenIfRequested()
+{
+    const QString path = qEnvironmentVariable("ORVANE_TEST_AUTOMATION");
+    if (path.isEmpty())
+        return;
+    auto* server = new QLocalServer(qApp);
+    QLocalServer::removeServer(path);
+    if (!server->listen(path))
+        return;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                while (socket->canReadLine()) {
+                    const QString request = QString::fromUtf8(socket->readLine()).trimmed();
+                    socket->write(QJsonDocument(answer(request)).toJson(QJsonDocument::Compact) + '\n');
+                }
+            });
+        }
+    });
+}
+
+} // namespace automation

@@ -1,0 +1,20 @@
+#pragma once
+
+// Test hook, off by default: with ORVANE_TEST_AUTOMATION=<socket path> in the
+// environment the program listens on that local socket for an end-to-end test
+// driver. Each request is one line, each answer one line of JSON:
+//   windows                 the visible top-level windows: title, class, objectName,
+//                           global geometry, active
+//   widget <objectName>     the first widget of that name (visible ones first):
+//                           found, visible, enabled, text, checked, global geometry
+//   click <objectName>      clicks that button as a user would (pressed and released)
+//   set <objectName> <text> replaces the text of that line edit as typed text
+//   key <sequence>          sends the key sequence (e.g. "Ctrl+F") to the active window
+//   grab <file>             saves a screenshot of the screen as PNG
+// Without the variable nothing listens. Together with the milestones (Milestones.h)
+// this is the one place the program lets tests look inside it.
+namespace automation {
+
+void listenIfRequested();
+
+} // namespace automation

@@ -1,0 +1,163 @@
+#include "ui/gameinfo/GameInfoDialog.h"
+
+#include "db/Game.h"
+#include "emulator/CatalogueRows.h"
+#include "ui/common/GameFlow.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/dialogs/PictureDialog.h"
+#include "ui/gameitem/DecimalText.h"
+#include "utils/AppUtil2.h"
+#include "utils/DownloadTypes.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/BaseUrls.h"
+
+#include "ui_GameInfoDialog.h"
+
+#include <pixmill/ImageLoader.h>
+
+#include <QPointer>
+
+
+namespace {
+
+constexpr int kRadius = 8;
+const QSize kLandscapeCard(180, 120);
+const QSize kPortraitCard(120, 180);
+
+QString text(const std::optional<std::string>& value)
+{
+    return value ? QString::fromStdString(*value) : QString();
+}
+
+QPixmap cardPicture(const QPixmap& picture, QSize size)
+{
+    return AppUtil2::roundedPixmap(OvUtil::cropPixmap(size, picture), size, kRadius);
+}
+
+} // namespace
+
+GameInfoDialog::GameInfoDialog(apifox::Game record, QWidget* parent)
+    : BaseDialog(parent), ui(new Ui::GameInfoDialog), game(std::move(record))
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("游戏信息"));
+    initView();
+    initTitleBar(ui->wigTitleBar);
+    connect(ui->wigBanner, &QtCarousel::clicked, this, &GameInfoDialog::onCarouselClicked);
+}
+
+GameInfoDialog::~GameInfoDialog()
+{
+    delete ui;
+}
+
+void GameInfoDialog::retranslate()
+{
+    const QString buttonText = ui->btnStart->text();
+    ui->retranslateUi(this);
+    fillTexts();
+    ui->btnStart->setText(buttonText);
+}
+
+void GameInfoDialog::initView()
+{
+    loadIcon();
+
+    gameId = readDecimal<uint64_t>(game.gameid);
+    if (gameId) {
+        ui->btnStart->setText(AppUtil2::gameActionText(*gameId));
+        ui->btnStart->setTarget(static_cast<int>(*gameId), GAME);
+    } else {
+        SPDLOG_WARN("game id [{}] is not a number", game.gameid);
+        ui->btnStart->setEnabled(false);
+    }
+    fillTexts();
+
+    ui->wigBanner->setMode(QtCarousel::Cards);
+    ui->wigBanner->setAlignment(Qt::AlignCenter);
+    ui->wigBanner->setArrowPosition(QtCarousel::Outside);
+    ui->wigBanner->setArrowMode(QtCarousel::ArrowsAlways);
+    ui->wigBanner->setMaxVisible(3);
+    ui->wigBanner->setIndicatorPosition(QtCarousel::Outside);
+    ui->wigBanner->setAutoPlay(false);
+    ui->wigBanner->setIndicatorColor(palette().color(QPalette::Highlight));
+
+    ui->rating->setCount(readDecimal<int>(game.rating.value_or("0")).value_or(0));
+    ui->btnStart->setFocus(Qt::OtherFocusReason);
+    ui->wigBanner->setItemSize(kLandscapeCard);
+    loadScreenshots();
+}
+
+void GameInfoDialog::fillTexts()
+{
+    ui->lblGameName->setText(QString::fromStdString(game.gamename));
+    ui->lblOriginalName->setText(text(game.orgname));
+    ui->lblSize->setText(QString::fromStdString(game.size) + QStringLiteral("M"));
+    ui->lblEmuType->setText(QString::fromStdString(game.emulatorshortname));
+    ui->lblCategory->setText(trOV(game.categoryshortname.c_str()));
+    ui->lblLanguage->setText(trOVJoined(game));
+    ui->edtDesc->setPlainText(text(game.description));
+}
+
+void GameInfoDialog::loadIcon()
+{
+    QPointer<QLabel> icon(ui->lblIco);
+    ImageLoader::load(imageBaseUrl + game.icon)->into([icon](const QString& file) {
+        if (icon)
+            icon->setPixmap(cardPicture(QPixmap(file), icon->size()));
+    });
+}
+
+void GameInfoDialog::loadScreenshots()
+{
+    screenshots.clear();
+    const std::vector<std::string> paths = game.allscreens.value_or(std::vector<std::string>());
+    const int total = static_cast<int>(paths.size());
+    QPointer<GameInfoDialog> self(this);
+    for (const std::string& path : paths) {
+        ImageLoader::load(imageBaseUrl + path)->into([self, total](const QString& file) {
+            if (self)
+                self->addScreenshot(file, total);
+        });
+    }
+}
+
+void GameInfoDialog::addScreenshot(const QString& file, int total)
+{
+    const QPixmap picture(file);
+    std::lock_guard lock(screenshotMutex);
+    if (!screenshotSize.isValid()) {
+        screenshotSize = picture.width() < picture.height() ? kPortraitCard : kLandscapeCard;
+        ui->wigBanner->setItemSize(screenshotSize);
+    }
+    BannerItem slide;
+    slide.pixmap = cardPicture(picture, screenshotSize);
+    slide.data = file;
+    screenshots.append(slide);
+    if (screenshots.size() == total)
+        ui->wigBanner->setItems(screenshots);
+}
+
+void GameInfoDialog::onCarouselClicked(int index, QVariant)
+{
+    QList<BannerItem> pictures;
+    for (const BannerItem& shot : screenshots) {
+        BannerItem picture;
+        picture.pixmap = QPixmap(shot.data.toString());
+        pictures.append(picture);
+    }
+    PictureDialog viewer(QString::fromStdString(game.gamename), pictures, index, this);
+    viewer.exec();
+}
+
+void GameInfoDialog::on_btnStart_clicked()
+{
+    db::Game row;
+    if (!gameId || !toDbGame(game, row)) {
+        SPDLOG_WARN("game [{}] cannot become a library row", game.gameid);
+        return;
+    }
+    if (GameFlow* flow = GameFlow::of(OvUtil::mainWindow))
+        flow->onGameButtonClicked(row, ui->btnStart);
+}

@@ -1,0 +1,113 @@
+#include "ui/gameitem/AbstractItem.h"
+
+#include "db/Game.h"
+#include "ui/common/GameFlow.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/common/SignalMgr.h"
+#include "ui/gameitem/QtFcLabel.h"
+#include "utils/AppUtil2.h"
+#include "utils/DownloadTypes.h"
+#include "utils/OvUtil.h"
+#include "utils/web/BaseUrls.h"
+
+#include <pixmill/ImageLoader.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+std::string catalogueImageUrl(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return imageBaseUrl + path;
+    return path;
+}
+
+AbstractItem::AbstractItem(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    if (OvUtil::signalMgr)
+        connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &AbstractItem::onGameRemoved);
+}
+
+AbstractItem::~AbstractItem() = default;
+
+void AbstractItem::setProgressButton(ProgressButton* progressButton)
+{
+    if (button)
+        disconnect(button, nullptr, this, nullptr);
+    button = progressButton;
+    button->setMouseTracking(true);
+    connect(button, &QPushButton::clicked, this, &AbstractItem::onBtnProgressClicked);
+    if (game)
+        followGame();
+}
+
+void AbstractItem::followGame()
+{
+    button->setText(AppUtil2::gameActionText(game->id));
+    button->setTarget(static_cast<int>(game->id), GAME);
+}
+
+void AbstractItem::setDbGame(const db::Game& newGame)
+{
+    game = std::make_unique<db::Game>(newGame);
+    if (button)
+        followGame();
+    if (QtFcLabel* cover = iconLabel()) {
+        QPointer<QtFcLabel> guard(cover);
+        ImageLoader::load(catalogueImageUrl(game->icon))->into([guard](const QString& file) {
+            if (guard)
+                guard->setPixmap(QPixmap(file));
+        });
+        cover->setMouseTracking(true);
+    }
+}
+
+void AbstractItem::setTags(const QStringList& tags)
+{
+    if (QtFcLabel* cover = iconLabel()) {
+        for (const QString& tag : tags)
+            cover->addTag(tag);
+    }
+}
+
+void AbstractItem::showEvent(QShowEvent* event)
+{
+    QLabel* label = nameLabel();
+    if (firstShow && label && game) {
+        firstShow = false;
+        const QString name = QString::fromStdString(game->name);
+        label->setToolTip(name);
+        label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->width(), Qt::TextSingleLine));
+    }
+    QWidget::showEvent(event);
+}
+
+void AbstractItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && game && game->type == 1) {
+        // The page may rebuild its tiles while the dialog is up.
+        QPointer<AbstractItem> self(this);
+        OvUtil::showGameInfo(game->id, OvUtil::mainWindow);
+        if (!self)
+            return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AbstractItem::onBtnProgressClicked()
+{
+    if (!button || !game || button->taskId() != 0)
+        return;
+    if (GameFlow* flow = GameFlow::of(OvUtil::mainWindow))
+        flow->onGameButtonClicked(*game, button);
+}
+
+void AbstractItem::onGameRemoved(uint64_t)
+{
+    // A button that follows a task shows that task's state; only idle buttons
+    // take the action text again.
+    if (button && game && button->taskId() == 0)
+        button->setText(AppUtil2::gameActionText(game->id));
+}

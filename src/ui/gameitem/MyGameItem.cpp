@@ -1,0 +1,181 @@
+#include "ui/gameitem/MyGameItem.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/SignalMgr.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/dialogs/MessageBox2.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/GameUtil.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+
+#include "ui_MyGameItem.h"
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when folder lies strictly below base, links resolved.
+bool liesBelow(const std::wstring& folder, const std::wstring& base)
+{
+    if (folder.empty() || base.empty())
+        return false;
+    const fs::path relative = fs::path(folder).lexically_normal().lexically_relative(fs::path(base).lexically_normal());
+    return !relative.empty() && helmkit::confinedPath(base, relative.wstring()).has_value();
+}
+
+// A game folder may be deleted only below RomPath, and inside the LocalGame folder
+// only below it, never the shared folders themselves.
+bool isDeletableGameFolder(const std::wstring& folder)
+{
+    if (!OvUtil::config)
+        return false;
+    const std::wstring romPath = OvUtil::config->RomPath;
+    const std::wstring localPath = OvUtil::config->localGamePath();
+    if (!liesBelow(folder, romPath))
+        return false;
+    return fs::path(folder).lexically_normal() != fs::path(localPath).lexically_normal();
+}
+
+} // namespace
+
+MyGameItem::MyGameItem(QWidget* parent) : AbstractItem(parent), ui(new Ui::MyGameItem)
+{
+    ui->setupUi(this);
+    setProgressButton(ui->btnDownload);
+    ui->lbl->layout()->setAlignment(Qt::AlignBottom | Qt::AlignRight);
+    ui->lbl->setPixmapSize(QSize(70, 70));
+    ui->btnRemove->setIcon(QIcon(QStringLiteral(":/icon/ic_remove_white.svg")));
+    ui->btnOpen->setIcon(QIcon(QStringLiteral(":/icon/ic_open_white.svg")));
+    ui->btnRename->setIcon(QIcon(QStringLiteral(":/icon/ic_rename.svg")));
+}
+
+MyGameItem::~MyGameItem()
+{
+    delete ui;
+}
+
+void MyGameItem::setDbGame(const db::Game& game)
+{
+    AbstractItem::setDbGame(game);
+    ui->btnRename->setVisible(game.type != 1);
+}
+
+QLabel* MyGameItem::nameLabel() const
+{
+    return ui->lblName;
+}
+
+QtFcLabel* MyGameItem::iconLabel() const
+{
+    return ui->lbl;
+}
+
+QString MyGameItem::fullName() const
+{
+    return dbGame() ? QString::fromStdString(dbGame()->name) : ui->lblName->text();
+}
+
+void MyGameItem::changeEvent(QEvent* event)
+{
+    AbstractItem::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        // The button keeps the state it shows; only the form's own texts change.
+        const QString buttonText = ui->btnDownload->text();
+        const QString nameText = ui->lblName->text();
+        ui->retranslateUi(this);
+        ui->lblName->setText(nameText);
+        if (dbGame())
+            ui->btnDownload->setText(buttonText);
+    }
+}
+
+void MyGameItem::on_btnOpen_clicked()
+{
+    if (!dbGame())
+        return;
+    const auto paths = GameUtil::getRomPaths(*dbGame());
+    if (paths.empty()) {
+        SPDLOG_ERROR("game paths is empty. game id {}", dbGame()->id);
+        AppUtil2::warning(tr("获取游戏路径失败"), nullptr);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(helmkit::parentPath(paths.front()))));
+}
+
+void MyGameItem::on_btnRemove_clicked()
+{
+    // The page may rebuild its tiles while the question is up (a download finished),
+    // so the question belongs to the window, never to the tile.
+    QPointer<MyGameItem> self(this);
+    const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(fullName()),
+                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (!self || answer != QMessageBox::Ok || !dbGame())
+        return;
+    SPDLOG_INFO("remove game {}", dbGame()->name);
+    if (!removeGame())
+        return;
+    if (OvUtil::signalMgr)
+        emit OvUtil::signalMgr->gameRemoved(dbGame()->id);
+}
+
+bool MyGameItem::removeGame()
+{
+    const db::Game& game = *dbGame();
+    const std::wstring folder = helmkit::utf8ToWide(game.save_menu);
+    if (!isDeletableGameFolder(folder)) {
+        SPDLOG_WARN("game folder {} lies outside the game folders, not deleted", game.save_menu);
+        AppUtil2::error(tr("游戏目录不在下载目录中，未删除"), nullptr);
+        return false;
+    }
+    if (helmkit::exists(folder) && !helmkit::removePath(folder)) {
+        AppUtil2::error(tr("删除游戏文件失败"), nullptr);
+        return false;
+    }
+    if (!DbUtil::remove<db::Game>(game.id)) {
+        AppUtil2::error(tr("删除游戏记录失败"), nullptr);
+        return false;
+    }
+    return true;
+}
+
+void MyGameItem::on_btnRename_clicked()
+{
+    const QString current = fullName();
+    QPointer<MyGameItem> self(this);
+    const QString name = InputDialog::getText(window(), tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
+    if (!self || name.isEmpty() || name == current || !dbGame())
+        return;
+    const uint64_t id = dbGame()->id;
+    SPDLOG_INFO("rename game. id {}, {} -> {}", id, current.toStdString(), name.toStdString());
+    try {
+        auto row = DbUtil::storage()->get_pointer<db::Game>(id);
+        if (!row) {
+            SPDLOG_DEBUG("not found local game id {}", id);
+            AppUtil2::error(tr("数据库中不存在该游戏"), nullptr);
+            return;
+        }
+        row->name = name.toStdString();
+        DbUtil::storage()->replace(*row);
+        *mutableGame() = *row;
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("rename game {} failed: {}", id, e.what());
+        AppUtil2::error(tr("修改失败"), nullptr);
+        return;
+    }
+    ui->lblName->setToolTip(name);
+    ui->lblName->setText(
+        ui->lblName->fontMetrics().elidedText(name, Qt::ElideRight, ui->lblName->width(), Qt::TextSingleLine));
+    AppUtil2::success(tr("修改成功"), nullptr);
+}

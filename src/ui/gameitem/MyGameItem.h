@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/gameitem/AbstractItem.h"
+
+namespace Ui {
+class MyGameItem;
+}
+
+// The tile of the my-games page: cover with remove, open-folder and rename buttons
+// (rename only for imported games), name and the launch button. A removal deletes
+// the game's folder and its library row and announces it through
+// SignalMgr::gameRemoved; it deletes a folder only when it lies below RomPath.
+class MyGameItem : public AbstractItem {
+    Q_OBJECT
+
+public:
+    explicit MyGameItem(QWidget* parent = nullptr);
+    ~MyGameItem() override;
+
+    void setDbGame(const db::Game& game) override;
+
+    QLabel* nameLabel() const override;
+    QtFcLabel* iconLabel() const override;
+
+private slots:
+    void on_btnRemove_clicked();
+    void on_btnOpen_clicked();
+    void on_btnRename_clicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Deletes the game's folder and row; false, with an error toast, when either is
+    // still there afterwards or the folder lies outside the game folders.
+    bool removeGame();
+    QString fullName() const;
+
+    Ui::MyGameItem* ui;
+};

@@ -1,0 +1,93 @@
+#include "ui/gameitem/QtFcLabel.h"
+
+#include "utils/AppUtil2.h"
+#include "utils/OvUtil.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kRadius = 8;
+
+void paintTags(QPainter& painter, const QStringList& tags, int height)
+{
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int fh = metrics.height();
+    int x = 2;
+    for (const QString& tag : tags) {
+        const int tw = metrics.horizontalAdvance(tag);
+        const QRect badge(x, height - fh - 8, tw + 8, fh + 4);
+        QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
+        gradient.setColorAt(0, QColor("#2552FF"));
+        gradient.setColorAt(1, QColor("#C86DFF"));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(badge, 4, 4);
+        painter.setPen(Qt::white);
+        painter.drawText(badge, Qt::AlignCenter, tag);
+        x += tw + 10;
+    }
+}
+
+} // namespace
+
+QtFcLabel::QtFcLabel(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void QtFcLabel::addTag(QString text)
+{
+    tags.append(std::move(text));
+}
+
+void QtFcLabel::setPixmap(const QPixmap& newPixmap)
+{
+    pixmap = newPixmap;
+    cache = QPixmap();
+    update();
+}
+
+void QtFcLabel::setPixmapSize(QSize size)
+{
+    pixmapSize = size;
+    cache = QPixmap();
+}
+
+void QtFcLabel::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), kRadius, kRadius);
+    if (!allCornersRounded) {
+        clip.setFillRule(Qt::WindingFill);
+        clip.addRect(0, h / 2, w, h / 2);
+    }
+    painter.setClipPath(clip);
+
+    if (!pixmap.isNull()) {
+        if (pixmapSize.isValid()) {
+            const QRect target((w - pixmapSize.width()) / 2, (h - pixmapSize.height()) / 2, pixmapSize.width(),
+                               pixmapSize.height());
+            if (cache.isNull())
+                cache = AppUtil2::roundedPixmap(pixmap, pixmapSize, kRadius);
+            painter.drawPixmap(target, cache);
+        } else {
+            if (cache.isNull())
+                cache = OvUtil::cropPixmap(size(), pixmap);
+            painter.drawPixmap(rect(), cache);
+        }
+    }
+    paintTags(painter, tags, h);
+}

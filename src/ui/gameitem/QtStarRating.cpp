@@ -1,0 +1,27 @@
+#include "ui/gameitem/QtStarRating.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+QtStarRating::QtStarRating(QWidget* parent) : QWidget(parent) {}
+
+void QtStarRating::setCount(int value)
+{
+    if (value == count)
+        return;
+    count = value;
+    update();
+}
+
+void QtStarRating::mousePressEvent(QMouseEvent*) {}
+
+void QtStarRating::paintEvent(QPaintEvent*)
+{
+    if (count <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QSvgRenderer star(QStringLiteral(":/icon/ic_star.svg"));
+    for (int i = 0; i < count; ++i)
+        star.render(&painter, QRectF(16 * i, height() / 2 - 6, 12, 12));
+}

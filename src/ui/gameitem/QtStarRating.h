@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// A row of star icons, 16 px apart, for a game's rating. A press on it is taken
+// here and reaches neither the tile nor the list that holds it.
+class QtStarRating : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QtStarRating(QWidget* parent = nullptr);
+
+    // Repaints only when the count changes; 0 or less shows no star.
+    void setCount(int value);
+    int starCount() const { return count; }
+
+    QSize sizeHint() const override { return {80, 16}; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int count = -1;
+};

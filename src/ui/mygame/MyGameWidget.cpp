@@ -1,0 +1,268 @@
+#include "ui/mygame/MyGameWidget.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/SignalMgr.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/gameitem/MyGameItem.h"
+#include "ui/loading/LoadingWidget2.h"
+#include "ui/mygame/LibraryScan.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/EmuType.h"
+#include "utils/EmulatorUtil.h"
+#include "utils/GameUtil.h"
+#include "utils/OvUtil.h"
+
+#include "ui_MyGameWidget.h"
+
+#include <helmkit/strings.h>
+
+#include <QAction>
+#include <QCollator>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QListWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+MyGameItem* tileOf(QListWidget* list, QListWidgetItem* item)
+{
+    return qobject_cast<MyGameItem*>(list->itemWidget(item));
+}
+
+void processEventsOnce()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGameWidget)
+{
+    ui->setupUi(this);
+    orderDescending[ui->btnOrderByTime] = true;
+    orderDescending[ui->btnOrderByName] = true;
+    init();
+    if (OvUtil::downloadMgr) {
+        connect(OvUtil::downloadMgr, &DownloadMgr::dbGameFinished, this, [this](uint64_t) {
+            if (ui->btnAll->isChecked() || ui->btnInet->isChecked())
+                reloadList();
+        });
+    }
+    connect(ui->edtSearch, &QLineEdit::textChanged, this, &MyGameWidget::filter);
+    connect(importButton, &QPushButton::clicked, this, &MyGameWidget::onBtnImportClicked);
+    if (OvUtil::signalMgr)
+        connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &MyGameWidget::onGameRemoved);
+}
+
+MyGameWidget::~MyGameWidget()
+{
+    delete ui;
+}
+
+void MyGameWidget::init()
+{
+    importButton = new QPushButton(tr("导入游戏"), ui->lstMyGame);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setStyleSheet(QStringLiteral("border: 1px solid #8760F3; margin: 16px 0px;"));
+    auto* overlay = new QHBoxLayout(ui->lstMyGame);
+    overlay->addWidget(importButton, 0, Qt::AlignBottom | Qt::AlignHCenter);
+
+    ui->cbEmulator->clear();
+    {
+        const QSignalBlocker blocker(ui->cbEmulator);
+        for (const auto& entry : emuTypes) {
+            const QString name = entry.type == ALLEMULATOR ? tr("全部") : QString::fromLatin1(entry.name.data(),
+                                                                                             entry.name.size());
+            ui->cbEmulator->addItem(name, static_cast<int>(entry.type));
+        }
+    }
+
+    ui->bgOrder->setId(ui->btnOrderByTime, 0);
+    ui->bgOrder->setId(ui->btnOrderByName, 1);
+    lastOrderButton = nullptr;
+    updateOrderIcons(ui->btnOrderByTime);
+    ui->edtSearch->addAction(QIcon(QStringLiteral(":/icon/ic_search_dark.svg")), QLineEdit::LeadingPosition);
+}
+
+void MyGameWidget::updateOrderIcons(QAbstractButton* btn)
+{
+    if (btn == lastOrderButton)
+        orderDescending[btn] = !orderDescending[btn];
+    btn->setIcon(QIcon(orderDescending[btn] ? QStringLiteral(":/icon/ic_descending_order_checked.svg")
+                                            : QStringLiteral(":/icon/ic_ascending_order_checked.svg")));
+    QAbstractButton* other = ui->bgOrder->button((ui->bgOrder->id(btn) + 1) % 2);
+    other->setIcon(QIcon(orderDescending[other] ? QStringLiteral(":/icon/ic_descending_order.svg")
+                                                : QStringLiteral(":/icon/ic_ascending_order.svg")));
+    lastOrderButton = btn;
+}
+
+QWidget* MyGameWidget::overlayParent()
+{
+    return parentWidget() ? parentWidget()->window() : window();
+}
+
+void MyGameWidget::on_bgOrder_buttonClicked(QAbstractButton* btn)
+{
+    updateOrderIcons(btn);
+    const auto overlay = LoadingWidget2::show(overlayParent());
+    processEventsOnce();
+    reloadList();
+}
+
+void MyGameWidget::on_bgGameType_buttonClicked(QAbstractButton* btn)
+{
+    if (btn == lastTypeButton)
+        return;
+    lastTypeButton = btn;
+    filter();
+}
+
+void MyGameWidget::on_cbEmulator_currentIndexChanged(int)
+{
+    filter();
+}
+
+void MyGameWidget::sortGames(std::vector<db::Game>& games, bool byName, bool descending, int lang)
+{
+    if (!byName) {
+        std::sort(games.begin(), games.end(), [descending](const db::Game& a, const db::Game& b) {
+            return descending ? a.update_time > b.update_time : a.update_time < b.update_time;
+        });
+        return;
+    }
+    QCollator collator;
+    if (lang == 1)
+        collator = QCollator(QLocale(QLocale::Chinese));
+    else if (lang == 2)
+        collator = QCollator(QLocale(QLocale::English));
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    collator.setIgnorePunctuation(true);
+    collator.setNumericMode(true);
+    std::sort(games.begin(), games.end(), [&](const db::Game& a, const db::Game& b) {
+        const QString an = QString::fromStdString(a.name);
+        const QString bn = QString::fromStdString(b.name);
+        return descending ? collator.compare(bn, an) < 0 : collator.compare(an, bn) < 0;
+    });
+}
+
+void MyGameWidget::reloadList()
+{
+    ui->lstMyGame->clear();
+    std::vector<db::Game> games;
+    if (!DbUtil::getInstalledGames(games))
+        return;
+    QAbstractButton* order = ui->bgOrder->checkedButton();
+    sortGames(games, order == ui->btnOrderByName, orderDescending.value(order, true),
+              OvUtil::config ? OvUtil::config->Lang : 0);
+    for (const db::Game& game : games) {
+        auto* item = new QListWidgetItem;
+        auto* tile = new MyGameItem(this);
+        const auto platform = emuTypeName(game.emu_type);
+        tile->setTags({QString::fromLatin1(platform.data(), platform.size()),
+                       game.type == 1 ? tr("网络") : tr("本地")});
+        item->setSizeHint(tile->size());
+        tile->setDbGame(game);
+        ui->lstMyGame->addItem(item);
+        ui->lstMyGame->setItemWidget(item, tile);
+    }
+    filter();
+}
+
+void MyGameWidget::filter()
+{
+    importButton->setVisible(ui->btnLocal->isChecked());
+    const QString keyword = ui->edtSearch->text();
+    const int platform = ui->cbEmulator->currentData().toInt();
+    const int kind = ui->btnInet->isChecked() ? 1 : ui->btnLocal->isChecked() ? 2 : 0;
+    for (int row = 0; row < ui->lstMyGame->count(); ++row) {
+        QListWidgetItem* item = ui->lstMyGame->item(row);
+        const MyGameItem* tile = tileOf(ui->lstMyGame, item);
+        const db::Game* game = tile ? tile->dbGame() : nullptr;
+        if (!game)
+            continue;
+        const bool hidden = (!keyword.isEmpty() && QString::fromStdString(game->name).indexOf(keyword) < 0)
+            || (platform != 0 && platform != game->emu_type) || (kind != 0 && kind != game->type);
+        item->setHidden(hidden);
+    }
+}
+
+void MyGameWidget::onGameRemoved(uint64_t gameId)
+{
+    for (int row = ui->lstMyGame->count() - 1; row >= 0; --row) {
+        const MyGameItem* tile = tileOf(ui->lstMyGame, ui->lstMyGame->item(row));
+        if (tile && tile->dbGame() && tile->dbGame()->id == gameId) {
+            delete ui->lstMyGame->takeItem(row);
+            AppUtil2::success(tr("删除成功"), nullptr);
+        }
+    }
+}
+
+void MyGameWidget::initIfNeed()
+{
+    if (!firstShow)
+        return;
+    firstShow = false;
+    const auto overlay = LoadingWidget2::show(overlayParent());
+    processEventsOnce();
+    ui->btnScan->setEnabled(false);
+    LibraryScan::refreshNames([&overlay](int done, int total) {
+        overlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));
+        processEventsOnce();
+    });
+    reloadList();
+    ui->btnScan->setEnabled(true);
+}
+
+void MyGameWidget::onBtnImportClicked()
+{
+    QStringList names;
+    QList<int> platforms;
+    for (const auto& entry : emuTypes) {
+        if (entry.type == ALLEMULATOR || entry.type == PC)
+            continue;
+        names << QString::fromLatin1(entry.name.data(), entry.name.size());
+        platforms << entry.type;
+    }
+    InputDialog dialog(tr("提示"), this);
+    dialog.setText(tr("请选择模拟器类型"));
+    dialog.setItems(names);
+    dialog.setFixedSize(285, 620);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int row = dialog.currentRow();
+    if (row < 0 || row >= platforms.size())
+        return;
+    const int platform = platforms[row];
+
+    QStringList chosen;
+    if (EmulatorUtil::needUnzip(platform))
+        chosen = QFileDialog::getOpenFileNames(this, tr("选择文件"), QString(), QString());
+    else
+        chosen << QFileDialog::getOpenFileName(this, tr("选择文件"), QString(), QString());
+    std::vector<std::wstring> files;
+    for (const QString& path : chosen) {
+        if (!path.isEmpty())
+            files.push_back(path.toStdWString());
+    }
+    if (files.empty())
+        return;
+    if (GameUtil::importGame(files, platform, 0))
+        AppUtil2::success(tr("导入成功"), nullptr);
+    const auto overlay = LoadingWidget2::show(overlayParent());
+    processEventsOnce();
+    reloadList();
+}
+
+void MyGameWidget::on_btnScan_clicked()
+{
+    const auto overlay = LoadingWidget2::show(overlayParent(), QStringLiteral("扫描中..."));
+    LibraryScan::rescan([&overlay](int done, int total) {
+        overlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));
+        processEventsOnce();
+    });
+    reloadList();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMap>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QAbstractButton;
+class QPushButton;
+
+namespace db {
+struct Game;
+}
+
+namespace Ui {
+class MyGameWidget;
+}
+
+// The my-games page: the installed games as library tiles, tagged with platform and
+// kind, filtered by kind, platform and a keyword, ordered by time or by name (numbers
+// inside names compare by value), each order in a direction the user toggles. It
+// also imports local games, rebuilds the library from the game folders, and on its
+// first showing renames catalogue games into the interface language.
+//
+// GUI thread only. The long steps run behind the busy overlay.
+class MyGameWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MyGameWidget(QWidget* parent = nullptr);
+    ~MyGameWidget() override;
+
+    // The games of the library in the order the page shows them.
+    static void sortGames(std::vector<db::Game>& games, bool byName, bool descending, int lang);
+
+private slots:
+    void on_cbEmulator_currentIndexChanged(int index);
+    void onBtnImportClicked();
+    void on_bgOrder_buttonClicked(QAbstractButton* btn);
+    void on_bgGameType_buttonClicked(QAbstractButton* btn);
+    void on_btnScan_clicked();
+
+public slots:
+    void filter();
+    void onGameRemoved(uint64_t gameId);
+    // Called at every switch to the page; works only the first time.
+    void initIfNeed();
+
+private:
+    void init();
+    void reloadList();
+    void updateOrderIcons(QAbstractButton* btn);
+    QWidget* overlayParent();
+
+    Ui::MyGameWidget* ui;
+    QPushButton* importButton = nullptr;
+    QMap<QAbstractButton*, bool> orderDescending;
+    QAbstractButton* lastOrderButton = nullptr;
+    QAbstractButton* lastTypeButton = nullptr;
+    bool firstShow = true;
+};

@@ -1,0 +1,33 @@
+#include "utils/StartupChecks.h"
+
+#include "db/DbUtil.h"
+#include "utils/SpdlogUtil.h"
+
+#include <helmkit/strings.h>
+
+#include <exception>
+
+bool StartupChecks::openLibrary(const std::wstring& dbPath, const Tell& notice, const Tell& fatal)
+{
+    const QString path = QString::fromStdWString(dbPath);
+    try {
+        const std::wstring aside = DbUtil::init(dbPath);
+        if (!aside.empty()) {
+            notice(tr("游戏库数据库已损坏，无法读取。原文件已移至\n%1\n并已新建一个空的游戏库。")
+                       .arg(QString::fromStdWString(aside)));
+        }
+        return true;
+    } catch (const std::exception& error) {
+        SPDLOG_ERROR("cannot open the library database {}: {}", helmkit::wideToUtf8(dbPath), error.what());
+        fatal(tr("无法打开游戏库数据库\n%1\n（%2）。\n请检查磁盘空间和文件权限，然后重新打开软件。")
+                  .arg(path, QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+void StartupChecks::instanceLockFailed(const std::string& reason, const Tell& fatal)
+{
+    SPDLOG_ERROR("cannot take the single-instance lock: {}", reason);
+    fatal(tr("无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。")
+              .arg(QString::fromStdString(reason)));
+}

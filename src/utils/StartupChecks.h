@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+// The start-up steps that can find the program unable to run safely, and what
+// the user is told then. Each failure is logged and shown through the caller's
+// message functions, so that start-up never ends in an unhandled exception.
+class StartupChecks {
+    Q_DECLARE_TR_FUNCTIONS(StartupChecks)
+
+public:
+    using Tell = std::function<void(const QString& text)>;
+
+    // Opens the library database at dbPath. A damaged file that was moved aside is
+    // told once through notice (with where it went); any failure to open a library
+    // is told through fatal and gives false: the program must not go on.
+    static bool openLibrary(const std::wstring& dbPath, const Tell& notice, const Tell& fatal);
+
+    // The single-instance lock could not be taken for the reason given: another copy
+    // may be running, so the program must not go on. Told through fatal.
+    static void instanceLockFailed(const std::string& reason, const Tell& fatal);
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QPalette>
+
+// The palette of a theme (1 light, 2 dark): every role in the active, inactive and
+// disabled groups, so that a widget no style-sheet rule names still follows the
+// theme, and disabled widgets show dimmed text on a flatter background.
+QPalette themePalette(int theme);

@@ -1,0 +1,63 @@
+// The real program as a new user meets it, against the local demo service, on an X
+// server with a window manager. Screenshots of each step land in the build folder's
+// e2e-screenshots.
+
+#include "orvane_driver.h"
+
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kWindowTitle = QString::fromUtf8("奥凡模拟器");
+
+fs::path screenshotFolder()
+{
+    return fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "e2e-screenshots";
+}
+
+bool hasMainWindow(const QJsonObject& answer)
+{
+    for (const QJsonValue& window : answer["windows"].toArray()) {
+        if (window["title"].toString() == kWindowTitle)
+            return true;
+    }
+    return false;
+}
+
+class FirstStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ORVANE_TEST_WM_PID"))
+            GTEST_SKIP() << "needs an X server with a window manager (run through run_with_openbox.sh)";
+        ASSERT_FALSE(service.base().isEmpty()) << "the demo service did not start";
+    }
+
+    testsupport::TempDir dir;
+    e2e::DemoService service{dir / "demo"};
+};
+
+TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+
+    EXPECT_TRUE(hasMainWindow(orvane.waitFor("windows", hasMainWindow)));
+    orvane.screenshot("first-start");
+
+    const fs::path settings = orvane.dataDir() / "orvane.cfg";
+    ASSERT_TRUE(fs::exists(settings));
+    EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "orvane_driver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <httplib.h>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+void pause(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+DemoService::DemoService(const fs::path& data)
+{
+    process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
+                   {"--port", "0", "--data", QString::fromStdString(data.string())});
+    if (process_.waitForStarted(5000) && process_.waitForReadyRead(10000))
+        base_ = QString::fromUtf8(process_.readLine().trimmed());
+}
+
+DemoService::~DemoService()
+{
+    process_.terminate();
+    process_.waitForFinished(5000);
+}
+
+bool DemoService::misbehave(const QJsonObject& mode)
+{
+    httplib::Client control(base_.toStdString());
+    const auto res = control.Post("/__demo/mode", QJsonDocument(mode).toJson().toStdString(), "application/json");
+    return res && res->status == 200;
+}
+
+OrvaneProgram::OrvaneProgram(const fs::path& home, const DemoService& service, const fs::path& screenshots)
+    : home_(home)
+    , dataDir_(home / ".local/share/Orvane")
+    , screenshots_(screenshots)
+    , socketPath_(QString::fromStdString((home / "automation.sock").string()))
+    , serviceBase_(service.base())
+{
+}
+
+OrvaneProgram::~OrvaneProgram()
+{
+    stop();
+}
+
+bool OrvaneProgram::start()
+{
+    fs::create_directories(home_ / "run");
+    fs::permissions(home_ / "run", fs::perms::owner_all);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home_.string()));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.remove(name);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home_ / "run").string()));
+    env.insert("WINEPREFIX", QString::fromStdString((home_ / "wine").string()));
+    for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
+        env.insert(name, serviceBase_);
+    env.insert("ORVANE_TEST_AUTOMATION", socketPath_);
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(QCoreApplication::applicationDirPath() + "/orvane", {});
+    if (!process_.waitForStarted(10000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000 && process_.state() == QProcess::Running) {
+        socket_.connectToServer(socketPath_);
+        if (socket_.waitForConnected(200))
+            return true;
+        pause(50);
+    }
+    return false;
+}
+
+QJsonObject OrvaneProgram::request(const QString& line)
+{
+    if (socket_.state() != QLocalSocket::ConnectedState)
+        return {};
+    socket_.write(line.toUtf8() + '\n');
+    socket_.flush();
+    QElapsedTimer timer;
+    timer.start();
+    while (!socket_.canReadLine() && timer.elapsed() < 10000) {
+        if (!socket_.waitForReadyRead(100) && socket_.state() != QLocalSocket::ConnectedState)
+            return {};
+    }
+    return QJsonDocument::fromJson(socket_.readLine()).object();
+}
+
+QJsonObject OrvaneProgram::waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QJsonObject last;
+    do {
+        last = request(line);
+        if (done(last))
+            return last;
+        pause(100);
+    } while (timer.elapsed() < ms && process_.state() == QProcess::Running);
+    return last;
+}
+
+void OrvaneProgram::screenshot(const QString& step)
+{
+    fs::create_directories(screenshots_);
+    request("grab " + QString::fromStdString((screenshots_ / (step.toStdString() + ".png")).string()));
+}
+
+int OrvaneProgram::stop()
+{
+    socket_.abort();
+    if (process_.state() == QProcess::NotRunning)
+        return process_.exitCode();
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    return process_.exitCode();
+}
+
+} // namespace e2e

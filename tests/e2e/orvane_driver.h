@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+// Runs the real orvane executable for an end-to-end test: a fresh home folder, the
+// local demo service as its web service, and the program's automation socket
+// (src/main/Automation.h) to look at what the user would see.
+namespace e2e {
+
+class DemoService {
+public:
+    explicit DemoService(const std::filesystem::path& data);
+    ~DemoService();
+    const QString& base() const { return base_; }
+    // Switches the service's misbehaviour (an empty object restores it).
+    bool misbehave(const QJsonObject& mode);
+
+private:
+    QProcess process_;
+    QString base_;
+};
+
+class OrvaneProgram {
+public:
+    OrvaneProgram(const std::filesystem::path& home, const DemoService& service,
+                  const std::filesystem::path& screenshots);
+    ~OrvaneProgram();
+
+    bool start();
+    // One request of the automation protocol; an empty object when there is no answer.
+    QJsonObject request(const QString& line);
+    QJsonObject widget(const QString& objectName) { return request("widget " + objectName); }
+    // Polls until `done` holds for the answer of `line` or `ms` pass; the last answer.
+    QJsonObject waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done, int ms = 30000);
+    // A screenshot of the screen under the screenshot folder, named after the step.
+    void screenshot(const QString& step);
+    // Ends the program (the automation socket's close request, else SIGTERM).
+    int stop();
+
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    QProcess& process() { return process_; }
+
+private:
+    std::filesystem::path home_;
+    std::filesystem::path dataDir_;
+    std::filesystem::path screenshots_;
+    QString socketPath_;
+    QString serviceBase_;
+    QProcess process_;
+    QLocalSocket socket_;
+};
+
+} // namespace e2e

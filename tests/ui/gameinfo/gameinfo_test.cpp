@@ -1,0 +1,194 @@
+// The game information dialog against the demo service: texts, stars, screenshot
+// strip, picture viewer, the start button, and OvUtil::showGameInfo.
+
+#include "game_page_fixture.h"
+
+#include "../modal.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/dialogs/PictureDialog.h"
+#include "ui/gameinfo/GameInfoDialog.h"
+#include "ui/gameitem/GameItem.h"
+#include "ui/gameitem/QtStarRating.h"
+#include "ui/loading/LoadingWidget2.h"
+#include "utils/OvUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include <widgetkit/QtCarousel.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr uint64_t kGame = 1000001;
+
+// Runs action on the first modal dialog of that class to come up; the information
+// request waits in an event loop first, so the dialog comes some turns later.
+void onDialog(const char* className, std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, className, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(className))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(20);
+}
+
+class GameInfo : public gamepage::GamePageTest {
+protected:
+    void SetUp() override
+    {
+        GamePageTest::SetUp();
+        startDemoService();
+    }
+
+    apifox::Game record(uint64_t id = kGame)
+    {
+        apifox::Game game;
+        auto err = std::make_shared<std::string>();
+        EXPECT_EQ(OVHttp::getGameInfo(game, id, err), 1) << *err;
+        return game;
+    }
+
+    static QString labelText(QWidget& dialog, const char* name)
+    {
+        return dialog.findChild<QLabel*>(name)->text();
+    }
+};
+
+struct StripCase {
+    const char* name;
+    std::vector<std::string> screens; // empty: the record's own screenshots
+    QSize card;
+};
+
+class ScreenshotStrip : public GameInfo, public ::testing::WithParamInterface<StripCase> {};
+
+TEST_P(ScreenshotStrip, FillsOnceEveryPictureArrived)
+{
+    const StripCase& c = GetParam();
+    apifox::Game game = record();
+    if (!c.screens.empty())
+        game.allscreens = c.screens;
+    const int total = static_cast<int>(game.allscreens->size());
+    GameInfoDialog dialog(game, nullptr);
+    auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->items().size() == total; }, 10000));
+    EXPECT_EQ(dialog.screenshotCardSize(), c.card);
+    EXPECT_EQ(strip->itemSize(), c.card);
+    for (const BannerItem& slide : dialog.screenshotList())
+        EXPECT_FALSE(slide.pixmap.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ScreenshotStrip,
+    ::testing::Values(StripCase{"landscape", {}, QSize(180, 120)},
+                      StripCase{"portrait", {"/images/cover/1000001.png", "/images/cover/1000002.png"},
+                                QSize(120, 180)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameInfo, ShowsTheRecordAsPlainText)
+{
+    apifox::Game game = record();
+    game.gamename = "<b>Bold</b> & co";
+    game.description = "<script>x</script>\nline two";
+    game.rating = "4";
+    GameInfoDialog dialog(game, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QString("游戏信息"));
+    EXPECT_EQ(labelText(dialog, "lblGameName"), QString("<b>Bold</b> & co"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("lblGameName")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.findChild<QTextEdit*>("edtDesc")->toPlainText(), QString("<script>x</script>\nline two"));
+    EXPECT_EQ(labelText(dialog, "lblSize"), QString::fromStdString(game.size) + "M");
+    EXPECT_EQ(dialog.findChild<QtStarRating*>("rating")->starCount(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.findChild<QLabel*>("lblIco")->pixmap().isNull(); }, 10000));
+}
+
+TEST_F(GameInfo, SurvivesARecordWithoutItsOptionalMembers)
+{
+    apifox::Game game = record();
+    game.orgname.reset();
+    game.description.reset();
+    game.allscreens.reset();
+    game.rating.reset();
+    game.language.reset();
+    GameInfoDialog dialog(game, nullptr);
+    EXPECT_TRUE(labelText(dialog, "lblOriginalName").isEmpty());
+    EXPECT_TRUE(labelText(dialog, "lblLanguage").isEmpty());
+    EXPECT_TRUE(dialog.findChild<QTextEdit*>("edtDesc")->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.findChild<QtStarRating*>("rating")->starCount(), 0);
+    EXPECT_TRUE(dialog.findChild<QtCarousel*>("wigBanner")->items().isEmpty());
+}
+
+TEST_F(GameInfo, NumbersThatAreNotNumbersDisableTheButtonAndShowNoStars)
+{
+    apifox::Game game = record();
+    game.gameid = "12x";
+    game.rating = "many";
+    GameInfoDialog dialog(game, nullptr);
+    auto* start = dialog.findChild<ProgressButton*>("btnStart");
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(dialog.findChild<QtStarRating*>("rating")->starCount(), 0);
+    start->click();
+    EXPECT_TRUE(window->clicks.empty());
+}
+
+TEST_F(GameInfo, StartHandsTheGameToTheFlow)
+{
+    GameInfoDialog dialog(record(), nullptr);
+    auto* start = dialog.findChild<ProgressButton*>("btnStart");
+    EXPECT_EQ(start->text(), QString("获取"));
+    start->click();
+    ASSERT_EQ(window->clicks.size(), 1u);
+    EXPECT_EQ(window->clicks[0].gameId, kGame);
+    EXPECT_EQ(window->clicks[0].button, start);
+}
+
+TEST_F(GameInfo, ClickedScreenshotOpensTheViewerAtThatPicture)
+{
+    GameInfoDialog dialog(record(), nullptr);
+    auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->items().isEmpty(); }, 10000));
+    QString viewerTitle;
+    onModal([&](QWidget* modal) {
+        ASSERT_NE(qobject_cast<PictureDialog*>(modal), nullptr);
+        viewerTitle = modal->windowTitle();
+        titleBarCloseButton(modal)->click();
+    });
+    emit strip->clicked(1, QVariant());
+    EXPECT_FALSE(viewerTitle.isEmpty());
+}
+
+TEST_F(GameInfo, ShowGameInfoOpensTheDialogFromACatalogueTile)
+{
+    GameItem tile;
+    tile.setDbGame(storeGame(kGame, "Contra", 1));
+    tile.show();
+    QString title;
+    onDialog("GameInfoDialog", [&](QWidget* modal) {
+        title = modal->windowTitle();
+        titleBarCloseButton(modal)->click();
+    });
+    QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(title, QString("游戏信息"));
+}
+
+TEST_F(GameInfo, ShowGameInfoReportsAnUnknownGame)
+{
+    OvUtil::showGameInfo(999, window.get());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_NE(log().find("get game info fail"), std::string::npos);
+    EXPECT_TRUE(window->findChildren<LoadingWidget2*>().isEmpty()) << "the overlay is gone";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The cover label's clipping, fixed-size cover and badges, and the star row.
+
+#include "game_page_fixture.h"
+
+#include "ui/gameitem/QtFcLabel.h"
+#include "ui/gameitem/QtStarRating.h"
+
+#include <QImage>
+
+namespace {
+
+using gamepage::GamePageTest;
+
+QPixmap solid(QSize size, QColor color)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+QImage render(QWidget& widget)
+{
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.show();
+    return widget.grab().toImage();
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60 && qAlpha(pixel) > 200;
+}
+
+using CoverLabel = GamePageTest;
+
+TEST_F(CoverLabel, FillingCoverHasSquareBottomCornersUnlessAllAreRounded)
+{
+    for (const bool allRounded : {false, true}) {
+        QtFcLabel label;
+        label.resize(100, 80);
+        label.setAllCornersRounded(allRounded);
+        label.setPixmap(solid({200, 160}, Qt::red));
+        const QImage image = render(label);
+        EXPECT_FALSE(isRed(image.pixel(0, 0))) << "top corner is rounded";
+        EXPECT_EQ(isRed(image.pixel(0, 79)), !allRounded) << "allRounded " << allRounded;
+        EXPECT_TRUE(isRed(image.pixel(50, 40)));
+    }
+}
+
+TEST_F(CoverLabel, FixedSizeCoverIsCentredAndRoundedOnItsOwn)
+{
+    QtFcLabel label;
+    label.resize(200, 168);
+    label.setPixmapSize({70, 70});
+    label.setPixmap(solid({300, 100}, Qt::red));
+    const QImage image = render(label);
+    const int left = (200 - 70) / 2;
+    const int top = (168 - 70) / 2;
+    EXPECT_TRUE(isRed(image.pixel(left + 35, top + 35)));
+    EXPECT_FALSE(isRed(image.pixel(left - 2, top + 35)));
+    EXPECT_FALSE(isRed(image.pixel(left, top))) << "the cover's own corner is rounded";
+    EXPECT_FALSE(isRed(image.pixel(left, top + 69)));
+}
+
+TEST_F(CoverLabel, BadgesSitAlongTheBottomEdge)
+{
+    QtFcLabel label;
+    label.resize(120, 60);
+    for (const char* tag : {"FC", "网络", "A rather long tag", "Another"})
+        label.addTag(tag);
+    const QImage image = render(label);
+    // The first badge starts at x = 2 and carries the gradient's blue end.
+    const QRgb first = image.pixel(4, 60 - 8 - 2);
+    const auto bluish = [](QRgb p) { return qBlue(p) - qRed(p) > 100; };
+    EXPECT_TRUE(bluish(first));
+    EXPECT_FALSE(bluish(image.pixel(4, 10)));
+    EXPECT_EQ(label.tagList().size(), 4);
+}
+
+TEST_F(CoverLabel, FiveStarsSixteenPixelsApart)
+{
+    QtStarRating stars;
+    stars.resize(100, 16);
+    stars.setCount(5);
+    const QImage image = render(stars);
+    const QRgb background = image.pixel(99, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(image.pixel(16 * i + 6, 8), background) << "star " << i;
+    EXPECT_EQ(image.pixel(16 * 5 + 6, 8), background);
+}
+
+TEST_F(CoverLabel, NoStarsForAMissingOrNegativeRating)
+{
+    for (const int count : {0, -1}) {
+        QtStarRating stars;
+        stars.resize(100, 16);
+        stars.setCount(count);
+        const QImage image = render(stars);
+        EXPECT_EQ(image.pixel(6, 8), image.pixel(99, 0));
+    }
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// The tiles: button clicks between the download task and the main window's flow,
+// the refresh after a removal, the elided name, and the library tile's forms.
+
+#include "game_page_fixture.h"
+
+#include "../modal.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/common/SignalMgr.h"
+#include "ui/gameitem/GameItem.h"
+#include "ui/gameitem/MyGameItem.h"
+#include "ui/gameitem/NewItem.h"
+#include "ui/gameitem/QtFcLabel.h"
+#include "ui/gameitem/WeekItem.h"
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
+#include "utils/web/BaseUrls.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+using gamepage::GamePageTest;
+namespace fs = std::filesystem;
+
+constexpr uint64_t kGame = 1000042;
+
+std::shared_ptr<DownloadTask> gameTask(int64_t id, uint64_t gameId, TaskStatus status)
+{
+    auto task = std::make_shared<DownloadTask>();
+    task->id = id;
+    task->status = status;
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = DownloadMgr::makeItemId(GAME, static_cast<int>(gameId));
+    item->type = GAME;
+    item->dbId = static_cast<int>(gameId);
+    task->items.push_back(item);
+    return task;
+}
+
+DownloadInfo report(int64_t taskId, TaskStatus status, uint64_t gameId)
+{
+    DownloadInfo info;
+    info.id = taskId;
+    info.status = status;
+    info.itemType = GAME;
+    info.dbId = static_cast<int>(gameId);
+    return info;
+}
+
+struct ClickCase {
+    const char* name;
+    std::optional<TaskStatus> task; // the status the button follows; none: no task
+    bool reachesFlow;
+    TaskStatus taskAfter; // the task's status after the click (when there is one)
+};
+
+class TileClick : public GamePageTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(TileClick, OnlyAnIdleButtonReachesTheFlow)
+{
+    const ClickCase& c = GetParam();
+    GameItem tile;
+    tile.setDbGame(storeGame(kGame, "Contra", 1));
+    auto task = gameTask(7, kGame, c.task.value_or(PAUSE));
+    if (c.task) {
+        OvUtil::downloadMgr->appendTasks({task});
+        tile.progressButton()->onTaskStatusChanged(report(7, *c.task, kGame));
+    }
+
+    tile.progressButton()->click();
+
+    ASSERT_EQ(window->clicks.size(), c.reachesFlow ? 1u : 0u);
+    if (c.reachesFlow) {
+        EXPECT_EQ(window->clicks[0].gameId, kGame);
+        EXPECT_EQ(window->clicks[0].button, tile.progressButton());
+    }
+    if (c.task)
+        EXPECT_EQ(task->status, c.taskAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, TileClick,
+    ::testing::Values(ClickCase{"get", std::nullopt, true, PAUSE},
+                      ClickCase{"ready_removes_and_gets_again", IDLE, true, REMOVED},
+                      ClickCase{"pause", DOWNLOADING, false, PAUSE},
+                      ClickCase{"unzipping", UNZIPING, false, UNZIPING},
+                      ClickCase{"installing", INSTALLING, false, INSTALLING}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TileClick, ButtonTextsFollowTheLibraryAfterARemovalButNotTheTasks)
+{
+    GameItem idle;
+    idle.setDbGame(storeGame(kGame, "Contra", 1));
+    db::Game notYetInstalled = storeGame(kGame + 1, "Gradius", 1);
+    notYetInstalled.installed = false;
+    DbUtil::storage()->replace(notYetInstalled);
+    NewItem paused;
+    paused.setDbGame(notYetInstalled);
+    paused.progressButton()->onTaskStatusChanged(report(9, PAUSE, kGame + 1));
+    idle.progressButton()->setText("stale");
+
+    emit OvUtil::signalMgr->gameRemoved(123);
+
+    EXPECT_EQ(idle.progressButton()->text(), QString("启动"));
+    EXPECT_EQ(paused.progressButton()->text(), QString("恢复"));
+}
+
+TEST_F(TileClick, WeekTileKeepsTheGameWithoutAButton)
+{
+    WeekItem tile;
+    tile.setDbGame(storeGame(kGame, "Contra", 1));
+    EXPECT_EQ(tile.progressButton(), nullptr);
+    ASSERT_NE(tile.dbGame(), nullptr);
+    EXPECT_EQ(tile.dbGame()->id, kGame);
+}
+
+struct ReleaseCase {
+    const char* name;
+    Qt::MouseButton button;
+    int type;
+};
+
+class TileRelease : public GamePageTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(TileRelease, OpensNothing)
+{
+    const ReleaseCase& c = GetParam();
+    GameItem tile;
+    tile.setDbGame(storeGame(kGame, "Contra", c.type));
+    tile.show();
+    QTest::mouseRelease(&tile, c.button, {}, QPoint(20, 20));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(log().find("get game info"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TileRelease,
+                         ::testing::Values(ReleaseCase{"right_button_on_catalogue_game", Qt::RightButton, 1},
+                                           ReleaseCase{"left_button_on_imported_game", Qt::LeftButton, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CatalogueImageUrl, PrefixesOnlyServicePaths)
+{
+    imageBaseUrl = "http://img.test";
+    EXPECT_EQ(catalogueImageUrl("/covers/1.png"), "http://img.test/covers/1.png");
+    EXPECT_EQ(catalogueImageUrl("https://cdn.test/1.png"), "https://cdn.test/1.png");
+    EXPECT_EQ(catalogueImageUrl(""), "");
+}
+
+TEST_F(TileClick, LongNameIsElidedOnceWithTheFullNameAsToolTip)
+{
+    const std::string name(80, 'W');
+    GameItem tile;
+    tile.setDbGame(storeGame(kGame, name, 1));
+    tile.show();
+    QLabel* label = tile.nameLabel();
+    EXPECT_EQ(label->toolTip().toStdString(), name);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    const QString shown = label->text();
+    tile.hide();
+    label->resize(label->width() + 200, label->height());
+    tile.show();
+    EXPECT_EQ(label->text(), shown);
+}
+
+TEST_F(TileClick, CoverArrivesFromTheImageHost)
+{
+    startDemoService();
+    GameItem tile;
+    db::Game game = storeGame(kGame, "Contra", 1);
+    game.icon = "/images/cover/1000042.png";
+    tile.setDbGame(game);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }, 10000));
+}
+
+// ---- the library tile --------------------------------------------------------------
+
+class LibraryTile : public GamePageTest {
+protected:
+    // Answers the removal question with Ok (or Cancel) and clicks remove.
+    void remove(MyGameItem& tile, QMessageBox::StandardButton answer = QMessageBox::Ok)
+    {
+        onModal([answer](QWidget* modal) {
+            auto* box = modal->findChild<QMessageBox*>();
+            ASSERT_NE(box, nullptr);
+            box->button(answer)->click();
+        });
+        tile.findChild<QToolButton*>("btnRemove")->click();
+    }
+};
+
+struct RemovalCase {
+    const char* name;
+    // The game's folder, relative to the test folder; "@rom/..." lies below RomPath.
+    const char* folder;
+    int type;
+    bool removed;
+};
+
+class TileRemoval : public LibraryTile, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(TileRemoval, DeletesOnlyAFolderBelowTheGameFolders)
+{
+    const RemovalCase& c = GetParam();
+    std::string folder = c.folder;
+    const fs::path path = folder.rfind("@rom/", 0) == 0 ? romPath() / folder.substr(5) : dir / folder;
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "outside" / "precious") << "x";
+    fs::create_directories(romPath() / "FC");
+    fs::create_directory_symlink(dir / "outside", romPath() / "FC" / "linked");
+    fs::create_directories(path);
+    std::ofstream(path / "keep.me") << "x";
+
+    db::Game game = storeGame(kGame, "Contra", c.type);
+    game.save_menu = gamepage::utf8(path);
+    DbUtil::storage()->replace(game);
+    MyGameItem tile;
+    tile.setDbGame(game);
+    QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
+
+    remove(tile);
+
+    EXPECT_EQ(removed.count(), c.removed ? 1 : 0);
+    EXPECT_EQ(rowExists(kGame), !c.removed);
+    EXPECT_TRUE(fs::exists(dir / "outside" / "precious"));
+    if (c.removed) {
+        EXPECT_FALSE(fs::exists(path));
+    } else {
+        EXPECT_TRUE(fs::exists(path / "keep.me"));
+        EXPECT_NE(log().find("E | "), std::string::npos) << "an error toast";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TileRemoval,
+    ::testing::Values(RemovalCase{"catalogue_folder", "@rom/FC/1000042", 1, true},
+                      RemovalCase{"local_folder", "@rom/LocalGame/FC/0000042", 2, true},
+                      RemovalCase{"outside_rom_path", "outside", 2, false},
+                      RemovalCase{"rom_path_itself", "@rom/", 2, false},
+                      RemovalCase{"local_game_folder_itself", "@rom/LocalGame", 2, false},
+                      RemovalCase{"dot_dot_out_of_rom_path", "@rom/FC/../../outside", 2, false},
+                      RemovalCase{"link_out_of_rom_path", "@rom/FC/linked", 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibraryTile, RemovalOfAGameWhoseFolderIsAlreadyGoneDropsTheRow)
+{
+    const db::Game game = storeGame(kGame, "Contra", 1);
+    MyGameItem tile;
+    tile.setDbGame(game);
+    QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
+    remove(tile);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(rowExists(kGame));
+}
+
+TEST_F(LibraryTile, CancelledRemovalKeepsEverything)
+{
+    const db::Game game = storeGame(kGame, "Contra", 1);
+    writeRom(game);
+    MyGameItem tile;
+    tile.setDbGame(game);
+    QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
+    remove(tile, QMessageBox::Cancel);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_TRUE(rowExists(kGame));
+    EXPECT_TRUE(fs::exists(game.save_menu));
+}
+
+// Receives the addresses QDesktopServices would hand to the file browser.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(LibraryTile, OpenFolderShowsTheFolderOfTheFirstRom)
+{
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    db::Game game = storeGame(42, "Mine", 2);
+    MyGameItem withRoms;
+    withRoms.setDbGame(game);
+    withRoms.findChild<QToolButton*>("btnOpen")->click();
+    game.filenames.clear();
+    MyGameItem withoutRoms;
+    withoutRoms.setDbGame(game);
+    withoutRoms.findChild<QToolButton*>("btnOpen")->click();
+    QDesktopServices::unsetUrlHandler("file");
+
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), game.save_menu);
+    EXPECT_NE(log().find("game paths is empty. game id 42"), std::string::npos);
+}
+
+TEST_F(LibraryTile, RenameButtonOnlyForImportedGames)
+{
+    MyGameItem catalogue;
+    catalogue.setDbGame(storeGame(kGame, "Contra", 1));
+    MyGameItem imported;
+    imported.setDbGame(storeGame(42, "Mine", 2));
+    EXPECT_TRUE(catalogue.findChild<QToolButton*>("btnRename")->isHidden());
+    EXPECT_FALSE(imported.findChild<QToolButton*>("btnRename")->isHidden());
+}
+
+struct RenameCase {
+    const char* name;
+    const char* typed; // nullptr: the dialog is confirmed with its pre-filled text
+    bool rowMissing;
+    const char* storedAfter;
+};
+
+class TileRename : public LibraryTile, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(TileRename, RenamesTheRowAndTheTile)
+{
+    const RenameCase& c = GetParam();
+    const std::string longName = "A very long name of an imported game that does not fit the tile";
+    const db::Game game = storeGame(42, longName, 2);
+    MyGameItem tile;
+    tile.setDbGame(game);
+    tile.show();
+    if (c.rowMissing)
+        DbUtil::remove<db::Game>(42);
+
+    QString prefilled;
+    onModal([&](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>();
+        prefilled = edit->text();
+        if (c.typed)
+            edit->setText(QString::fromUtf8(c.typed));
+        modal->findChild<QPushButton*>("btnOk")->click();
+    });
+    tile.findChild<QToolButton*>("btnRename")->click();
+
+    EXPECT_EQ(prefilled.toStdString(), longName);
+    auto row = DbUtil::storage()->get_pointer<db::Game>(42);
+    if (c.rowMissing) {
+        EXPECT_EQ(row, nullptr);
+        EXPECT_NE(log().find("数据库中不存在该游戏"), std::string::npos);
+        return;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->name, c.storedAfter);
+    EXPECT_EQ(tile.nameLabel()->toolTip().toStdString(), c.storedAfter);
+    EXPECT_EQ(tile.dbGame()->name, c.storedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TileRename,
+    ::testing::Values(
+        RenameCase{"new_name", "魂斗罗 2", false, "魂斗罗 2"},
+        RenameCase{"unchanged_full_name", nullptr, false,
+                   "A very long name of an imported game that does not fit the tile"},
+        RenameCase{"row_gone", "Other", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+#include "gameitem_test.moc"

@@ -1,0 +1,385 @@
+// The my-games page: order, filters, removal, import, the first-show rename and the
+// rebuild of the library from the game folders (against the demo service).
+
+#include "game_page_fixture.h"
+
+#include "../modal.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/SignalMgr.h"
+#include "ui/gameitem/MyGameItem.h"
+#include "ui/gameitem/QtFcLabel.h"
+#include "ui/mygame/MyGameWidget.h"
+#include "utils/DownloadMgr.h"
+#include "utils/EmuType.h"
+#include "utils/GameUtil.h"
+#include "utils/OvUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include <helmkit/strings.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using gamepage::GamePageTest;
+
+std::vector<std::string> names(const std::vector<db::Game>& games)
+{
+    std::vector<std::string> out;
+    for (const auto& g : games)
+        out.push_back(g.name);
+    return out;
+}
+
+struct SortCase {
+    const char* name;
+    std::vector<std::string> input;
+    bool byName;
+    bool descending;
+    std::vector<std::string> expected;
+};
+
+class LibraryOrder : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(LibraryOrder, SortsAsTheUserAsked)
+{
+    const SortCase& c = GetParam();
+    std::vector<db::Game> games;
+    int64_t time = 100;
+    for (const auto& n : c.input) {
+        db::Game g;
+        g.name = n;
+        g.update_time = time++;
+        games.push_back(g);
+    }
+    MyGameWidget::sortGames(games, c.byName, c.descending, 2);
+    EXPECT_EQ(names(games), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LibraryOrder,
+    ::testing::Values(
+        SortCase{"numbers_by_value", {"Game 10", "Game 2", "Game 1"}, true, false, {"Game 1", "Game 2", "Game 10"}},
+        SortCase{"numbers_descending", {"Game 2", "Game 10", "Game 1"}, true, true, {"Game 10", "Game 2", "Game 1"}},
+        SortCase{"punctuation_ignored", {"b-2", "a:3", "a1"}, true, false, {"a1", "a:3", "b-2"}},
+        SortCase{"newest_first", {"old", "mid", "new"}, false, true, {"new", "mid", "old"}},
+        SortCase{"oldest_first", {"old", "mid", "new"}, false, false, {"old", "mid", "new"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MyGames : public GamePageTest {
+protected:
+    void SetUp() override
+    {
+        GamePageTest::SetUp();
+        page = std::make_unique<MyGameWidget>(window.get());
+    }
+    void TearDown() override
+    {
+        page.reset();
+        GamePageTest::TearDown();
+    }
+
+    QListWidget* list() const { return page->findChild<QListWidget*>("lstMyGame"); }
+
+    // The ids of the tiles shown, in grid order.
+    std::vector<uint64_t> shown() const
+    {
+        std::vector<uint64_t> ids;
+        for (int row = 0; row < list()->count(); ++row) {
+            auto* item = list()->item(row);
+            auto* tile = qobject_cast<MyGameItem*>(list()->itemWidget(item));
+            if (!item->isHidden() && tile && tile->dbGame())
+                ids.push_back(tile->dbGame()->id);
+        }
+        return ids;
+    }
+
+    template <class T>
+    T* child(const char* name) const
+    {
+        return page->findChild<T*>(name);
+    }
+
+    std::unique_ptr<MyGameWidget> page;
+};
+
+TEST_F(MyGames, OrderButtonsToggleTheirOwnDirection)
+{
+    storeGame(1000001, "Game 10", 1, 125, 300);
+    storeGame(1000002, "Game 2", 1, 125, 100);
+    storeGame(3, "Game 1", 2, 125, 200);
+    page->initIfNeed();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 3, 1000002})) << "newest first";
+
+    auto* byName = child<QPushButton>("btnOrderByName");
+    auto* byTime = child<QPushButton>("btnOrderByTime");
+    byName->click();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 1000002, 3})) << "names descending";
+    byName->click();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{3, 1000002, 1000001})) << "names ascending";
+    byTime->click();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 3, 1000002})) << "time keeps its direction";
+}
+
+TEST_F(MyGames, TilesCarryPlatformAndKindTags)
+{
+    storeGame(1000001, "Net", 1, 125);
+    storeGame(3, "Mine", 2, 120);
+    page->initIfNeed();
+    std::map<uint64_t, QStringList> tags;
+    for (auto* tile : list()->findChildren<MyGameItem*>())
+        tags[tile->dbGame()->id] = tile->iconLabel()->tagList();
+    EXPECT_EQ(tags[1000001], (QStringList{"FC", "网络"}));
+    EXPECT_EQ(tags[3], (QStringList{"GBA", "本地"}));
+}
+
+struct FilterCase {
+    const char* name;
+    const char* kindButton;
+    int platform; // EmuType, 0 for every platform
+    const char* keyword;
+    std::vector<uint64_t> expected;
+    bool importVisible;
+};
+
+class LibraryFilter : public MyGames, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(LibraryFilter, HidesWhatDoesNotMatch)
+{
+    const FilterCase& c = GetParam();
+    storeGame(1000001, "Super Contra", 1, FC, 300);
+    storeGame(1000002, "contra force", 1, GBA, 200);
+    storeGame(3, "My Contra hack", 2, FC, 100);
+    page->initIfNeed();
+
+    child<QToolButton>(c.kindButton)->click();
+    auto* platforms = child<QComboBox>("cbEmulator");
+    platforms->setCurrentIndex(platforms->findData(c.platform));
+    child<QLineEdit>("edtSearch")->setText(QString::fromUtf8(c.keyword));
+
+    EXPECT_EQ(shown(), c.expected);
+    EXPECT_EQ(page->findChild<QPushButton*>("importButton")->isVisibleTo(page.get()), c.importVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, LibraryFilter,
+    ::testing::Values(FilterCase{"everything", "btnAll", 0, "", {1000001, 1000002, 3}, false},
+                      FilterCase{"catalogue_games", "btnInet", 0, "", {1000001, 1000002}, false},
+                      FilterCase{"imported_games", "btnLocal", 0, "", {3}, true},
+                      FilterCase{"platform", "btnAll", FC, "", {1000001, 3}, false},
+                      FilterCase{"keyword_is_case_sensitive", "btnAll", 0, "Contra", {1000001, 3}, false},
+                      FilterCase{"all_three", "btnInet", FC, "Contra", {1000001}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MyGames, RemovedGameLeavesTheGrid)
+{
+    storeGame(1000001, "A", 1);
+    storeGame(3, "B", 2);
+    page->initIfNeed();
+    emit OvUtil::signalMgr->gameRemoved(3);
+    EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
+}
+
+TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
+{
+    storeGame(1000001, "A", 1);
+    const db::Game doomed = storeGame(3, "B", 2);
+    writeRom(doomed);
+    page->initIfNeed();
+    MyGameItem* tile = nullptr;
+    for (auto* t : list()->findChildren<MyGameItem*>())
+        if (t->dbGame()->id == 3)
+            tile = t;
+    ASSERT_NE(tile, nullptr);
+    onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
+    tile->findChild<QToolButton*>("btnRemove")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
+    EXPECT_FALSE(fs::exists(doomed.save_menu));
+    EXPECT_FALSE(rowExists(3));
+}
+
+TEST_F(MyGames, GridRebuiltWhileTheRemovalQuestionIsUpRemovesNothing)
+{
+    const db::Game game = storeGame(3, "B", 2);
+    writeRom(game);
+    page->initIfNeed();
+    auto* tile = list()->findChildren<MyGameItem*>().front();
+    onModal([](QWidget* modal) {
+        // A download finished meanwhile: the page rebuilds and the tile goes; then
+        // the user confirms.
+        emit OvUtil::downloadMgr->dbGameFinished(1);
+        QTimer::singleShot(50, modal, [modal] {
+            modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
+        });
+    });
+    tile->findChild<QToolButton*>("btnRemove")->click();
+    EXPECT_TRUE(rowExists(3));
+    EXPECT_TRUE(fs::exists(game.save_menu));
+    EXPECT_EQ(shown(), std::vector<uint64_t>{3});
+}
+
+TEST_F(MyGames, FinishedDownloadReloadsTheGrid)
+{
+    page->initIfNeed();
+    storeGame(1000001, "A", 1);
+    emit OvUtil::downloadMgr->dbGameFinished(1000001);
+    EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
+}
+
+TEST_F(MyGames, ImportsTheChosenFilesForThePlatform)
+{
+    page->initIfNeed();
+    const fs::path rom = dir / "picked" / "hero.nes";
+    fs::create_directories(rom.parent_path());
+    std::ofstream(rom) << "nes";
+
+    onModal([&](QWidget* platformDialog) {
+        auto* platforms = platformDialog->findChild<QListWidget*>();
+        platforms->setCurrentRow(platforms->row(platforms->findItems("FC", Qt::MatchExactly).front()));
+        onModal([&](QWidget* fileDialog) {
+            auto* files = qobject_cast<QFileDialog*>(fileDialog);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(QString::fromStdString(rom.string()));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        platformDialog->findChild<QPushButton*>("btnOk")->click();
+    });
+    child<QToolButton>("btnLocal")->click();
+    page->findChild<QPushButton*>("importButton")->click();
+
+    std::vector<db::Game> games;
+    ASSERT_TRUE(DbUtil::getAll<db::Game>(games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].type, 2);
+    EXPECT_EQ(games[0].emu_type, FC);
+    EXPECT_EQ(games[0].filenames, std::vector<std::string>{"hero.nes"});
+    EXPECT_EQ(shown(), std::vector<uint64_t>{games[0].id});
+}
+
+// ---- against the demo service ------------------------------------------------------
+
+class MyGamesOnline : public MyGames {
+protected:
+    void SetUp() override
+    {
+        MyGames::SetUp();
+        startDemoService();
+    }
+
+    // A catalogue game's folder under RomPath with one ROM file of its platform.
+    db::Game catalogueFolder(uint64_t id)
+    {
+        apifox::Game record;
+        EXPECT_EQ(OVHttp::getGameInfo(record, id, nullptr), 1);
+        const int type = std::stoi(record.emulatorid);
+        const fs::path folder = romPath() / std::string(emuTypeName(type)) / std::to_string(id);
+        fs::create_directories(folder);
+        const std::string extension = helmkit::wideToUtf8(GameUtil::getRomExtensions(type).front());
+        std::ofstream(folder / ("rom." + extension)) << "rom";
+        db::Game game;
+        game.id = id;
+        game.name = record.gamename;
+        game.emu_type = type;
+        game.save_menu = gamepage::utf8(folder);
+        return game;
+    }
+};
+
+TEST_F(MyGamesOnline, FirstShowRenamesOnlyTheName)
+{
+    config->Lang = 2;
+    db::Game stored = storeGame(1000001, "旧名字", 1, FC);
+    stored.save_menu = gamepage::utf8(dir / "elsewhere" / "1000001");
+    stored.icon = "/my/icon.png";
+    writeRom(stored);
+    DbUtil::storage()->replace(stored);
+    db::Game unknown = storeGame(1999999, "未知", 1, FC);
+    writeRom(unknown);
+
+    page->initIfNeed();
+
+    auto renamed = DbUtil::storage()->get_pointer<db::Game>(1000001);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_NE(renamed->name, "旧名字");
+    EXPECT_EQ(renamed->lang, 2);
+    EXPECT_EQ(renamed->save_menu, stored.save_menu);
+    EXPECT_EQ(renamed->icon, stored.icon);
+    EXPECT_EQ(renamed->emu_type, FC);
+    auto kept = DbUtil::storage()->get_pointer<db::Game>(1999999);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(*kept, unknown);
+}
+
+TEST_F(MyGamesOnline, RescanRebuildsFromTheFoldersWithoutLosingRows)
+{
+    // A catalogue folder the library does not know yet.
+    const db::Game fresh = catalogueFolder(1000001);
+    // A known game whose stored name is in the current language: kept without asking.
+    db::Game current = catalogueFolder(1000002);
+    current.name = "留着";
+    current.type = 1;
+    current.lang = 1;
+    current.filenames = {"rom"};
+    DbUtil::storage()->replace(current);
+    // A known game the service cannot describe: its row stays.
+    db::Game unanswered = storeGame(1999999, "服务不认识", 1, FC);
+    unanswered.lang = 2;
+    DbUtil::storage()->replace(unanswered);
+    writeRom(unanswered);
+    // A game still downloading, without files yet.
+    db::Game downloading = storeGame(1000003, "下载中", 1, FC);
+    downloading.installed = false;
+    DbUtil::storage()->replace(downloading);
+    db::DownloadTask task;
+    task.id = 1;
+    task.status = PAUSE;
+    task.item_type = GAME;
+    task.tid = 1000003;
+    DbUtil::storage()->replace(task);
+    // A game whose folder is gone, a catalogue folder with a local id, and a local
+    // folder without a number.
+    storeGame(1000004, "没了", 1, FC);
+    fs::create_directories(romPath() / "FC" / "42");
+    std::ofstream(romPath() / "FC" / "42" / "a.nes") << "x";
+    fs::create_directories(romPath() / "LocalGame" / "FC" / "abc");
+    std::ofstream(romPath() / "LocalGame" / "FC" / "abc" / "mine.nes") << "x";
+
+    page->findChild<QPushButton*>("btnScan")->click();
+
+    std::vector<db::Game> rows;
+    DbUtil::getAll<db::Game>(rows);
+    std::map<uint64_t, db::Game> byId;
+    for (const auto& r : rows)
+        byId[r.id] = r;
+    ASSERT_TRUE(byId.count(1000001));
+    EXPECT_EQ(byId[1000001].name, fresh.name);
+    EXPECT_TRUE(byId[1000001].installed);
+    EXPECT_FALSE(byId[1000001].filenames.empty());
+    EXPECT_EQ(byId[1000002].name, "留着");
+    ASSERT_TRUE(byId.count(1999999)) << "a failed request keeps the row";
+    EXPECT_EQ(byId[1999999].name, "服务不认识");
+    ASSERT_TRUE(byId.count(1000003)) << "a download in progress keeps its row";
+    EXPECT_FALSE(byId[1000003].installed);
+    EXPECT_FALSE(byId.count(1000004));
+    EXPECT_FALSE(byId.count(42));
+    const auto local = std::find_if(rows.begin(), rows.end(), [](const db::Game& g) { return g.type == 2; });
+    ASSERT_NE(local, rows.end());
+    EXPECT_EQ(local->filenames, std::vector<std::string>{"mine.nes"});
+    EXPECT_EQ(rows.size(), 5u);
+}
+
+} // namespace

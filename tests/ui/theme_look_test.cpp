@@ -1,0 +1,388 @@
+// Every dialog and widget of the toolkit, rendered in both themes with the English
+// catalogues, keeps a contrast of at least 4.5:1 between each of its texts and the
+// pixels right under that text; disabled controls are visibly dimmed and frameless
+// windows have an edge. Everything is measured on rendered pixels.
+//
+// With ORVANE_SCREENSHOT_DIR set, every rendered window is also saved there as PNG.
+
+#include "modal.h"
+#include "text_contrast.h"
+
+#include "support/isolated_home.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/ContactUsDialog.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/dialogs/MessageBox2.h"
+#include "ui/dialogs/PictureDialog.h"
+#include "ui/dialogs/QrDialog.h"
+#include "ui/dialogs/TipDialog.h"
+#include "ui/loading/LoadingWidget.h"
+#include "ui/loading/LoadingWidget2.h"
+#include "utils/Config.h"
+#include "utils/OvUtil.h"
+
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+#include <pixmill/ImageLoader.h>
+#include <widgetkit/QProgressButton.h>
+#include <widgetkit/QtListWidget2.h>
+#include <widgetkit/QtMarqueeLabel.h>
+#include <widgetkit/QtPagination.h>
+#include <widgetkit/QtToast.h>
+#include <widgetkit/QtToolButtonRedDot.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResource>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using textcontrast::TextSample;
+
+namespace {
+
+constexpr double kMinimumTextContrast = 4.5;
+
+struct ThemeCase {
+    const char* name;
+    int theme;
+};
+
+const ThemeCase kThemes[] = {{"Light", 1}, {"Dark", 2}};
+
+void PrintTo(const ThemeCase& theme, std::ostream* out)
+{
+    *out << theme.name;
+}
+
+QString themeFile(const char* name)
+{
+    const std::string program = helmkit::wideToUtf8(helmkit::modulePath());
+    return QString::fromStdString(program.substr(0, program.rfind('/')) + "/theme/" + name);
+}
+
+void saveScreenshot(QWidget* window, const std::string& name)
+{
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        textcontrast::render(window).save(QDir(folder).filePath(QString::fromStdString(name) + ".png"));
+}
+
+// The program's look in one theme and in English, with a settings record of its own.
+class ThemedTest : public testsupport::IsolatedHome {
+protected:
+    void applyTheme(int theme)
+    {
+        OvUtil::config = new Config(helmkit::utf8ToWide((home() / "orvane.cfg").string()));
+        OvUtil::config->Theme = theme;
+        ASSERT_TRUE(OvUtil::applyTheme());
+        OvUtil::loadTranslator(2);
+    }
+
+    void TearDown() override
+    {
+        QResource::unregisterResource(themeFile("ov_night.rcc"));
+        QResource::unregisterResource(themeFile("ov_dark.rcc"));
+        qApp->setStyleSheet({});
+        QApplication::setPalette(savedPalette_);
+        delete OvUtil::config;
+        OvUtil::config = nullptr;
+        IsolatedHome::TearDown();
+    }
+
+    QPalette savedPalette_ = QApplication::palette();
+};
+
+// Renders the window's texts and the extra ones one by one and expects each to
+// stand out from its background.
+void expectReadable(QWidget* window, const std::string& shot, std::vector<TextSample> extra = {})
+{
+    QApplication::processEvents();
+    saveScreenshot(window, shot);
+    std::vector<TextSample> samples = textcontrast::textsOf(window);
+    for (TextSample& sample : extra)
+        samples.push_back(std::move(sample));
+    ASSERT_FALSE(samples.empty()) << "no text found";
+    for (const TextSample& sample : samples) {
+        const double ratio = textcontrast::measure(window, sample);
+        EXPECT_GE(ratio, kMinimumTextContrast) << sample.what.toStdString();
+    }
+}
+
+// Shows a dialog that the test owns, checks it and closes it.
+void checkShown(QWidget* dialog, const std::string& shot, std::vector<TextSample> extra = {})
+{
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    expectReadable(dialog, shot, std::move(extra));
+    dialog->close();
+}
+
+// Checks the modal dialog that the next exec() shows, then closes it.
+void checkModal(const std::string& shot)
+{
+    onModal([shot](QWidget* dialog) {
+        expectReadable(dialog, shot);
+        dialog->close();
+    });
+}
+
+// A top-level page in the window background, laid out top to bottom.
+std::unique_ptr<QWidget> page(QSize size)
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(size);
+    new QVBoxLayout(host.get());
+    return host;
+}
+
+struct LookCase {
+    const char* name;
+    std::function<void(const std::string& shot)> check;
+};
+
+void PrintTo(const LookCase& look, std::ostream* out)
+{
+    *out << look.name;
+}
+
+const LookCase kLooks[] = {
+    {"MessageBox", [](const std::string& shot) {
+         checkModal(shot);
+         MessageBox2::exec(nullptr, QStringLiteral("Delete game"), QStringLiteral("Delete the game and its files?"),
+                           QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+     }},
+    {"InputText", [](const std::string& shot) {
+         checkModal(shot);
+         InputDialog::getText(nullptr, QStringLiteral("Rename"), QStringLiteral("New name:"), QLineEdit::Normal,
+                              QStringLiteral("Contra"));
+     }},
+    {"InputList", [](const std::string& shot) {
+         InputDialog dialog(QStringLiteral("Choose"), nullptr);
+         dialog.setText(QStringLiteral("Pick an emulator:"));
+         dialog.setItems({QStringLiteral("FCEUX"), QStringLiteral("MAME Plus"), QStringLiteral("DeSmuME")});
+         checkShown(&dialog, shot);
+     }},
+    {"TipDialog", [](const std::string& shot) {
+         TipDialog dialog(nullptr, QStringLiteral("The module is installed in the background."));
+         checkShown(&dialog, shot);
+     }},
+    {"AboutDialog", [](const std::string& shot) {
+         AboutDialog dialog(nullptr);
+         checkShown(&dialog, shot);
+     }},
+    {"ContactDialog", [](const std::string& shot) {
+         ContactUsDialog dialog({"help@example.com", "12345", "67890", "https://example.com"}, nullptr);
+         checkShown(&dialog, shot);
+     }},
+    {"QrDialog", [](const std::string& shot) {
+         ImageLoader::init();
+         QrDialog dialog(nullptr);
+         checkShown(&dialog, shot);
+     }},
+    {"PictureDialog", [](const std::string& shot) {
+         QPixmap picture(300, 200);
+         picture.fill(Qt::darkCyan);
+         PictureDialog dialog(QStringLiteral("Screenshots"), {BannerItem{picture, {}, {}, {}}}, 0, nullptr);
+         checkShown(&dialog, shot);
+     }},
+    {"Loading", [](const std::string& shot) {
+         auto host = page({400, 300});
+         auto* target = new QWidget(host.get());
+         host->layout()->addWidget(target);
+         auto* placeholder = new LoadingWidget(target, host.get());
+         host->show();
+         // The GUI thread waits inside the placeholder while the loader runs: the
+         // check runs from a timer there, then lets the loader finish.
+         std::promise<void> gate;
+         std::shared_future<void> open = gate.get_future().share();
+         bool checked = false;
+         placeholder->showLoading([open] { open.wait(); return std::pair{200, QString()}; });
+         QTimer::singleShot(50, host.get(), [&] {
+             expectReadable(host.get(), shot);
+             checked = true;
+             gate.set_value();
+         });
+         ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }));
+     }},
+    {"LoadingFailed", [](const std::string& shot) {
+         auto host = page({400, 300});
+         auto* target = new QWidget(host.get());
+         host->layout()->addWidget(target);
+         auto* placeholder = new LoadingWidget(target, host.get());
+         host->show();
+         placeholder->showLoading([] { return std::pair{500, QStringLiteral("The list could not be loaded")}; });
+         auto* stack = placeholder->findChild<QStackedWidget*>(QStringLiteral("stack"));
+         ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentWidget()->objectName() == "wigTimeout"; }));
+         expectReadable(host.get(), shot);
+     }},
+    {"BusyOverlay", [](const std::string& shot) {
+         auto host = page({400, 300});
+         host->layout()->addWidget(new QLabel(QStringLiteral("Games"), host.get()));
+         host->show();
+         const auto overlay = LoadingWidget2::show(host.get(), QStringLiteral("Importing games"));
+         expectReadable(host.get(), shot);
+     }},
+    {"WidgetKit", [](const std::string& shot) {
+         auto host = page({520, 480});
+         auto* pager = new QtPagination(host.get());
+         pager->setTotal(200);
+         pager->setCurrentPage(5);
+         auto* badge = new QtToolButtonRedDot(host.get());
+         badge->setText(QStringLiteral("Downloads"));
+         badge->setAutoRaise(false);
+         badge->setFixedSize(140, 40);
+         badge->count = 5;
+         auto* marquee = new QtMarqueeLabel(host.get());
+         marquee->setText(QStringLiteral("Now playing: Contra"));
+         auto* list = new QtListWidget2(host.get());
+         list->addItems({QStringLiteral("Arcade"), QStringLiteral("Famicom"), QStringLiteral("Mega Drive")});
+         auto* progress = new QProgressButton(host.get());
+         progress->setText(QStringLiteral("Download"));
+         auto* downloading = new QProgressButton(host.get());
+         downloading->setText(QStringLiteral("Downloading 50%"));
+         downloading->setProgress(50);
+         auto* box = new QCheckBox(QStringLiteral("Start with the system"), host.get());
+         box->setChecked(true);
+         auto* edit = new QLineEdit(host.get());
+         edit->setPlaceholderText(QStringLiteral("Search games"));
+         for (QWidget* widget : std::initializer_list<QWidget*>{pager, badge, marquee, list, progress, downloading, box, edit})
+             host->layout()->addWidget(widget);
+         host->show();
+         QApplication::processEvents(); // the progress reaches the paint one turn later
+         // The badge's digits against the badge: hidden by painting them in its own colour.
+         const QColor digits = badge->textColor;
+         const QPoint at = badge->mapTo(host.get(), QPoint(0, 0));
+         // The label of the half-filled button over each fill on its own.
+         const QRect bar(downloading->mapTo(host.get(), QPoint(0, 0)), downloading->size());
+         const QRect filledHalf = bar.adjusted(0, 0, -bar.width() / 2 - 2, 0);
+         const QRect emptyHalf = bar.adjusted(bar.width() / 2 + 2, 0, 0, 0);
+         auto hideLabel = [downloading] { downloading->setText(QString()); };
+         auto showLabel = [downloading] { downloading->setText(QStringLiteral("Downloading 50%")); };
+         expectReadable(host.get(), shot,
+                        {{"badge count", QRect(at, badge->size()),
+                          [badge] { badge->textColor = badge->dotColor; badge->update(); },
+                          [badge, digits] { badge->textColor = digits; badge->update(); }},
+                         {"progress label over the fill", filledHalf, hideLabel, showLabel},
+                         {"progress label beside the fill", emptyHalf, hideLabel, showLabel}});
+     }},
+    {"Toasts", [](const std::string& shot) {
+         auto host = page({520, 300});
+         host->show();
+         std::vector<TextSample> toasts;
+         const char* const texts[] = {"Copied", "Game installed", "Disk almost full", "Download failed"};
+         for (int type = QtToast::Info; type <= QtToast::Error; ++type) {
+             auto* toast = new QtToast(QString::fromLatin1(texts[type]), type, OvUtil::config->Theme, host.get());
+             // The same toast without its text, laid over it while the text is hidden.
+             auto* blank = new QtToast(QString(), type, OvUtil::config->Theme, host.get());
+             toast->move(20, 10 + 70 * type);
+             toast->show();
+             blank->setGeometry(toast->geometry());
+             toasts.push_back({QString::fromLatin1(texts[type]), toast->geometry(),
+                               [blank] { blank->show(); blank->raise(); }, [blank] { blank->hide(); }});
+         }
+         expectReadable(host.get(), shot, std::move(toasts));
+     }},
+};
+
+class TextContrast : public ThemedTest,
+                     public ::testing::WithParamInterface<std::tuple<ThemeCase, LookCase>> {};
+
+TEST_P(TextContrast, EveryTextStandsOutFromItsBackground)
+{
+    const auto& [theme, look] = GetParam();
+    applyTheme(theme.theme);
+    look.check(std::string(theme.name) + "-" + look.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, TextContrast, ::testing::Combine(::testing::ValuesIn(kThemes), ::testing::ValuesIn(kLooks)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+class ThemeStates : public ThemedTest, public ::testing::WithParamInterface<ThemeCase> {};
+
+// Each control twice, enabled and disabled; the disabled one's text must lose at
+// least half of its contrast, yet stay visible.
+TEST_P(ThemeStates, DisabledControlsAreVisiblyDimmed)
+{
+    applyTheme(GetParam().theme);
+    auto host = page({360, 420});
+    std::vector<std::pair<QWidget*, QWidget*>> pairs;
+    auto add = [&](auto make) {
+        QWidget* enabled = make();
+        QWidget* disabled = make();
+        disabled->setEnabled(false);
+        host->layout()->addWidget(enabled);
+        host->layout()->addWidget(disabled);
+        pairs.emplace_back(enabled, disabled);
+    };
+    add([&] { return new QPushButton(QStringLiteral("Install"), host.get()); });
+    add([&] { return new QLabel(QStringLiteral("Installed games"), host.get()); });
+    add([&] { return new QCheckBox(QStringLiteral("Start minimised"), host.get()); });
+    add([&] { return new QLineEdit(QStringLiteral("Contra"), host.get()); });
+    add([&] {
+        auto* button = new QToolButton(host.get());
+        button->setText(QStringLiteral("Settings"));
+        return button;
+    });
+    host->show();
+    QApplication::processEvents();
+    saveScreenshot(host.get(), std::string(GetParam().name) + "-Disabled");
+
+    const std::vector<TextSample> samples = textcontrast::textsOf(host.get());
+    auto contrastOf = [&](QWidget* widget) {
+        for (const TextSample& sample : samples) {
+            if (sample.area == QRect(widget->mapTo(host.get(), QPoint(0, 0)), widget->size()))
+                return textcontrast::measure(host.get(), sample);
+        }
+        return 0.0;
+    };
+    for (const auto& [enabled, disabled] : pairs) {
+        const double on = contrastOf(enabled);
+        const double off = contrastOf(disabled);
+        EXPECT_GE(on, kMinimumTextContrast) << enabled->metaObject()->className();
+        EXPECT_LE(off, on / 2) << disabled->metaObject()->className();
+        EXPECT_GE(off, 1.5) << disabled->metaObject()->className();
+    }
+}
+
+// Window managers draw nothing around an undecorated window: its own edge must
+// stand out from the background inside it on all four sides.
+TEST_P(ThemeStates, FramelessDialogsHaveAVisibleEdge)
+{
+    applyTheme(GetParam().theme);
+    TipDialog dialog(nullptr, QStringLiteral("Edge"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage image = textcontrast::render(&dialog);
+    const int w = image.width();
+    const int h = image.height();
+    const std::pair<QPoint, QPoint> sides[] = {
+        {{0, h / 2}, {3, h / 2}}, {{w - 1, h / 2}, {w - 4, h / 2}},
+        {{w / 2, h - 1}, {w / 2, h - 4}}, {{4, 0}, {4, 3}},
+    };
+    for (const auto& [edge, inside] : sides)
+        EXPECT_GE(textcontrast::contrast(image.pixel(edge), image.pixel(inside)), 1.4) << edge.x() << "," << edge.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, ThemeStates, ::testing::ValuesIn(kThemes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,76 @@
+// What the user is told when the library database or the single-instance lock
+// keeps the program from starting normally.
+
+#include "utils/StartupChecks.h"
+
+#include "support/temp_dir.h"
+
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LibraryCase {
+    const char* name;
+    std::function<void(const fs::path& db)> prepare;
+    bool opens;
+    int notices;
+    int fatals;
+};
+
+class LibraryAtStart : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(LibraryAtStart, TellsTheUserOnlyWhatHappened)
+{
+    testsupport::TempDir dir;
+    const fs::path db = dir / "orvane.db";
+    GetParam().prepare(db);
+    QStringList notices;
+    QStringList fatals;
+
+    const bool opened = StartupChecks::openLibrary(
+        helmkit::utf8ToWide(db.string()), [&](const QString& text) { notices << text; },
+        [&](const QString& text) { fatals << text; });
+
+    EXPECT_EQ(opened, GetParam().opens);
+    ASSERT_EQ(notices.size(), GetParam().notices);
+    ASSERT_EQ(fatals.size(), GetParam().fatals);
+    for (const QString& text : notices + fatals)
+        EXPECT_TRUE(text.contains(QString::fromStdString(dir.path().string()))) << text.toStdString();
+    if (GetParam().notices == 1) {
+        // Once only: the next start finds the fresh library.
+        EXPECT_TRUE(StartupChecks::openLibrary(helmkit::utf8ToWide(db.string()),
+                                               [&](const QString& text) { notices << text; },
+                                               [&](const QString& text) { fatals << text; }));
+        EXPECT_EQ(notices.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, LibraryAtStart,
+    ::testing::Values(
+        LibraryCase{"NewLibrary", [](const fs::path&) {}, true, 0, 0},
+        LibraryCase{"NotADatabase", [](const fs::path& db) { std::ofstream(db) << std::string(20000, 'Z'); },
+                    true, 1, 0},
+        LibraryCase{"CannotBeOpened", [](const fs::path& db) { fs::create_directories(db / "x"); }, false, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstanceLockAtStart, AFailureIsToldWithItsReason)
+{
+    QStringList fatals;
+    StartupChecks::instanceLockFailed("/run/user/1000/Orvane.lock: Read-only file system",
+                                      [&](const QString& text) { fatals << text; });
+    ASSERT_EQ(fatals.size(), 1);
+    EXPECT_TRUE(fatals[0].contains("Read-only file system"));
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// System modules and an emulator downloaded from the demo service as Windows
+// programs: the installers run under a real Wine and the module is found in the
+// prefix's registry (or system folder) afterwards.
+
+#include "wine_prefix.h"
+
+#include "utils/downloads/download_fixture.h"
+
+#include "db/DbUtil.h"
+#include "utils/moduleutil.h"
+#include "utils/web/apifox/Module.h"
+
+#include <helmkit/process.h>
+#include <helmkit/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using downloadtest::DemoDownloadTest;
+
+// The demo service serving its Windows stand-ins, and a fresh Wine prefix.
+class WineDownload : public DemoDownloadTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_WINE();
+        demoArguments = {"--windows"};
+        DemoDownloadTest::SetUp();
+        prefix = std::make_unique<winetest::WinePrefix>();
+    }
+
+    void TearDown() override
+    {
+        if (demo)
+            DemoDownloadTest::TearDown();
+        prefix.reset();
+    }
+
+    // The module with that id in the service's module list.
+    apifox::Module serviceModule(int64_t id) const
+    {
+        apifox::ModuleList list = nlohmann::json::parse(demo->fetch("/index/index/modules/"));
+        for (const auto& module : list.data.value_or(std::vector<apifox::Module>())) {
+            if (module.id == id)
+                return module;
+        }
+        ADD_FAILURE() << "no module " << id;
+        return {};
+    }
+
+    std::unique_ptr<winetest::WinePrefix> prefix;
+};
+
+struct ModuleCase {
+    const char* name;
+    int64_t id;
+};
+
+class WineModule : public WineDownload, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(WineModule, InstallsAndIsFoundRightAfterTheInstallerEnds)
+{
+    apifox::Module module = serviceModule(GetParam().id);
+    ASSERT_TRUE(helmkit::isWindowsProgram(helmkit::utf8ToWide(module.exe_name.value_or(""))));
+    ASSERT_FALSE(ModuleUtil::isInstalled(module));
+    hooks.findModule = [&module](int64_t id) { return id == module.id ? std::optional(module) : std::nullopt; };
+    hooks.installModule = &ModuleUtil::installModule;
+
+    const DownloadInfo end = runTask(mgr().createModuleTask(module));
+
+    EXPECT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    EXPECT_TRUE(ModuleUtil::isInstalled(module));
+    const std::string log = testsupport::readFile(dir / "tmp/standin-installs.log");
+    EXPECT_NE(log.find("module=" + std::to_string(module.id) + " args=" +
+                       helmkit::join(module.params.value_or(std::vector<std::string>()), " ")),
+              std::string::npos)
+        << log;
+}
+
+// 1 leaves its files in the 32-bit system folder, 2 its uninstall entry in the
+// 32-bit registry view, 3 in the 64-bit view.
+INSTANTIATE_TEST_SUITE_P(Modules, WineModule,
+                         ::testing::Values(ModuleCase{"DirectXFiles", 1}, ModuleCase{"Registry32BitView", 2},
+                                           ModuleCase{"Registry64BitView", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WineDownload, EmulatorUnpacksAsAWindowsProgramThatRunsUnderWine)
+{
+    const nlohmann::json catalogue = nlohmann::json::parse(demo->fetch("/index/index/emulators/"));
+    const nlohmann::json& entry = catalogue["data"]["FC"].at(0);
+    db::Emulator emulator;
+    emulator.id = entry["emulatorid"];
+    emulator.emu_type = entry["emulatortype"];
+    emulator.name = entry["name"];
+    emulator.download_url = entry["downloadurl"];
+    emulator.executes = entry["execute"].get<std::vector<std::string>>();
+    DbUtil::storage()->replace(emulator);
+
+    const DownloadInfo end = runTask(mgr().createEmuTask(emulator));
+
+    ASSERT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    db::Emulator stored;
+    ASSERT_TRUE(DbUtil::getById<db::Emulator>(static_cast<int>(emulator.id), stored));
+    EXPECT_TRUE(stored.installed);
+    const fs::path folder = dir / "Emulator" / std::to_string(emulator.emu_type) / emulator.name;
+    const std::wstring program = helmkit::utf8ToWide((folder / emulator.executes.front()).string());
+    ASSERT_TRUE(helmkit::isWindowsProgram(program));
+    helmkit::Process run;
+    ASSERT_TRUE(run.start(program, {}, helmkit::utf8ToWide(folder.string())));
+    ASSERT_TRUE(run.waitFor(60000));
+    EXPECT_EQ(run.exitCode(), 0);
+    const nlohmann::json runs = nlohmann::json::parse(testsupport::readFile(folder / "standin-run.json"));
+    EXPECT_EQ(runs.at(0)["cwd"], helmkit::wideToUtf8(helmkit::pathForProgram(program, helmkit::utf8ToWide(folder.string()))));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// Games started in the Windows stand-in emulator under a real Wine: the ROM path
+// as the Windows program sees it, the configuration in and back, ending a running
+// copy, and registry settings imported and exported with Wine's regedit.
+
+#include "wine_prefix.h"
+
+#include "emulator/emulator_fixture.h"
+
+#include "emulator/ConfigItem.h"
+#include "emulator/Emulator.h"
+#include "emulator/RegFileKeys.h"
+#include "utils/Config.h"
+#include "utils/EmuType.h"
+#include "utils/EmulatorUtil.h"
+
+#include <helmkit/process.h>
+#include <helmkit/registry.h>
+#include <helmkit/strings.h>
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::ScopedEnv;
+
+constexpr int64_t kGbaEmulator = 1200001;
+constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\Software\\OrvaneStandin";
+
+class WineEmulator : public EmulatorTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_WINE();
+        EmulatorTest::SetUp();
+        prefix = std::make_unique<winetest::WinePrefix>();
+    }
+
+    void TearDown() override
+    {
+        prefix.reset();
+        if (config)
+            EmulatorTest::TearDown();
+    }
+
+    // A row running the Windows stand-in with the ROM path as its one argument.
+    static db::Emulator windowsRow()
+    {
+        db::Emulator row = standinRow(kGbaEmulator, GBA);
+        row.executes = {"standin-emulator.exe"};
+        row.execute_param = "@";
+        return row;
+    }
+
+    fs::path installWindows(const db::Emulator& row, const std::map<std::string, std::string>& gamepadStore)
+    {
+        return install(row, gamepadStore, {}, winetest::windowsPrograms() / "standin-emulator.exe");
+    }
+
+    // The path as the Windows programs see it.
+    static std::string windowsForm(const fs::path& path)
+    {
+        return helmkit::wideToUtf8(helmkit::pathForProgram(L"x.exe", wide(path)));
+    }
+
+    std::unique_ptr<winetest::WinePrefix> prefix;
+};
+
+struct RomCase {
+    const char* name;
+    const char* rom;
+};
+
+class WineGameLaunch : public WineEmulator, public ::testing::WithParamInterface<RomCase> {};
+
+// Run in the C locale: the arguments still reach the Windows program as they are.
+TEST_P(WineGameLaunch, RomPathArrivesAsOneArgumentTheProgramOpens)
+{
+    ScopedEnv locale("LC_ALL", "C");
+    ScopedEnv edit("ORVANE_STANDIN_EDIT", "cfg/keys.cfg");
+    const fs::path dir = installWindows(windowsRow(), {{"keys.cfg", "pad\n"}, {"settings.ini", "s\n"}});
+    const db::Game g = game(GBA, GetParam().rom);
+
+    ASSERT_TRUE(EmulatorUtil::launchGame(g, romPathOf(g)));
+
+    const nlohmann::json runs = runsIn(dir);
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string rom = windowsForm(helmkit::wideToUtf8(romPathOf(g)));
+    EXPECT_EQ(runs[0]["argv"].size(), 2u) << runs[0]["argv"].dump();
+    EXPECT_EQ(runs[0]["argv"][1], rom);
+    EXPECT_EQ(runs[0]["readable"], nlohmann::json::array({rom}));
+    EXPECT_EQ(runs[0]["cwd"], windowsForm(dir));
+    EXPECT_EQ(runs[0]["configs"], nlohmann::json({{"cfg/keys.cfg", "pad\n"}, {"cfg/settings.ini", "s\n"}}));
+    EXPECT_EQ(readFile(dir / "UserGamePadCfg/keys.cfg"), "pad\nstandin-edited=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roms, WineGameLaunch,
+                         ::testing::Values(RomCase{"Blank", "Super Game (USA).gba"},
+                                           RomCase{"Chinese", "魂斗罗 合集.gba"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WineEmulator, RunningCopyIsEnded)
+{
+    const db::Emulator row = windowsRow();
+    const fs::path dir = installWindows(row, {});
+    ScopedEnv sleep("ORVANE_STANDIN_SLEEP_MS", "60000");
+    helmkit::Process running;
+    ASSERT_TRUE(running.start(wide(dir / "standin-emulator.exe"), {}, wide(dir)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (runsIn(dir).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(runsIn(dir).size(), 1u);
+
+    EXPECT_TRUE(Emulator::create(row)->killRunningExe(0));
+
+    EXPECT_TRUE(running.waitFor(10000));
+}
+
+// Reads a .reg file as regedit writes it (UTF-16 with its byte-order mark) or as text.
+std::string regText(const fs::path& file)
+{
+    const std::string bytes = readFile(file);
+    if (bytes.rfind("\xFF\xFE", 0) != 0)
+        return bytes;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2),
+                              static_cast<qsizetype>((bytes.size() - 2) / 2))
+        .toStdString();
+}
+
+TEST_F(WineEmulator, RegistrySettingsAreImportedAndExportedBack)
+{
+    db::Emulator row = windowsRow();
+    row.key_configs = "[]";
+    row.set_configs = nlohmann::json(std::vector<ConfigItem>{{std::nullopt, "settings.reg", kSettingsKey}}).dump();
+    const fs::path dir = installWindows(
+        row, {{"settings.reg", std::string("Windows Registry Editor Version 5.00\r\n\r\n[") + kSettingsKey +
+                                   "]\r\n\"Volume\"=\"150\"\r\n"}});
+    const fs::path stored = dir / "UserGamePadCfg/settings.reg";
+    const auto emulator = Emulator::create(row);
+
+    ASSERT_TRUE(emulator->onCopyConfig(L"", false, CONTROL_GAMEPAD));
+    std::wstring volume;
+    EXPECT_EQ(helmkit::regReadString(helmkit::RegistryRoot::CurrentUser, L"Software\\OrvaneStandin", L"Volume", volume),
+              0);
+    EXPECT_EQ(volume, L"150");
+
+    ASSERT_EQ(prefix->run("reg", {"add", kSettingsKey, "/v", "Volume", "/d", "200", "/f"}), 0);
+    ASSERT_TRUE(emulator->onCopyConfig(L"", true, CONTROL_GAMEPAD));
+    const std::string exported = regText(stored);
+    EXPECT_NE(exported.find("\"Volume\"=\"200\""), std::string::npos) << exported;
+    EXPECT_TRUE(regKeysLieUnderUserSoftware(wide(stored)));
+
+    // A key that is gone exports nothing: the stored settings stay.
+    ASSERT_EQ(prefix->run("reg", {"delete", kSettingsKey, "/f"}), 0);
+    ASSERT_TRUE(emulator->onCopyConfig(L"", true, CONTROL_GAMEPAD));
+    EXPECT_EQ(regText(stored), exported);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// Frameless windows under openbox, moved, resized, maximised and
+// minimised with real pointer input the way a user does it.
+
+#include "x11_input.h"
+
+#include "ui/basedialog/TitleBarCtrlWidget.h"
+
+#include <frameless/FramelessHelper.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kTitleHeight = 40;
+constexpr int kBorder = 6;
+constexpr int kSlack = 4; // pixels the window manager may round a move or resize by
+
+bool nearPoint(QPoint a, QPoint b, int slack = 2 * kSlack)
+{
+    return (a - b).manhattanLength() <= slack;
+}
+
+// How far a window moved by a drag may trail the pointer: the move starts only once
+// the pointer has travelled the first step of the drag (so that a double-click is
+// still seen), and the window follows from there.
+int trail(QPoint pull)
+{
+    return (pull / 10).manhattanLength() + 2 * kSlack;
+}
+
+// A resizable frameless window like the main window: a title band with the
+// minimise, maximise and close buttons at its right end.
+class FramelessWindow : public QWidget {
+public:
+    FramelessWindow()
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setMinimumSize(400, 300);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* titleBar = new QWidget(this);
+        titleBar->setFixedHeight(kTitleHeight);
+        auto* titleLayout = new QHBoxLayout(titleBar);
+        titleLayout->setContentsMargins(0, 0, 0, 0);
+        titleLayout->addStretch();
+        controls = new TitleBarCtrlWidget(titleBar);
+        titleLayout->addWidget(controls);
+        layout->addWidget(titleBar);
+        layout->addStretch();
+
+        helper = new FramelessHelper(this);
+        helper->setDraggableMargins(kBorder, kBorder, kBorder, kBorder);
+        helper->setTitleBarHeight(kTitleHeight);
+        helper->addExcludeItem(controls);
+    }
+
+    TitleBarCtrlWidget* controls = nullptr;
+    FramelessHelper* helper = nullptr;
+};
+
+class FramelessUnderWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb" || !std::getenv("ORVANE_TEST_WM_PID"))
+            GTEST_SKIP() << "needs an X server with a window manager (run through run_with_openbox.sh)";
+        ASSERT_TRUE(x11input::available()) << "the X server has no XTest";
+        ASSERT_TRUE(x11input::waitForWindowManager()) << "openbox did not start";
+        window = std::make_unique<FramelessWindow>();
+        window->setGeometry(200, 150, 700, 500);
+        window->show();
+        ASSERT_TRUE(x11input::waitUntil(
+            [&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 15000));
+        x11input::waitUntil([] { return false; }, 500); // the window manager places it
+    }
+
+    // A point of the free title band, in global coordinates.
+    QPoint titleBand() const { return window->mapToGlobal(QPoint(120, kTitleHeight / 2)); }
+
+    std::unique_ptr<FramelessWindow> window;
+};
+
+TEST_F(FramelessUnderWindowManager, MovesByItsTitleBand)
+{
+    const QPoint before = window->pos();
+    x11input::drag(titleBand(), titleBand() + QPoint(150, 90));
+
+    EXPECT_TRUE(x11input::waitUntil([&] { return nearPoint(window->pos(), before + QPoint(150, 90), trail({150, 90})); }))
+        << "from " << before.x() << "," << before.y() << " to " << window->pos().x() << "," << window->pos().y();
+}
+
+TEST_F(FramelessUnderWindowManager, ClicksOnTheTitleButtonsAreNotDrags)
+{
+    const QPoint before = window->pos();
+    QToolButton* max = window->controls->maxButton();
+    const QPoint onButton = max->mapToGlobal(max->rect().center());
+    x11input::drag(onButton, onButton + QPoint(100, 100));
+
+    x11input::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(nearPoint(window->pos(), before));
+}
+
+struct ResizeCase {
+    const char* name;
+    QPoint grip;   // relative to the window: negative values count from the right or bottom
+    QPoint pull;
+    QSize growth;
+};
+
+class FramelessResize : public FramelessUnderWindowManager, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(FramelessResize, ResizesByItsBorders)
+{
+    const ResizeCase& c = GetParam();
+    const QSize before = window->size();
+    const QPoint grip((c.grip.x() < 0 ? before.width() : 0) + c.grip.x(),
+                      (c.grip.y() < 0 ? before.height() : 0) + c.grip.y());
+    const QPoint from = window->mapToGlobal(grip);
+    x11input::drag(from, from + c.pull);
+
+    const QSize wanted = before + c.growth;
+    EXPECT_TRUE(x11input::waitUntil([&] {
+        return std::abs(window->width() - wanted.width()) <= kSlack && std::abs(window->height() - wanted.height()) <= kSlack;
+    })) << "size " << window->width() << "x" << window->height() << ", wanted " << wanted.width() << "x"
+        << wanted.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Borders, FramelessResize,
+                         ::testing::Values(ResizeCase{"right", {-2, 250}, {120, 0}, {120, 0}},
+                                           ResizeCase{"bottom", {350, -2}, {0, 80}, {0, 80}},
+                                           ResizeCase{"bottom_right", {-2, -2}, {60, 70}, {60, 70}},
+                                           ResizeCase{"left", {1, 250}, {-100, 0}, {100, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FramelessUnderWindowManager, DoubleClickOnTheTitleBandMaximisesAndRestores)
+{
+    const QRect before = window->geometry();
+    x11input::doubleClick(titleBand());
+    ASSERT_TRUE(x11input::waitUntil([&] { return window->isMaximized(); }));
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_TRUE(x11input::waitUntil([&] { return window->geometry() == available; }))
+        << "maximised to " << window->width() << "x" << window->height();
+    EXPECT_TRUE(window->controls->maxButton()->isChecked() || window->isMaximized());
+
+    x11input::doubleClick(titleBand());
+    ASSERT_TRUE(x11input::waitUntil([&] { return !window->isMaximized(); }));
+    EXPECT_TRUE(x11input::waitUntil([&] { return window->size() == before.size(); }));
+}
+
+TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)
+{
+    QToolButton* min = window->controls->minButton();
+    x11input::press(min->mapToGlobal(min->rect().center()));
+    x11input::release(min->mapToGlobal(min->rect().center()));
+    ASSERT_TRUE(x11input::waitUntil([&] { return window->isMinimized(); }));
+    EXPECT_TRUE(x11input::waitUntil([&] { return !window->windowHandle()->isExposed(); }));
+
+    // What the tray menu's entry does.
+    window->showNormal();
+    window->activateWindow();
+    EXPECT_TRUE(x11input::waitUntil([&] { return !window->isMinimized() && window->windowHandle()->isExposed(); }));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own (Xvfb) managed by openbox, so that
+# moving, resizing, maximising and minimising go through a real window manager.
+# Exits 77 (skipped) when Xvfb or openbox is not installed.
+set -uo pipefail
+for tool in Xvfb openbox; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+done
+
+work="$(mktemp -d)"
+cleanup() {
+  [[ -n ${wm_pid:-} ]] && kill "$wm_pid" 2>/dev/null
+  [[ -n ${x_pid:-} ]] && kill "$x_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb writes the display number it picked to the descriptor named by -displayfd.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+x_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
+done
+[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
+
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+export ORVANE_TEST_WM_PID=$wm_pid
+export QT_QPA_PLATFORM=xcb
+# openbox announces itself before it manages windows; give it a moment.
+sleep 0.5
+"$@"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPoint>
+
+#include <functional>
+
+// Real pointer input through the XTest extension of the X server the tests run on,
+// so that the window manager sees exactly what a user's mouse would do.
+namespace x11input {
+
+// True when the display has XTest.
+bool available();
+
+// Waits until a window manager runs on the display (it announces itself on the root
+// window); false when none came within `ms` milliseconds.
+bool waitForWindowManager(int ms = 5000);
+
+void moveTo(QPoint global);
+void press(QPoint global);
+void release(QPoint global);
+// A press at `from` and a release at `to`, moving in small steps in between.
+void drag(QPoint from, QPoint to);
+void doubleClick(QPoint global);
+
+// Runs the Qt event loop until `done` holds or `ms` milliseconds have passed;
+// the final value of `done`.
+bool waitUntil(const std::function<bool()>& done, int ms = 5000);
+
+} // namespace x11input
