@@ -14,8 +14,8 @@
 #          refuses a precompiled header built with other definitions (-Winvalid-pch
 #          reports it) and the build falls back to parsing every header again.
 # The target is linked to the set's libraries, so that its compile flags are those
-# the set was compiled with. Executables without Qt are compiled as PIE rather than
-# PIC and always take their own copy.
+# the set was compiled with. Executables of the STD set are compiled as PIE rather
+# than PIC (Qt makes the others PIC) and always take their own copy.
 
 set(ORVANE_PCH_STD
   <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
