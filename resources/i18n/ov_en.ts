@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>CardStatus</name>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation>Not installed</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+</context>
+<context>
     <name>ClassifyWidget</name>
     <message>
         <source>ClassifyWidget</source>
@@ -259,6 +274,45 @@
     </message>
 </context>
 <context>
+    <name>EmuItemWidget</name>
+    <message>
+        <source>重置配置</source>
+        <translation>Reset mappings</translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认删除模拟器【%1】?</source>
+        <translation>Remove the emulator [%1]?</translation>
+    </message>
+    <message>
+        <source>模拟器卸载失败</source>
+        <translation>The emulator could not be removed</translation>
+    </message>
+    <message>
+        <source>确认重置配置？</source>
+        <translation>Reset the key mappings?</translation>
+    </message>
+</context>
+<context>
     <name>EmulatorUtil</name>
     <message>
         <source>请先关闭上个游戏</source>
@@ -317,6 +371,65 @@
     </message>
 </context>
 <context>
+    <name>FeedbackDialog</name>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
+        <translation>Describe the problem; add screenshots below to help us find it</translation>
+    </message>
+    <message>
+        <source>联系方式</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>手机号码（非必填）</source>
+        <translation>Mobile number (optional)</translation>
+    </message>
+    <message>
+        <source>QQ号码（非必填）</source>
+        <translation>QQ number (optional)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Choose pictures</translation>
+    </message>
+    <message>
+        <source>图片文件 (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>反馈中</source>
+        <translation>Sending feedback</translation>
+    </message>
+    <message>
+        <source>请输入描述内容</source>
+        <translation>Please describe the problem</translation>
+    </message>
+    <message>
+        <source>反馈成功</source>
+        <translation>Feedback sent</translation>
+    </message>
+    <message>
+        <source>反馈失败(%1)</source>
+        <translation>Feedback failed (%1)</translation>
+    </message>
+</context>
+<context>
     <name>GameInfoDialog</name>
     <message>
         <source>名称</source>
@@ -363,6 +476,41 @@
     <message>
         <source>复制文件失败</source>
         <translation>Cannot copy the file</translation>
+    </message>
+</context>
+<context>
+    <name>GamepadTestDialog</name>
+    <message>
+        <source>手柄个数：</source>
+        <translation>Gamepads:</translation>
+    </message>
+    <message>
+        <source>震动测试</source>
+        <translation>Vibration test</translation>
+    </message>
+    <message>
+        <source>手柄1</source>
+        <translation>Pad 1</translation>
+    </message>
+    <message>
+        <source>手柄2</source>
+        <translation>Pad 2</translation>
+    </message>
+    <message>
+        <source>手柄3</source>
+        <translation>Pad 3</translation>
+    </message>
+    <message>
+        <source>手柄4</source>
+        <translation>Pad 4</translation>
+    </message>
+    <message>
+        <source>连接教程</source>
+        <translation>How to connect</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>Gamepad test</translation>
     </message>
 </context>
 <context>
@@ -437,6 +585,45 @@
     <message>
         <source>MessageBox</source>
         <translation>MessageBox</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleItemWidget</name>
+    <message>
+        <source>组件名</source>
+        <translation>Component</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>修复</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>安装中</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>安装时，将会重启系统，确认安装？</source>
+        <translation>The system restarts during the installation. Install now?</translation>
     </message>
 </context>
 <context>
@@ -602,6 +789,25 @@
     </message>
 </context>
 <context>
+    <name>OvUtil</name>
+    <message>
+        <source>更新服务地址无效</source>
+        <translation>The update service address is not valid</translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation>You have the latest version</translation>
+    </message>
+    <message>
+        <source>服务器版本号错误</source>
+        <translation>The server&apos;s version number is malformed</translation>
+    </message>
+    <message>
+        <source>本地版本号错误</source>
+        <translation>The local version number is malformed</translation>
+    </message>
+</context>
+<context>
     <name>ProgressButton</name>
     <message>
         <source>启动</source>
@@ -641,6 +847,137 @@
     <message>
         <source>微信扫一扫</source>
         <translation>Scan with WeChat</translation>
+    </message>
+</context>
+<context>
+    <name>SettingDialog</name>
+    <message>
+        <source>常规设置</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>模拟器设置</source>
+        <translation>Emulators</translation>
+    </message>
+    <message>
+        <source>必备组件</source>
+        <translation>Components</translation>
+    </message>
+    <message>
+        <source>开源许可</source>
+        <translation>Licences</translation>
+    </message>
+    <message>
+        <source>启动设置</source>
+        <translation>Start-up</translation>
+    </message>
+    <message>
+        <source>开机自启动</source>
+        <translation>Start with the system</translation>
+    </message>
+    <message>
+        <source>关闭应用时</source>
+        <translation>When closing</translation>
+    </message>
+    <message>
+        <source>最小化到托盘</source>
+        <translation>Minimise to tray</translation>
+    </message>
+    <message>
+        <source>退出应用</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>游戏操作</source>
+        <translation>Game controls</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>游戏手柄</source>
+        <translation>Gamepad</translation>
+    </message>
+    <message>
+        <source>键盘</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>下载路径</source>
+        <translation>Download folder</translation>
+    </message>
+    <message>
+        <source>更改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>启动时检查</source>
+        <translation>Check at start-up</translation>
+    </message>
+    <message>
+        <source>手动更新</source>
+        <translation>Manually</translation>
+    </message>
+    <message>
+        <source>立即检查</source>
+        <translation>Check now</translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation>Theme</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>无效下载路径，请重新设置</source>
+        <translation>Invalid download folder. Please choose another one</translation>
+    </message>
+    <message>
+        <source>下载路径无权限写入，请选择其它路径</source>
+        <translation>The download folder is not writable. Please choose another folder</translation>
+    </message>
+    <message>
+        <source>读取模拟器列表失败</source>
+        <translation>The emulator list could not be read</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
+        <translation>The new language takes effect after a restart. Restart now?</translation>
+    </message>
+    <message>
+        <source>更改主题需重新打开软件后才生效，是否立即重新打开？</source>
+        <translation>The new theme takes effect after a restart. Restart now?</translation>
     </message>
 </context>
 <context>
@@ -715,6 +1052,37 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>恢复</source>
         <translation>Restore</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>当前版本不再提示更新</source>
+        <translation>Don&apos;t remind me of this version</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>New version available</translation>
+    </message>
+    <message>
+        <source>安装程序的下载地址无效</source>
+        <translation>The installer&apos;s address is not valid</translation>
+    </message>
+    <message>
+        <source>奥凡模拟器</source>
+        <translation>Orvane Emulator</translation>
+    </message>
+    <message>
+        <source>安装程序启动失败，请稍后重试</source>
+        <translation>The installer could not be started. Please try again later</translation>
     </message>
 </context>
 </TS>

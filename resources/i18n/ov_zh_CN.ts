@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>CardStatus</name>
+    <message>
+        <source>已安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ClassifyWidget</name>
     <message>
         <source>ClassifyWidget</source>
@@ -259,6 +274,45 @@
     </message>
 </context>
 <context>
+    <name>EmuItemWidget</name>
+    <message>
+        <source>重置配置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认删除模拟器【%1】?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器卸载失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认重置配置？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EmulatorUtil</name>
     <message>
         <source>请先关闭上个游戏</source>
@@ -317,6 +371,65 @@
     </message>
 </context>
 <context>
+    <name>FeedbackDialog</name>
+    <message>
+        <source>描述</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>联系方式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手机号码（非必填）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QQ号码（非必填）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>图片文件 (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>反馈中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入描述内容</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>反馈成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>反馈失败(%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GameInfoDialog</name>
     <message>
         <source>名称</source>
@@ -362,6 +475,41 @@
     </message>
     <message>
         <source>复制文件失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GamepadTestDialog</name>
+    <message>
+        <source>手柄个数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>震动测试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接教程</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -436,6 +584,45 @@
     <name>MessageBox</name>
     <message>
         <source>MessageBox</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ModuleItemWidget</name>
+    <message>
+        <source>组件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>修复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装时，将会重启系统，确认安装？</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -602,6 +789,25 @@
     </message>
 </context>
 <context>
+    <name>OvUtil</name>
+    <message>
+        <source>更新服务地址无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器版本号错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本地版本号错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ProgressButton</name>
     <message>
         <source>启动</source>
@@ -640,6 +846,137 @@
     </message>
     <message>
         <source>微信扫一扫</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingDialog</name>
+    <message>
+        <source>常规设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>必备组件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开源许可</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开机自启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>关闭应用时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最小化到托盘</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>退出应用</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏操作</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏手柄</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>键盘</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载路径</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>更改</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动时检查</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手动更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>立即检查</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无效下载路径，请重新设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载路径无权限写入，请选择其它路径</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读取模拟器列表失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>更改主题需重新打开软件后才生效，是否立即重新打开？</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -709,6 +1046,37 @@
     </message>
     <message>
         <source>恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>当前版本不再提示更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装程序的下载地址无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>奥凡模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装程序启动失败，请稍后重试</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

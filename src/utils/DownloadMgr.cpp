@@ -146,6 +146,15 @@ std::shared_ptr<tagDownloadTaskItem> DownloadMgr::findItem(int itemId)
     return {};
 }
 
+bool DownloadMgr::clearItemFinished(int itemId)
+{
+    std::lock_guard lock(mutex);
+    const auto item = findItem(itemId);
+    if (item)
+        item->finished = false;
+    return item != nullptr;
+}
+
 std::shared_ptr<DownloadTask> DownloadMgr::findTaskByItemId(int itemId)
 {
     std::lock_guard lock(mutex);

@@ -52,6 +52,9 @@ public:
 
     // The first item with that id over all tasks in list order; empty when none.
     std::shared_ptr<tagDownloadTaskItem> findItem(int itemId);
+    // Clears the finished flag of the first item with that id, under the mutex, so
+    // that a later task downloads the item again; false when no task holds it.
+    bool clearItemFinished(int itemId);
     // The first task whose first item has that id; empty when none.
     std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
 

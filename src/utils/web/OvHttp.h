@@ -108,8 +108,9 @@ public:
     static int getDownloadUrl(uint64_t gameid, apifox::DownloadUrl& out, std::shared_ptr<std::string> err);
     // Waits. A new anonymous account with a fresh random password.
     static int registerUser(apifox::UserInfo& out, std::shared_ptr<std::string> err);
-    // Waits.
-    static int getUpdateInfo(apifox::UpdateInfo& out, std::shared_ptr<std::string> err);
+    // Waits. Asks the update host, or the base address given in its place.
+    static int getUpdateInfo(apifox::UpdateInfo& out, std::shared_ptr<std::string> err,
+                             const std::string& base = updateBaseUrl);
     static int getEmulators(apifox::EmulatorCatalogue& out, std::shared_ptr<std::string> err);
     static int getModules(apifox::ModuleList& out, std::shared_ptr<std::string> err);
     static int getContactUs(apifox::ContactUs& out, std::shared_ptr<std::string> err);

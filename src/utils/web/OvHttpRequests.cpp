@@ -168,10 +168,10 @@ int OVHttp::registerUser(apifox::UserInfo& out, std::shared_ptr<std::string> err
     return loopPost(out, clientApiBaseUrl, kClientApiPath, params, err, nullptr);
 }
 
-int OVHttp::getUpdateInfo(apifox::UpdateInfo& out, std::shared_ptr<std::string> err)
+int OVHttp::getUpdateInfo(apifox::UpdateInfo& out, std::shared_ptr<std::string> err, const std::string& base)
 {
     const FormParams params{{"v", context().appVersion}};
-    return loopPost(out, updateBaseUrl, "/pc_version.php", params, err, nullptr);
+    return loopPost(out, base, "/pc_version.php", params, err, nullptr);
 }
 
 int OVHttp::getEmulators(apifox::EmulatorCatalogue& out, std::shared_ptr<std::string> err)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/basedialog/BaseDialog.h"
+
+#include <QStringList>
+
+class QLabel;
+
+namespace Ui {
+class FeedbackDialog;
+}
+
+// The problem report: a description of at most 200 characters, optional mobile and
+// QQ numbers and up to three screenshots of at most 5 MiB each. Sending uploads the
+// zipped tail of today's log and the screenshots, then posts the feedback with the
+// addresses the uploads returned; a failed upload posts nothing.
+//
+// GUI thread only; the uploads block it behind a busy overlay.
+class FeedbackDialog : public BaseDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxImages = 3;
+    static constexpr int kMaxDescLength = 200;
+    static constexpr qint64 kMaxImageBytes = 5242880;
+
+    explicit FeedbackDialog(QWidget* parent);
+    ~FeedbackDialog() override;
+
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void retranslate() override;
+
+private slots:
+    void on_edtDesc_textChanged();
+    void on_btnOk_clicked();
+    void onItemRemoved(QLabel* lbl, int index);
+    void onItemAdded();
+
+private:
+    QLabel* makeImageLabel(int index);
+    QWidget* makeAddTile();
+    // Shows the images in list order in the screenshot labels and the counter.
+    void showImages();
+    // Uploads the log tail and the screenshots and posts the feedback.
+    void send(const QString& desc);
+
+    Ui::FeedbackDialog* ui;
+    QStringList images;
+    QWidget* addTile = nullptr;
+    QLabel* imageCountLabel = nullptr;
+    QLabel* descCountLabel = nullptr;
+    QList<QLabel*> imageLabels;
+};

@@ -1,0 +1,331 @@
+#include "ui/setting/SettingDialog.h"
+
+#include "db/DbUtil.h"
+#include "ui/dialogs/MessageBox2.h"
+#include "ui/setting/EmuItemWidget.h"
+#include "ui/setting/ModuleItemWidget.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/moduleutil.h"
+
+#include "ui_SettingDialog.h"
+
+#include <helmkit/files.h>
+#include <helmkit/paths.h>
+#include <helmkit/registry.h>
+#include <helmkit/strings.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+constexpr int kRestartCode = 773;
+const wchar_t* const kAutoStartName = L"Orvane";
+
+// Ends the event loops running now with the restart code, and the main loop too when
+// it has not started yet (the dialog may be open before it runs).
+void restartProgram()
+{
+    QCoreApplication::exit(kRestartCode);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(kRestartCode); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+SettingDialog::SettingDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::SettingDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("设置"));
+    initTitleBar(ui->wigTitleBar);
+    loadSettings();
+    if (OvUtil::downloadMgr)
+        connect(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged, this, &SettingDialog::onTaskStatusChanged);
+    QTimer::singleShot(100, this, [this] {
+        initEmuViewIfNeed();
+        initModuleViewIfNeed();
+    });
+}
+
+SettingDialog::~SettingDialog()
+{
+    delete ui;
+}
+
+void SettingDialog::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void SettingDialog::done(int r)
+{
+    saveIni();
+    BaseDialog::done(r);
+}
+
+void SettingDialog::loadSettings()
+{
+    ui->btnRoutine->setIcon(QIcon(":/icon/ic_setting2.svg"));
+    ui->btnEmu->setIcon(QIcon(":/icon/ic_gamepad.svg"));
+    ui->btnModule->setIcon(QIcon(":/icon/ic_module.svg"));
+    ui->btnLicense->setIcon(QIcon(":/icon/ic_license.svg"));
+
+    ui->bgLanguage->setId(ui->rbCN, 1);
+    ui->bgLanguage->setId(ui->rbEN, 2);
+    ui->bgLanguage->setId(ui->rbTW, 3);
+    ui->bgTheme->setId(ui->rbThemeAuto, 0);
+    ui->bgTheme->setId(ui->rbThemeLight, 1);
+    ui->bgTheme->setId(ui->rbThemeDark, 2);
+
+    if (const Config* config = OvUtil::config) {
+        std::lock_guard lock(config->mutex);
+        ui->chkStartup->setChecked(config->Startup);
+        (config->IsTray ? ui->rbTray : ui->rbExitApp)->setChecked(true);
+        if (config->ControlMode == CONTROL_GAMEPAD)
+            ui->rbGamepad->setChecked(true);
+        else if (config->ControlMode == CONTROL_KEYBOARD)
+            ui->rbKeyboard->setChecked(true);
+        else
+            ui->rbAuto->setChecked(true);
+        ui->edtPath->setText(QString::fromStdWString(config->RomPath));
+        (config->CheckUpdate ? ui->rbUpdateStartup : ui->rbUpdateManual)->setChecked(true);
+        if (QAbstractButton* language = ui->bgLanguage->button(config->Lang))
+            language->setChecked(true);
+        if (QAbstractButton* theme = ui->bgTheme->button(config->Theme))
+            theme->setChecked(true);
+    }
+    ui->rbTW->hide();
+
+    ui->edtLicense->document()->setDocumentMargin(16);
+    QFile license(":/files/license.md");
+    if (license.open(QIODevice::ReadOnly | QIODevice::Text))
+        ui->edtLicense->setPlainText(QString::fromUtf8(license.readAll()));
+
+    ui->btnRoutine->click();
+}
+
+void SettingDialog::saveIni()
+{
+    Config* config = OvUtil::config;
+    if (!config)
+        return;
+    std::lock_guard lock(config->mutex);
+    config->Startup = ui->chkStartup->isChecked();
+    config->IsTray = ui->rbTray->isChecked();
+    config->ControlMode = ui->rbAuto->isChecked()      ? CONTROL_AUTO
+                          : ui->rbGamepad->isChecked() ? CONTROL_GAMEPAD
+                                                       : CONTROL_KEYBOARD;
+    config->CheckUpdate = ui->rbUpdateStartup->isChecked();
+    if (ui->bgLanguage->checkedId() != -1)
+        config->NextLang = ui->bgLanguage->checkedId();
+    if (ui->bgTheme->checkedId() != -1)
+        config->Theme = ui->bgTheme->checkedId();
+    saveRomPath();
+    config->save();
+    saveStartup();
+}
+
+void SettingDialog::saveRomPath()
+{
+    Config& config = *OvUtil::config;
+    const std::wstring previous = config.RomPath;
+    const std::wstring candidate = helmkit::toNativeSeparators(ui->edtPath->text().toStdWString());
+    const auto refuse = [this, &previous](const QString& reason) {
+        ui->edtPath->setText(QString::fromStdWString(previous));
+        AppUtil2::error(reason, this);
+    };
+    if (candidate.empty() || candidate.front() != L'/'
+        || (!helmkit::exists(candidate) && !helmkit::createDirectories(candidate))) {
+        SPDLOG_ERROR("mkdir {} fail", helmkit::wideToUtf8(candidate));
+        refuse(tr("无效下载路径，请重新设置"));
+        return;
+    }
+    config.RomPath = candidate;
+    if (!OvUtil::createLocalGameDirs()) {
+        config.RomPath = previous;
+        refuse(tr("下载路径无权限写入，请选择其它路径"));
+        ui->edtPath->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SettingDialog::saveStartup()
+{
+    if (!OvUtil::config->Startup) {
+        helmkit::removeAutoStart(kAutoStartName);
+        return;
+    }
+    const std::wstring path = helmkit::modulePath();
+    if (!path.empty() && helmkit::setAutoStart(kAutoStartName, path))
+        SPDLOG_INFO("set startup success");
+    else
+        SPDLOG_WARN("set startup fail. {}", helmkit::wideToUtf8(path));
+}
+
+void SettingDialog::on_btnRoutine_clicked()
+{
+    ui->stack->setCurrentWidget(ui->pageRoutine);
+}
+
+void SettingDialog::on_btnEmu_clicked()
+{
+    saveIni();
+    ui->stack->setCurrentWidget(ui->pageEmu);
+}
+
+void SettingDialog::on_btnModule_clicked()
+{
+    saveIni();
+    ui->stack->setCurrentWidget(ui->pageModule);
+}
+
+void SettingDialog::on_btnLicense_clicked()
+{
+    saveIni();
+    ui->stack->setCurrentWidget(ui->pageLicense);
+}
+
+void SettingDialog::on_btnPathChange_clicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        ui->edtPath->setText(QDir::toNativeSeparators(folder));
+}
+
+void SettingDialog::on_btnPathOpen_clicked()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ui->edtPath->text()));
+}
+
+void SettingDialog::on_btnUpdate_clicked()
+{
+    OvUtil::needUpdate(true, this);
+}
+
+void SettingDialog::on_stack_currentChanged(int index)
+{
+    if (index == ui->stack->indexOf(ui->pageEmu))
+        initEmuViewIfNeed();
+    else if (index == ui->stack->indexOf(ui->pageModule))
+        initModuleViewIfNeed();
+}
+
+void SettingDialog::initEmuViewIfNeed()
+{
+    if (emuViewInited)
+        return;
+    emuViewInited = true;
+    SPDLOG_INFO("init emu");
+    std::vector<db::Emulator> rows;
+    try {
+        if (!DbUtil::getAll<db::Emulator>(rows)) {
+            SPDLOG_WARN("get all emulator fail");
+            return;
+        }
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("read emulators fail. {}", e.what());
+        AppUtil2::error(tr("读取模拟器列表失败"), this);
+        return;
+    }
+    for (db::Emulator& row : rows) {
+        std::vector<apifox::Module> missing;
+        if (!ModuleUtil::getMissingModules(static_cast<int>(row.emu_type), missing))
+            continue;
+        std::vector<std::string> names;
+        for (const apifox::Module& module : missing)
+            names.push_back(module.name);
+        SPDLOG_INFO("[{}] missing component。[{}]", row.name, helmkit::join(names, ","));
+        row.installed = false;
+    }
+    ui->lstEmu->clear();
+    for (const db::Emulator& row : rows) {
+        auto* card = new EmuItemWidget(row, this);
+        card->setFixedHeight(100);
+        auto* item = new QListWidgetItem(ui->lstEmu);
+        item->setSizeHint(QSize(580, 100));
+        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(row.id));
+        ui->lstEmu->setItemWidget(item, card);
+    }
+}
+
+void SettingDialog::initModuleViewIfNeed()
+{
+    if (moduleViewInited)
+        return;
+    moduleViewInited = true;
+    SPDLOG_INFO("init module");
+    ui->lstModule->clear();
+    std::vector<apifox::Module> modules;
+    {
+        std::lock_guard lock(ModuleUtil::mutex);
+        for (apifox::Module& module : ModuleUtil::modules) {
+            module.status = static_cast<int64_t>(ModuleUtil::isRegNameInstalled(module.reg_name.value_or(""))
+                                                     ? ModuleStatus::Installed
+                                                     : ModuleStatus::NotInstalled);
+            modules.push_back(module);
+        }
+    }
+    for (const apifox::Module& module : modules) {
+        auto* card = new ModuleItemWidget(module, this);
+        card->setFixedHeight(100);
+        auto* item = new QListWidgetItem(ui->lstModule);
+        item->setSizeHint(QSize(580, 100));
+        ui->lstModule->setItemWidget(item, card);
+    }
+}
+
+void SettingDialog::onTaskStatusChanged(DownloadInfo info)
+{
+    for (int i = 0; i < ui->lstEmu->count(); ++i) {
+        QListWidgetItem* item = ui->lstEmu->item(i);
+        auto* card = qobject_cast<EmuItemWidget*>(ui->lstEmu->itemWidget(item));
+        if (!card || card->taskId() != info.id)
+            continue;
+        if (info.status != FINISHED)
+            return;
+        try {
+            db::Emulator row;
+            if (DbUtil::getById<db::Emulator>(item->data(Qt::UserRole).toLongLong(), row))
+                card->setEmulator(row);
+        } catch (const std::exception& e) {
+            SPDLOG_ERROR("read emulator fail. {}", e.what());
+            AppUtil2::error(tr("读取模拟器列表失败"), this);
+        }
+        return;
+    }
+    for (int i = 0; i < ui->lstModule->count(); ++i) {
+        auto* card = qobject_cast<ModuleItemWidget*>(ui->lstModule->itemWidget(ui->lstModule->item(i)));
+        if (!card || card->taskId() != info.id)
+            continue;
+        if (info.status == FINISHED)
+            emit card->installFinished();
+        return;
+    }
+}
+
+void SettingDialog::askRestart(const QString& question)
+{
+    if (MessageBox2::warning(this, tr("提示"), question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    done(0);
+    restartProgram();
+}
+
+void SettingDialog::on_bgLanguage_idClicked(int id)
+{
+    if (OvUtil::config && id != OvUtil::config->Lang)
+        askRestart(tr("更改语言需重新打开软件后才生效，是否立即重新打开？"));
+}
+
+void SettingDialog::on_bgTheme_idClicked(int id)
+{
+    if (OvUtil::config && id != OvUtil::config->Theme)
+        askRestart(tr("更改主题需重新打开软件后才生效，是否立即重新打开？"));
+}

@@ -1,0 +1,211 @@
+#include "app_fixture.h"
+
+#include "ui/feedback/FeedbackDialog.h"
+#include "utils/OvUtil.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FeedbackTest : public uitest::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        demo = std::make_unique<uitest::DemoService>(home() / "demo");
+        OvUtil::mainWindow = &mainWindow;
+        dialog = std::make_unique<FeedbackDialog>(nullptr);
+        dialog->show();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        OvUtil::mainWindow = nullptr;
+        demo.reset();
+        AppTest::TearDown();
+    }
+
+    // A picture file of its own colour; padded past its pixels to `bytes` when given.
+    fs::path picture(const std::string& name, Qt::GlobalColor colour, qint64 bytes = 0) const
+    {
+        const fs::path path = home() / "pictures" / name;
+        fs::create_directories(path.parent_path());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        image.save(QString::fromStdString(path.string()), "PNG");
+        if (bytes > 0)
+            fs::resize_file(path, static_cast<uintmax_t>(bytes));
+        return path;
+    }
+
+    // Chooses the files in the file dialog that a click on the add tile opens.
+    void addImages(const std::vector<fs::path>& files)
+    {
+        uitest::onModal([files](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            QString names;
+            for (const fs::path& file : files)
+                names += QString("\"%1\" ").arg(QString::fromStdString(file.string()));
+            chooser->findChild<QLineEdit*>("fileNameEdit")->setText(names.trimmed());
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        QWidget* tile = dialog->findChild<QWidget*>("updater");
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tile, &press);
+    }
+
+    // The pictures the screenshot labels show, in label order (visible ones only).
+    std::vector<QRgb> shownColours() const
+    {
+        std::vector<QRgb> colours;
+        for (const char* name : {"lblItem1", "lblItem2", "lblItem3"}) {
+            auto* label = dialog->findChild<QLabel*>(name);
+            if (label->isVisibleTo(dialog.get()))
+                colours.push_back(label->pixmap().toImage().pixel(0, 0));
+        }
+        return colours;
+    }
+
+    QString counter() const
+    {
+        return dialog->findChild<QWidget*>("updater")->findChildren<QLabel*>().back()->text();
+    }
+
+    std::vector<nlohmann::json> feedbackPosts() const
+    {
+        std::vector<nlohmann::json> posts;
+        const fs::path folder = demo->dataDir / "feedback";
+        if (!fs::exists(folder))
+            return posts;
+        for (const auto& entry : fs::directory_iterator(folder))
+            posts.push_back(nlohmann::json::parse(std::ifstream(entry.path())));
+        return posts;
+    }
+
+    std::vector<nlohmann::json> uploads() const
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(demo->dataDir / "uploads.jsonl");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
+
+    static std::vector<std::string> values(const nlohmann::json& post, const std::string& name)
+    {
+        std::vector<std::string> found;
+        for (const auto& item : post["items"])
+            if (item["name"] == name)
+                found.push_back(item["content"]);
+        return found;
+    }
+
+    QWidget mainWindow;
+    std::unique_ptr<uitest::DemoService> demo;
+    std::unique_ptr<FeedbackDialog> dialog;
+};
+
+TEST_F(FeedbackTest, AddsAtMostThreeSmallPicturesOnceEach)
+{
+    const fs::path red = picture("red.png", Qt::red);
+    const fs::path big = picture("big.png", Qt::black, FeedbackDialog::kMaxImageBytes + 1);
+    const fs::path limit = picture("limit.png", Qt::green, FeedbackDialog::kMaxImageBytes);
+    const fs::path blue = picture("blue.png", Qt::blue);
+    const fs::path white = picture("white.png", Qt::white);
+
+    addImages({red, big, red});
+    EXPECT_EQ(shownColours(), std::vector<QRgb>{QColor(Qt::red).rgb()});
+    EXPECT_EQ(counter(), "1/3");
+    EXPECT_NE(logText().find("file too large. file " + big.string()), std::string::npos);
+
+    addImages({limit, blue, white}); // two free places: white is not looked at
+    EXPECT_EQ(shownColours(), (std::vector<QRgb>{QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    EXPECT_EQ(counter(), "3/3");
+
+    dialog->findChild<QLabel*>("lblItem1")->findChild<QAbstractButton*>()->click();
+    EXPECT_EQ(shownColours(), (std::vector<QRgb>{QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    EXPECT_EQ(counter(), "2/3");
+}
+
+TEST_F(FeedbackTest, TheDescriptionIsCutAt200CharactersNeverInsideOne)
+{
+    auto* desc = dialog->findChild<QTextEdit*>("edtDesc");
+    desc->setPlainText(QString(300, 'a'));
+    EXPECT_EQ(desc->toPlainText(), QString(200, 'a'));
+    EXPECT_EQ(desc->textCursor().position(), 200);
+
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // two code units
+    desc->setPlainText(QString(199, 'b') + face + "tail");
+    EXPECT_EQ(desc->toPlainText(), QString(199, 'b'));
+    EXPECT_EQ(dialog->findChild<QTextEdit*>("edtDesc")->findChild<QLabel*>()->text(), "199/200");
+}
+
+TEST_F(FeedbackTest, SendsTheLogArchivePicturesInOrderAndThenTheFeedback)
+{
+    addImages({picture("first.png", Qt::red), picture("second.png", Qt::blue)});
+    dialog->findChild<QTextEdit*>("edtDesc")->setPlainText("游戏无法启动");
+    dialog->findChild<QLineEdit*>("edtQQ")->setText("123");
+
+    dialog->findChild<QPushButton*>("btnOk")->click();
+
+    const auto files = uploads();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(fs::path(files[0]["filename"].get<std::string>()).extension(), ".zip");
+    EXPECT_EQ(files[1]["filename"], "first.png");
+    EXPECT_EQ(files[2]["filename"], "second.png");
+    const auto posts = feedbackPosts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(values(posts[0], "desc"), std::vector<std::string>{"游戏无法启动"});
+    EXPECT_EQ(values(posts[0], "qq"), std::vector<std::string>{"123"});
+    EXPECT_TRUE(values(posts[0], "mobile").empty());
+    const auto pictures = values(posts[0], "img_url");
+    ASSERT_EQ(pictures.size(), 2u) << "only the pictures' addresses, not the archive's";
+    EXPECT_NE(pictures[0].find(files[1]["stored"].get<std::string>()), std::string::npos);
+    EXPECT_NE(pictures[1].find(files[2]["stored"].get<std::string>()), std::string::npos);
+    ASSERT_EQ(values(posts[0], "attach").size(), 1u);
+    EXPECT_NE(values(posts[0], "attach")[0].find(files[0]["stored"].get<std::string>()), std::string::npos);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(uitest::toastCount(mainWindow), 1);
+}
+
+TEST_F(FeedbackTest, AFailedUploadPostsNothing)
+{
+    httplib::Client control(demo->base);
+    ASSERT_TRUE(control.Post("/__demo/mode", R"({"fail": {"/index/index/upload": 500}})", "application/json"));
+    addImages({picture("first.png", Qt::red)});
+    dialog->findChild<QTextEdit*>("edtDesc")->setPlainText("问题");
+
+    dialog->findChild<QPushButton*>("btnOk")->click();
+
+    EXPECT_TRUE(feedbackPosts().empty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(uitest::toastCount(*dialog), 1);
+}
+
+TEST_F(FeedbackTest, AnEmptyDescriptionSendsNothing)
+{
+    dialog->findChild<QPushButton*>("btnOk")->click();
+    EXPECT_TRUE(uploads().empty());
+    EXPECT_TRUE(feedbackPosts().empty());
+    EXPECT_EQ(uitest::toastCount(*dialog), 1);
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "setting_fixture.h"
+
+#include "db/DbUtil.h"
+#include "ui/common/ProgressButton.h"
+#include "ui/common/SignalMgr.h"
+#include "ui/setting/EmuItemWidget.h"
+#include "ui/setting/ModuleItemWidget.h"
+#include "ui/setting/SettingDialog.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/EmulatorUtil.h"
+#include "utils/OvUtil.h"
+#include "utils/moduleutil.h"
+
+#include <helmkit/strings.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using settingtest::child;
+
+constexpr int kGba = 120;
+constexpr int64_t kGbaEmulator = 1200001;
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The emulator and module catalogue of the demo service in the library and the
+// module registry, and a settings dialog over them.
+class CardsTest : public uitest::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        demo = std::make_unique<uitest::DemoService>(home() / "demo");
+        ASSERT_EQ(EmulatorUtil::updateEmulators(std::make_shared<std::string>()), 1);
+        ASSERT_TRUE(uitest::waitFor([] {
+            db::Emulator row;
+            return DbUtil::getById<db::Emulator>(kGbaEmulator, row);
+        }));
+        ASSERT_EQ(ModuleUtil::loadModules(std::make_shared<std::string>()), 1);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        demo.reset();
+        AppTest::TearDown();
+    }
+
+    SettingDialog& openDialog()
+    {
+        dialog = std::make_unique<SettingDialog>(nullptr);
+        dialog->show();
+        child<QPushButton>(*dialog, "btnEmu")->click();
+        child<QPushButton>(*dialog, "btnModule")->click();
+        return *dialog;
+    }
+
+    template <typename Card>
+    Card* card(const char* list, const QString& name)
+    {
+        auto* cards = child<QListWidget>(*dialog, list);
+        for (int i = 0; i < cards->count(); ++i) {
+            auto* found = qobject_cast<Card*>(cards->itemWidget(cards->item(i)));
+            if (found && child<QLabel>(*found, "lblName")->text().startsWith(name))
+                return found;
+        }
+        ADD_FAILURE() << "no card " << name.toStdString();
+        return nullptr;
+    }
+
+    static QString status(const QWidget* card) { return card->findChild<QLabel*>("lblStatus")->text(); }
+
+    db::Emulator stored(int64_t id) const
+    {
+        db::Emulator row;
+        EXPECT_TRUE(DbUtil::getById<db::Emulator>(id, row));
+        return row;
+    }
+
+    fs::path emulatorDir(const std::string& name) const { return dataDir() / "Emulator/GBA" / name; }
+
+    // Downloads the emulator through its card and waits until the card shows it installed.
+    EmuItemWidget* downloadGba()
+    {
+        EmuItemWidget* gba = card<EmuItemWidget>("lstEmu", "StandinGBA(GBA)");
+        EXPECT_EQ(status(gba), "未安装");
+        child<ProgressButton>(*gba, "btnDownload")->click();
+        EXPECT_NE(gba->taskId(), 0);
+        EXPECT_TRUE(uitest::waitFor([gba] { return status(gba) == "已安装"; })) << "the download did not finish";
+        return gba;
+    }
+
+    std::unique_ptr<uitest::DemoService> demo;
+    std::unique_ptr<SettingDialog> dialog;
+};
+
+TEST_F(CardsTest, AnEmulatorDownloadsFromItsCard)
+{
+    openDialog();
+    EmuItemWidget* gba = downloadGba();
+    EXPECT_TRUE(stored(kGbaEmulator).installed);
+    EXPECT_TRUE(fs::exists(emulatorDir("StandinGBA") / "standin-emulator"));
+    EXPECT_TRUE(child<QToolButton>(*gba, "tbSetting")->isVisibleTo(gba));
+    EXPECT_FALSE(child<ProgressButton>(*gba, "btnDownload")->isVisibleTo(gba));
+}
+
+TEST_F(CardsTest, TheSettingsRunKeepsTheEmulatorsEditInTheUserStoreOfTheMode)
+{
+    OvUtil::config->ControlMode = CONTROL_KEYBOARD;
+    openDialog();
+    EmuItemWidget* gba = downloadGba();
+    testsupport::ScopedEnv edit("ORVANE_STANDIN_EDIT", "cfg/keys.cfg");
+
+    child<QToolButton>(*gba, "tbSetting")->click();
+
+    const fs::path folder = emulatorDir("StandinGBA");
+    EXPECT_NE(readText(folder / "UserKeyBoardCfg/keys.cfg").find("standin-edited="), std::string::npos);
+    EXPECT_EQ(readText(folder / "UserGamePadCfg/keys.cfg").find("standin-edited="), std::string::npos);
+    EXPECT_NE(logText().find("control mode: KEYBOARD"), std::string::npos);
+    EXPECT_TRUE(child<QToolButton>(*gba, "tbSetting")->isEnabled());
+}
+
+TEST_F(CardsTest, RemovalEmptiesOnlyTheEmulatorsOwnFolder)
+{
+    openDialog();
+    EmuItemWidget* gba = downloadGba();
+    const fs::path folder = emulatorDir("StandinGBA");
+    const fs::path neighbour = emulatorDir("Other") / "keep.txt";
+    fs::create_directories(neighbour.parent_path());
+    std::ofstream(neighbour) << "keep";
+    const auto item = OvUtil::downloadMgr->findItem(DownloadMgr::makeItemId(EMULATOR, kGba));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->finished);
+    SignalMgr hub;
+    OvUtil::signalMgr = &hub;
+    QSignalSpy removed(&hub, &SignalMgr::emulatorRemoved);
+
+    settingtest::answerQuestion(QMessageBox::Ok);
+    child<QToolButton>(*gba, "tbRemove")->click();
+    OvUtil::signalMgr = nullptr;
+
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::exists(neighbour));
+    EXPECT_FALSE(stored(kGbaEmulator).installed);
+    EXPECT_EQ(status(gba), "未安装");
+    EXPECT_FALSE(item->finished) << "a new download would skip the emulator";
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.front().front().value<uint64_t>(), uint64_t(kGbaEmulator));
+}
+
+TEST_F(CardsTest, RemovalLeavesFoldersOutsideThePlatformFolderAlone)
+{
+    const fs::path outside = home() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "precious.txt") << "keep";
+    fs::create_directories(dataDir() / "Emulator/GBA");
+    fs::create_directory_symlink(outside, emulatorDir("Linked"));
+
+    for (const std::string& name : {std::string(".."), std::string("Linked"), std::string("../../..")}) {
+        db::Emulator row;
+        row.id = 999;
+        row.name = name;
+        row.emu_type = kGba;
+        row.installed = true;
+        EmuItemWidget emulator(row, nullptr);
+        settingtest::answerQuestion(QMessageBox::Ok);
+        child<QToolButton>(emulator, "tbRemove")->click();
+        EXPECT_FALSE(stored(999).installed) << name;
+    }
+    EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+    EXPECT_TRUE(fs::exists(dataDir() / "orvane.cfg"));
+}
+
+TEST_F(CardsTest, AModuleInstallsThroughItsInstaller)
+{
+    fs::create_directories(home() / "wine");
+    testsupport::ScopedEnv prefix("WINEPREFIX", (home() / "wine").string());
+    openDialog();
+    ModuleItemWidget* module = card<ModuleItemWidget>("lstModule", "Visual C++ 2010");
+    EXPECT_EQ(status(module), "未安装");
+    ProgressButton* install = module->installButton();
+
+    install->click();
+
+    EXPECT_TRUE(uitest::waitFor([module] { return status(module) == "已安装"; })) << "the module was not installed";
+    EXPECT_FALSE(install->isEnabled());
+    EXPECT_EQ(install->text(), "修复");
+    EXPECT_NE(readText(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);
+}
+
+TEST(EmulatorCard, NamesThePlatformOrUnknow)
+{
+    const std::pair<int, const char*> cases[] = {
+        {125, "Standin(FC)"}, {146, "Standin(MAMEPlus)"}, {0, "Standin(ALLEMULATOR)"}, {128, "UNKNOW"}};
+    for (const auto& [type, label] : cases) {
+        db::Emulator row;
+        row.name = "Standin";
+        row.emu_type = type;
+        EmuItemWidget card(row, nullptr);
+        EXPECT_EQ(card.findChild<QLabel*>("lblName")->text(), label) << type;
+    }
+}
+
+TEST(ModuleCard, AsksBeforeAVisualCppPackageThatRestartsTheSystem)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"VS2015-2022", true}, {"VS2015-2022 x64", true}, {"vs2015-2022 x64", false}, {"VS2015-202", false}};
+    for (const auto& [name, asks] : names) {
+        apifox::Module module;
+        module.id = 7;
+        module.name = name;
+        ModuleItemWidget card(module, nullptr);
+        bool asked = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&asked] {
+            if (auto* box = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QMessageBox*>() : nullptr) {
+                asked = true;
+                box->button(QMessageBox::Cancel)->click();
+            }
+        });
+        watcher.start(20);
+        card.installButton()->click();
+        EXPECT_EQ(asked, asks) << name;
+        EXPECT_EQ(card.taskId(), 0) << name; // no download manager: nothing starts
+    }
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "setting_fixture.h"
+
+#include "ui/setting/SettingDialog.h"
+#include "utils/Config.h"
+#include "utils/OvUtil.h"
+
+#include <helmkit/paths.h>
+#include <helmkit/strings.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using settingtest::child;
+
+class SettingDialogTest : public uitest::AppTest {
+protected:
+    // Replaces the settings file and reads it again.
+    void storeSettings(const std::string& set)
+    {
+        std::ofstream(dataDir() / "orvane.cfg", std::ios::trunc) << "[Set]\n" << set;
+        OvUtil::config->load(OvUtil::configPath);
+    }
+
+    static Config saved() { return Config(OvUtil::configPath); }
+
+    fs::path autostartEntry() const { return configHome() / "autostart/Orvane.desktop"; }
+};
+
+struct ModeCase {
+    int stored;
+    const char* checked;
+    int saved;
+};
+
+class ControlModes : public SettingDialogTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ControlModes, ShowTheStoredModeAndSaveTheChecked)
+{
+    storeSettings("ControlMode=" + std::to_string(GetParam().stored) + "\n");
+    SettingDialog dialog(nullptr);
+    EXPECT_TRUE(child<QRadioButton>(dialog, GetParam().checked)->isChecked());
+    dialog.done(0);
+    EXPECT_EQ(saved().ControlMode, GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControlModes,
+                         ::testing::Values(ModeCase{0, "rbAuto", 0}, ModeCase{1, "rbGamepad", 1},
+                                           ModeCase{2, "rbKeyboard", 2}, ModeCase{3, "rbAuto", 0}));
+
+TEST_F(SettingDialogTest, GeneralSettingsRoundTripThroughTheFile)
+{
+    const fs::path games = home() / "My Games";
+    storeSettings("IsTray=1\nCheckUpdate=0\nLang=2\nTheme=2\nRomPath=" + games.string() + "\n");
+    {
+        SettingDialog dialog(nullptr);
+        EXPECT_TRUE(child<QRadioButton>(dialog, "rbTray")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, "rbUpdateManual")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, "rbEN")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, "rbThemeDark")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(dialog, "edtPath")->text().toStdString(), games.string());
+        child<QRadioButton>(dialog, "rbExitApp")->setChecked(true);
+        child<QRadioButton>(dialog, "rbUpdateStartup")->setChecked(true);
+        dialog.done(0);
+    }
+    const Config config = saved();
+    EXPECT_FALSE(config.IsTray);
+    EXPECT_TRUE(config.CheckUpdate);
+    EXPECT_EQ(config.NextLang, 2);
+    EXPECT_EQ(config.Theme, 2);
+    EXPECT_EQ(config.RomPath, helmkit::utf8ToWide(games.string()));
+    EXPECT_TRUE(fs::is_directory(games / "LocalGame/FC")) << "the folders of imported games are made";
+}
+
+TEST_F(SettingDialogTest, RefusesAnUnusableDownloadFolderAndKeepsTheLastGoodOne)
+{
+    const fs::path good = home() / "Games";
+    const fs::path readOnly = home() / "read-only";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<std::string> refused = {"", "relative/games", "/proc/no/such/folder"};
+    if (geteuid() != 0) // root writes anywhere
+        refused.push_back(readOnly.string());
+
+    for (const std::string& folder : refused) {
+        storeSettings("RomPath=" + good.string() + "\n");
+        SettingDialog dialog(nullptr);
+        auto* path = child<QLineEdit>(dialog, "edtPath");
+        path->setText(QString::fromStdString(folder));
+        dialog.done(0);
+        EXPECT_EQ(saved().RomPath, helmkit::utf8ToWide(good.string())) << folder;
+        EXPECT_EQ(OvUtil::config->RomPath, helmkit::utf8ToWide(good.string())) << folder;
+        EXPECT_EQ(path->text().toStdString(), good.string()) << folder;
+        EXPECT_EQ(uitest::toastCount(dialog), 1) << folder;
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+TEST_F(SettingDialogTest, AutoStartFollowsTheSetting)
+{
+    {
+        SettingDialog dialog(nullptr);
+        child<QCheckBox>(dialog, "chkStartup")->setChecked(true);
+        dialog.done(0);
+    }
+    std::ifstream entry(autostartEntry());
+    std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+    const std::string program = helmkit::wideToUtf8(helmkit::modulePath());
+    const std::string exec = program.find(' ') == std::string::npos ? program : '"' + program + '"';
+    EXPECT_NE(text.find("\nExec=" + exec + "\n"), std::string::npos) << text;
+    EXPECT_NE(logText().find("set startup success"), std::string::npos);
+    {
+        SettingDialog dialog(nullptr);
+        EXPECT_TRUE(child<QCheckBox>(dialog, "chkStartup")->isChecked());
+        child<QCheckBox>(dialog, "chkStartup")->setChecked(false);
+        dialog.done(0);
+    }
+    EXPECT_FALSE(fs::exists(autostartEntry()));
+}
+
+TEST_F(SettingDialogTest, AutoStartQuotesAProgramPathWithABlank)
+{
+    if (helmkit::wideToUtf8(helmkit::modulePath()).find(' ') != std::string::npos)
+        GTEST_SKIP() << "this is the copy the case runs";
+    const fs::path copy = home() / "Orvane Build/setting_tests";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(helmkit::wideToUtf8(helmkit::modulePath()), copy);
+    QProcess run;
+    run.start(QString::fromStdString(copy.string()), {"--gtest_filter=SettingDialogTest.AutoStartFollowsTheSetting"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+}
+
+TEST_F(SettingDialogTest, TheLanguageInUseAsksNothingAndCancelKeepsTheChoiceForTheNextStart)
+{
+    OvUtil::config->Lang = 1;
+    SettingDialog dialog(nullptr);
+    dialog.show();
+    auto* chinese = child<QRadioButton>(dialog, "rbCN");
+    ASSERT_TRUE(chinese->isChecked());
+    chinese->click(); // would hang on a question
+
+    settingtest::answerQuestion(QMessageBox::Cancel);
+    child<QRadioButton>(dialog, "rbEN")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(child<QRadioButton>(dialog, "rbEN")->isChecked());
+    dialog.done(0);
+    EXPECT_EQ(saved().NextLang, 2);
+}
+
+TEST_F(SettingDialogTest, EnglishAndOkRestartsEvenBeforeTheMainLoopRuns)
+{
+    OvUtil::config->Lang = 1;
+    SettingDialog dialog(nullptr);
+    dialog.show();
+    settingtest::answerQuestion(QMessageBox::Ok);
+    child<QRadioButton>(dialog, "rbEN")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(saved().NextLang, 2);
+
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(-7); });
+    EXPECT_EQ(QCoreApplication::exec(), 773);
+}
+
+TEST_F(SettingDialogTest, SwitchingToAListPageSavesAndBackDoesNot)
+{
+    SettingDialog dialog(nullptr);
+    child<QRadioButton>(dialog, "rbKeyboard")->setChecked(true);
+    child<QPushButton>(dialog, "btnRoutine")->click();
+    EXPECT_EQ(saved().ControlMode, 0);
+    child<QPushButton>(dialog, "btnEmu")->click();
+    EXPECT_EQ(saved().ControlMode, 2);
+    child<QRadioButton>(dialog, "rbGamepad")->setChecked(true);
+    child<QPushButton>(dialog, "btnRoutine")->click();
+    EXPECT_EQ(saved().ControlMode, 2);
+}
+
+} // namespace

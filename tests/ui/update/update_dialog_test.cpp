@@ -1,0 +1,174 @@
+#include "app_fixture.h"
+
+#include "ui/common/ProgressButton.h"
+#include "ui/update/UpdateDialog.h"
+#include "utils/Config.h"
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
+#include "utils/web/BaseUrls.h"
+
+#include <helmkit/strings.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInstallerPath = "/files/update/OrvaneSetup-1.1.0.run";
+
+class UpdateTest : public uitest::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        demo = std::make_unique<uitest::DemoService>(home() / "demo");
+    }
+    void TearDown() override
+    {
+        demo.reset();
+        AppTest::TearDown();
+    }
+
+    // An http address on the TLS listener's port: only the rewrite to https reaches it.
+    std::string plainAddressOnTls(const std::string& path = "") const
+    {
+        return "http://" + demo->httpsBase.substr(std::string("https://").size()) + path;
+    }
+
+    apifox::UpdateInfo offer(const std::string& downloadUrl) const
+    {
+        apifox::UpdateInfo info;
+        info.version = "1.1.0";
+        info.description = "# Orvane 1.1.0\n\n- **new** installer";
+        info.downloadurl = downloadUrl;
+        return info;
+    }
+
+    static bool waitForFile(const fs::path& path)
+    {
+        for (int i = 0; i < 200 && !fs::exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return fs::exists(path);
+    }
+
+    std::unique_ptr<uitest::DemoService> demo;
+};
+
+TEST_F(UpdateTest, FetchesTheInstallerOverHttpsStartsItAndQuits)
+{
+    UpdateDialog dialog(offer(plainAddressOnTls(kInstallerPath)), nullptr);
+    dialog.show();
+    auto* ok = dialog.findChild<ProgressButton*>("btnOk");
+    ASSERT_NE(ok, nullptr);
+
+    QEventLoop program;
+    QTimer::singleShot(0, ok, &QAbstractButton::click);
+    QTimer::singleShot(30000, &program, [&program] { program.exit(99); });
+    EXPECT_EQ(program.exec(), 0) << "the program did not quit after the download";
+
+    const auto task = OvUtil::downloadMgr->findTaskByItemId(1);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(ok->property("TASK_ID").toInt(), task->id);
+    EXPECT_EQ(task->name, L"奥凡模拟器v1.1.0");
+    EXPECT_EQ(helmkit::wideToUtf8(task->items.front()->urls.front().url),
+              demo->httpsBase + kInstallerPath);
+    EXPECT_TRUE(waitForFile(tmpDir() / "standin-update.log")) << "the installer did not run";
+    EXPECT_TRUE(fs::exists(tmpDir() / "OrvaneSetup-1.1.0.run"));
+}
+
+TEST_F(UpdateTest, StaysOpenWithAnErrorWhenTheInstallerCannotStart)
+{
+    UpdateDialog dialog(offer(demo->httpsBase + "/files/update/missing.run"), nullptr);
+    dialog.show();
+    auto* ok = dialog.findChild<ProgressButton*>("btnOk");
+    ok->click();
+    const int taskId = ok->property("TASK_ID").toInt();
+    ASSERT_GT(taskId, 0);
+    ASSERT_TRUE(uitest::waitFor([ok] { return ok->taskId() == 0; })) << "the download did not end";
+
+    DownloadInfo finished;
+    finished.id = taskId;
+    finished.status = FINISHED;
+    finished.savePath = helmkit::utf8ToWide((tmpDir() / "missing.run").string());
+    emit OvUtil::downloadMgr->taskStatusChanged(finished);
+
+    QEventLoop program;
+    QTimer::singleShot(300, &program, [&program] { program.exit(5); });
+    EXPECT_EQ(program.exec(), 5) << "the program quit without a running installer";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(uitest::toastCount(dialog), 1);
+    EXPECT_NE(logText().find("start installer fail."), std::string::npos);
+}
+
+TEST_F(UpdateTest, TheSkipBoxWritesTheSkippedVersionEachTime)
+{
+    UpdateDialog dialog(offer(demo->httpsBase + kInstallerPath), nullptr);
+    auto* skip = dialog.findChild<QCheckBox*>("cbSkipVersion");
+    ASSERT_FALSE(skip->isChecked());
+
+    skip->click();
+    EXPECT_EQ(Config(OvUtil::configPath).SkipVersion, L"1.1.0");
+    skip->click();
+    EXPECT_EQ(Config(OvUtil::configPath).SkipVersion, L"");
+}
+
+struct CheckCase {
+    const char* name;
+    bool manual;
+    const wchar_t* skipVersion;
+    bool dialogShown;
+};
+
+class UpdateCheck : public UpdateTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(UpdateCheck, OffersTheNewerVersionUnlessSkipped)
+{
+    const CheckCase& c = GetParam();
+    OvUtil::config->SkipVersion = c.skipVersion;
+    updateBaseUrl = plainAddressOnTls();
+    QWidget parent;
+    bool shown = false;
+    QTimer watcher; // the request waits in a loop of its own before the dialog runs
+    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
+        if (auto* dialog = qobject_cast<UpdateDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    watcher.start(20);
+
+    EXPECT_FALSE(OvUtil::needUpdate(c.manual, &parent));
+
+    EXPECT_EQ(shown, c.dialogShown);
+    EXPECT_EQ(uitest::toastCount(parent), 0);
+    EXPECT_EQ(logText().find("skip check update. version 1.1.0") != std::string::npos, !c.dialogShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, UpdateCheck,
+                         ::testing::Values(CheckCase{"automatic", false, L"", true},
+                                           CheckCase{"automatic_skipped", false, L"1.1.0", false},
+                                           CheckCase{"manual_skipped", true, L"1.1.0", true},
+                                           CheckCase{"automatic_other_skipped", false, L"1.0.9", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateTest, AFailedCheckShowsAnErrorInEveryRun)
+{
+    QWidget parent;
+    for (const std::string& base : {std::string("ftp://127.0.0.1:1"), demo->base + "/nowhere"}) {
+        updateBaseUrl = base;
+        for (const bool manual : {false, true})
+            EXPECT_FALSE(OvUtil::needUpdate(manual, &parent)) << base;
+    }
+    EXPECT_EQ(uitest::toastCount(parent), 4);
+}
+
+} // namespace
