@@ -47,6 +47,61 @@
     </message>
 </context>
 <context>
+    <name>ClassifyWidget</name>
+    <message>
+        <source>ClassifyWidget</source>
+        <translation>ClassifyWidget</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>Emulator</translation>
+    </message>
+    <message>
+        <source>关键字</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>请输入关键字（按Backspace弹出搜索历史）</source>
+        <translation>Enter a keyword (Backspace shows your search history)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>推荐</source>
+        <translation>Recommended</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>Newest</translation>
+    </message>
+    <message>
+        <source>最热</source>
+        <translation>Hottest</translation>
+    </message>
+</context>
+<context>
     <name>ContactUsDialog</name>
     <message>
         <source>官网：</source>
@@ -129,6 +184,96 @@
     </message>
 </context>
 <context>
+    <name>DownloadMgrWidget</name>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认清空下载记录？</source>
+        <translation>Clear the download list?</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadWidget</name>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>准备下载</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>Unpacking</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>Could not get the download address</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>不存在该游戏</source>
+        <translation>This game no longer exists</translation>
+    </message>
+</context>
+<context>
     <name>EmuItemWidget</name>
     <message>
         <source>重置配置</source>
@@ -176,6 +321,53 @@
     <message>
         <source>全部机种</source>
         <translation>All platforms</translation>
+    </message>
+</context>
+<context>
+    <name>FeaturedWidget</name>
+    <message>
+        <source>FeaturedWidget</source>
+        <translation>FeaturedWidget</translation>
+    </message>
+    <message>
+        <source>本周热榜</source>
+        <translation>Hot this week</translation>
+    </message>
+    <message>
+        <source>购买手柄</source>
+        <translation>Buy a gamepad</translation>
+    </message>
+    <message>
+        <source>打开微信扫一扫</source>
+        <translation>Scan with WeChat</translation>
+    </message>
+    <message>
+        <source>总热榜</source>
+        <translation>Top overall</translation>
+    </message>
+    <message>
+        <source>格斗热榜</source>
+        <translation>Top fighting</translation>
+    </message>
+    <message>
+        <source>射击热榜</source>
+        <translation>Top shooting</translation>
+    </message>
+    <message>
+        <source>赛车热榜</source>
+        <translation>Top racing</translation>
+    </message>
+    <message>
+        <source>动作热榜</source>
+        <translation>Top action</translation>
+    </message>
+    <message>
+        <source>奥凡推荐</source>
+        <translation>Orvane picks</translation>
+    </message>
+    <message>
+        <source>最新上架</source>
+        <translation>New arrivals</translation>
     </message>
 </context>
 <context>
@@ -608,7 +800,7 @@
     </message>
     <message>
         <source>服务器版本号错误</source>
-        <translation>The server's version number is malformed</translation>
+        <translation>The server&apos;s version number is malformed</translation>
     </message>
     <message>
         <source>本地版本号错误</source>
@@ -866,7 +1058,7 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <name>UpdateDialog</name>
     <message>
         <source>当前版本不再提示更新</source>
-        <translation>Don't remind me of this version</translation>
+        <translation>Don&apos;t remind me of this version</translation>
     </message>
     <message>
         <source>更新</source>
@@ -882,7 +1074,7 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     </message>
     <message>
         <source>安装程序的下载地址无效</source>
-        <translation>The installer's address is not valid</translation>
+        <translation>The installer&apos;s address is not valid</translation>
     </message>
     <message>
         <source>奥凡模拟器</source>

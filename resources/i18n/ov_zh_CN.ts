@@ -47,6 +47,61 @@
     </message>
 </context>
 <context>
+    <name>ClassifyWidget</name>
+    <message>
+        <source>ClassifyWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>关键字</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入关键字（按Backspace弹出搜索历史）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>推荐</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最热</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ContactUsDialog</name>
     <message>
         <source>官网：</source>
@@ -129,6 +184,96 @@
     </message>
 </context>
 <context>
+    <name>DownloadMgrWidget</name>
+    <message>
+        <source>开始</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认清空下载记录？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DownloadWidget</name>
+    <message>
+        <source>暂停</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>准备下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>不存在该游戏</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EmuItemWidget</name>
     <message>
         <source>重置配置</source>
@@ -175,6 +320,53 @@
     </message>
     <message>
         <source>全部机种</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FeaturedWidget</name>
+    <message>
+        <source>FeaturedWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本周热榜</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>购买手柄</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开微信扫一扫</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>总热榜</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>格斗热榜</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>射击热榜</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>赛车热榜</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>动作热榜</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>奥凡推荐</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最新上架</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

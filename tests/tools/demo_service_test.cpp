@@ -10,18 +10,26 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 extern char** environ;
 
@@ -79,6 +87,49 @@ std::string extensionOf(const std::string& name)
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// Starts a non-blocking connection to 127.0.0.1:port; -1 when no socket could be made.
+int startConnection(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+// How many of the connections complete their handshake within the time given.
+int countEstablished(const std::vector<int>& sockets, std::chrono::milliseconds within)
+{
+    std::set<int> waiting(sockets.begin(), sockets.end());
+    int established = 0;
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::vector<pollfd> polled;
+        for (int fd : waiting)
+            polled.push_back({fd, POLLOUT, 0});
+        poll(polled.data(), polled.size(), 50);
+        for (const pollfd& p : polled) {
+            if (!(p.revents & (POLLOUT | POLLERR | POLLHUP)))
+                continue;
+            int error = 0;
+            socklen_t length = sizeof error;
+            getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            established += error == 0 ? 1 : 0;
+            waiting.erase(p.fd);
+        }
+    }
+    return established;
+}
+
+int portOf(const std::string& base)
+{
+    return std::stoi(base.substr(base.rfind(':') + 1));
 }
 
 class DemoServiceTest : public ::testing::Test {
@@ -158,6 +209,54 @@ protected:
     std::string base_;
     std::string tlsBase_;
 };
+
+// A page asks for all its pictures at once, one connection each. With the service
+// frozen, so that it accepts none of them, the kernel must still queue them all,
+// instead of dropping all but a handful and making the rest retry for seconds.
+TEST_F(DemoServiceTest, ListenersQueueAPageOfConnectionsAtOnce)
+{
+    constexpr int kConnections = 400;
+    for (const std::string* base : {&base_, &tlsBase_}) {
+        SCOPED_TRACE(*base);
+        std::vector<int> sockets;
+        ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+        for (int i = 0; i < kConnections; ++i)
+            sockets.push_back(startConnection(portOf(*base)));
+        const int established = countEstablished(sockets, std::chrono::seconds(3));
+        kill(pid_, SIGCONT);
+        for (int fd : sockets)
+            close(fd);
+        EXPECT_EQ(established, kConnections);
+    }
+}
+
+// 400 pictures (220 covers, some twice) asked for together, each on a connection of
+// its own as the image loader does. The covers are drawn beforehand, so that the time
+// recorded is the service's handling of the connections.
+TEST_F(DemoServiceTest, AllPicturesOfAPageRequestedTogetherArrive)
+{
+    constexpr int kPictures = 400;
+    constexpr int kCovers = 220;
+    auto cover = [](int i) { return "/images/cover/" + std::to_string(1000001 + i % kCovers) + ".png"; };
+    for (int i = 0; i < kCovers; ++i)
+        ASSERT_FALSE(fetch(base_ + cover(i)).empty());
+
+    std::atomic<int> arrived{0};
+    std::vector<std::thread> requests;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPictures; ++i) {
+        requests.emplace_back([this, i, &arrived, &cover] {
+            auto res = client().Get(cover(i));
+            if (res && res->status == 200 && !res->body.empty())
+                ++arrived;
+        });
+    }
+    for (auto& request : requests)
+        request.join();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(arrived, kPictures);
+    RecordProperty("elapsed_ms", static_cast<int>(elapsed.count()));
+}
 
 TEST_F(DemoServiceTest, DownloadAnswersHeadAndRangeRequests)
 {

@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -15,6 +17,20 @@ namespace {
 
 constexpr const char* kControlPath = "/__demo/mode";
 constexpr std::size_t kPayloadLimit = 64u << 20;
+// Pending connections the kernel keeps for a listener. A page asks for all its
+// pictures at once, one connection each; the HTTP library listens with a queue of
+// 5 (fixed when it was compiled), so the rest were dropped and retried by the
+// kernel for seconds.
+constexpr int kListenBacklog = 4096;
+
+// A server whose bound socket can listen again with a deeper queue.
+template <class Base>
+class DeepQueueServer : public Base {
+public:
+    using Base::Base;
+
+    bool deepenQueue(int backlog) { return ::listen(this->svr_sock_, backlog) == 0; }
+};
 
 bool isControl(const httplib::Request& req)
 {
@@ -83,16 +99,19 @@ void DemoServer::configure(httplib::Server& server, const std::string& scheme)
     addFileServing(server, ctx_);
 }
 
-int DemoServer::bind(httplib::Server& server, int port)
+template <class Server>
+int DemoServer::bind(Server& server, int port)
 {
-    if (port == 0)
-        return server.bind_to_any_port("127.0.0.1");
-    return server.bind_to_port("127.0.0.1", port) ? port : -1;
+    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                                : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound > 0 && !server.deepenQueue(kListenBacklog))
+        return -1;
+    return bound;
 }
 
 int DemoServer::listenHttp(int port)
 {
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<DeepQueueServer<httplib::Server>>();
     configure(*server, "http");
     const int bound = bind(*server, port);
     if (bound <= 0)
@@ -103,8 +122,8 @@ int DemoServer::listenHttp(int port)
 
 int DemoServer::listenHttps(int port, const TestCertificates& certificates)
 {
-    auto server = std::make_unique<httplib::SSLServer>(certificates.certificate.c_str(),
-                                                       certificates.privateKey.c_str());
+    auto server = std::make_unique<DeepQueueServer<httplib::SSLServer>>(certificates.certificate.c_str(),
+                                                                        certificates.privateKey.c_str());
     if (!server->is_valid())
         throw std::runtime_error("the TLS listener cannot use its certificate");
     configure(*server, "https");

@@ -31,7 +31,9 @@ public:
     void stop();
 
 private:
-    int bind(httplib::Server& server, int port);
+    // Binds and listens with a deep queue; the port, or -1.
+    template <class Server>
+    int bind(Server& server, int port);
     void configure(httplib::Server& server, const std::string& scheme);
 
     ServiceContext& ctx_;

@@ -1,0 +1,307 @@
+#include "ui/classify/ClassifyWidget.h"
+
+#include "ui/gameitem/DecimalText.h"
+#include "ui/gameitem/GameItem.h"
+#include "ui/loading/LoadingWidget2.h"
+
+#include "emulator/CatalogueRows.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/EmuType.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include "ui_ClassifyWidget.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListWidgetItem>
+#include <QPointer>
+#include <QStringListModel>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPageSize = 40;
+constexpr int kHistorySize = 5;
+constexpr int kSuggestionDelayMs = 400;
+
+// The languages the page offers, as the service names them.
+const char* const kKeptLanguages[] = {"简体中文", "繁体中文", "日文", "英文"};
+
+bool isKeptLanguage(const apifox::Group& group)
+{
+    return std::any_of(std::begin(kKeptLanguages), std::end(kKeptLanguages),
+                       [&group](const char* name) { return group.name == name; });
+}
+
+// The number of matching games; 0 when the answer has none or it is no number.
+int totalOf(const apifox::GameList& answer)
+{
+    return readDecimal<int>(answer.count.value_or(std::string("0"))).value_or(0);
+}
+
+QString filterValue(const QComboBox* box)
+{
+    const QString value = box->currentData().toString();
+    return value.isEmpty() ? QStringLiteral("0") : value;
+}
+
+} // namespace
+
+ClassifyWidget::ClassifyWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::ClassifyWidget)
+    , options(std::make_unique<apifox::GameList>())
+    , completionTimer(new QTimer(this))
+{
+    ui->setupUi(this);
+    completionTimer->setSingleShot(true);
+    initView();
+    initConnect();
+}
+
+ClassifyWidget::~ClassifyWidget()
+{
+    delete ui;
+}
+
+void ClassifyWidget::initView()
+{
+    ui->edtKeyword->installEventFilter(this);
+    ui->edtKeyword->setPlaceholderText(tr("请输入关键字（按Backspace弹出搜索历史）"));
+    ui->edtKeyword->addAction(QIcon(":/icon/ic_search_dark.svg"), QLineEdit::LeadingPosition);
+
+    completerModel = new QStringListModel(this);
+    auto* completer = new QCompleter(completerModel, this);
+    completer->setMaxVisibleItems(10);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchContains);
+    ui->edtKeyword->setCompleter(completer);
+
+    ui->lstClassfy->setContentsMargins(23, 0, 23, 0);
+    ui->frmClassify->setContentsMargins(23, 0, 23, 0);
+}
+
+void ClassifyWidget::initConnect()
+{
+    connect(ui->pagination, &QtPagination::currentChanged, this, [this](int page) {
+        if (page == lastPage)
+            return;
+        lastPage = page;
+        search(page);
+    });
+    for (QComboBox* box : {ui->cbCategory, ui->cbLanguage, ui->cbOrder, ui->cbEmulator})
+        connect(box, &QComboBox::currentIndexChanged, this, &ClassifyWidget::searchFromFirstPage);
+    connect(this, &ClassifyWidget::httpSuccessed, this, &ClassifyWidget::onHttpSuccessed);
+    connect(completionTimer, &QTimer::timeout, this, &ClassifyWidget::onTimeout);
+    connect(ui->edtKeyword->completer(), qOverload<const QString&>(&QCompleter::activated), this,
+            &ClassifyWidget::onCompleterActivated);
+}
+
+int ClassifyWidget::initData(std::shared_ptr<std::string> err)
+{
+    apifox::GameList filters;
+    const int result = OVHttp::getClassifyItemData(filters, err);
+    if (result != 1)
+        return result;
+    std::erase_if(filters.languagegroup, [](const apifox::Group& group) { return !isKeptLanguage(group); });
+    {
+        std::lock_guard lock(optionsMutex);
+        *options = std::move(filters);
+    }
+    emit httpSuccessed();
+    return 1;
+}
+
+void ClassifyWidget::onHttpSuccessed()
+{
+    std::unique_lock lock(optionsMutex);
+    const std::vector<apifox::Group> categories = options->categorygroup;
+    const std::vector<apifox::Group> languages = options->languagegroup;
+    lock.unlock();
+
+    const QList<QComboBox*> boxes = {ui->cbCategory, ui->cbLanguage, ui->cbOrder, ui->cbEmulator};
+    for (QComboBox* box : boxes) {
+        box->blockSignals(true);
+        box->clear();
+    }
+    const QString all = trOV(tr("全部").toUtf8().constData());
+    auto fillGroups = [&all](QComboBox* box, const std::vector<apifox::Group>& groups) {
+        box->addItem(all, QStringLiteral("0"));
+        for (const apifox::Group& group : groups)
+            box->addItem(trOV(group.name.c_str()), QString::fromStdString(group.id));
+    };
+    fillGroups(ui->cbCategory, categories);
+    fillGroups(ui->cbLanguage, languages);
+    ui->cbOrder->addItem(trOV(tr("推荐").toUtf8().constData()), QStringLiteral("0"));
+    ui->cbOrder->addItem(trOV(tr("最新").toUtf8().constData()), QStringLiteral("1"));
+    ui->cbOrder->addItem(trOV(tr("最热").toUtf8().constData()), QStringLiteral("2"));
+    for (const EmuTypeEntry& platform : emuTypes) {
+        const QString text = platform.type == ALLEMULATOR
+                                 ? tr("全部")
+                                 : QString::fromLatin1(platform.name.data(), static_cast<int>(platform.name.size()));
+        ui->cbEmulator->addItem(text, static_cast<int>(platform.type));
+    }
+    for (QComboBox* box : boxes)
+        box->setCurrentIndex(0);
+    ui->edtKeyword->clear();
+    for (QComboBox* box : boxes)
+        box->blockSignals(false);
+}
+
+void ClassifyWidget::initIfNeed()
+{
+    if (!firstShow)
+        return;
+    firstShow = false;
+    on_btnReset_clicked();
+    search(1);
+}
+
+void ClassifyWidget::focusKeyword()
+{
+    ui->edtKeyword->setFocus(Qt::OtherFocusReason);
+}
+
+void ClassifyWidget::on_btnSearch_clicked()
+{
+    searchFromFirstPage();
+}
+
+void ClassifyWidget::searchFromFirstPage()
+{
+    lastPage = -1;
+    ui->pagination->setCurrentPage(1);
+    search(1);
+}
+
+void ClassifyWidget::on_btnReset_clicked()
+{
+    for (QComboBox* box : {ui->cbOrder, ui->cbLanguage, ui->cbEmulator, ui->cbCategory})
+        box->setCurrentIndex(0);
+    ui->edtKeyword->clear();
+}
+
+void ClassifyWidget::search(int page)
+{
+    const QString category = filterValue(ui->cbCategory);
+    const QString emulator = QString::number(ui->cbEmulator->currentData().toInt());
+    const QString language = filterValue(ui->cbLanguage);
+    const QString keyword = ui->edtKeyword->text().trimmed();
+    // The settings file keeps the history joined with "|".
+    if (keyword.contains(QLatin1Char('|')))
+        return;
+    if (!keyword.isEmpty() && OvUtil::config) {
+        QStringList& history = OvUtil::config->SearchHistories;
+        history.removeAll(keyword);
+        history.prepend(keyword);
+        while (history.size() > kHistorySize)
+            history.removeLast();
+    }
+    const int order = ui->cbOrder->currentData().toInt();
+
+    QPointer<ClassifyWidget> self = this;
+    const auto busy = LoadingWidget2::show(window());
+    apifox::GameList answer;
+    auto err = std::make_shared<std::string>();
+    const int result = OVHttp::getGameList(answer, page, kPageSize, category.toStdString(), emulator.toStdString(),
+                                           order, language.toStdString(), keyword.toStdString(), err);
+    if (!self)
+        return;
+    if (result == 1) {
+        ui->pagination->setPageSize(kPageSize);
+        ui->pagination->setTotal(totalOf(answer));
+        ui->pagination->rebuild();
+        showGames(answer);
+    } else {
+        AppUtil2::error(QString::fromStdString(*err));
+    }
+}
+
+void ClassifyWidget::showGames(const apifox::GameList& answer)
+{
+    ui->lstClassfy->clear();
+    for (const apifox::Game& game : answer.gamelist) {
+        db::Game row;
+        if (!toDbGame(game, row)) {
+            SPDLOG_WARN("skipped a game with unreadable ids. gameid {}, emulatorid {}", game.gameid,
+                        game.emulatorid);
+            continue;
+        }
+        auto* tile = new GameItem;
+        tile->setIconBackground(QColor("#2f2f44"));
+        tile->setIconSize(QSize(70, 70));
+        tile->setTags({QString::fromStdString(game.emulatorshortname), QString::fromStdString(game.size) + "M"});
+        tile->setDbGame(row);
+        auto* item = new QListWidgetItem;
+        item->setSizeHint(tile->size());
+        ui->lstClassfy->addItem(item);
+        ui->lstClassfy->setItemWidget(item, tile);
+    }
+}
+
+void ClassifyWidget::on_edtKeyword_textChanged(const QString& text)
+{
+    if (text.isEmpty())
+        completionTimer->stop();
+    else
+        completionTimer->start(kSuggestionDelayMs);
+}
+
+void ClassifyWidget::onTimeout()
+{
+    const QString text = ui->edtKeyword->text();
+    if (text.isEmpty())
+        return;
+    QStringList names;
+    QPointer<ClassifyWidget> self = this;
+    if (!OVHttp::getGameNames(text.toStdString(), names) || !self || names.isEmpty())
+        return;
+    QCompleter* completer = ui->edtKeyword->completer();
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completerModel->setStringList(names);
+    completer->complete();
+}
+
+void ClassifyWidget::onCompleterActivated(const QString&)
+{
+    completionTimer->stop();
+    completerModel->setStringList({});
+    searchFromFirstPage();
+}
+
+bool ClassifyWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->edtKeyword) {
+        if (event->type() == QEvent::FocusOut) {
+            completionTimer->stop();
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+                   ui->edtKeyword->text().isEmpty()) {
+            QCompleter* completer = ui->edtKeyword->completer();
+            completerModel->setStringList(OvUtil::config ? OvUtil::config->SearchHistories : QStringList());
+            completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+            completer->complete();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClassifyWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    ui->retranslateUi(this);
+    ui->edtKeyword->setPlaceholderText(tr("请输入关键字（按Backspace弹出搜索历史）"));
+    onHttpSuccessed();
+    lastPage = -1;
+    search(ui->pagination->currentPage());
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "utils/web/apifox/Game.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QStringListModel;
+class QTimer;
+
+namespace Ui {
+class ClassifyWidget;
+}
+
+// The classified search page: the catalogue narrowed by category, language, order,
+// platform and keyword, 40 games a page. The category and language choices come
+// from the start-up chain (initData); the first results load on the page's first
+// activation (initIfNeed). The keyword field suggests game names 400 ms after the
+// last edit and offers the last five keywords on Backspace in an empty field.
+// Searches run behind the busy overlay while the request waits in a local event
+// loop on the GUI thread.
+class ClassifyWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClassifyWidget(QWidget* parent = nullptr);
+    ~ClassifyWidget() override;
+
+    // The filter-data step of the start-up chain, on the chain's thread; the web
+    // client's result (1 = success) with its error text in err.
+    int initData(std::shared_ptr<std::string> err);
+    // The first results, the first time the page is activated.
+    void initIfNeed();
+    void focusKeyword();
+
+signals:
+    void httpSuccessed();
+
+public slots:
+    void on_btnSearch_clicked();
+    void on_btnReset_clicked();
+    // Requests one page of results for the current filters and keyword and shows it.
+    void search(int page);
+    void onHttpSuccessed();
+    void on_edtKeyword_textChanged(const QString& text);
+    void onTimeout();
+    void onCompleterActivated(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void initView();
+    void initConnect();
+    void showGames(const apifox::GameList& answer);
+    // A new query (Search, a filter change, a chosen suggestion) starts on page 1.
+    void searchFromFirstPage();
+
+    Ui::ClassifyWidget* ui;
+    int lastPage = -1;
+    // The filter groups; written on the chain's thread, read on the GUI thread,
+    // both under optionsMutex.
+    std::unique_ptr<apifox::GameList> options;
+    std::mutex optionsMutex;
+    QStringListModel* completerModel = nullptr;
+    bool firstShow = true;
+    QTimer* completionTimer = nullptr;
+};

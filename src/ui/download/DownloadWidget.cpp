@@ -1,0 +1,241 @@
+#include "ui/download/DownloadWidget.h"
+
+#include "ui/common/GameFlow.h"
+#include "ui/common/SignalMgr.h"
+
+#include "db/DbUtil.h"
+#include "utils/AppUtil2.h"
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include "ui_DownloadWidget.h"
+
+#include <helmkit/timeutil.h>
+
+#include <QEvent>
+
+#include <memory>
+
+namespace {
+
+QString sizeText(int64_t bytes)
+{
+    return QString::fromStdString(OvUtil::formatSize(static_cast<uint64_t>(std::max<int64_t>(bytes, 0))));
+}
+
+} // namespace
+
+DownloadWidget::DownloadWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::DownloadWidget)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_MouseTracking);
+    ui->pb->setValue(0);
+    if (OvUtil::signalMgr) {
+        connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &DownloadWidget::onGameRemoved);
+        connect(OvUtil::signalMgr, &SignalMgr::emulatorRemoved, this, &DownloadWidget::onEmulatorRemoved);
+    }
+}
+
+DownloadWidget::~DownloadWidget()
+{
+    delete ui;
+}
+
+bool DownloadWidget::isChecked() const
+{
+    return ui->chk->isChecked();
+}
+
+void DownloadWidget::setChecked(int state)
+{
+    ui->chk->setCheckState(static_cast<Qt::CheckState>(state));
+}
+
+QLabel* DownloadWidget::iconLabel() const
+{
+    return ui->lblIco;
+}
+
+void DownloadWidget::setInfo(const DownloadInfo& next)
+{
+    info = next;
+    ui->lblName->setText(QString::fromStdWString(info.title));
+    ui->lblSize->setText(QStringLiteral("%1/%2").arg(sizeText(info.downloadedSize + info.cachedSize),
+                                                      sizeText(info.totalSize)));
+    const bool runnable = info.status == FINISHED && info.itemType == GAME;
+    ui->btnRun->setVisible(runnable);
+    ui->btnPause->setVisible(!runnable);
+    showStatus();
+}
+
+// The state text and the pause button by status; a button that shows an action is
+// always enabled, so a row that was unpacking can be paused again once it downloads.
+void DownloadWidget::showStatus()
+{
+    auto show = [this](const QString& state, const QString& action) {
+        ui->lblSpeed->setText(state);
+        ui->btnPause->setText(action);
+        ui->btnPause->setEnabled(true);
+    };
+    auto showFinal = [this](const QString& state) {
+        ui->lblSpeed->setText(state);
+        ui->btnPause->setEnabled(false);
+    };
+    switch (info.status) {
+    case IDLE:
+        show(tr("就绪"), tr("暂停"));
+        break;
+    case READY:
+    case READY_OK:
+        show(tr("准备下载"), tr("暂停"));
+        break;
+    case DOWNLOADING:
+        ui->btnPause->setText(tr("暂停"));
+        ui->btnPause->setEnabled(true);
+        showProgress();
+        return;
+    case PAUSE:
+        show(tr("已暂停"), tr("恢复"));
+        break;
+    case UNZIPING:
+        showFinal(tr("解压中"));
+        break;
+    case FAILED:
+        show(QString::fromStdWString(info.reason), tr("重试"));
+        break;
+    case FINISHED:
+        showFinal(tr("下载成功"));
+        ui->lblLossTime->clear();
+        ui->pb->setValue(100);
+        break;
+    case REMOVED:
+        showFinal(tr("已删除"));
+        break;
+    default: // INSTALLING keeps what the previous report showed
+        break;
+    }
+    ui->lblSize->setVisible(info.totalSize != 0);
+    ui->lblLossTime->setVisible(info.totalSize != 0);
+}
+
+// Speed, elapsed time and progress of the current run. A report in the run's first
+// second, or without a total, leaves them as they were.
+void DownloadWidget::showProgress()
+{
+    const int64_t now = helmkit::unixTime();
+    if (now <= info.startTime || info.totalSize <= 0)
+        return;
+    ui->lblLossTime->setText(QString::fromStdString(
+        OvUtil::formatDuration(static_cast<uint64_t>(info.startTime), static_cast<uint64_t>(now))));
+    ui->lblSpeed->setText(sizeText(info.downloadedSize / (now - info.startTime)) + QStringLiteral("/S"));
+    ui->pb->setValue(info.progress());
+    ui->lblSize->setVisible(true);
+    ui->lblLossTime->setVisible(true);
+}
+
+void DownloadWidget::resume()
+{
+    DownloadMgr* mgr = OvUtil::downloadMgr;
+    if (!mgr)
+        return;
+    const auto taskId = static_cast<int>(info.id);
+    if (info.itemType == GAME) {
+        const uint64_t gameId = static_cast<uint64_t>(info.dbId);
+        const auto item = mgr->findItem(DownloadMgr::makeItemId(GAME, info.dbId));
+        if (!item) {
+            SPDLOG_WARN("task {} has no item of game {}", taskId, gameId);
+            AppUtil2::error(tr("获取下载地址失败"));
+            return;
+        }
+        if (item->urls.empty()) {
+            // Waits in a local event loop: this row may be rebuilt meanwhile, so only
+            // the copies above are used afterwards.
+            apifox::DownloadUrl answer;
+            auto err = std::make_shared<std::string>();
+            if (OVHttp::getDownloadUrl(gameId, answer, err) != 1) {
+                AppUtil2::error(QString::fromStdString(*err));
+                return;
+            }
+            if (!OvUtil::downloadMgr || !OvUtil::downloadMgr->fillItemUrls(item, answer)) {
+                AppUtil2::error(tr("获取下载地址失败"));
+                return;
+            }
+        }
+    }
+    if (OvUtil::downloadMgr)
+        OvUtil::downloadMgr->startTask(taskId);
+}
+
+void DownloadWidget::on_btnPause_clicked()
+{
+    switch (info.status) {
+    case IDLE:
+    case READY:
+    case READY_OK:
+    case DOWNLOADING:
+        if (OvUtil::downloadMgr)
+            OvUtil::downloadMgr->pauseTask(static_cast<int>(info.id));
+        break;
+    case PAUSE:
+    case FAILED:
+        resume();
+        break;
+    default:
+        break;
+    }
+}
+
+void DownloadWidget::on_btnRemove_clicked()
+{
+    if (!OvUtil::downloadMgr)
+        return;
+    OvUtil::downloadMgr->removeTask(static_cast<int>(info.id));
+    AppUtil2::success(tr("删除成功"));
+}
+
+void DownloadWidget::on_btnRun_clicked()
+{
+    db::Game game;
+    if (!DbUtil::getById<db::Game>(static_cast<uint64_t>(info.dbId), game)) {
+        AppUtil2::error(tr("不存在该游戏"));
+        return;
+    }
+    if (auto* flow = GameFlow::of(OvUtil::mainWindow))
+        flow->onLaunchGame(game, nullptr);
+}
+
+void DownloadWidget::onGameRemoved(uint64_t gameId)
+{
+    if (info.itemType == GAME && static_cast<uint64_t>(info.dbId) == gameId)
+        markRemoved();
+}
+
+void DownloadWidget::onEmulatorRemoved(uint64_t emuId)
+{
+    if (info.itemType == EMULATOR && static_cast<uint64_t>(info.dbId) == emuId)
+        markRemoved();
+}
+
+void DownloadWidget::markRemoved()
+{
+    info.status = REMOVED;
+    setInfo(info);
+    db::DownloadTask row;
+    if (DbUtil::getById<db::DownloadTask>(info.id, row)) {
+        row.status = REMOVED;
+        DbUtil::storage()->replace(row);
+    }
+}
+
+void DownloadWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setInfo(info);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "utils/DownloadTypes.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+
+namespace Ui {
+class DownloadWidget;
+}
+
+// One row of the download page: a task's icon, name, sizes, elapsed time, speed or
+// state, progress and its buttons (pause, resume or retry; run; remove). It shows
+// the last report handed to setInfo and acts on the download manager by task id.
+// GUI thread only.
+class DownloadWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DownloadWidget(QWidget* parent = nullptr);
+    ~DownloadWidget() override;
+
+    // Keeps a copy of the report and redraws the row from it.
+    void setInfo(const DownloadInfo& info);
+    const DownloadInfo& downloadInfo() const { return info; }
+
+    bool isChecked() const;
+    void setChecked(int state);
+    QLabel* iconLabel() const;
+
+public slots:
+    // Starts the task again. A game task restored from an earlier run has no
+    // addresses yet: they are asked for first, and the task is not started when
+    // that fails.
+    void resume();
+
+private slots:
+    void on_btnPause_clicked();
+    void on_btnRemove_clicked();
+    void on_btnRun_clicked();
+    // A library game or emulator was deleted: its row shows REMOVED and its stored
+    // record says so too. The download manager is not told.
+    void onGameRemoved(uint64_t gameId);
+    void onEmulatorRemoved(uint64_t emuId);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showStatus();
+    void showProgress();
+    void markRemoved();
+
+    Ui::DownloadWidget* ui;
+    DownloadInfo info;
+};

@@ -1,0 +1,325 @@
+#include "ui/downloadmgr/DownloadMgrWidget.h"
+
+#include "ui/dialogs/MessageBox2.h"
+#include "ui/download/DownloadWidget.h"
+#include "ui/loading/LoadingWidget2.h"
+
+#include "db/DbUtil.h"
+#include "utils/AppUtil2.h"
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+
+#include "ui_DownloadMgrWidget.h"
+
+#include <helmkit/strings.h>
+#include <pixmill/ImageLoader.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+constexpr int kPageSize = 10;
+
+// Prepares a stored row of an earlier run for its return: removed rows stay
+// removed; unfinished ones come back paused; a row whose game or emulator left the
+// library is removed. True when the row changed and is to be stored again.
+bool prepareRestore(db::DownloadTask& row)
+{
+    if (row.status == REMOVED)
+        return false;
+    bool changed = false;
+    if (row.status != FAILED && row.status != FINISHED) {
+        row.status = PAUSE;
+        changed = true;
+    }
+    bool gone = false;
+    if (row.item_type == GAME) {
+        db::Game game;
+        gone = !DbUtil::getById<db::Game>(static_cast<uint64_t>(row.tid), game);
+    } else if (row.item_type == EMULATOR) {
+        db::Emulator emulator;
+        gone = !DbUtil::getById<db::Emulator>(row.tid, emulator);
+    }
+    if (gone) {
+        row.status = REMOVED;
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+DownloadMgrWidget::DownloadMgrWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::DownloadMgrWidget)
+{
+    ui->setupUi(this);
+    ui->wigHeader->setContentsMargins(23, 0, 23, 0);
+    ui->lstDownload->setContentsMargins(23, 0, 23, 0);
+    if (OvUtil::downloadMgr) {
+        connect(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged, this, &DownloadMgrWidget::onTaskStatusChanged,
+                Qt::QueuedConnection);
+        connect(OvUtil::downloadMgr, &DownloadMgr::itemAdded, this, &DownloadMgrWidget::onDownloadItemAdded,
+                Qt::QueuedConnection);
+    }
+    connect(ui->pagination, &QtPagination::currentChanged, this, &DownloadMgrWidget::onPageChanged,
+            Qt::QueuedConnection);
+}
+
+DownloadMgrWidget::~DownloadMgrWidget()
+{
+    delete ui;
+}
+
+db::DownloadTask DownloadMgrWidget::toRecord(const DownloadInfo& info)
+{
+    db::DownloadTask row;
+    row.id = info.id;
+    row.name = info.name;
+    row.downloaded_size = info.downloadedSize + info.cachedSize;
+    row.total_size = info.totalSize;
+    row.status = info.status;
+    row.ico = info.icon;
+    row.item_type = info.itemType;
+    row.tid = info.dbId;
+    return row;
+}
+
+DownloadInfo DownloadMgrWidget::toDownloadInfo(const db::DownloadTask& row)
+{
+    DownloadInfo info;
+    info.id = row.id;
+    info.name = row.name;
+    info.title = row.name;
+    info.cachedSize = row.downloaded_size;
+    info.totalSize = row.total_size;
+    info.status = row.status;
+    info.icon = row.ico;
+    info.itemType = row.item_type;
+    info.dbId = row.tid;
+    return info;
+}
+
+std::unique_ptr<LoadingWidget2> DownloadMgrWidget::showBusy()
+{
+    return LoadingWidget2::show(window());
+}
+
+void DownloadMgrWidget::initIfNeed()
+{
+    if (!firstShow)
+        return;
+    firstShow = false;
+    const auto busy = showBusy();
+    // Also delivers the reports of tasks added in this run before the page showed.
+    QCoreApplication::processEvents();
+
+    std::vector<db::DownloadTask> rows;
+    if (!DbUtil::getAll(rows))
+        return;
+    std::vector<std::shared_ptr<DownloadTask>> restored;
+    for (db::DownloadTask& row : rows) {
+        if (liveTaskIds.count(row.id))
+            continue;
+        if (prepareRestore(row))
+            DbUtil::storage()->replace(row);
+        if (OvUtil::downloadMgr)
+            restored.push_back(OvUtil::downloadMgr->createTaskFromRecord(row));
+    }
+    ui->pagination->setPageSize(kPageSize);
+    ui->pagination->setTotal(static_cast<int>(rows.size()));
+    ui->pagination->setCurrentPage(1);
+    if (OvUtil::downloadMgr && !restored.empty())
+        OvUtil::downloadMgr->appendTasks(restored);
+    showRows(0);
+}
+
+void DownloadMgrWidget::loadPage(int index)
+{
+    QCoreApplication::processEvents();
+    std::vector<db::DownloadTask> rows;
+    if (DbUtil::getAll(rows)) {
+        ui->pagination->setPageSize(kPageSize);
+        ui->pagination->setTotal(static_cast<int>(rows.size()));
+        ui->pagination->rebuild();
+    }
+    QCoreApplication::processEvents();
+    const int last = ui->pagination->pageCount() - 1;
+    if (index > last && last >= 0) {
+        index = last;
+        ui->pagination->setCurrentPage(index + 1);
+    }
+    QCoreApplication::processEvents();
+    showRows(std::max(index, 0));
+}
+
+void DownloadMgrWidget::showRows(int index)
+{
+    ui->lstDownload->clear();
+    std::vector<db::DownloadTask> rows;
+    DbUtil::getDownloadTasks(rows, index, kPageSize);
+    for (const auto& row : rows)
+        addItem(toDownloadInfo(row));
+}
+
+void DownloadMgrWidget::addItem(const DownloadInfo& info)
+{
+    auto* item = new QListWidgetItem;
+    auto* row = new DownloadWidget;
+    row->setInfo(info);
+    if (!info.icon.empty()) {
+        QPointer<QLabel> label = row->iconLabel();
+        ImageLoader::load(helmkit::wideToUtf8(info.icon))->into([label](const QString& path) {
+            if (!label)
+                return;
+            const QPixmap cropped = OvUtil::cropPixmap(label->size(), QPixmap(path));
+            label->setPixmap(AppUtil2::roundedPixmap(cropped, label->size(), 8));
+        });
+    }
+    item->setSizeHint(row->sizeHint());
+    ui->lstDownload->addItem(item);
+    ui->lstDownload->setItemWidget(item, row);
+}
+
+int DownloadMgrWidget::rowCount() const
+{
+    return ui->lstDownload->count();
+}
+
+DownloadWidget* DownloadMgrWidget::rowAt(int index) const
+{
+    return qobject_cast<DownloadWidget*>(ui->lstDownload->itemWidget(ui->lstDownload->item(index)));
+}
+
+void DownloadMgrWidget::onPageChanged(int page)
+{
+    if (page == lastPage)
+        return;
+    lastPage = page;
+    const auto busy = showBusy();
+    loadPage(page - 1);
+}
+
+void DownloadMgrWidget::onDownloadItemAdded(DownloadInfo info)
+{
+    SPDLOG_DEBUG("onDownloadItemAdded");
+    liveTaskIds.insert(info.id);
+    DbUtil::storage()->replace(toRecord(info));
+    loadPage(ui->pagination->currentPage() - 1);
+}
+
+void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        DownloadWidget* row = rowAt(i);
+        if (!row || row->downloadInfo().id != info.id)
+            continue;
+        if (info.status == REMOVED) {
+            DbUtil::remove<db::DownloadTask>(info.id);
+            delete ui->lstDownload->takeItem(i);
+            const auto busy = showBusy();
+            loadPage(ui->pagination->currentPage() - 1);
+            return;
+        }
+        row->setInfo(info);
+        if (info.status != DOWNLOADING)
+            DbUtil::storage()->replace(toRecord(info));
+        return;
+    }
+}
+
+void DownloadMgrWidget::getCheckedTasks(std::vector<DownloadInfo>& tasks)
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        if (DownloadWidget* row = rowAt(i); row && row->isChecked())
+            tasks.push_back(row->downloadInfo());
+    }
+}
+
+void DownloadMgrWidget::on_chkAll_stateChanged(int state)
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        if (DownloadWidget* row = rowAt(i))
+            row->setChecked(state);
+    }
+}
+
+void DownloadMgrWidget::on_btnStart_clicked()
+{
+    // A resume may wait for the service while the list is rebuilt: rows are held
+    // through guarded pointers.
+    std::vector<QPointer<DownloadWidget>> paused;
+    for (int i = 0; i < rowCount(); ++i) {
+        DownloadWidget* row = rowAt(i);
+        if (row && row->isChecked() && row->downloadInfo().status == PAUSE)
+            paused.emplace_back(row);
+    }
+    for (const auto& row : paused) {
+        if (row)
+            row->resume();
+    }
+}
+
+void DownloadMgrWidget::on_btnPause_clicked()
+{
+    std::vector<DownloadInfo> checked;
+    getCheckedTasks(checked);
+    if (!OvUtil::downloadMgr)
+        return;
+    for (const DownloadInfo& info : checked) {
+        switch (info.status) {
+        case IDLE:
+        case READY:
+        case READY_OK:
+        case DOWNLOADING:
+            OvUtil::downloadMgr->pauseTask(static_cast<int>(info.id));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void DownloadMgrWidget::on_btnRemove_clicked()
+{
+    bool any = false;
+    for (int i = rowCount() - 1; i >= 0; --i) {
+        DownloadWidget* row = rowAt(i);
+        if (!row || !row->isChecked())
+            continue;
+        any = true;
+        const int64_t id = row->downloadInfo().id;
+        DbUtil::remove<db::DownloadTask>(id);
+        if (OvUtil::downloadMgr)
+            OvUtil::downloadMgr->removeTask(static_cast<int>(id));
+    }
+    ui->chkAll->setChecked(false);
+    if (any) {
+        const auto busy = showBusy();
+        loadPage(ui->pagination->currentPage() - 1);
+    }
+    AppUtil2::success(tr("删除成功"));
+}
+
+void DownloadMgrWidget::on_btnClear_clicked()
+{
+    if (rowCount() == 0)
+        return;
+    const auto answer = MessageBox2::warning(this, tr("提示"), tr("确认清空下载记录？"),
+                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    const auto busy = showBusy();
+    DbUtil::removeAll<db::DownloadTask>();
+    loadPage(0);
+}
+
+void DownloadMgrWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

@@ -1,0 +1,244 @@
+#include "ui/featured/FeaturedWidget.h"
+
+#include "ui/gameitem/DecimalText.h"
+#include "ui/gameitem/GameItem.h"
+#include "ui/gameitem/NewItem.h"
+#include "ui/gameitem/WeekItem.h"
+
+#include "emulator/CatalogueRows.h"
+#include "utils/AppUtil2.h"
+#include "utils/Config.h"
+#include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/OvHttp.h"
+
+#include "ui_FeaturedWidget.h"
+
+#include <pixmill/ImageLoader.h>
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QListWidgetItem>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// The stars of a record: its rating as a decimal number, 0 when it has none.
+int ratingOf(const apifox::Game& game)
+{
+    return readDecimal<int>(game.rating.value_or(std::string())).value_or(0);
+}
+
+std::vector<apifox::Game> listOf(const std::optional<std::vector<apifox::Game>>& games)
+{
+    return games.value_or(std::vector<apifox::Game>());
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+} // namespace
+
+FeaturedWidget::FeaturedWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::FeaturedWidget)
+    , featured(std::make_unique<apifox::Featured>())
+    , ads(std::make_unique<apifox::AdList>())
+{
+    ui->setupUi(this);
+    initView();
+    initConnect();
+}
+
+FeaturedWidget::~FeaturedWidget()
+{
+    delete ui;
+}
+
+void FeaturedWidget::initView()
+{
+    ui->lblQr->setScaledContents(true);
+    ui->wigBanner->setIndicatorPosition(0);
+    ui->wigBanner->setDimOpacity(0.3f);
+    ui->wigBanner->setMode(2);
+    ui->wigBanner->setItemSize(QSize(560, 200));
+    ui->wigBanner->setRadius(8);
+    const bool light = OvUtil::config && OvUtil::config->Theme == 1;
+    ui->wigBanner->setIndicatorColor(QColor(light ? "#6B75CA" : "#ffffff"));
+    ui->lblBkQr->setScaledContents(true);
+    ui->lblBkQr->setPixmap(QPixmap(":/icon/bg_qr.png"));
+    ui->lblNewIco->setPixmap(QPixmap(":/icon/ic_listing.svg"));
+    ui->lblRecommendIco->setPixmap(QPixmap(":/icon/ic_recommended.svg"));
+    ui->lblWeekHotIco->setPixmap(QPixmap(":/icon/ic_hot.svg"));
+}
+
+void FeaturedWidget::initConnect()
+{
+    for (QAbstractButton* button : ui->buttonGroup->buttons())
+        connect(button, &QAbstractButton::clicked, this, &FeaturedWidget::onHotClicked);
+    connect(this, &FeaturedWidget::httpSuccessful, this, &FeaturedWidget::onHttpSuccessful);
+    connect(ui->wigBanner, &QtCarousel::clicked, this, &FeaturedWidget::onBannerItemClicked);
+}
+
+int FeaturedWidget::initData(std::shared_ptr<std::string> err)
+{
+    SPDLOG_INFO("init featured");
+    apifox::Featured home;
+    apifox::AdList slides;
+    int result = OVHttp::getFeatured(home, err);
+    if (result == 1)
+        result = OVHttp::getAdList(slides, err);
+    if (result != 1) {
+        AppUtil2::error(QString::fromStdString(err ? *err : std::string()));
+        return result;
+    }
+    {
+        std::lock_guard lock(dataMutex);
+        *featured = std::move(home);
+        *ads = std::move(slides);
+    }
+    emit httpSuccessful();
+    return 1;
+}
+
+void FeaturedWidget::onHttpSuccessful()
+{
+    std::unique_lock lock(dataMutex);
+    const apifox::Featured home = *featured;
+    const std::vector<apifox::AdEntry> slides = ads->data;
+    lock.unlock();
+
+    ui->wigBanner->clear();
+    bannerItems.assign(slides.size(), std::nullopt);
+    const int fill = ++bannerFill;
+    QPointer<FeaturedWidget> self = this;
+    for (size_t i = 0; i < slides.size(); ++i) {
+        const apifox::AdEntry ad = slides[i];
+        ImageLoader::load(ad.img_url)->into([self, fill, i, ad](const QString& path) {
+            if (self)
+                self->onSlidePicture(fill, i, ad, path);
+        });
+    }
+    fillList({{ui->lstWeek, listOf(home.game_list_hot)},
+              {ui->lstHot, listOf(home.game_list_totalhot)},
+              {ui->lstOV, listOf(home.game_list_recommend)},
+              {ui->lstNew, listOf(home.game_list_new)}});
+}
+
+// A slide's picture arrived. The carousel gets the slides in the service's order,
+// all at once, when the last picture of the fill is there.
+void FeaturedWidget::onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QString& path)
+{
+    if (fill != bannerFill || index >= bannerItems.size())
+        return;
+    const QPixmap picture = AppUtil2::roundedPixmap(QPixmap(path), ui->wigBanner->itemSize(), 8);
+    const nlohmann::json data = ad;
+    const std::string text = data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    bannerItems[index] = BannerItem{picture, QString(), QVariant(QString::fromStdString(text)), QRect()};
+    if (!std::all_of(bannerItems.begin(), bannerItems.end(), [](const auto& item) { return item.has_value(); }))
+        return;
+    QList<BannerItem> slides;
+    for (const auto& item : bannerItems)
+        slides.append(*item);
+    ui->wigBanner->setItems(slides);
+}
+
+void FeaturedWidget::fillList(const GameLists& lists)
+{
+    for (const auto& [list, games] : lists) {
+        list->clear();
+        for (const apifox::Game& game : games) {
+            db::Game row;
+            if (!toDbGame(game, row)) {
+                SPDLOG_WARN("skipped a game with unreadable ids. gameid {}, emulatorid {}", game.gameid,
+                            game.emulatorid);
+                continue;
+            }
+            AbstractItem* tile = nullptr;
+            if (list == ui->lstWeek) {
+                tile = new WeekItem;
+            } else if (list == ui->lstNew) {
+                auto* newItem = new NewItem;
+                newItem->setRating(ratingOf(game));
+                tile = newItem;
+            } else {
+                tile = new GameItem;
+            }
+            tile->setTags({QString::fromStdString(game.emulatorshortname)});
+            auto* item = new QListWidgetItem;
+            item->setSizeHint(tile->size());
+            tile->setDbGame(row);
+            list->addItem(item);
+            list->setItemWidget(item, tile);
+        }
+    }
+}
+
+void FeaturedWidget::onHotClicked()
+{
+    std::unique_lock lock(dataMutex);
+    const std::pair<QAbstractButton*, std::vector<apifox::Game>> ranks[] = {
+        {ui->btnTotalRank, listOf(featured->game_list_totalhot)},
+        {ui->btnGrappleRank, listOf(featured->game_list_fight)},
+        {ui->btnShootRank, listOf(featured->game_list_shoot)},
+        {ui->btnRaceCarRank, listOf(featured->game_list_racing)},
+        {ui->btnMovementRank, listOf(featured->game_list_action)},
+    };
+    lock.unlock();
+    for (const auto& [button, games] : ranks) {
+        if (button->isChecked()) {
+            fillList({{ui->lstHot, games}});
+            return;
+        }
+    }
+}
+
+void FeaturedWidget::onBannerItemClicked(int, QVariant data)
+{
+    const std::string text = data.toString().toStdString();
+    if (text.empty())
+        return;
+    apifox::AdEntry ad;
+    try {
+        nlohmann::json::parse(text).get_to(ad);
+    } catch (const std::exception& e) {
+        SPDLOG_WARN("unreadable slide. {} {}", e.what(), text);
+        return;
+    }
+    if (ad.turn_type == 1) {
+        if (!ad.game_id || *ad.game_id <= 0) {
+            SPDLOG_WARN("gameId field missed. {}", text);
+            return;
+        }
+        QWidget* owner = parentWidget() ? parentWidget()->window() : window();
+        OvUtil::showGameInfo(static_cast<uint64_t>(*ad.game_id), owner);
+    } else if (ad.turn_type == 2) {
+        const QUrl url(QString::fromStdString(ad.turn_url.value_or(std::string())), QUrl::StrictMode);
+        if (!isWebAddress(url)) {
+            SPDLOG_WARN("turnUrl field missed or not a web address. {}", text);
+            return;
+        }
+        QDesktopServices::openUrl(url);
+    }
+}
+
+void FeaturedWidget::initQr()
+{
+    QPointer<QLabel> label = ui->lblQr;
+    ImageLoader::load(clientApiBaseUrl + "/images/ovsbnew.jpg")->into([label](const QString& path) {
+        if (label)
+            label->setPixmap(AppUtil2::roundedPixmap(QPixmap(path), label->size(), 16));
+    });
+}
+
+void FeaturedWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

@@ -1,0 +1,212 @@
+// The classified search page against the local demo service: filters, paging,
+// keyword history and suggestions.
+
+#include "page_fixture.h"
+
+#include "ui/classify/ClassifyWidget.h"
+
+#include "utils/Config.h"
+#include "utils/OvUtil.h"
+
+#include <widgetkit/QtPagination.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using pagetest::waitFor;
+
+class ClassifyPageTest : public pagetest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        page = new ClassifyWidget(window);
+        window->show();
+        page->resize(1100, 800);
+        page->show();
+        int result = 0;
+        std::thread chain([&] { result = page->initData(std::make_shared<std::string>()); });
+        chain.join();
+        ASSERT_EQ(result, 1);
+        ASSERT_TRUE(waitFor([&] { return combo("cbCategory")->count() > 1; }));
+    }
+
+    QComboBox* combo(const char* name) const { return page->findChild<QComboBox*>(name); }
+    QListWidget* results() const { return page->findChild<QListWidget*>("lstClassfy"); }
+    QtPagination* pager() const { return page->findChild<QtPagination*>("pagination"); }
+    QLineEdit* keyword() const { return page->findChild<QLineEdit*>("edtKeyword"); }
+    QCompleter* completer() const { return keyword()->completer(); }
+    // The first tile shown; a new search builds new tiles.
+    QWidget* firstTile() const { return results()->count() ? results()->itemWidget(results()->item(0)) : nullptr; }
+
+    void searchFor(const QString& text)
+    {
+        keyword()->setText(text);
+        page->findChild<QPushButton*>("btnSearch")->click();
+    }
+
+    // Goes to a page through the pager, as a click on its button does.
+    void goToPage(int n)
+    {
+        pager()->setCurrentPage(n);
+        emit pager()->currentChanged(n);
+    }
+
+    ClassifyWidget* page = nullptr;
+};
+
+TEST_F(ClassifyPageTest, FiltersComeFromTheServiceWithOnlyTheFourLanguages)
+{
+    QStringList languages;
+    for (int i = 0; i < combo("cbLanguage")->count(); ++i)
+        languages << combo("cbLanguage")->itemText(i);
+    for (const QString& name : languages.mid(1))
+        EXPECT_TRUE(QStringList({"简体中文", "繁体中文", "日文", "英文"}).contains(name)) << name.toStdString();
+    EXPECT_EQ(languages.front(), "全部");
+    EXPECT_EQ(combo("cbEmulator")->count(), 19);
+    EXPECT_EQ(combo("cbEmulator")->itemData(7).toInt(), 125);
+    EXPECT_EQ(combo("cbOrder")->count(), 3);
+    EXPECT_EQ(results()->count(), 0) << "no search before the page shows";
+}
+
+TEST_F(ClassifyPageTest, FirstShowSearchesAndThePagerPages)
+{
+    page->initIfNeed();
+    ASSERT_EQ(results()->count(), 40);
+    ASSERT_GT(pager()->pageCount(), 3);
+
+    goToPage(3);
+    QWidget* third = firstTile();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(pager()->currentPage(), 3);
+
+    emit pager()->currentChanged(3); // the page last asked for: nothing is requested
+    EXPECT_EQ(firstTile(), third);
+
+    page->initIfNeed(); // only the first activation searches
+    EXPECT_EQ(firstTile(), third);
+}
+
+// A new query starts on page 1 whatever page the pager stood on.
+TEST_F(ClassifyPageTest, NewQueryGoesBackToTheFirstPage)
+{
+    page->initIfNeed();
+    const std::function<void()> queries[] = {
+        [&] { combo("cbEmulator")->setCurrentIndex(7); },
+        [&] { combo("cbOrder")->setCurrentIndex(2); },
+        [&] { searchFor(QString()); },
+        [&] {
+            keyword()->setText("a");
+            emit completer()->activated("a");
+        },
+    };
+    for (const auto& query : queries) {
+        goToPage(2);
+        ASSERT_EQ(pager()->currentPage(), 2);
+        QWidget* before = firstTile();
+        query();
+        EXPECT_EQ(pager()->currentPage(), 1);
+        EXPECT_NE(firstTile(), before) << "a search was made";
+        QWidget* pageOne = firstTile();
+        goToPage(1);
+        EXPECT_NE(firstTile(), pageOne) << "after a new query the pager asks for page 1 again";
+    }
+
+    // A platform filter narrows the results.
+    keyword()->clear();
+    combo("cbOrder")->setCurrentIndex(0);
+    combo("cbEmulator")->setCurrentIndex(0);
+    const int allPages = pager()->pageCount();
+    combo("cbEmulator")->setCurrentIndex(combo("cbEmulator")->findData(125));
+    EXPECT_LT(pager()->pageCount(), allPages);
+}
+
+TEST_F(ClassifyPageTest, ResetSearchesOncePerChangedFilter)
+{
+    page->initIfNeed();
+    QWidget* before = firstTile();
+    page->findChild<QPushButton*>("btnReset")->click(); // every filter at its first choice already
+    EXPECT_EQ(firstTile(), before);
+
+    combo("cbCategory")->setCurrentIndex(1);
+    keyword()->setText("x");
+    before = firstTile();
+    page->findChild<QPushButton*>("btnReset")->click();
+    EXPECT_NE(firstTile(), before);
+    EXPECT_TRUE(keyword()->text().isEmpty());
+    EXPECT_EQ(combo("cbCategory")->currentIndex(), 0);
+}
+
+TEST_F(ClassifyPageTest, KeywordsGoToTheHistoryNewestFirst)
+{
+    OvUtil::config->SearchHistories.clear();
+    struct Step {
+        const char* keyword;
+        QStringList history;
+    };
+    const Step steps[] = {
+        {"  魂斗罗  ", {"魂斗罗"}},
+        {"b", {"b", "魂斗罗"}},
+        {"c", {"c", "b", "魂斗罗"}},
+        {"d", {"d", "c", "b", "魂斗罗"}},
+        {"e", {"e", "d", "c", "b", "魂斗罗"}},
+        {"f", {"f", "e", "d", "c", "b"}},       // a sixth pushes the oldest out
+        {"d", {"d", "f", "e", "c", "b"}},       // a known one moves to the front
+        {"a|b", {"d", "f", "e", "c", "b"}},     // not searched, not kept
+        {"", {"d", "f", "e", "c", "b"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keyword);
+        searchFor(QString::fromUtf8(step.keyword));
+        EXPECT_EQ(OvUtil::config->SearchHistories, step.history);
+    }
+
+    // A keyword whose search fails is kept all the same.
+    misbehave({{"fail", {{"/clientapi/", 500}}}});
+    QWidget* before = firstTile();
+    searchFor("g");
+    EXPECT_EQ(OvUtil::config->SearchHistories.front(), "g");
+    EXPECT_EQ(firstTile(), before) << "the results stay";
+}
+
+TEST_F(ClassifyPageTest, BackspaceInTheEmptyFieldOffersTheHistory)
+{
+    OvUtil::config->SearchHistories = {"c", "b", "a"};
+    keyword()->setFocus();
+    QTest::keyClick(keyword(), Qt::Key_Backspace);
+    EXPECT_EQ(completer()->completionMode(), QCompleter::UnfilteredPopupCompletion);
+    EXPECT_EQ(completer()->completionModel()->rowCount(), 3);
+    EXPECT_TRUE(completer()->popup()->isVisible());
+    completer()->popup()->hide();
+
+    keyword()->setText("ab");
+    QTest::keyClick(keyword(), Qt::Key_Backspace); // a plain Backspace in a field with text
+    EXPECT_EQ(keyword()->text(), "a");
+}
+
+TEST_F(ClassifyPageTest, SuggestionsFollowAPauseInTyping)
+{
+    page->initIfNeed();
+    keyword()->setFocus();
+    keyword()->setText("星际");
+    EXPECT_EQ(completer()->model()->rowCount(), 0) << "nothing is asked before the pause";
+    ASSERT_TRUE(waitFor([&] { return completer()->popup()->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(completer()->completionMode(), QCompleter::PopupCompletion);
+    const QAbstractItemModel* shown = completer()->completionModel();
+    ASSERT_GT(shown->rowCount(), 0);
+    for (int i = 0; i < shown->rowCount(); ++i)
+        EXPECT_TRUE(shown->index(i, 0).data().toString().contains("星际"));
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// The download page against the library database, the download manager and the
+// local demo service: paging, restore of stored rows, the header and row buttons.
+
+#include "page_fixture.h"
+#include "../modal.h"
+
+#include "ui/common/SignalMgr.h"
+#include "ui/download/DownloadWidget.h"
+#include "ui/downloadmgr/DownloadMgrWidget.h"
+
+#include "db/DbUtil.h"
+#include "utils/DownloadMgr.h"
+#include "utils/OvUtil.h"
+
+#include <widgetkit/QtPagination.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using pagetest::waitFor;
+
+constexpr uint64_t kFirstGame = 1000001;
+
+db::DownloadTask storedRow(int64_t id, int status, int itemType = GAME, int tid = 0)
+{
+    db::DownloadTask row;
+    row.id = id;
+    row.name = L"任务" + std::to_wstring(id);
+    row.downloaded_size = 100;
+    row.total_size = 1000;
+    row.status = status;
+    row.item_type = itemType;
+    row.tid = tid != 0 ? tid : static_cast<int>(kFirstGame + id);
+    DbUtil::storage()->replace(row);
+    return row;
+}
+
+class DownloadPageTest : public pagetest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        page = new DownloadMgrWidget(window);
+        page->resize(1000, 1400);
+    }
+
+    QListWidget* list() const { return page->findChild<QListWidget*>("lstDownload"); }
+    QtPagination* pager() const { return page->findChild<QtPagination*>("pagination"); }
+    QPushButton* header(const char* name) const { return page->findChild<QPushButton*>(name); }
+
+    DownloadWidget* row(int index) const
+    {
+        return qobject_cast<DownloadWidget*>(list()->itemWidget(list()->item(index)));
+    }
+    DownloadWidget* rowOf(int64_t id) const
+    {
+        for (int i = 0; i < list()->count(); ++i) {
+            if (row(i)->downloadInfo().id == id)
+                return row(i);
+        }
+        return nullptr;
+    }
+    std::vector<int64_t> shownIds() const
+    {
+        std::vector<int64_t> ids;
+        for (int i = 0; i < list()->count(); ++i)
+            ids.push_back(row(i)->downloadInfo().id);
+        return ids;
+    }
+    static int storedStatus(int64_t id)
+    {
+        db::DownloadTask row;
+        return DbUtil::getById<db::DownloadTask>(id, row) ? row.status : -1;
+    }
+    static QString stateOf(DownloadWidget* row) { return row->findChild<QLabel*>("lblSpeed")->text(); }
+    static QPushButton* buttonOf(DownloadWidget* row, const char* name) { return row->findChild<QPushButton*>(name); }
+
+    // Ticks the rows of the ids given.
+    void tick(const std::vector<int64_t>& ids) const
+    {
+        for (int64_t id : ids)
+            rowOf(id)->setChecked(Qt::Checked);
+    }
+
+    // Reports of the manager, recorded as they are emitted.
+    std::map<int64_t, std::vector<int>> reports(QSignalSpy& spy) const
+    {
+        std::map<int64_t, std::vector<int>> byTask;
+        for (const auto& args : spy) {
+            const auto info = args.at(0).value<DownloadInfo>();
+            byTask[info.id].push_back(info.status);
+        }
+        return byTask;
+    }
+
+    DownloadMgrWidget* page = nullptr;
+};
+
+TEST_F(DownloadPageTest, ShowsTenRowsAPageNewestFirstAndPages)
+{
+    for (int64_t id = 1; id <= 23; ++id) {
+        storeGame(kFirstGame + id, false);
+        storedRow(id, PAUSE);
+    }
+    page->initIfNeed();
+
+    ASSERT_EQ(list()->count(), 10);
+    EXPECT_EQ(shownIds().front(), 23);
+    EXPECT_EQ(shownIds().back(), 14);
+    EXPECT_EQ(pager()->pageCount(), 3);
+
+    emit pager()->currentChanged(3);
+    ASSERT_TRUE(waitFor([&] { return list()->count() == 3; }));
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
+
+    // The same choice again reloads nothing: a row deleted meanwhile stays shown.
+    DbUtil::remove<db::DownloadTask>(3);
+    emit pager()->currentChanged(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->count(), 3);
+
+    // A page past the last shows the last one.
+    page->loadPage(7);
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
+    EXPECT_EQ(pager()->currentPage(), 3);
+}
+
+TEST_F(DownloadPageTest, FirstShowRestoresStoredRowsOfEarlierRuns)
+{
+    struct Case {
+        int64_t id;
+        int stored;
+        int itemType;
+        bool libraryRow; // the game or emulator is still in the library
+        int restored;
+        const char* state;
+    };
+    const Case cases[] = {
+        {1, DOWNLOADING, GAME, true, PAUSE, "已暂停"},
+        {2, FAILED, GAME, true, FAILED, ""},
+        {3, FINISHED, GAME, true, FINISHED, "下载成功"},
+        {4, REMOVED, EMULATOR, true, REMOVED, "已删除"}, // stays removed although its emulator exists
+        {5, IDLE, GAME, false, REMOVED, "已删除"},
+        {6, PAUSE, EMULATOR, false, REMOVED, "已删除"},
+        {7, UNZIPING, INSTALLER, false, PAUSE, "已暂停"},
+    };
+    for (const Case& c : cases) {
+        const int tid = static_cast<int>(kFirstGame + c.id);
+        if (c.libraryRow && c.itemType == GAME)
+            storeGame(tid, c.stored == FINISHED);
+        if (c.libraryRow && c.itemType == EMULATOR) {
+            db::Emulator emulator;
+            emulator.id = tid;
+            emulator.emu_type = 125;
+            DbUtil::storage()->replace(emulator);
+        }
+        storedRow(c.id, c.stored, c.itemType, tid);
+    }
+
+    page->initIfNeed();
+
+    ASSERT_EQ(list()->count(), 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(storedStatus(c.id), c.restored);
+        EXPECT_EQ(rowOf(c.id)->downloadInfo().status, c.restored);
+        if (c.restored != FAILED) {
+            EXPECT_EQ(stateOf(rowOf(c.id)), QString::fromUtf8(c.state));
+        }
+    }
+    EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
+    EXPECT_FALSE(buttonOf(rowOf(5), "btnPause")->isEnabled());
+    EXPECT_TRUE(OvUtil::downloadMgr->findTaskByItemId(static_cast<int>(kFirstGame + 1)));
+
+    // Later showings restore nothing again.
+    storedRow(8, DOWNLOADING, INSTALLER);
+    page->initIfNeed();
+    EXPECT_EQ(storedStatus(8), DOWNLOADING);
+}
+
+// A task added in this run before the page was first shown is live already: its
+// row is shown once and its stored state is not reset.
+TEST_F(DownloadPageTest, FirstShowLeavesTasksOfThisRunAlone)
+{
+    storeGame(kFirstGame + 1, false);
+    storedRow(1, DOWNLOADING);
+    auto live = std::make_shared<DownloadTask>();
+    live->id = 2;
+    live->name = L"本次任务";
+    live->status = READY; // the worker takes only waiting tasks, so it stays as it is
+    OvUtil::downloadMgr->insertTask(live);
+    ASSERT_TRUE(waitFor([&] { return storedStatus(2) == READY; }));
+
+    page->initIfNeed();
+
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
+    EXPECT_EQ(storedStatus(2), READY);
+    EXPECT_EQ(storedStatus(1), PAUSE);
+}
+
+// After a restart (a new manager and a new page over the same database) the task
+// of the earlier run is back once, paused.
+TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
+{
+    auto task = std::make_shared<DownloadTask>();
+    task->id = 1;
+    task->name = L"上次任务";
+    task->status = READY;
+    OvUtil::downloadMgr->insertTask(task);
+    page->initIfNeed();
+    ASSERT_TRUE(waitFor([&] { return list()->count() == 1; }));
+
+    delete page;
+    delete OvUtil::downloadMgr;
+    OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
+    page = new DownloadMgrWidget(window);
+    page->initIfNeed();
+
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{1}));
+    EXPECT_EQ(storedStatus(1), PAUSE);
+    EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
+}
+
+TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
+{
+    for (int64_t id = 1; id <= 6; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    page->initIfNeed();
+    const std::map<int64_t, int> states = {{1, IDLE}, {2, DOWNLOADING}, {3, UNZIPING}, {4, INSTALLING}, {5, PAUSE}};
+    for (const auto& [id, status] : states)
+        OvUtil::downloadMgr->changeTaskStatus(static_cast<int>(id), status, L"");
+    OvUtil::downloadMgr->changeTaskStatus(6, FAILED, L"网络错误");
+    ASSERT_TRUE(waitFor([&] { return rowOf(6)->downloadInfo().status == FAILED; }));
+    tick({1, 2, 3, 4, 5, 6});
+
+    QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+    header("btnPause")->click();
+    EXPECT_EQ(reports(spy), (std::map<int64_t, std::vector<int>>{{1, {PAUSE}}, {2, {PAUSE}}}));
+    ASSERT_TRUE(waitFor([&] { return rowOf(1)->downloadInfo().status == PAUSE && rowOf(2)->downloadInfo().status == PAUSE; }));
+
+    spy.clear(); // rows 1, 2 and 5 are paused now
+    header("btnStart")->click();
+    const auto started = reports(spy);
+    EXPECT_EQ(started.size(), 3u);
+    for (int64_t id : {1, 2, 5})
+        EXPECT_EQ(started.at(id).front(), IDLE) << id;
+}
+
+TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
+{
+    for (int64_t id = 1; id <= 12; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    page->initIfNeed();
+
+    header("btnRemove")->click(); // nothing ticked: nothing goes
+    EXPECT_EQ(list()->count(), 10);
+
+    tick({12, 10});
+    QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+    header("btnRemove")->click();
+    EXPECT_EQ(reports(spy), (std::map<int64_t, std::vector<int>>{{10, {REMOVED}}, {12, {REMOVED}}}));
+    EXPECT_EQ(storedStatus(12), -1);
+    EXPECT_EQ(storedStatus(10), -1);
+    EXPECT_EQ(shownIds().front(), 11);
+    EXPECT_EQ(list()->count(), 10) << "the next rows move up";
+    EXPECT_EQ(pager()->pageCount(), 1);
+
+    // A row's own button: the row and its record go when the removal is reported.
+    buttonOf(rowOf(11), "btnRemove")->click();
+    ASSERT_TRUE(waitFor([&] { return rowOf(11) == nullptr; }));
+    EXPECT_EQ(storedStatus(11), -1);
+    EXPECT_EQ(list()->count(), 9);
+}
+
+TEST_F(DownloadPageTest, ClearAsksAndDeletesEveryRecordButNoTask)
+{
+    for (int64_t id = 1; id <= 12; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    page->initIfNeed();
+
+    onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click(); });
+    header("btnClear")->click();
+    EXPECT_EQ(list()->count(), 10);
+
+    onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
+    header("btnClear")->click();
+    EXPECT_EQ(list()->count(), 0);
+    std::vector<db::DownloadTask> rows;
+    EXPECT_FALSE(DbUtil::getAll(rows));
+    EXPECT_EQ(pager()->pageCount(), 2) << "the pager keeps its pages";
+
+    // The tasks stay with the manager, and their reports find no row.
+    QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+    OvUtil::downloadMgr->startTask(4);
+    EXPECT_EQ(spy.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(DbUtil::getAll(rows));
+}
+
+TEST_F(DownloadPageTest, RowOfADeletedGameOrEmulatorShowsRemoved)
+{
+    storeGame(kFirstGame + 1, true);
+    storedRow(1, FINISHED);
+    db::Emulator emulator;
+    emulator.id = 9;
+    DbUtil::storage()->replace(emulator);
+    storedRow(2, PAUSE, EMULATOR, 9);
+    storedRow(3, PAUSE, GAME, 9); // a game with the emulator's id is not affected
+    storeGame(9, false);
+    page->initIfNeed();
+
+    emit OvUtil::signalMgr->gameRemoved(kFirstGame + 1);
+    emit OvUtil::signalMgr->emulatorRemoved(9);
+
+    EXPECT_EQ(stateOf(rowOf(1)), "已删除");
+    EXPECT_EQ(storedStatus(1), REMOVED);
+    EXPECT_EQ(storedStatus(2), REMOVED);
+    EXPECT_EQ(storedStatus(3), PAUSE);
+}
+
+// A paused game task of an earlier run has no addresses: its resume asks the
+// service for them, the download runs to its end and the finished row runs the game.
+TEST_F(DownloadPageTest, ResumedGameOfAnEarlierRunDownloadsAndRuns)
+{
+    storeGame(kFirstGame, false);
+    storedRow(1, DOWNLOADING, GAME, static_cast<int>(kFirstGame));
+    page->initIfNeed();
+    DownloadWidget* paused = rowOf(1);
+    ASSERT_EQ(buttonOf(paused, "btnPause")->text(), "恢复");
+
+    buttonOf(paused, "btnPause")->click();
+
+    ASSERT_TRUE(waitFor([&] { return rowOf(1) && rowOf(1)->downloadInfo().status == FINISHED; }));
+    EXPECT_EQ(stateOf(rowOf(1)), "下载成功");
+    EXPECT_EQ(storedStatus(1), FINISHED);
+    QPushButton* run = buttonOf(rowOf(1), "btnRun");
+    EXPECT_FALSE(run->isHidden());
+    run->click();
+    EXPECT_EQ(window->launched, (std::vector<uint64_t>{kFirstGame}));
+}
+
+TEST_F(DownloadPageTest, ResumeWithoutAddressesLeavesTheTaskPaused)
+{
+    storeGame(kFirstGame, false);
+    storedRow(1, PAUSE, GAME, static_cast<int>(kFirstGame));
+    page->initIfNeed();
+    misbehave({{"fail", {{"/clientapi/", 500}}}});
+
+    QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+    buttonOf(rowOf(1), "btnPause")->click();
+
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(rowOf(1)->downloadInfo().status, PAUSE);
+}
+
+} // namespace

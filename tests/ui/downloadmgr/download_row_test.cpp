@@ -1,0 +1,125 @@
+// One row of the download page: what each report shows, and what its buttons offer.
+
+#include "page_fixture.h"
+
+#include "ui/download/DownloadWidget.h"
+
+#include <helmkit/timeutil.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DownloadInfo report(int status, int itemType = GAME)
+{
+    DownloadInfo info;
+    info.id = 5;
+    info.title = L"魂斗罗";
+    info.status = status;
+    info.itemType = itemType;
+    info.dbId = 1000005;
+    info.totalSize = 10 << 20;
+    info.cachedSize = 1 << 20;
+    info.reason = L"网络错误(404)";
+    return info;
+}
+
+struct Row {
+    DownloadWidget widget;
+    QString text(const char* name) const { return widget.findChild<QLabel*>(name)->text(); }
+    QPushButton* button(const char* name) const { return widget.findChild<QPushButton*>(name); }
+};
+
+struct StatusCase {
+    const char* name;
+    int status;
+    int itemType;
+    const char* state;   // lblSpeed
+    const char* action;  // btnPause's text; nullptr: the button offers nothing
+    bool runnable;       // btnRun instead of btnPause
+};
+
+class DownloadRowStatus : public ::testing::TestWithParam<StatusCase> {};
+
+// Every row starts from an unpacking report, which disables the button: a later
+// report that offers an action must enable it again.
+TEST_P(DownloadRowStatus, ShowsStateAndOffersItsAction)
+{
+    const StatusCase& c = GetParam();
+    Row row;
+    row.widget.setInfo(report(UNZIPING));
+    ASSERT_FALSE(row.button("btnPause")->isEnabled());
+
+    row.widget.setInfo(report(c.status, c.itemType));
+
+    EXPECT_EQ(row.text("lblName"), "魂斗罗");
+    EXPECT_EQ(row.text("lblSpeed"), QString::fromUtf8(c.state));
+    EXPECT_EQ(row.text("lblSize"), "1.00 MB/10.00 MB");
+    EXPECT_EQ(row.button("btnRun")->isHidden(), !c.runnable);
+    EXPECT_EQ(row.button("btnPause")->isHidden(), c.runnable);
+    EXPECT_EQ(row.button("btnPause")->isEnabled(), c.action != nullptr);
+    if (c.action) {
+        EXPECT_EQ(row.button("btnPause")->text(), QString::fromUtf8(c.action));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, DownloadRowStatus,
+    ::testing::Values(StatusCase{"idle", IDLE, GAME, "就绪", "暂停", false},
+                      StatusCase{"ready", READY, GAME, "准备下载", "暂停", false},
+                      StatusCase{"ready_ok", READY_OK, EMULATOR, "准备下载", "暂停", false},
+                      StatusCase{"paused", PAUSE, GAME, "已暂停", "恢复", false},
+                      StatusCase{"failed", FAILED, GAME, "网络错误(404)", "重试", false},
+                      StatusCase{"unzipping", UNZIPING, GAME, "解压中", nullptr, false},
+                      StatusCase{"finished_game", FINISHED, GAME, "下载成功", nullptr, true},
+                      StatusCase{"finished_emulator", FINISHED, EMULATOR, "下载成功", nullptr, false},
+                      StatusCase{"removed", REMOVED, GAME, "已删除", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DownloadRow, DownloadingShowsSpeedElapsedTimeAndProgress)
+{
+    Row row;
+    row.widget.setInfo(report(PAUSE));
+    DownloadInfo running = report(DOWNLOADING);
+    running.downloadedSize = 4 << 20; // this run's bytes; the 1 MiB cached before do not count for the speed
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int64_t now = helmkit::unixTime();
+        running.startTime = now - 4;
+        row.widget.setInfo(running);
+        if (helmkit::unixTime() == now)
+            break; // no second boundary in between
+    }
+
+    EXPECT_EQ(row.text("lblSpeed"), "1.00 MB/S");
+    EXPECT_EQ(row.text("lblLossTime"), "00:00:04");
+    EXPECT_EQ(row.widget.findChild<QProgressBar*>("pb")->value(), 50);
+    EXPECT_EQ(row.button("btnPause")->text(), "暂停");
+    EXPECT_TRUE(row.button("btnPause")->isEnabled());
+}
+
+TEST(DownloadRow, ReportsWithoutMeasureKeepWhatWasShown)
+{
+    Row row;
+    row.widget.setInfo(report(PAUSE));
+
+    DownloadInfo firstSecond = report(DOWNLOADING);
+    firstSecond.startTime = helmkit::unixTime() + 1; // not a whole second into the run
+    row.widget.setInfo(firstSecond);
+    EXPECT_EQ(row.text("lblSpeed"), "已暂停");
+
+    row.widget.setInfo(report(INSTALLING));
+    EXPECT_EQ(row.text("lblSpeed"), "已暂停");
+    EXPECT_EQ(row.button("btnPause")->text(), "暂停");
+
+    DownloadInfo unknownSize = report(PAUSE);
+    unknownSize.totalSize = 0;
+    row.widget.setInfo(unknownSize);
+    EXPECT_TRUE(row.widget.findChild<QLabel*>("lblSize")->isHidden());
+    EXPECT_TRUE(row.widget.findChild<QLabel*>("lblLossTime")->isHidden());
+}
+
+} // namespace

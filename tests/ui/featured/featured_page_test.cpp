@@ -1,0 +1,259 @@
+// The home page against the local demo service: the start-up step, the four lists,
+// the rank tabs, the carousel and what a slide click opens.
+
+#include "page_fixture.h"
+
+#include "ui/featured/FeaturedWidget.h"
+#include "ui/gameitem/AbstractItem.h"
+
+#include "db/Game.h"
+
+#include "utils/web/BaseUrls.h"
+#include "utils/web/OvHttp.h"
+
+#include <widgetkit/QtCarousel.h>
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using pagetest::waitFor;
+
+// Serves the demo service's carousel with every picture delayed, the first one
+// most: the pictures arrive in the reverse of the service's order.
+class ReversedPictures {
+public:
+    explicit ReversedPictures(const std::string& demoBase) : demoBase_(demoBase)
+    {
+        httplib::Client demo(demoBase_);
+        auto answer = demo.Get("/index/index/getAdList/");
+        ads_ = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        const std::string base = "http://127.0.0.1:" + std::to_string(port_);
+        auto& entries = ads_["data"];
+        for (size_t i = 0; i < entries.size(); ++i) {
+            pictures_.push_back(entries[i]["img_url"].get<std::string>());
+            entries[i]["img_url"] = base + "/slow/" + std::to_string(i);
+        }
+        server_.Get("/index/index/getAdList/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(ads_.dump(), "application/json");
+        });
+        server_.Get(R"(/slow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const size_t index = std::stoul(req.matches[1].str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 * (pictures_.size() - index)));
+            httplib::Client demo(demoBase_);
+            auto picture = demo.Get(pictures_.at(index).substr(demoBase_.size()));
+            res.set_content(picture ? picture->body : std::string(), "image/jpeg");
+        });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~ReversedPictures()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The slide data the page must show, in the service's order.
+    std::vector<std::string> slideUrls() const
+    {
+        std::vector<std::string> urls;
+        for (const auto& entry : ads_["data"])
+            urls.push_back(entry["img_url"]);
+        return urls;
+    }
+
+private:
+    std::string demoBase_;
+    nlohmann::json ads_;
+    std::vector<std::string> pictures_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// Records the addresses the page hands to the desktop instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+
+public:
+    QStringList opened;
+};
+
+class FeaturedPageTest : public pagetest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        page = new FeaturedWidget(window);
+        OVHttp::getFeatured(expected, {});
+    }
+
+    // Runs the start-up step on a thread of its own, as the chain does.
+    int runStep()
+    {
+        int result = 0;
+        auto err = std::make_shared<std::string>();
+        std::thread chain([&] { result = page->initData(err); });
+        chain.join();
+        return result;
+    }
+
+    QListWidget* list(const char* name) const { return page->findChild<QListWidget*>(name); }
+    // The games of a list's tiles, in list order.
+    std::vector<uint64_t> shownGames(const char* name) const
+    {
+        std::vector<uint64_t> ids;
+        QListWidget* games = list(name);
+        for (int i = 0; i < games->count(); ++i)
+            ids.push_back(qobject_cast<AbstractItem*>(games->itemWidget(games->item(i)))->dbGame()->id);
+        return ids;
+    }
+    static std::vector<uint64_t> idsOf(const std::optional<std::vector<apifox::Game>>& games)
+    {
+        std::vector<uint64_t> ids;
+        for (const apifox::Game& game : games.value_or(std::vector<apifox::Game>()))
+            ids.push_back(std::stoull(game.gameid));
+        return ids;
+    }
+    QtCarousel* carousel() const { return page->findChild<QtCarousel*>("wigBanner"); }
+    std::vector<std::string> slideUrls() const
+    {
+        std::vector<std::string> urls;
+        for (const BannerItem& item : carousel()->items())
+            urls.push_back(nlohmann::json::parse(item.data.toString().toStdString())["img_url"]);
+        return urls;
+    }
+
+    FeaturedWidget* page = nullptr;
+    apifox::Featured expected;
+};
+
+TEST_F(FeaturedPageTest, StartupStepFillsTheListsAndTheCarouselInTheServicesOrder)
+{
+    ReversedPictures pictures(base);
+    serviceBaseUrl = pictures.base();
+
+    ASSERT_EQ(runStep(), 1);
+    ASSERT_TRUE(waitFor([&] { return list("lstNew")->count() > 0; }));
+
+    EXPECT_EQ(shownGames("lstWeek"), idsOf(expected.game_list_hot));
+    EXPECT_EQ(shownGames("lstHot"), idsOf(expected.game_list_totalhot));
+    EXPECT_EQ(shownGames("lstOV"), idsOf(expected.game_list_recommend));
+    EXPECT_EQ(shownGames("lstNew"), idsOf(expected.game_list_new));
+    EXPECT_FALSE(shownGames("lstNew").empty());
+    EXPECT_TRUE(carousel()->items().isEmpty()) << "slides wait for every picture";
+
+    ASSERT_TRUE(waitFor([&] { return !carousel()->items().isEmpty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(slideUrls(), pictures.slideUrls());
+
+    // A second run of the step (the chain retried) builds everything again.
+    QListWidget* week = list("lstWeek");
+    const QWidget* firstTile = week->itemWidget(week->item(0));
+    ASSERT_EQ(runStep(), 1);
+    ASSERT_TRUE(waitFor([&] { return week->count() && week->itemWidget(week->item(0)) != firstTile; }));
+    ASSERT_TRUE(waitFor([&] { return !carousel()->items().isEmpty(); }));
+    EXPECT_EQ(slideUrls(), pictures.slideUrls());
+    EXPECT_EQ(week->count(), static_cast<int>(expected.game_list_hot->size()));
+}
+
+TEST_F(FeaturedPageTest, MissingPictureLeavesTheCarouselEmptyButFillsTheLists)
+{
+    misbehave({{"fail", {{"/images/banner/1.jpg", 404}}}});
+    ASSERT_EQ(runStep(), 1);
+    ASSERT_TRUE(waitFor([&] { return list("lstHot")->count() > 0; }));
+    QTest::qWait(500);
+    EXPECT_TRUE(carousel()->items().isEmpty());
+}
+
+TEST_F(FeaturedPageTest, FailedRequestChangesNothing)
+{
+    misbehave({{"fail", {{"/index/index/getAdList/", 500}}}});
+    EXPECT_EQ(runStep(), 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list("lstHot")->count(), 0);
+}
+
+TEST_F(FeaturedPageTest, RankTabsRefillTheHotList)
+{
+    ASSERT_EQ(runStep(), 1);
+    ASSERT_TRUE(waitFor([&] { return list("lstHot")->count() > 0; }));
+    struct Case {
+        const char* button;
+        const std::optional<std::vector<apifox::Game>>& games;
+    };
+    const Case cases[] = {
+        {"btnShootRank", expected.game_list_shoot},   {"btnGrappleRank", expected.game_list_fight},
+        {"btnRaceCarRank", expected.game_list_racing}, {"btnMovementRank", expected.game_list_action},
+        {"btnTotalRank", expected.game_list_totalhot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        page->findChild<QAbstractButton*>(c.button)->click();
+        EXPECT_EQ(shownGames("lstHot"), idsOf(c.games));
+    }
+}
+
+TEST_F(FeaturedPageTest, SlideClicksOpenOnlyWebAddresses)
+{
+    UrlRecorder recorder;
+    for (const char* scheme : {"http", "https", "file", "javascript", "mailto"})
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    struct Case {
+        const char* data;
+        const char* opened; // nullptr: nothing opens
+    };
+    const Case cases[] = {
+        {R"({"game_id":null,"img_url":"x","turn_type":2,"turn_url":"https://orvane.invalid/a"})", "https://orvane.invalid/a"},
+        {R"({"game_id":null,"img_url":"x","turn_type":2,"turn_url":"http://orvane.invalid/b"})", "http://orvane.invalid/b"},
+        {R"({"game_id":null,"img_url":"x","turn_type":2,"turn_url":"file:///etc/passwd"})", nullptr},
+        {R"x({"game_id":null,"img_url":"x","turn_type":2,"turn_url":"javascript:alert(1)"})x", nullptr},
+        {R"({"game_id":null,"img_url":"x","turn_type":2,"turn_url":null})", nullptr},
+        {R"({"game_id":null,"img_url":"x","turn_type":1,"turn_url":"https://orvane.invalid/c"})", nullptr},
+        {R"({"game_id":5,"img_url":"x","turn_type":0,"turn_url":"https://orvane.invalid/d"})", nullptr},
+        {R"({"img_url":"x","turn_type":"two"})", nullptr},
+        {"not json", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        recorder.opened.clear();
+        page->onBannerItemClicked(0, QString::fromUtf8(c.data));
+        EXPECT_EQ(recorder.opened, c.opened ? QStringList{c.opened} : QStringList());
+    }
+    for (const char* scheme : {"http", "https", "file", "javascript", "mailto"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(FeaturedPageTest, SlideOfAGameShowsItsInformation)
+{
+    // The dialog opens once the game's record has come.
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = true;
+            dialog->close();
+        }
+    });
+    poll.start(20);
+    page->onBannerItemClicked(0, QStringLiteral(R"({"game_id":1000001,"img_url":"x","turn_type":1,"turn_url":null})"));
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
+
+#include "featured_page_test.moc"
