@@ -1,8 +1,15 @@
-# orvane_add_test(<name> [QT] SOURCES <files...> LIBRARIES <targets...>)
+# orvane_add_test(<name> [QT] [PCH <set>] SOURCES <files...> LIBRARIES <targets...>)
 # One GoogleTest executable per library, its cases registered with CTest.
 # QT gives the executable a main that creates a QApplication (offscreen in CI).
+# PCH compiles it with that set of precompiled headers and GoogleTest's
+# (orvane_precompile_headers).
+# A test's own files are compiled at -O1 outside Debug builds: -O3 on the test
+# bodies costs about 40 % more compile time. The libraries under test keep the
+# build type's flags.
+set(ORVANE_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "PCH" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE orvane_testsupport_qtmain)
@@ -10,6 +17,10 @@ function(orvane_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE orvane_testsupport GTest::gtest GTest::gmock ${ARG_LIBRARIES})
+  target_compile_options(${name} PRIVATE ${ORVANE_TEST_COMPILE_OPTIONS})
+  if(ARG_PCH)
+    orvane_precompile_headers(${name} ${ARG_PCH} TEST)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30

@@ -5,6 +5,7 @@
 #include "utils/OvUtil.h"
 
 #include <helmkit/strings.h>
+#include <nlohmann/json.hpp>
 
 #include <mutex>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "emulator/ConfigItem.h"
 
+#include <nlohmann/json.hpp>
+
 void from_json(const nlohmann::json& j, ConfigItem& item)
 {
     const auto defaultsource = j.find("defaultsource");

@@ -10,6 +10,7 @@
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 namespace {

@@ -7,6 +7,7 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>

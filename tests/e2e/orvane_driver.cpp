@@ -28,9 +28,16 @@ void pause(int ms)
 DemoService::DemoService(const fs::path& data)
 {
     process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--data", QString::fromStdString(data.string())});
-    if (process_.waitForStarted(5000) && process_.waitForReadyRead(10000))
-        base_ = QString::fromUtf8(process_.readLine().trimmed());
+                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString(data.string())});
+    if (!process_.waitForStarted(5000))
+        return;
+    // The plain listener's address comes first, then the TLS listener's.
+    for (QString* address : {&base_, &tlsBase_}) {
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        *address = QString::fromUtf8(process_.readLine().trimmed());
+    }
+    authority_ = QString::fromStdString((data / "tls/ca.pem").string());
 }
 
 DemoService::~DemoService()
@@ -51,7 +58,7 @@ OrvaneProgram::OrvaneProgram(const fs::path& home, const DemoService& service, c
     , dataDir_(home / ".local/share/Orvane")
     , screenshots_(screenshots)
     , socketPath_(QString::fromStdString((home / "automation.sock").string()))
-    , serviceBase_(service.base())
+    , service_(service)
 {
 }
 
@@ -70,8 +77,11 @@ bool OrvaneProgram::start()
         env.remove(name);
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home_ / "run").string()));
     env.insert("WINEPREFIX", QString::fromStdString((home_ / "wine").string()));
-    for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
-        env.insert(name, serviceBase_);
+    for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_IMAGE_URL"})
+        env.insert(name, service_.base());
+    // Updates come over verified https only: the TLS listener, with its test authority.
+    env.insert("ORVANE_UPDATE_URL", service_.tlsBase());
+    env.insert("SSL_CERT_FILE", service_.authority());
     env.insert("ORVANE_TEST_AUTOMATION", socketPath_);
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -18,12 +18,17 @@ public:
     explicit DemoService(const std::filesystem::path& data);
     ~DemoService();
     const QString& base() const { return base_; }
+    const QString& tlsBase() const { return tlsBase_; }
+    // The certificate authority the TLS listener's certificate comes from.
+    const QString& authority() const { return authority_; }
     // Switches the service's misbehaviour (an empty object restores it).
     bool misbehave(const QJsonObject& mode);
 
 private:
     QProcess process_;
     QString base_;
+    QString tlsBase_;
+    QString authority_;
 };
 
 class OrvaneProgram {
@@ -51,7 +56,7 @@ private:
     std::filesystem::path dataDir_;
     std::filesystem::path screenshots_;
     QString socketPath_;
-    QString serviceBase_;
+    const DemoService& service_;
     QProcess process_;
     QLocalSocket socket_;
 };

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPalette>
 #include <QResource>
+#include <QWidget>
 
 namespace fs = std::filesystem;
 
@@ -122,5 +123,38 @@ INSTANTIATE_TEST_SUITE_P(Settings, LanguageChoice,
                                            LanguageCase{"English", 2, true, 2, "Orvane Emulator", "Cancel"},
                                            LanguageCase{"WithoutCatalogue", 3, false, 3, "奥凡模拟器", "取消"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Qt drops a whole style sheet that does not parse, leaving every widget unstyled;
+// all it says is one warning line.
+class StyleSheetSyntax : public ::testing::TestWithParam<const char*> {};
+
+QtMessageHandler previousHandler = nullptr;
+bool parseFailed = false;
+
+void catchParseFailure(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains("Could not parse"))
+        parseFailed = true;
+    previousHandler(type, context, message);
+}
+
+TEST_P(StyleSheetSyntax, ParsesAsAWhole)
+{
+    const QString sheet = sourceStyleSheet(GetParam());
+    ASSERT_FALSE(sheet.isEmpty());
+    parseFailed = false;
+    previousHandler = qInstallMessageHandler(catchParseFailure);
+    QWidget widget;
+    widget.setStyleSheet(sheet);
+    widget.ensurePolished();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_FALSE(parseFailed) << GetParam() << "/style.css does not parse";
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, StyleSheetSyntax, ::testing::Values("light", "dark"));
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "db/storage/Statement.h"
 
 #include <helmkit/strings.h>
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <type_traits>
@@ -54,13 +53,8 @@ struct ValueTraits<std::wstring> {
 template <>
 struct ValueTraits<std::vector<std::string>> {
     static constexpr SqlType type = SqlType::Blob;
-    static SqlValue toSql(const std::vector<std::string>& value) { return nlohmann::json(value).dump(); }
-    static std::vector<std::string> read(const Statement& stmt, int column)
-    {
-        if (stmt.isNull(column))
-            return {};
-        return nlohmann::json::parse(stmt.columnText(column)).get<std::vector<std::string>>();
-    }
+    static SqlValue toSql(const std::vector<std::string>& value);
+    static std::vector<std::string> read(const Statement& stmt, int column);
 };
 
 } // namespace db::storage

@@ -212,7 +212,11 @@ void EmuItemWidget::on_tbSetting_clicked()
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     OvUtil::threadPool->start([adapter, mode, waiting] {
-        runSettings(*adapter, mode);
+        try {
+            runSettings(*adapter, mode);
+        } catch (const std::exception& e) {
+            SPDLOG_ERROR("emulator settings run fail. {}", e.what());
+        }
         Handler::runInMain([waiting] {
             if (waiting)
                 waiting->quit();

@@ -1,4 +1,4 @@
-#include "utils/web/OvHttp.h"
+#include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/AnswerCache.h"
 #include "utils/web/Envelope.h"

@@ -1,6 +1,6 @@
 // The typed requests of the web-service client.
 
-#include "utils/web/OvHttp.h"
+#include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/apifox/Readers.h"
 #include "utils/Config.h"

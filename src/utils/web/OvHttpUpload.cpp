@@ -1,7 +1,7 @@
 // File upload and feedback: what the user, or a crash report, sends back to the
 // service host.
 
-#include "utils/web/OvHttp.h"
+#include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QTest>
 #include <QTranslator>
@@ -62,12 +63,14 @@ protected:
         window->show();
     }
 
-    void save(const QString& name)
+    // The window, or with wholeScreen the screen, so that popups show too.
+    void save(const QString& name, bool wholeScreen = false)
     {
         QTest::qWait(800);
         const QString lang = qEnvironmentVariableIntValue("ORVANE_SHOT_LANG") == 2 ? "en" : "zh";
         const QString theme = OvUtil::config->Theme == 2 ? "dark" : "light";
-        ASSERT_TRUE(window->grab().save(QString("%1/%2-%3-%4.png").arg(outDir, name, theme, lang)));
+        const QPixmap shot = wholeScreen ? window->screen()->grabWindow(0) : window->grab();
+        ASSERT_TRUE(shot.save(QString("%1/%2-%3-%4.png").arg(outDir, name, theme, lang)));
     }
 
     QString outDir;
@@ -98,7 +101,7 @@ TEST_F(Screenshots, SearchPage)
     auto* keyword = page->findChild<QLineEdit*>("edtKeyword");
     keyword->setFocus();
     QTest::keyClick(keyword, Qt::Key_Backspace);
-    save("search-history");
+    save("search-history", true);
 }
 
 TEST_F(Screenshots, DownloadPage)

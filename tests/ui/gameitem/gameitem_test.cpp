@@ -87,8 +87,9 @@ TEST_P(TileClick, OnlyAnIdleButtonReachesTheFlow)
         EXPECT_EQ(window->clicks[0].gameId, kGame);
         EXPECT_EQ(window->clicks[0].button, tile.progressButton());
     }
-    if (c.task)
+    if (c.task) {
         EXPECT_EQ(task->status, c.taskAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

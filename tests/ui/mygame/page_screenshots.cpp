@@ -1,7 +1,7 @@
 // Not a test: renders the tiles, the game information dialog and the my-games page
 // against the demo service and saves them as PNG files, for looking at under Xvfb:
-//   ORVANE_SHOT_DIR=/tmp/shots ORVANE_SHOT_THEME=2 QT_QPA_PLATFORM=xcb xvfb-run -a \
-//     -s "-screen 0 1400x1000x24" bin/gamepage_screenshots
+//   ORVANE_SHOT_DIR=/tmp/shots ORVANE_SHOT_THEME=2 QT_QPA_PLATFORM=xcb
+//     xvfb-run -a -s "-screen 0 1400x1000x24" bin/gamepage_screenshots
 // ORVANE_SHOT_THEME is 1 (light) or 2 (dark); the texts are English.
 
 #include "game_page_fixture.h"
@@ -75,7 +75,7 @@ protected:
     template <class Tile>
     void waitForCover(Tile& tile)
     {
-        QTest::qWaitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }, 10000));
     }
 
     QString outDir;
@@ -135,7 +135,7 @@ TEST_F(Screenshots, GameInfoDialog)
     ASSERT_EQ(OVHttp::getGameInfo(record, 1000005, nullptr), 1);
     GameInfoDialog dialog(record, window.get());
     auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
-    QTest::qWaitFor([&] { return !strip->items().isEmpty(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->items().isEmpty(); }, 10000));
     save(dialog, "gameinfo");
 }
 

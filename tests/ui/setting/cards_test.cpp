@@ -205,6 +205,19 @@ TEST_F(CardsTest, AModuleInstallsThroughItsInstaller)
     EXPECT_NE(readText(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);
 }
 
+TEST(EmulatorCard, NamesThePlatformOrUnknow)
+{
+    const std::pair<int, const char*> cases[] = {
+        {125, "Standin(FC)"}, {146, "Standin(MAMEPlus)"}, {0, "Standin(ALLEMULATOR)"}, {128, "UNKNOW"}};
+    for (const auto& [type, label] : cases) {
+        db::Emulator row;
+        row.name = "Standin";
+        row.emu_type = type;
+        EmuItemWidget card(row, nullptr);
+        EXPECT_EQ(card.findChild<QLabel*>("lblName")->text(), label) << type;
+    }
+}
+
 TEST(ModuleCard, AsksBeforeAVisualCppPackageThatRestartsTheSystem)
 {
     const std::pair<const char*, bool> names[] = {

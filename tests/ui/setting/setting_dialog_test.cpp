@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -117,7 +118,8 @@ TEST_F(SettingDialogTest, AutoStartFollowsTheSetting)
     std::ifstream entry(autostartEntry());
     std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
     const std::string program = helmkit::wideToUtf8(helmkit::modulePath());
-    EXPECT_NE(text.find("\nExec=" + program + "\n"), std::string::npos) << text;
+    const std::string exec = program.find(' ') == std::string::npos ? program : '"' + program + '"';
+    EXPECT_NE(text.find("\nExec=" + exec + "\n"), std::string::npos) << text;
     EXPECT_NE(logText().find("set startup success"), std::string::npos);
     {
         SettingDialog dialog(nullptr);
@@ -126,6 +128,19 @@ TEST_F(SettingDialogTest, AutoStartFollowsTheSetting)
         dialog.done(0);
     }
     EXPECT_FALSE(fs::exists(autostartEntry()));
+}
+
+TEST_F(SettingDialogTest, AutoStartQuotesAProgramPathWithABlank)
+{
+    if (helmkit::wideToUtf8(helmkit::modulePath()).find(' ') != std::string::npos)
+        GTEST_SKIP() << "this is the copy the case runs";
+    const fs::path copy = home() / "Orvane Build/setting_tests";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(helmkit::wideToUtf8(helmkit::modulePath()), copy);
+    QProcess run;
+    run.start(QString::fromStdString(copy.string()), {"--gtest_filter=SettingDialogTest.AutoStartFollowsTheSetting"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
 }
 
 TEST_F(SettingDialogTest, TheLanguageInUseAsksNothingAndCancelKeepsTheChoiceForTheNextStart)

@@ -3,7 +3,7 @@
 #include "fake_service.h"
 #include "support/temp_dir.h"
 
-#include "utils/web/OvHttp.h"
+#include "utils/web/OvHttpFetch.h"
 #include "utils/Config.h"
 
 #include <QThreadPool>

@@ -1,6 +1,7 @@
 #include "emulator/ConfigItem.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

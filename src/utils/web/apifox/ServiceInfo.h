@@ -3,7 +3,7 @@
 // Small answers of the service: the account, the offered update and the
 // support contacts.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
