@@ -55,6 +55,13 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
     EXPECT_TRUE(hasMainWindow(orvane.waitFor("windows", hasMainWindow)));
     orvane.screenshot("first-start");
 
+    // The start-up chain registers the device and fills the home page behind the
+    // loading page.
+    const QJsonObject home = orvane.waitFor("widget pageFeatured", [](const QJsonObject& w) { return w["visible"].toBool(); });
+    EXPECT_TRUE(home["visible"].toBool()) << "the home page did not show";
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 1500); // pictures arrive
+    orvane.screenshot("home-page");
+
     const fs::path settings = orvane.dataDir() / "orvane.cfg";
     ASSERT_TRUE(fs::exists(settings));
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
