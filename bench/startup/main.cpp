@@ -5,14 +5,19 @@
 //   home page ms: N               Orvane's start to the filled home page
 //   idle memory delta MiB: N      resident memory of Orvane minus the minimal
 //                                 program's, both idle (goal 60 or less)
-// Both programs report their milestones through ORVANE_TEST_MILESTONES (see
-// src/main/Milestones.h). Without a display the programs run offscreen.
+// Both programs report their first shown window through ORVANE_TEST_MILESTONES (see
+// src/main/Milestones.h); the home page is seen through Orvane's automation socket
+// (src/main/Automation.h), polled until the page is visible. Without a display the
+// programs run offscreen.
 
 #include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
@@ -59,6 +64,23 @@ std::map<std::string, int64_t> readMilestones(const QString& path)
     return found;
 }
 
+// True once the automation socket at `path` reports the home page visible.
+bool homePageVisible(QLocalSocket& socket, const QString& path)
+{
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(50))
+            return false;
+    }
+    socket.write("widget pageFeatured\n");
+    socket.flush();
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(1000))
+            return false;
+    }
+    return QJsonDocument::fromJson(socket.readLine()).object()["visible"].toBool();
+}
+
 double residentMiB(qint64 pid)
 {
     QFile status(QString("/proc/%1/status").arg(pid));
@@ -73,7 +95,7 @@ double residentMiB(qint64 pid)
 
 // Starts the program, waits for the milestones it must reach (until the wait runs
 // out), lets it settle, reads its resident memory and ends it.
-RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, const std::vector<std::string>& wanted)
+RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, bool waitForHome)
 {
     const fs::path scratch = benchsupport::makeScratchDir();
     const QString milestoneFile = QString::fromStdString((scratch / "milestones").string());
@@ -86,6 +108,9 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, co
     fs::create_directories(scratch / "run");
     fs::permissions(scratch / "run", fs::perms::owner_all);
     env.insert("ORVANE_TEST_MILESTONES", milestoneFile);
+    const QString socketPath = QString::fromStdString((scratch / "automation.sock").string());
+    if (waitForHome)
+        env.insert("ORVANE_TEST_AUTOMATION", socketPath);
 
     QProcess process;
     process.setProcessEnvironment(env);
@@ -101,21 +126,21 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, co
 
     const auto deadline = Clock::now() + kMilestoneWait;
     std::map<std::string, int64_t> seen;
-    auto allSeen = [&] {
-        return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& m) { return seen.count(m) > 0; });
-    };
-    while (!allSeen() && Clock::now() < deadline && process.state() == QProcess::Running) {
-        QThread::msleep(5);
+    std::optional<int64_t> homeAt;
+    QLocalSocket socket;
+    while (Clock::now() < deadline && process.state() == QProcess::Running) {
         seen = readMilestones(milestoneFile);
+        if (waitForHome && !homeAt && homePageVisible(socket, socketPath))
+            homeAt = nowNs();
+        if (seen.count("shown") && (!waitForHome || homeAt))
+            break;
+        QThread::msleep(5);
     }
-    auto since = [&](const char* name) -> std::optional<double> {
-        const auto it = seen.find(name);
-        if (it == seen.end())
-            return std::nullopt;
-        return (it->second - started) / 1e6;
-    };
-    result.shownMs = since("shown");
-    result.homeMs = since("home");
+    if (const auto it = seen.find("shown"); it != seen.end())
+        result.shownMs = (it->second - started) / 1e6;
+    if (homeAt)
+        result.homeMs = (*homeAt - started) / 1e6;
+    socket.abort();
 
     QThread::sleep(static_cast<unsigned long>(kIdleSettle.count()));
     result.rssMiB = residentMiB(process.processId());
@@ -182,8 +207,8 @@ int main(int argc, char** argv)
     Series minimal;
     for (int run = 0; run < kRuns; ++run) {
         // Alternating the two keeps a warming cache from favouring either.
-        minimal.add(runOnce(bin + "/orvane-bench-minimal-window", env, {"shown"}));
-        orvane.add(runOnce(bin + "/orvane", env, {"shown", "home"}));
+        minimal.add(runOnce(bin + "/orvane-bench-minimal-window", env, false));
+        orvane.add(runOnce(bin + "/orvane", env, true));
     }
     service.terminate();
     service.waitForFinished(5000);

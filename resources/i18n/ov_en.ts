@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>版权所有 © 2023-%1 奥凡模拟器，保留所有权利。</source>
-        <translation>Copyright © 2023-%1 Orvane Emulator. All rights reserved.</translation>
+        <translation>Copyright © 2023-%1 Orvane. All rights reserved.</translation>
     </message>
 </context>
 <context>
@@ -620,7 +620,7 @@
     <name>OV</name>
     <message>
         <source>奥凡模拟器</source>
-        <translation>Orvane Emulator</translation>
+        <translation>Orvane</translation>
     </message>
 </context>
 <context>
@@ -1098,7 +1098,7 @@
     </message>
     <message>
         <source>奥凡模拟器</source>
-        <translation>Orvane Emulator</translation>
+        <translation>Orvane</translation>
     </message>
     <message>
         <source>安装程序启动失败，请稍后重试</source>

@@ -120,7 +120,7 @@ TEST_P(LanguageChoice, LoadsTheCatalogueOfTheLanguage)
 
 INSTANTIATE_TEST_SUITE_P(Settings, LanguageChoice,
                          ::testing::Values(LanguageCase{"Chinese", 1, true, 1, "奥凡模拟器", "取消"},
-                                           LanguageCase{"English", 2, true, 2, "Orvane Emulator", "Cancel"},
+                                           LanguageCase{"English", 2, true, 2, "Orvane", "Cancel"},
                                            LanguageCase{"WithoutCatalogue", 3, false, 3, "奥凡模拟器", "取消"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
