@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace automation {
@@ -104,6 +105,10 @@ QJsonObject answer(const QString& request)
         return windows();
     if (command == "key")
         return sendKeys(argument);
+    if (command == "quit") {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        return {{"ok", true}};
+    }
     if (command == "grab") {
         QScreen* screen = QGuiApplication::primaryScreen();
         return {{"ok", screen && screen->grabWindow(0).save(argument, "PNG")}};

@@ -11,6 +11,8 @@
 //   set <objectName> <text> replaces the text of that line edit as typed text
 //   key <sequence>          sends the key sequence (e.g. "Ctrl+F") to the active window
 //   grab <file>             saves a screenshot of the screen as PNG
+//   quit                    ends the event loop with code 0, as the tray menu's
+//                           "退出" does
 // Without the variable nothing listens. Together with the milestones (Milestones.h)
 // this is the one place the program lets tests look inside it.
 namespace automation {

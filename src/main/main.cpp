@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     automation::listenIfRequested();
     int rc = app.exec();
 
+    window.endStartupChain();
     OvUtil::release();
     SPDLOG_INFO("over");
     if (rc == kRestartCode) {

@@ -67,4 +67,31 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
+{
+    // Every answer of the service comes late, so the quit arrives while the chain's
+    // first step still waits; the release must wait for that step.
+    ASSERT_TRUE(service.misbehave({{"delay_ms", 1500}}));
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    const QJsonObject loading =
+        orvane.waitFor("widget LoadingWidget", [](const QJsonObject& w) { return w["visible"].toBool(); });
+    ASSERT_TRUE(loading["visible"].toBool()) << "the loading page did not show";
+    orvane.request("quit"); // as the tray menu's quit does
+
+    if (orvane.process().state() != QProcess::NotRunning)
+        ASSERT_TRUE(orvane.process().waitForFinished(20000));
+    EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvane.process().exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"));
+
+    // The waiting step ended before the application-wide objects were released.
+    std::string log;
+    for (const auto& file : fs::directory_iterator(orvane.dataDir() / "logs"))
+        log += testsupport::readFile(file.path());
+    const size_t registered = log.find("user register success");
+    ASSERT_NE(registered, std::string::npos) << log;
+    EXPECT_LT(registered, log.find("| over"));
+}
+
 } // namespace

@@ -67,7 +67,7 @@ OrvaneProgram::~OrvaneProgram()
     stop();
 }
 
-bool OrvaneProgram::start()
+bool OrvaneProgram::start(const QProcessEnvironment& extra)
 {
     fs::create_directories(home_ / "run");
     fs::permissions(home_ / "run", fs::perms::owner_all);
@@ -83,6 +83,8 @@ bool OrvaneProgram::start()
     env.insert("ORVANE_UPDATE_URL", service_.tlsBase());
     env.insert("SSL_CERT_FILE", service_.authority());
     env.insert("ORVANE_TEST_AUTOMATION", socketPath_);
+    for (const QString& key : extra.keys())
+        env.insert(key, extra.value(key));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());

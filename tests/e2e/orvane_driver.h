@@ -37,7 +37,9 @@ public:
                   const std::filesystem::path& screenshots);
     ~OrvaneProgram();
 
-    bool start();
+    // Starts the program with the extra environment variables given; true once its
+    // automation socket answers.
+    bool start(const QProcessEnvironment& extra = {});
     // One request of the automation protocol; an empty object when there is no answer.
     QJsonObject request(const QString& line);
     QJsonObject widget(const QString& objectName) { return request("widget " + objectName); }

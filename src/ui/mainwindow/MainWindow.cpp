@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -68,7 +69,7 @@ QShortcut* windowShortcut(const QKeySequence& keys, QWidget* window)
 
 struct MainWindow::ChainGuard {
     std::mutex mutex;
-    bool windowAlive = true;
+    std::atomic<bool> windowAlive{true};
 };
 
 MainWindow::MainWindow(QWidget* parent)
@@ -99,11 +100,16 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    {
-        std::lock_guard lock(chainGuard->mutex);
-        chainGuard->windowAlive = false;
-    }
+    endStartupChain();
     delete ui;
+}
+
+void MainWindow::endStartupChain()
+{
+    // The flag goes first, so no further step starts; a step holds the guard while
+    // it runs, so taking the guard waits for that step.
+    chainGuard->windowAlive = false;
+    std::lock_guard lock(chainGuard->mutex);
 }
 
 void MainWindow::installWindowAgent()

@@ -37,6 +37,10 @@ public:
 
     // Stops answering later copies and frees the socket for a successor.
     void closeInstanceSocket();
+    // Waits for a start-up step still running and lets no further step start, so
+    // that the application-wide objects can be released (a quit from the tray may
+    // come while the chain runs).
+    void endStartupChain();
 
     // The get and launch flow.
     void onGameButtonClicked(const db::Game& game, ProgressButton* button) override;
