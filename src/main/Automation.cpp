@@ -123,7 +123,9 @@ QJsonObject answer(const QString& request)
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!button || !button->isEnabled() || !button->isVisible())
             return {{"ok", false}};
-        button->click();
+        // Later, from the event loop, as a user's click comes: a click may open a
+        // modal dialog, whose wait must not hold up this answer.
+        QTimer::singleShot(0, button, &QAbstractButton::click);
         return {{"ok", true}};
     }
     if (command == "set") {

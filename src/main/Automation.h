@@ -7,7 +7,8 @@
 //                           global geometry, active
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text, checked, global geometry
-//   click <objectName>      clicks that button as a user would (pressed and released)
+//   click <objectName>      clicks that button as a user would, from the event loop
+//                           right after the answer
 //   set <objectName> <text> replaces the text of that line edit as typed text
 //   key <sequence>          sends the key sequence (e.g. "Ctrl+F") to the active window
 //   grab <file>             saves a screenshot of the screen as PNG

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,50 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
     const fs::path settings = orvane.dataDir() / "orvane.cfg";
     ASSERT_TRUE(fs::exists(settings));
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The first game button of the home page: get, confirm the source, download, then
+// start the game in the stand-in emulator, which records how it was started.
+TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(orvane.waitFor("widget pageFeatured", [](const QJsonObject& w) { return w["visible"].toBool(); })["visible"].toBool());
+    // The update offer of the demo service comes 5 s after the start; let it come and go.
+    const QJsonObject offer = orvane.waitFor("widget UpdateDialog", [](const QJsonObject& w) { return w["visible"].toBool(); }, 8000);
+    if (offer["visible"].toBool())
+        orvane.request("click btnCancel");
+
+    const QJsonObject button = orvane.widget("btnDownload");
+    ASSERT_EQ(button["text"].toString(), QString::fromUtf8("获取"));
+    ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool()) << QJsonDocument(button).toJson().toStdString();
+
+    const QJsonObject source = orvane.waitFor("widget SourceDialog", [](const QJsonObject& w) { return w["visible"].toBool(); }, 10000);
+    if (source["visible"].toBool()) {
+        orvane.screenshot("source-dialog");
+        ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
+    }
+    const QJsonObject done = orvane.waitFor("widget btnDownload", [](const QJsonObject& w) {
+        return w["text"].toString() == QString::fromUtf8("启动");
+    }, 60000);
+    orvane.screenshot("downloaded");
+    ASSERT_EQ(done["text"].toString(), QString::fromUtf8("启动"));
+
+    ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
+    fs::path record;
+    for (int wait = 0; wait < 300 && record.empty(); ++wait) {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(orvane.dataDir() / "Emulator", ec)) {
+            if (entry.path().filename() == "standin-run.json")
+                record = entry.path();
+        }
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 100);
+    }
+    orvane.screenshot("played");
+    ASSERT_FALSE(record.empty()) << "the emulator did not start";
+    const std::string runs = testsupport::readFile(record);
+    EXPECT_NE(runs.find((orvane.dataDir().parent_path().parent_path().parent_path() / "Games").string()), std::string::npos)
+        << runs;
 }
 
 TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
