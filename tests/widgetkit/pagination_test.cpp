@@ -89,6 +89,14 @@ TEST(PagerRebuild, ReusesItsItemsAcrossChanges)
     }
 }
 
+TEST(PagerRebuild, ANewPagerShowsItsArrowsDisabled)
+{
+    const QtPagination pager;
+    EXPECT_EQ(labels(pager), "< >");
+    EXPECT_FALSE(buttons(pager).first()->isEnabled());
+    EXPECT_FALSE(buttons(pager).last()->isEnabled());
+}
+
 TEST(PagerRebuild, TotalAloneChangesNothingUntilTheNextRebuild)
 {
     QtPagination pager;

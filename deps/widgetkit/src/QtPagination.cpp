@@ -27,6 +27,11 @@ QtPagination::QtPagination(QWidget* parent)
     connect(nextButton_, &QToolButton::clicked, this, &QtPagination::onNextClicked);
     layout_->addWidget(prevButton_);
     layout_->addWidget(nextButton_);
+    // A pager shown before its first rebuild (an empty list) still shows its arrows.
+    labelArrow(prevButton_, prevIcon_, prevText_);
+    labelArrow(nextButton_, nextIcon_, nextText_);
+    prevButton_->setEnabled(false);
+    nextButton_->setEnabled(false);
 }
 
 int QtPagination::pageCount() const
