@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>CardStatus</name>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation>Not installed</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+</context>
+<context>
     <name>ClassifyWidget</name>
     <message>
         <source>ClassifyWidget</source>
@@ -259,6 +274,45 @@
     </message>
 </context>
 <context>
+    <name>EmuItemWidget</name>
+    <message>
+        <source>重置配置</source>
+        <translation>Reset mappings</translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认删除模拟器【%1】?</source>
+        <translation>Remove the emulator [%1]?</translation>
+    </message>
+    <message>
+        <source>模拟器卸载失败</source>
+        <translation>The emulator could not be removed</translation>
+    </message>
+    <message>
+        <source>确认重置配置？</source>
+        <translation>Reset the key mappings?</translation>
+    </message>
+</context>
+<context>
     <name>EmulatorUtil</name>
     <message>
         <source>请先关闭上个游戏</source>
@@ -317,6 +371,65 @@
     </message>
 </context>
 <context>
+    <name>FeedbackDialog</name>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
+        <translation>Describe the problem; add screenshots below to help us find it</translation>
+    </message>
+    <message>
+        <source>联系方式</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>手机号码（非必填）</source>
+        <translation>Mobile number (optional)</translation>
+    </message>
+    <message>
+        <source>QQ号码（非必填）</source>
+        <translation>QQ number (optional)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Choose pictures</translation>
+    </message>
+    <message>
+        <source>图片文件 (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>反馈中</source>
+        <translation>Sending feedback</translation>
+    </message>
+    <message>
+        <source>请输入描述内容</source>
+        <translation>Please describe the problem</translation>
+    </message>
+    <message>
+        <source>反馈成功</source>
+        <translation>Feedback sent</translation>
+    </message>
+    <message>
+        <source>反馈失败(%1)</source>
+        <translation>Feedback failed (%1)</translation>
+    </message>
+</context>
+<context>
     <name>GameInfoDialog</name>
     <message>
         <source>名称</source>
@@ -366,6 +479,41 @@
     </message>
 </context>
 <context>
+    <name>GamepadTestDialog</name>
+    <message>
+        <source>手柄个数：</source>
+        <translation>Gamepads:</translation>
+    </message>
+    <message>
+        <source>震动测试</source>
+        <translation>Vibration test</translation>
+    </message>
+    <message>
+        <source>手柄1</source>
+        <translation>Pad 1</translation>
+    </message>
+    <message>
+        <source>手柄2</source>
+        <translation>Pad 2</translation>
+    </message>
+    <message>
+        <source>手柄3</source>
+        <translation>Pad 3</translation>
+    </message>
+    <message>
+        <source>手柄4</source>
+        <translation>Pad 4</translation>
+    </message>
+    <message>
+        <source>连接教程</source>
+        <translation>How to connect</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>Gamepad test</translation>
+    </message>
+</context>
+<context>
     <name>InputDialog</name>
     <message>
         <source>确定</source>
@@ -378,6 +526,29 @@
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>LeftNavWidget</name>
+    <message>
+        <source>LeftNavWidget</source>
+        <translation>LeftNavWidget</translation>
+    </message>
+    <message>
+        <source>游戏精选</source>
+        <translation>Featured</translation>
+    </message>
+    <message>
+        <source>游戏分类</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>我的游戏</source>
+        <translation>My games</translation>
+    </message>
+    <message>
+        <source>下载管理</source>
+        <translation>Downloads</translation>
     </message>
 </context>
 <context>
@@ -489,6 +660,45 @@
     <message>
         <source>MessageBox</source>
         <translation>MessageBox</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleItemWidget</name>
+    <message>
+        <source>组件名</source>
+        <translation>Component</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>修复</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>安装中</source>
+        <translation>Installing</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>安装时，将会重启系统，确认安装？</source>
+        <translation>The system restarts during the installation. Install now?</translation>
     </message>
 </context>
 <context>
@@ -622,6 +832,62 @@
         <source>奥凡模拟器</source>
         <translation>Orvane</translation>
     </message>
+    <message>
+        <source>简体中文</source>
+        <translation>Simplified Chinese</translation>
+    </message>
+    <message>
+        <source>繁体中文</source>
+        <translation>Traditional Chinese</translation>
+    </message>
+    <message>
+        <source>日文</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>韩文</source>
+        <translation>Korean</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>动作</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>射击</source>
+        <translation>Shooting</translation>
+    </message>
+    <message>
+        <source>格斗</source>
+        <translation>Fighting</translation>
+    </message>
+    <message>
+        <source>赛车</source>
+        <translation>Racing</translation>
+    </message>
+    <message>
+        <source>角色扮演</source>
+        <translation>Role-playing</translation>
+    </message>
+    <message>
+        <source>益智</source>
+        <translation>Puzzle</translation>
+    </message>
+    <message>
+        <source>体育</source>
+        <translation>Sports</translation>
+    </message>
+    <message>
+        <source>冒险</source>
+        <translation>Adventure</translation>
+    </message>
 </context>
 <context>
     <name>OVHttp</name>
@@ -644,6 +910,32 @@
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>OvApplication</name>
+    <message>
+        <source>操作失败，请稍后重试。</source>
+        <translation>The operation failed. Please try again later.</translation>
+    </message>
+</context>
+<context>
+    <name>OvUtil</name>
+    <message>
+        <source>更新服务地址无效</source>
+        <translation>The update service address is not valid</translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation>You have the latest version</translation>
+    </message>
+    <message>
+        <source>服务器版本号错误</source>
+        <translation>The server&apos;s version number is malformed</translation>
+    </message>
+    <message>
+        <source>本地版本号错误</source>
+        <translation>The local version number is malformed</translation>
     </message>
 </context>
 <context>
@@ -686,261 +978,6 @@
     <message>
         <source>微信扫一扫</source>
         <translation>Scan with WeChat</translation>
-    </message>
-</context>
-<context>
-    <name>Systray</name>
-    <message>
-        <source>显示</source>
-        <translation>Show</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>Quit</translation>
-    </message>
-</context>
-<context>
-    <name>TipDialog</name>
-    <message>
-        <source>不再提示</source>
-        <translation>Do not show again</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-</context>
-<context>
-    <name>TitleBarCtrlWidget</name>
-    <message>
-        <source>TitleBarCtrlWidget</source>
-        <translation>TitleBarCtrlWidget</translation>
-    </message>
-    <message>
-        <source>最小化</source>
-        <translation>Minimize</translation>
-    </message>
-    <message>
-        <source>最大化</source>
-        <translation>Maximize</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>恢复</source>
-        <translation>Restore</translation>
-    </message>
-</context>
-<context>
-    <name>CardStatus</name>
-    <message>
-        <source>已安装</source>
-        <translation>Installed</translation>
-    </message>
-    <message>
-        <source>未安装</source>
-        <translation>Not installed</translation>
-    </message>
-    <message>
-        <source>下载中</source>
-        <translation>Downloading</translation>
-    </message>
-</context>
-<context>
-    <name>EmuItemWidget</name>
-    <message>
-        <source>重置配置</source>
-        <translation>Reset mappings</translation>
-    </message>
-    <message>
-        <source>卸载</source>
-        <translation>Uninstall</translation>
-    </message>
-    <message>
-        <source>打开文件夹</source>
-        <translation>Open folder</translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>确认删除模拟器【%1】?</source>
-        <translation>Remove the emulator [%1]?</translation>
-    </message>
-    <message>
-        <source>模拟器卸载失败</source>
-        <translation>The emulator could not be removed</translation>
-    </message>
-    <message>
-        <source>确认重置配置？</source>
-        <translation>Reset the key mappings?</translation>
-    </message>
-</context>
-<context>
-    <name>FeedbackDialog</name>
-    <message>
-        <source>描述</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
-        <translation>Describe the problem; add screenshots below to help us find it</translation>
-    </message>
-    <message>
-        <source>联系方式</source>
-        <translation>Contact</translation>
-    </message>
-    <message>
-        <source>手机号码（非必填）</source>
-        <translation>Mobile number (optional)</translation>
-    </message>
-    <message>
-        <source>QQ号码（非必填）</source>
-        <translation>QQ number (optional)</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>意见反馈</source>
-        <translation>Feedback</translation>
-    </message>
-    <message>
-        <source>选择图片</source>
-        <translation>Choose pictures</translation>
-    </message>
-    <message>
-        <source>图片文件 (%1)</source>
-        <translation>Pictures (%1)</translation>
-    </message>
-    <message>
-        <source>反馈中</source>
-        <translation>Sending feedback</translation>
-    </message>
-    <message>
-        <source>请输入描述内容</source>
-        <translation>Please describe the problem</translation>
-    </message>
-    <message>
-        <source>反馈成功</source>
-        <translation>Feedback sent</translation>
-    </message>
-    <message>
-        <source>反馈失败(%1)</source>
-        <translation>Feedback failed (%1)</translation>
-    </message>
-</context>
-<context>
-    <name>GamepadTestDialog</name>
-    <message>
-        <source>手柄个数：</source>
-        <translation>Gamepads:</translation>
-    </message>
-    <message>
-        <source>震动测试</source>
-        <translation>Vibration test</translation>
-    </message>
-    <message>
-        <source>手柄1</source>
-        <translation>Pad 1</translation>
-    </message>
-    <message>
-        <source>手柄2</source>
-        <translation>Pad 2</translation>
-    </message>
-    <message>
-        <source>手柄3</source>
-        <translation>Pad 3</translation>
-    </message>
-    <message>
-        <source>手柄4</source>
-        <translation>Pad 4</translation>
-    </message>
-    <message>
-        <source>连接教程</source>
-        <translation>How to connect</translation>
-    </message>
-    <message>
-        <source>手柄测试</source>
-        <translation>Gamepad test</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleItemWidget</name>
-    <message>
-        <source>组件名</source>
-        <translation>Component</translation>
-    </message>
-    <message>
-        <source>已安装</source>
-        <translation>Installed</translation>
-    </message>
-    <message>
-        <source>安装</source>
-        <translation>Install</translation>
-    </message>
-    <message>
-        <source>描述</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>修复</source>
-        <translation>Repair</translation>
-    </message>
-    <message>
-        <source>安装中</source>
-        <translation>Installing</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>安装时，将会重启系统，确认安装？</source>
-        <translation>The system restarts during the installation. Install now?</translation>
-    </message>
-</context>
-<context>
-    <name>OvUtil</name>
-    <message>
-        <source>更新服务地址无效</source>
-        <translation>The update service address is not valid</translation>
-    </message>
-    <message>
-        <source>已是最新版本</source>
-        <translation>You have the latest version</translation>
-    </message>
-    <message>
-        <source>服务器版本号错误</source>
-        <translation>The server&apos;s version number is malformed</translation>
-    </message>
-    <message>
-        <source>本地版本号错误</source>
-        <translation>The local version number is malformed</translation>
     </message>
 </context>
 <context>
@@ -1075,60 +1112,6 @@
     </message>
 </context>
 <context>
-    <name>UpdateDialog</name>
-    <message>
-        <source>当前版本不再提示更新</source>
-        <translation>Don&apos;t remind me of this version</translation>
-    </message>
-    <message>
-        <source>更新</source>
-        <translation>Update</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>发现新版本</source>
-        <translation>New version available</translation>
-    </message>
-    <message>
-        <source>安装程序的下载地址无效</source>
-        <translation>The installer&apos;s address is not valid</translation>
-    </message>
-    <message>
-        <source>奥凡模拟器</source>
-        <translation>Orvane</translation>
-    </message>
-    <message>
-        <source>安装程序启动失败，请稍后重试</source>
-        <translation>The installer could not be started. Please try again later</translation>
-    </message>
-</context>
-<context>
-    <name>LeftNavWidget</name>
-    <message>
-        <source>LeftNavWidget</source>
-        <translation>LeftNavWidget</translation>
-    </message>
-    <message>
-        <source>游戏精选</source>
-        <translation>Featured</translation>
-    </message>
-    <message>
-        <source>游戏分类</source>
-        <translation>Browse</translation>
-    </message>
-    <message>
-        <source>我的游戏</source>
-        <translation>My games</translation>
-    </message>
-    <message>
-        <source>下载管理</source>
-        <translation>Downloads</translation>
-    </message>
-</context>
-<context>
     <name>SourceDialog</name>
     <message>
         <source>SourceDialog</source>
@@ -1168,6 +1151,111 @@
     </message>
 </context>
 <context>
+    <name>StartupChecks</name>
+    <message>
+        <source>游戏库数据库已损坏，无法读取。原文件已移至
+%1
+并已新建一个空的游戏库。</source>
+        <translation>The game library database was damaged and could not be read. The old file was moved to
+%1
+and a new, empty library was created.</translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库
+%1
+（%2）。
+请检查磁盘空间和文件权限，然后重新打开软件。</source>
+        <translation>The game library database
+%1
+cannot be opened (%2).
+Check the free disk space and the file permissions, then start Orvane again.</translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
+    </message>
+</context>
+<context>
+    <name>Systray</name>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>不再提示</source>
+        <translation>Do not show again</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarCtrlWidget</name>
+    <message>
+        <source>TitleBarCtrlWidget</source>
+        <translation>TitleBarCtrlWidget</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>当前版本不再提示更新</source>
+        <translation>Don&apos;t remind me of this version</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>New version available</translation>
+    </message>
+    <message>
+        <source>安装程序的下载地址无效</source>
+        <translation>The installer&apos;s address is not valid</translation>
+    </message>
+    <message>
+        <source>奥凡模拟器</source>
+        <translation>Orvane</translation>
+    </message>
+    <message>
+        <source>安装程序启动失败，请稍后重试</source>
+        <translation>The installer could not be started. Please try again later</translation>
+    </message>
+</context>
+<context>
     <name>UserInfoWidget</name>
     <message>
         <source>UserInfoWidget</source>
@@ -1204,38 +1292,6 @@
     <message>
         <source>复制用户名成功</source>
         <translation>User name copied</translation>
-    </message>
-</context>
-<context>
-    <name>OvApplication</name>
-    <message>
-        <source>操作失败，请稍后重试。</source>
-        <translation>The operation failed. Please try again later.</translation>
-    </message>
-</context>
-<context>
-    <name>StartupChecks</name>
-    <message>
-        <source>游戏库数据库已损坏，无法读取。原文件已移至
-%1
-并已新建一个空的游戏库。</source>
-        <translation>The game library database was damaged and could not be read. The old file was moved to
-%1
-and a new, empty library was created.</translation>
-    </message>
-    <message>
-        <source>无法打开游戏库数据库
-%1
-（%2）。
-请检查磁盘空间和文件权限，然后重新打开软件。</source>
-        <translation>The game library database
-%1
-cannot be opened (%2).
-Check the free disk space and the file permissions, then start Orvane again.</translation>
-    </message>
-    <message>
-        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
-        <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
     </message>
 </context>
 </TS>

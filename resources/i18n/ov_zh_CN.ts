@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>CardStatus</name>
+    <message>
+        <source>已安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ClassifyWidget</name>
     <message>
         <source>ClassifyWidget</source>
@@ -259,6 +274,45 @@
     </message>
 </context>
 <context>
+    <name>EmuItemWidget</name>
+    <message>
+        <source>重置配置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认删除模拟器【%1】?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器卸载失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认重置配置？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EmulatorUtil</name>
     <message>
         <source>请先关闭上个游戏</source>
@@ -317,6 +371,65 @@
     </message>
 </context>
 <context>
+    <name>FeedbackDialog</name>
+    <message>
+        <source>描述</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>联系方式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手机号码（非必填）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QQ号码（非必填）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>图片文件 (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>反馈中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入描述内容</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>反馈成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>反馈失败(%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GameInfoDialog</name>
     <message>
         <source>名称</source>
@@ -366,6 +479,41 @@
     </message>
 </context>
 <context>
+    <name>GamepadTestDialog</name>
+    <message>
+        <source>手柄个数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>震动测试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接教程</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>InputDialog</name>
     <message>
         <source>确定</source>
@@ -377,6 +525,29 @@
     </message>
     <message>
         <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LeftNavWidget</name>
+    <message>
+        <source>LeftNavWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏精选</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏分类</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>我的游戏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载管理</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -488,6 +659,45 @@
     <name>MessageBox</name>
     <message>
         <source>MessageBox</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ModuleItemWidget</name>
+    <message>
+        <source>组件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>修复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装时，将会重启系统，确认安装？</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -622,6 +832,62 @@
         <source>奥凡模拟器</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>简体中文</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>繁体中文</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>日文</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>韩文</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>动作</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>射击</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>格斗</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>赛车</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>角色扮演</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>益智</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>体育</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>冒险</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OVHttp</name>
@@ -650,6 +916,25 @@
     <name>OvApplication</name>
     <message>
         <source>操作失败，请稍后重试。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OvUtil</name>
+    <message>
+        <source>更新服务地址无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器版本号错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本地版本号错误</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -692,281 +977,6 @@
     </message>
     <message>
         <source>微信扫一扫</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>StartupChecks</name>
-    <message>
-        <source>游戏库数据库已损坏，无法读取。原文件已移至
-%1
-并已新建一个空的游戏库。</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>无法打开游戏库数据库
-%1
-（%2）。
-请检查磁盘空间和文件权限，然后重新打开软件。</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>Systray</name>
-    <message>
-        <source>显示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TipDialog</name>
-    <message>
-        <source>不再提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TitleBarCtrlWidget</name>
-    <message>
-        <source>TitleBarCtrlWidget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>最小化</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>最大化</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>恢复</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CardStatus</name>
-    <message>
-        <source>已安装</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>未安装</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>下载中</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>EmuItemWidget</name>
-    <message>
-        <source>重置配置</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>卸载</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>打开文件夹</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>确认删除模拟器【%1】?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>模拟器卸载失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>确认重置配置？</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FeedbackDialog</name>
-    <message>
-        <source>描述</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>联系方式</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>手机号码（非必填）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QQ号码（非必填）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>意见反馈</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>选择图片</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>图片文件 (%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>反馈中</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>请输入描述内容</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>反馈成功</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>反馈失败(%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>GamepadTestDialog</name>
-    <message>
-        <source>手柄个数：</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>震动测试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>手柄1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>手柄2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>手柄3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>手柄4</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>连接教程</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>手柄测试</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ModuleItemWidget</name>
-    <message>
-        <source>组件名</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>已安装</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>描述</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>修复</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装中</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装时，将会重启系统，确认安装？</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>OvUtil</name>
-    <message>
-        <source>更新服务地址无效</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>已是最新版本</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器版本号错误</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>本地版本号错误</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1102,60 +1112,6 @@
     </message>
 </context>
 <context>
-    <name>UpdateDialog</name>
-    <message>
-        <source>当前版本不再提示更新</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>更新</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>发现新版本</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装程序的下载地址无效</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>奥凡模拟器</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装程序启动失败，请稍后重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>LeftNavWidget</name>
-    <message>
-        <source>LeftNavWidget</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>游戏精选</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>游戏分类</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>我的游戏</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>下载管理</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>SourceDialog</name>
     <message>
         <source>SourceDialog</source>
@@ -1191,6 +1147,106 @@
     </message>
     <message>
         <source>本次搜索结果由%1提供</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StartupChecks</name>
+    <message>
+        <source>游戏库数据库已损坏，无法读取。原文件已移至
+%1
+并已新建一个空的游戏库。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库
+%1
+（%2）。
+请检查磁盘空间和文件权限，然后重新打开软件。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Systray</name>
+    <message>
+        <source>显示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>不再提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarCtrlWidget</name>
+    <message>
+        <source>TitleBarCtrlWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>当前版本不再提示更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装程序的下载地址无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>奥凡模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装程序启动失败，请稍后重试</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

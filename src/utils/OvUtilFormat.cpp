@@ -67,6 +67,20 @@ QPixmap OvUtil::cropPixmap(QSize target, const QPixmap& src)
     return src.copy((w - cropWidth) / 2, 0, cropWidth, cropHeight);
 }
 
+namespace {
+
+// Language and category names the service sends, which the pages show through trOV:
+// listed so that the catalogues carry their translations.
+[[maybe_unused]] constexpr const char* kServiceTexts[] = {
+    QT_TRANSLATE_NOOP("OV", "简体中文"), QT_TRANSLATE_NOOP("OV", "繁体中文"), QT_TRANSLATE_NOOP("OV", "日文"),
+    QT_TRANSLATE_NOOP("OV", "英文"),     QT_TRANSLATE_NOOP("OV", "韩文"),     QT_TRANSLATE_NOOP("OV", "中文"),
+    QT_TRANSLATE_NOOP("OV", "动作"),     QT_TRANSLATE_NOOP("OV", "射击"),     QT_TRANSLATE_NOOP("OV", "格斗"),
+    QT_TRANSLATE_NOOP("OV", "赛车"),     QT_TRANSLATE_NOOP("OV", "角色扮演"), QT_TRANSLATE_NOOP("OV", "益智"),
+    QT_TRANSLATE_NOOP("OV", "体育"),     QT_TRANSLATE_NOOP("OV", "冒险"),
+};
+
+} // namespace
+
 QString trOV(const char* text)
 {
     return QCoreApplication::translate("OV", text);
