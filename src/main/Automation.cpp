@@ -1,7 +1,9 @@
 #include "main/Automation.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +53,8 @@ QString textOf(const QWidget* widget)
         return edit->text();
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         return button->text();
+    if (auto* box = qobject_cast<const QComboBox*>(widget))
+        return box->currentText();
     return widget->property("text").toString();
 }
 
@@ -63,6 +67,8 @@ QJsonObject describe(const QWidget* widget)
     out["text"] = textOf(widget);
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         out["checked"] = button->isChecked();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(widget))
+        out["count"] = view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
     out["class"] = widget->metaObject()->className();
     return out;
 }
@@ -86,14 +92,22 @@ QJsonObject windows()
 QJsonObject sendKeys(const QString& text)
 {
     const QKeySequence sequence(text, QKeySequence::PortableText);
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    // A dialog just opened may not have the window manager's focus yet; it takes the
+    // keys then, as it will once it has.
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     if (sequence.isEmpty() || !target)
         return {{"ok", false}};
     const QKeyCombination key = sequence[0];
-    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
-    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    // From the event loop after the answer, as a click: a key may end a dialog or the
+    // program.
+    QTimer::singleShot(0, target, [target, key] {
+        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    });
     return {{"ok", true}};
 }
 
@@ -129,6 +143,14 @@ QJsonObject answer(const QString& request)
         return {{"ok", true}};
     }
     if (command == "set") {
+        if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            const int index = box->findText(argument.section(' ', 1));
+            if (index < 0)
+                return {{"ok", false}};
+            // From the event loop as a user's pick, which may start a search that waits.
+            QTimer::singleShot(0, box, [box, index] { box->setCurrentIndex(index); });
+            return {{"ok", true}};
+        }
         auto* edit = qobject_cast<QLineEdit*>(widget);
         if (!edit)
             return {{"ok", false}};

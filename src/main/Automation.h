@@ -6,11 +6,14 @@
 //   windows                 the visible top-level windows: title, class, objectName,
 //                           global geometry, active
 //   widget <objectName>     the first widget of that name (visible ones first):
-//                           found, visible, enabled, text, checked, global geometry
+//                           found, visible, enabled, text (a combo box's current
+//                           text), checked, count (rows of a list), global geometry
 //   click <objectName>      clicks that button as a user would, from the event loop
 //                           right after the answer
-//   set <objectName> <text> replaces the text of that line edit as typed text
-//   key <sequence>          sends the key sequence (e.g. "Ctrl+F") to the active window
+//   set <objectName> <text> replaces the text of that line edit as typed text, or
+//                           picks the item of that text in that combo box
+//   key <sequence>          sends the key sequence (e.g. "Return") to the focused
+//                           widget, else the open modal dialog, else the active window
 //   grab <file>             saves a screenshot of the screen as PNG
 //   quit                    ends the event loop with code 0, as the tray menu's
 //                           "退出" does

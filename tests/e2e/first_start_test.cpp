@@ -2,51 +2,22 @@
 // server with a window manager. Screenshots of each step land in the build folder's
 // e2e-screenshots.
 
-#include "orvane_driver.h"
+#include "e2e_fixture.h"
 
-#include "support/temp_dir.h"
-
-#include <QCoreApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString kWindowTitle = QString::fromUtf8("奥凡模拟器");
-
-fs::path screenshotFolder()
-{
-    return fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "e2e-screenshots";
-}
+using e2e::screenshotFolder;
 
 bool hasMainWindow(const QJsonObject& answer)
 {
-    for (const QJsonValue& window : answer["windows"].toArray()) {
-        if (window["title"].toString() == kWindowTitle)
-            return true;
-    }
-    return false;
+    return e2e::hasWindowTitled(answer, QString::fromUtf8("奥凡模拟器"));
 }
 
-class FirstStart : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!std::getenv("ORVANE_TEST_WM_PID"))
-            GTEST_SKIP() << "needs an X server with a window manager (run through run_with_openbox.sh)";
-        ASSERT_FALSE(service.base().isEmpty()) << "the demo service did not start";
-    }
-
-    testsupport::TempDir dir;
-    e2e::DemoService service{dir / "demo"};
-};
+using FirstStart = e2e::ProgramTest;
 
 TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
 {
@@ -74,11 +45,7 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
     ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(orvane.waitFor("widget pageFeatured", [](const QJsonObject& w) { return w["visible"].toBool(); })["visible"].toBool());
-    // The update offer of the demo service comes 5 s after the start; let it come and go.
-    const QJsonObject offer = orvane.waitFor("widget UpdateDialog", [](const QJsonObject& w) { return w["visible"].toBool(); }, 8000);
-    if (offer["visible"].toBool())
-        orvane.request("click btnCancel");
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
 
     const QJsonObject button = orvane.widget("btnDownload");
     ASSERT_EQ(button["text"].toString(), QString::fromUtf8("获取"));

@@ -7,6 +7,9 @@
 
 #include <httplib.h>
 
+#include <csignal>
+#include <sys/socket.h>
+
 namespace fs = std::filesystem;
 
 namespace e2e {
@@ -21,6 +24,28 @@ void pause(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+}
+
+// The process at the other end of a connected local socket.
+pid_t peerOf(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+bool waitForExit(pid_t pid, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (::kill(pid, 0) == 0) {
+        if (timer.elapsed() > ms)
+            return false;
+        pause(50);
+    }
+    return true;
 }
 
 } // namespace
@@ -102,6 +127,25 @@ bool OrvaneProgram::start(const QProcessEnvironment& extra)
     return false;
 }
 
+bool OrvaneProgram::attachToRestartedCopy()
+{
+    socket_.abort();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        socket_.connectToServer(socketPath_);
+        if (socket_.waitForConnected(200)) {
+            restartedPid_ = peerOf(socket_);
+            if (restartedPid_ > 0 && restartedPid_ != process_.processId())
+                return true;
+            socket_.abort();
+            restartedPid_ = 0;
+        }
+        pause(100);
+    }
+    return false;
+}
+
 QJsonObject OrvaneProgram::request(const QString& line)
 {
     if (socket_.state() != QLocalSocket::ConnectedState)
@@ -127,7 +171,7 @@ QJsonObject OrvaneProgram::waitFor(const QString& line, const std::function<bool
         if (done(last))
             return last;
         pause(100);
-    } while (timer.elapsed() < ms && process_.state() == QProcess::Running);
+    } while (timer.elapsed() < ms && (process_.state() == QProcess::Running || restartedPid_ > 0));
     return last;
 }
 
@@ -139,6 +183,15 @@ void OrvaneProgram::screenshot(const QString& step)
 
 int OrvaneProgram::stop()
 {
+    if (restartedPid_ > 0) {
+        request("quit");
+        if (!waitForExit(restartedPid_, 10000)) {
+            ::kill(restartedPid_, SIGTERM);
+            if (!waitForExit(restartedPid_, 5000))
+                ::kill(restartedPid_, SIGKILL);
+        }
+        restartedPid_ = 0;
+    }
     socket_.abort();
     if (process_.state() == QProcess::NotRunning)
         return process_.exitCode();

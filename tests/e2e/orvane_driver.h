@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -40,6 +42,10 @@ public:
     // Starts the program with the extra environment variables given; true once its
     // automation socket answers.
     bool start(const QProcessEnvironment& extra = {});
+    // After the program restarted itself (a new process, started by the old one with
+    // the same environment): true once that copy's automation socket answers. stop()
+    // then ends that copy.
+    bool attachToRestartedCopy();
     // One request of the automation protocol; an empty object when there is no answer.
     QJsonObject request(const QString& line);
     QJsonObject widget(const QString& objectName) { return request("widget " + objectName); }
@@ -61,6 +67,7 @@ private:
     const DemoService& service_;
     QProcess process_;
     QLocalSocket socket_;
+    pid_t restartedPid_ = 0;
 };
 
 } // namespace e2e

@@ -52,6 +52,12 @@ ImageLoaderOptions& options()
 
 void init()
 {
+    // The index is made here, before the request registry: statics go in the reverse
+    // order of their making, so at exit the registry stops the running downloads while
+    // the index they write to still exists. Made first by a download's worker, it went
+    // before them and a late download wrote into freed memory.
+    CacheIndex& index = pixmill::cacheIndex();
+    DownloadItemMgr::instance();
     std::lock_guard lock(pixmill::cacheMutex());
     const std::wstring dir = pixmill::cacheFolderPath();
     pixmill::prepareCacheFolder(dir);
@@ -59,8 +65,8 @@ void init()
 
     const std::wstring indexPath = helmkit::joinPath(dir, L"CacheInfo.json");
     if (helmkit::exists(indexPath)) {
-        if (auto index = pixmill::parseCacheIndex(readBytes(indexPath)))
-            pixmill::cacheIndex() = std::move(*index);
+        if (auto stored = pixmill::parseCacheIndex(readBytes(indexPath)))
+            index = std::move(*stored);
     }
     options().cacheDir = dir;
 }

@@ -1,0 +1,141 @@
+// Flows a user walks after the first start: a failing service and its retry, a filtered
+// search, pausing and resuming a download, a language change with its restart, and the
+// program's own quit. Screenshots of each step land in the build folder's e2e-screenshots.
+
+#include "e2e_fixture.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+using e2e::isVisible;
+using UserFlows = e2e::ProgramTest;
+
+TEST_F(UserFlows, FailingServiceShowsTheFailurePageAndRetryRecovers)
+{
+    ASSERT_TRUE(service.misbehave({{"fail", QJsonObject{{"/clientapi/", 500}}}}));
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+
+    const QJsonObject retry = orvane.waitFor("widget btnTry2", isVisible);
+    orvane.screenshot("service-failed");
+    ASSERT_TRUE(isVisible(retry)) << "the failure page did not show";
+    EXPECT_EQ(retry["text"].toString(), QString::fromUtf8("重试"));
+    EXPECT_FALSE(isVisible(orvane.widget("pageFeatured")));
+
+    ASSERT_TRUE(service.misbehave({}));
+    ASSERT_TRUE(orvane.request("click btnTry2")["ok"].toBool());
+    const QJsonObject home = orvane.waitFor("widget pageFeatured", isVisible);
+    orvane.screenshot("service-recovered");
+    EXPECT_TRUE(isVisible(home)) << "the retry did not reach the home page";
+    EXPECT_FALSE(isVisible(orvane.widget("btnTry2")));
+}
+
+TEST_F(UserFlows, ClassifyPageSearchesWithFilters)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
+    const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+    const int unfiltered = orvane.waitFor("widget lstClassfy", listed)["count"].toInt();
+    orvane.screenshot("classify-all");
+    ASSERT_GT(unfiltered, 0) << "the classify page listed no games";
+
+    // Each pick searches again; fighting games in Japanese are a few of the catalogue.
+    ASSERT_TRUE(orvane.request(QString::fromUtf8("set cbCategory 格斗"))["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget cbCategory", [](const QJsonObject& box) {
+        return box["text"].toString() == QString::fromUtf8("格斗");
+    })));
+    ASSERT_TRUE(orvane.request(QString::fromUtf8("set cbLanguage 日文"))["ok"].toBool());
+    const QJsonObject filtered = orvane.waitFor("widget lstClassfy", [unfiltered](const QJsonObject& list) {
+        return list["count"].toInt() > 0 && list["count"].toInt() < unfiltered;
+    });
+    orvane.screenshot("classify-filtered");
+    EXPECT_GT(filtered["count"].toInt(), 0);
+    EXPECT_LT(filtered["count"].toInt(), unfiltered);
+    EXPECT_EQ(orvane.widget("cbLanguage")["text"].toString(), QString::fromUtf8("日文"));
+
+    ASSERT_TRUE(orvane.request("click btnReset")["ok"].toBool());
+    EXPECT_EQ(orvane.waitFor("widget lstClassfy", [unfiltered](const QJsonObject& list) {
+        return list["count"].toInt() == unfiltered;
+    })["count"].toInt(), unfiltered) << "reset did not bring back every game";
+}
+
+// A download kept running by a slow service is paused and resumed from the download
+// page's header, then finishes.
+TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
+    if (isVisible(orvane.waitFor("widget SourceDialog", isVisible, 10000))) {
+        ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
+    }
+    ASSERT_TRUE(service.misbehave({{"delay_ms", 2000}}));
+
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblSpeed", isVisible, 10000))) << "the download page shows no row";
+    orvane.screenshot("download-running");
+    ASSERT_TRUE(orvane.request("click chkAll")["ok"].toBool());
+    ASSERT_TRUE(orvane.waitFor("widget chk", [](const QJsonObject& box) { return box["checked"].toBool(); })["checked"].toBool());
+    ASSERT_TRUE(orvane.request("click btnPause")["ok"].toBool());
+    const auto paused = [](const QJsonObject& state) { return state["text"].toString() == QString::fromUtf8("已暂停"); };
+    const QJsonObject state = orvane.waitFor("widget lblSpeed", paused, 10000);
+    orvane.screenshot("download-paused");
+    ASSERT_TRUE(paused(state)) << state["text"].toString().toStdString();
+
+    ASSERT_TRUE(service.misbehave({}));
+    ASSERT_TRUE(orvane.request("click btnStart")["ok"].toBool());
+    const auto finished = [](const QJsonObject& state) { return state["text"].toString() == QString::fromUtf8("下载成功"); };
+    const QJsonObject done = orvane.waitFor("widget lblSpeed", finished, 60000);
+    orvane.screenshot("download-resumed");
+    EXPECT_TRUE(finished(done)) << done["text"].toString().toStdString();
+}
+
+// English in the settings, confirmed: the program restarts itself (a new process) and
+// comes back in English.
+TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible, 5000)));
+    ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget rbEN", isVisible, 10000))) << "the settings did not open";
+    orvane.screenshot("settings");
+    ASSERT_TRUE(orvane.request("click rbEN")["ok"].toBool());
+    ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
+        return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
+    }, 5000), QString::fromUtf8("提示"))) << "no restart question";
+    orvane.screenshot("settings-restart-question");
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+
+    ASSERT_TRUE(orvane.process().waitForFinished(20000)) << "the program did not end for its restart";
+    EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
+    const auto english = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, "Orvane"); };
+    EXPECT_TRUE(english(orvane.waitFor("windows", english)));
+    EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    orvane.screenshot("restarted-in-english");
+    EXPECT_EQ(orvane.widget("btnClassify")["text"].toString(), "Browse");
+}
+
+TEST_F(UserFlows, AutomationQuitEndsLikeTheTrayMenu)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    orvane.screenshot("before-quit");
+
+    ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(20000));
+    EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvane.process().exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"))
+        << testsupport::readFile(orvane.dataDir() / "Orvane.dmp");
+}
+
+} // namespace
