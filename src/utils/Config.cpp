@@ -62,27 +62,27 @@ struct Loader {
     }
 };
 
-// Writes each member; defaults are not looked at.
+// Collects each member for one write of the file; defaults are not looked at.
 struct Saver {
-    const std::wstring& file;
+    std::vector<helmkit::IniEntry>& entries;
 
     void operator()(const std::wstring& section, const wchar_t* key, const std::wstring& value,
                     const std::wstring&) const
     {
-        helmkit::iniWriteString(section, key, value, file);
+        entries.push_back({section, key, value});
     }
     void operator()(const std::wstring& section, const wchar_t* key, int value, int) const
     {
-        helmkit::iniWriteInt(section, key, value, file);
+        entries.push_back({section, key, std::to_wstring(value)});
     }
     void operator()(const std::wstring& section, const wchar_t* key, bool value, bool) const
     {
-        helmkit::iniWriteInt(section, key, value ? 1 : 0, file);
+        entries.push_back({section, key, value ? L"1" : L"0"});
     }
     void operator()(const std::wstring& section, const wchar_t* key, const QStringList& value,
                     const QStringList&) const
     {
-        helmkit::iniWriteString(section, key, toWide(value.join(QLatin1Char('|'))), file);
+        entries.push_back({section, key, toWide(value.join(QLatin1Char('|')))});
     }
 };
 
@@ -149,7 +149,9 @@ void Config::save()
 {
     std::lock_guard lock(mutex);
     restrictToOwner(file);
-    visitKeys(Saver{file});
+    std::vector<helmkit::IniEntry> entries;
+    visitKeys(Saver{entries});
+    helmkit::iniWriteStrings(entries, file);
 }
 
 int Config::getControlMode() const

@@ -178,6 +178,40 @@ TEST_F(IniWrite, RefusesTextThatWouldChangeTheStructure)
     EXPECT_FALSE(helmkit::iniWriteString(L"Set", L"Lang", L"1", widePath(dir_ / "no-folder/s.ini")));
 }
 
+// Several keys in one rewrite give the file that single writes in the same order
+// give; a refused entry is left out and reported, the others are still written.
+TEST_F(IniWrite, SeveralKeysAtOnceMatchSingleWritesInOrder)
+{
+    const std::vector<helmkit::IniEntry> entries{
+        {L"set", L"LANG", L"2"},
+        {L"Set", L"Added", L"new"},
+        {L"", L"top", L"changed"},
+        {L"Fresh", L"Key", L"\u6a21"},
+        {L"Set", L"Added", L"again"},
+    };
+    dir_.write("single.ini", kSample);
+    const std::wstring single = widePath(dir_ / "single.ini");
+    for (const helmkit::IniEntry& entry : entries)
+        ASSERT_TRUE(helmkit::iniWriteString(entry.section, entry.key, entry.value, single));
+
+    dir_.write("s.ini", kSample);
+    ASSERT_TRUE(helmkit::iniWriteStrings(entries, file_));
+    EXPECT_EQ(contents(), testsupport::readFile(dir_ / "single.ini"));
+
+    std::vector<helmkit::IniEntry> withRefused = entries;
+    withRefused.insert(withRefused.begin() + 1, {L"Set", L"Lang", L"1\n[Other]\nx=y"});
+    withRefused.push_back({L"Set", L"Count", L"7"});
+    EXPECT_FALSE(helmkit::iniWriteStrings(withRefused, file_));
+    EXPECT_EQ(helmkit::iniReadInt(L"Set", L"Count", 0, file_), 7);
+    EXPECT_EQ(helmkit::iniReadInt(L"Set", L"Lang", 0, file_), 2);
+    EXPECT_EQ(helmkit::iniReadString(L"Other", L"x", L"none", file_), L"none");
+
+    const std::string before = contents();
+    EXPECT_FALSE(helmkit::iniWriteStrings({{L"Set", L"", L"1"}}, file_));
+    EXPECT_FALSE(helmkit::iniWriteStrings({}, file_));
+    EXPECT_EQ(contents(), before);
+}
+
 TEST_F(IniWrite, ConcurrentWritersLoseNoKey)
 {
     std::vector<std::thread> writers;

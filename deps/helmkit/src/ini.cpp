@@ -260,10 +260,24 @@ int iniReadInt(const std::wstring& section, const std::wstring& key, int def, co
 bool iniWriteString(const std::wstring& section, const std::wstring& key,
                     const std::wstring& value, const std::wstring& file)
 {
-    const std::string sectionText = trimmed(wideToUtf8(section));
-    const std::string keyText = trimmed(wideToUtf8(key));
-    const std::string valueText = wideToUtf8(value);
-    if (!canStore(sectionText, keyText, valueText))
+    return iniWriteStrings({IniEntry{section, key, value}}, file);
+}
+
+bool iniWriteStrings(const std::vector<IniEntry>& entries, const std::wstring& file)
+{
+    struct Utf8Entry {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    std::vector<Utf8Entry> storable;
+    storable.reserve(entries.size());
+    for (const IniEntry& entry : entries) {
+        Utf8Entry text{trimmed(wideToUtf8(entry.section)), trimmed(wideToUtf8(entry.key)), wideToUtf8(entry.value)};
+        if (canStore(text.section, text.key, text.value))
+            storable.push_back(std::move(text));
+    }
+    if (storable.empty())
         return false;
 
     const std::lock_guard<std::mutex> lock(writeMutex());
@@ -288,7 +302,8 @@ bool iniWriteString(const std::wstring& section, const std::wstring& key,
         return false;
     }
 
-    setKey(ini, sectionText, keyText, valueText);
+    for (const Utf8Entry& entry : storable)
+        setKey(ini, entry.section, entry.key, entry.value);
     // A first line that begins with the mark's bytes (a key starting with U+FEFF)
     // gets a mark in front, or it would be read back as the mark.
     if (!ini.lines.empty() && ini.lines.front().compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
@@ -296,7 +311,7 @@ bool iniWriteString(const std::wstring& section, const std::wstring& key,
     std::string bytes = ini.byteOrderMark;
     for (const std::string& line : ini.lines)
         bytes += line + ini.lineEnd;
-    return replaceFile(target, bytes, mode);
+    return replaceFile(target, bytes, mode) && storable.size() == entries.size();
 }
 
 void iniWriteInt(const std::wstring& section, const std::wstring& key, int value, const std::wstring& file)

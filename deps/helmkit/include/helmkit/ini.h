@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // INI files in UTF-8 with private-profile rules: sections and keys match without
 // regard to letter case, values are trimmed, the first matching section and key
@@ -25,6 +26,17 @@ int iniReadInt(const std::wstring& section, const std::wstring& key, int def,
 // starts with '['.
 bool iniWriteString(const std::wstring& section, const std::wstring& key,
                     const std::wstring& value, const std::wstring& file);
+
+struct IniEntry {
+    std::wstring section;
+    std::wstring key;
+    std::wstring value;
+};
+
+// Sets the keys in their order as iniWriteString does one after another, with a
+// single rewrite of the file. An entry that cannot be stored is left out; false when
+// any was left out or the file cannot be written.
+bool iniWriteStrings(const std::vector<IniEntry>& entries, const std::wstring& file);
 
 // Writes the value in decimal as iniWriteString does; the outcome is not reported.
 void iniWriteInt(const std::wstring& section, const std::wstring& key, int value,
