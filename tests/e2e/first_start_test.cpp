@@ -98,9 +98,7 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"));
 
     // The waiting step ended before the application-wide objects were released.
-    std::string log;
-    for (const auto& file : fs::directory_iterator(orvane.dataDir() / "logs"))
-        log += testsupport::readFile(file.path());
+    const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
     const size_t registered = log.find("user register success");
     ASSERT_NE(registered, std::string::npos) << log;
     EXPECT_LT(registered, log.find("| over"));

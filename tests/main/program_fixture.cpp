@@ -4,7 +4,6 @@
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
 
-#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -44,15 +43,7 @@ void ProgramRun::TearDown()
 
 std::string ProgramRun::logText() const
 {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dataDir() / "logs", ec))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string text;
-    for (const auto& file : files)
-        text += testsupport::readFile(file);
-    return text;
+    return testsupport::readFilesInOrder(dataDir() / "logs");
 }
 
 int ProgramRun::logLines(const std::string& text) const

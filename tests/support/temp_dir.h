@@ -27,4 +27,8 @@ private:
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Every file of the folder (the program's daily logs), in name order, as one text;
+// empty when the folder cannot be read.
+std::string readFilesInOrder(const std::filesystem::path& folder);
+
 } // namespace testsupport

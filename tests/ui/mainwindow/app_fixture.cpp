@@ -16,10 +16,6 @@
 #include <QTimer>
 #include <QTest>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
-
 namespace fs = std::filesystem;
 
 namespace mainwindowtest {
@@ -57,17 +53,7 @@ void AppTest::TearDown()
 
 std::string AppTest::logText() const
 {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dataDir() / "logs", ec))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string text;
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        text.append(std::istreambuf_iterator<char>(in), {});
-    }
-    return text;
+    return testsupport::readFilesInOrder(dataDir() / "logs");
 }
 
 int AppTest::logLines(const std::string& text) const

@@ -54,10 +54,7 @@ void AppTest::TearDown()
 std::string AppTest::logText() const
 {
     spdlog::default_logger()->flush();
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(dataDir() / "logs"))
-        text += readAll(entry.path());
-    return text;
+    return testsupport::readFilesInOrder(dataDir() / "logs");
 }
 
 std::string AppTest::configText() const
@@ -65,27 +62,12 @@ std::string AppTest::configText() const
     return readAll(dataDir() / "orvane.cfg");
 }
 
-DemoService::DemoService(const fs::path& dataDir) : dataDir(dataDir)
+DemoService::DemoService(const fs::path& dataDir)
+    : testsupport::DemoService(dataDir)
+    , dataDir(dataDir)
+    , trust_("SSL_CERT_FILE", authority.string())
 {
-    process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())});
-    if (!process_.waitForStarted(5000))
-        throw std::runtime_error("the demo service does not start");
-    for (std::string* address : {&base, &httpsBase}) {
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(10000))
-                throw std::runtime_error("the demo service printed no address");
-        }
-        *address = process_.readLine().trimmed().toStdString();
-    }
-    trust_ = std::make_unique<testsupport::ScopedEnv>("SSL_CERT_FILE", (dataDir / "tls/ca.pem").string());
     clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = base;
-}
-
-DemoService::~DemoService()
-{
-    process_.terminate();
-    process_.waitForFinished(5000);
 }
 
 int toastCount(const QWidget& widget)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/demo_service.h"
 #include "support/isolated_home.h"
 
 #include <QProcess>
@@ -31,18 +32,14 @@ protected:
 
 // The local demo service with its TLS listener, its test authority trusted for the
 // life of the object and every base address of the client pointed at the plain one.
-class DemoService {
+class DemoService : public testsupport::DemoService {
 public:
     explicit DemoService(const std::filesystem::path& dataDir);
-    ~DemoService();
 
-    std::string base;
-    std::string httpsBase;
     std::filesystem::path dataDir;
 
 private:
-    QProcess process_;
-    std::unique_ptr<testsupport::ScopedEnv> trust_;
+    testsupport::ScopedEnv trust_;
 };
 
 // The toasts shown on the widget and still running.

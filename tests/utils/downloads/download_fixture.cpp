@@ -25,43 +25,6 @@ bool isFinal(int status)
 
 } // namespace
 
-DemoService::DemoService(const fs::path& dataDir, const QStringList& arguments)
-{
-    process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   QStringList{"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())} +
-                       arguments);
-    if (!process_.waitForStarted(5000))
-        throw std::runtime_error("the demo service does not start");
-    for (std::string* address : {&base, &httpsBase}) {
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(10000))
-                throw std::runtime_error("the demo service printed no address");
-        }
-        *address = process_.readLine().trimmed().toStdString();
-    }
-    authority = dataDir / "tls/ca.pem";
-}
-
-DemoService::~DemoService()
-{
-    process_.terminate();
-    process_.waitForFinished(5000);
-}
-
-void DemoService::misbehave(const nlohmann::json& mode) const
-{
-    httplib::Client control(base);
-    const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
-    ASSERT_TRUE(res && res->status == 200);
-}
-
-std::string DemoService::fetch(const std::string& path) const
-{
-    httplib::Client client(base);
-    const auto res = client.Get(path);
-    return res && res->status == 200 ? res->body : std::string();
-}
-
 SlowServer::SlowServer(Behaviour behaviour) : behaviour_(std::move(behaviour))
 {
     server_.Get("/file/(.+)", [this](const httplib::Request& req, httplib::Response& res) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/demo_service.h"
 #include "support/temp_dir.h"
 
 #include "utils/DownloadMgr.h"
@@ -21,26 +22,7 @@
 
 namespace downloadtest {
 
-// The local demo service, run as a child process for the whole test.
-class DemoService {
-public:
-    // `arguments` go on the service's command line after the port and data options.
-    DemoService(const std::filesystem::path& dataDir, const QStringList& arguments = {});
-    ~DemoService();
-
-    // Replaces the misbehaviour switches; an empty object restores good behaviour.
-    void misbehave(const nlohmann::json& mode) const;
-    // The bytes a plain GET of the path gives.
-    std::string fetch(const std::string& path) const;
-    std::string url(const std::string& path) const { return base + path; }
-
-    std::string base;
-    std::string httpsBase;
-    std::filesystem::path authority;  // the certificate authority of the https listener
-
-private:
-    QProcess process_;
-};
+using DemoService = testsupport::DemoService;
 
 // A loopback server for what the demo service does not play: it serves one file at
 // /file/<name> in small slices with a pause between them, and can answer GET (not

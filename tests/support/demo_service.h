@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// The local demo service (orvane-demo-service beside the test program), run as a
+// child process on free loopback ports with its TLS listener, for the life of the
+// object. Throws std::runtime_error when it does not start.
+class DemoService {
+public:
+    // `arguments` go on the service's command line after the port and data options.
+    explicit DemoService(const std::filesystem::path& dataDir, const QStringList& arguments = {});
+    ~DemoService();
+    DemoService(const DemoService&) = delete;
+    DemoService& operator=(const DemoService&) = delete;
+
+    // Replaces the misbehaviour switches; an empty object restores good behaviour.
+    void misbehave(const nlohmann::json& mode) const;
+    // The bytes a plain GET of the path gives.
+    std::string fetch(const std::string& path) const;
+    std::string url(const std::string& path) const { return base + path; }
+
+    std::string base;
+    std::string httpsBase;
+    std::filesystem::path authority;  // the certificate authority of the https listener
+
+private:
+    QProcess process_;
+};
+
+} // namespace testsupport
