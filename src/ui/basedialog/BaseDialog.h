@@ -3,6 +3,7 @@
 #include "ui/basedialog/IBaseWidget.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class FramelessHelper;
 
@@ -22,6 +23,22 @@ public:
     void retranslate() override {}
 
 protected:
+    // Runs `dialog`, made with new, as a modal dialog and deletes it. Answers what
+    // `read` takes from the dialog when it was accepted, otherwise `rejected`. Its
+    // parent may be deleted while the dialog is open (a page rebuilt, the window
+    // closed): the dialog goes with it and the answer is `rejected`.
+    template <typename Dialog, typename Read, typename Answer>
+    static Answer execAndDelete(Dialog* dialog, Read read, Answer rejected)
+    {
+        const QPointer<Dialog> alive(dialog);
+        const bool accepted = dialog->QDialog::exec() == QDialog::Accepted;
+        if (!alive)
+            return rejected;
+        Answer answer = accepted ? Answer(read(*dialog)) : rejected;
+        delete dialog;
+        return answer;
+    }
+
     // Fills titleBar with an icon label, the title and the close button, and makes
     // the free part of it drag the dialog.
     void initTitleBar(QWidget* titleBar);

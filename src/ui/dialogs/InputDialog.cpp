@@ -22,19 +22,26 @@ InputDialog::~InputDialog()
 QString InputDialog::getText(QWidget* parent, const QString& title, const QString& label,
                              QLineEdit::EchoMode mode, const QString& text)
 {
-    InputDialog dialog(title, parent);
-    dialog.setText(label);
-    if (!dialog.edit) {
-        dialog.edit = new QLineEdit(&dialog);
-        dialog.ui->layout->addWidget(dialog.edit, 1);
-    }
-    dialog.edit->setText(text);
-    dialog.edit->setFocus(Qt::OtherFocusReason);
-    dialog.edit->selectAll();
-    dialog.edit->setEchoMode(mode);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.edit->text();
+    auto* dialog = new InputDialog(title, parent);
+    dialog->setText(label);
+    dialog->edit = new QLineEdit(dialog);
+    dialog->ui->layout->addWidget(dialog->edit, 1);
+    dialog->edit->setText(text);
+    dialog->edit->setFocus(Qt::OtherFocusReason);
+    dialog->edit->selectAll();
+    dialog->edit->setEchoMode(mode);
+    return execAndDelete(dialog, [](const InputDialog& done) { return done.edit->text(); }, QString());
+}
+
+int InputDialog::getRow(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                        const QSize& size)
+{
+    auto* dialog = new InputDialog(title, parent);
+    dialog->setText(label);
+    dialog->setItems(items);
+    if (size.isValid())
+        dialog->setFixedSize(size);
+    return execAndDelete(dialog, [](const InputDialog& done) { return done.currentRow(); }, -1);
 }
 
 void InputDialog::setText(const QString& label)

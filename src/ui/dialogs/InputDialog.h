@@ -10,8 +10,7 @@ namespace Ui {
 class InputDialog;
 }
 
-// Asks for one line of text (getText) or for one entry of a list (setItems, then
-// exec() and currentRow()).
+// Asks for one line of text (getText) or for one entry of a list (getRow).
 class InputDialog : public BaseDialog {
     Q_OBJECT
 public:
@@ -22,6 +21,11 @@ public:
     // The typed text when the user confirms, otherwise an empty string.
     static QString getText(QWidget* parent, const QString& title, const QString& label,
                            QLineEdit::EchoMode mode = QLineEdit::Normal, const QString& text = QString());
+
+    // The row of the entry the user confirms, -1 otherwise. A valid `size` fixes the
+    // dialog's size.
+    static int getRow(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                      const QSize& size = QSize());
 
     void setText(const QString& label);
     // Replaces the list's entries; row 0 becomes current.

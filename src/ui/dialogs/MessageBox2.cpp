@@ -19,12 +19,12 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
                                               QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)
 {
-    MessageBox2 dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.initTitleBar(dialog.ui->wigTitleBar);
+    auto* dialog = new MessageBox2(parent);
+    dialog->setWindowTitle(title);
+    dialog->initTitleBar(dialog->ui->wigTitleBar);
 
     // Without a window type the message box is an ordinary child of the dialog.
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, &dialog,
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, dialog,
                                 Qt::MSWindowsFixedSizeDialogHint);
     box->setTextFormat(Qt::PlainText);
     const QMessageBox::StandardButtons shown = buttons | defaultButton;
@@ -42,13 +42,12 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
         if (isDefault)
             box->setDefaultButton(button);
     }
-    connect(box, &QMessageBox::buttonClicked, &dialog, &QDialog::accept);
-    connect(box, &QDialog::finished, &dialog, &QDialog::finished);
-    dialog.ui->verticalLayout_3->addWidget(box);
+    connect(box, &QMessageBox::buttonClicked, dialog, &QDialog::accept);
+    connect(box, &QDialog::finished, dialog, &QDialog::finished);
+    dialog->ui->verticalLayout_3->addWidget(box);
 
-    if (dialog.QDialog::exec() == -1)
-        return QMessageBox::Cancel;
-    return box->standardButton(box->clickedButton());
+    return execAndDelete(dialog, [box](const MessageBox2&) { return box->standardButton(box->clickedButton()); },
+                         QMessageBox::NoButton);
 }
 
 QMessageBox::StandardButton MessageBox2::warning(QWidget* parent, const QString& title, const QString& text,

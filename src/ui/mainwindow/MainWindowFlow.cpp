@@ -133,15 +133,13 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
     }
     std::wstring romPath = romPaths.front();
     if (romPaths.size() > 1) {
-        InputDialog chooser(tr("提示"), this);
-        chooser.setText(tr("请选择游戏盘"));
         QStringList discs;
         for (const std::wstring& path : romPaths)
             discs << discName(path);
-        chooser.setItems(discs);
-        if (chooser.exec() != QDialog::Accepted)
+        const int row = InputDialog::getRow(this, tr("提示"), tr("请选择游戏盘"), discs);
+        if (row < 0)
             return;
-        romPath = romPaths.at(std::clamp(chooser.currentRow(), 0, static_cast<int>(romPaths.size()) - 1));
+        romPath = romPaths.at(std::min(row, static_cast<int>(romPaths.size()) - 1));
     }
 
     if (pc) {

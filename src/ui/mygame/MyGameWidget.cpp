@@ -227,13 +227,7 @@ void MyGameWidget::onBtnImportClicked()
         names << QString::fromLatin1(entry.name.data(), entry.name.size());
         platforms << entry.type;
     }
-    InputDialog dialog(tr("提示"), this);
-    dialog.setText(tr("请选择模拟器类型"));
-    dialog.setItems(names);
-    dialog.setFixedSize(285, 620);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const int row = dialog.currentRow();
+    const int row = InputDialog::getRow(this, tr("提示"), tr("请选择模拟器类型"), names, QSize(285, 620));
     if (row < 0 || row >= platforms.size())
         return;
     const int platform = platforms[row];
