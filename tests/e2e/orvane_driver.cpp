@@ -51,24 +51,11 @@ bool waitForExit(pid_t pid, int ms)
 } // namespace
 
 DemoService::DemoService(const fs::path& data)
+    : service_(data)
+    , base_(QString::fromStdString(service_.base))
+    , tlsBase_(QString::fromStdString(service_.httpsBase))
+    , authority_(QString::fromStdString(service_.authority.string()))
 {
-    process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString(data.string())});
-    if (!process_.waitForStarted(5000))
-        return;
-    // The plain listener's address comes first, then the TLS listener's.
-    for (QString* address : {&base_, &tlsBase_}) {
-        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-        }
-        *address = QString::fromUtf8(process_.readLine().trimmed());
-    }
-    authority_ = QString::fromStdString((data / "tls/ca.pem").string());
-}
-
-DemoService::~DemoService()
-{
-    process_.terminate();
-    process_.waitForFinished(5000);
 }
 
 bool DemoService::misbehave(const QJsonObject& mode)

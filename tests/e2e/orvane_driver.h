@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/demo_service.h"
+
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
@@ -18,7 +20,6 @@ namespace e2e {
 class DemoService {
 public:
     explicit DemoService(const std::filesystem::path& data);
-    ~DemoService();
     const QString& base() const { return base_; }
     const QString& tlsBase() const { return tlsBase_; }
     // The certificate authority the TLS listener's certificate comes from.
@@ -27,7 +28,7 @@ public:
     bool misbehave(const QJsonObject& mode);
 
 private:
-    QProcess process_;
+    testsupport::DemoService service_;
     QString base_;
     QString tlsBase_;
     QString authority_;

@@ -2,6 +2,7 @@
 // catalogue records as library rows.
 
 #include "emulator_fixture.h"
+#include "support/demo_service.h"
 
 #include "emulator/CatalogueRows.h"
 #include "utils/EmulatorUtil.h"
@@ -15,11 +16,9 @@
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <functional>
@@ -37,18 +36,13 @@ protected:
         fs::create_directories(dataDir() / "cache");
         OVHttp::setup({wide(dataDir() / "cache"), config.get(), &pool, [] { return std::wstring(L"1"); }, "1.0.0",
                        "abc1234"});
-        demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--data", QString::fromStdString((home() / "demo").string())});
-        ASSERT_TRUE(demo.waitForStarted(5000));
-        while (!demo.canReadLine())
-            ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
-        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = demo.readLine().trimmed().toStdString();
+        demo = std::make_unique<testsupport::DemoService>(home() / "demo");
+        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = demo->base;
     }
 
     void TearDown() override
     {
-        demo.terminate();
-        demo.waitForFinished(5000);
+        demo.reset();
         pool.waitForDone();
         OVHttp::setup({});
         EmulatorTest::TearDown();
@@ -82,7 +76,7 @@ protected:
     }
 
     QThreadPool pool;
-    QProcess demo;
+    std::unique_ptr<testsupport::DemoService> demo;
 };
 
 TEST_F(CatalogueSync, ChangedVersionsNeedAnInstallUnchangedOnesKeepIt)
@@ -135,10 +129,7 @@ TEST_F(CatalogueSync, ChangedVersionsNeedAnInstallUnchangedOnesKeepIt)
 // never reaches the table, the rest of the catalogue does.
 TEST_F(CatalogueSync, EmulatorWhoseNameIsNoPlainNameIsSkipped)
 {
-    httplib::Client service(serviceBaseUrl);
-    const auto served = service.Get("/index/index/emulators/");
-    ASSERT_TRUE(served && served->status == 200);
-    nlohmann::json answer = nlohmann::json::parse(served->body);
+    nlohmann::json answer = nlohmann::json::parse(demo->fetch("/index/index/emulators/"));
     std::vector<int64_t> renamed;
     std::function<void(nlohmann::json&)> renameFirstTwo = [&](nlohmann::json& value) {
         if (value.is_object() && value.contains("emulatorid") && value.contains("execute") && renamed.size() < 2) {
@@ -153,8 +144,7 @@ TEST_F(CatalogueSync, EmulatorWhoseNameIsNoPlainNameIsSkipped)
     };
     renameFirstTwo(answer);
     ASSERT_EQ(renamed.size(), 2u);
-    const auto mode = service.Post("/__demo/mode", nlohmann::json{{"body", answer.dump()}}.dump(), "application/json");
-    ASSERT_TRUE(mode && mode->status == 200);
+    demo->misbehave({{"body", answer.dump()}});
 
     ASSERT_EQ(EmulatorUtil::updateEmulators(std::make_shared<std::string>()), 1);
     QCoreApplication::processEvents();

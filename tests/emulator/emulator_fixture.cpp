@@ -11,9 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -40,17 +37,12 @@ void EmulatorTest::SetUp()
     OvUtil::config = config.get();
     DbUtil::init(wide(dataDir() / "orvane.db"));
 
-    previousLogger_ = spdlog::default_logger();
-    auto logger = std::make_shared<spdlog::logger>("capture",
-                                                   std::make_shared<spdlog::sinks::ostream_sink_mt>(*logText_, true));
-    logger->set_pattern("%L | %v");
-    logger->set_level(spdlog::level::debug);
-    spdlog::set_default_logger(logger);
+    logs_ = std::make_unique<testsupport::LogCapture>("%L | %v", spdlog::level::debug);
 }
 
 void EmulatorTest::TearDown()
 {
-    spdlog::set_default_logger(previousLogger_);
+    logs_.reset();
     OvUtil::config = nullptr;
     IsolatedHome::TearDown();
 }
@@ -111,8 +103,7 @@ nlohmann::json EmulatorTest::runsIn(const fs::path& folder)
 
 std::string EmulatorTest::log() const
 {
-    spdlog::default_logger()->flush();
-    return logText_->str();
+    return logs_->text();
 }
 
 fs::path EmulatorTest::standinProgram()

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "support/isolated_home.h"
+#include "support/log_capture.h"
 
 #include "db/Emulator.h"
 #include "utils/Config.h"
 #include "db/Game.h"
 
 #include <nlohmann/json.hpp>
-#include <spdlog/logger.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 // A private home with the program's data folder, settings and library database,
@@ -52,8 +51,7 @@ protected:
     std::unique_ptr<Config> config;
 
 private:
-    std::shared_ptr<spdlog::logger> previousLogger_;
-    std::shared_ptr<std::ostringstream> logText_ = std::make_shared<std::ostringstream>();
+    std::unique_ptr<testsupport::LogCapture> logs_;
 };
 
 std::wstring wide(const std::filesystem::path& path);

@@ -2,12 +2,10 @@
 // demo service and then deletes.
 
 #include "program_fixture.h"
+#include "support/demo_service.h"
 
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
-
-#include <QCoreApplication>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -25,20 +23,14 @@ protected:
     void SetUp() override
     {
         ProgramRun::SetUp();
-        demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--data", QString::fromStdString((home() / "demo").string())});
-        ASSERT_TRUE(demo.waitForStarted(5000));
-        while (!demo.canReadLine())
-            ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
-        const std::string base = demo.readLine().trimmed().toStdString();
+        demo = std::make_unique<testsupport::DemoService>(home() / "demo");
         for (const char* host : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
-            hosts.push_back(std::make_unique<testsupport::ScopedEnv>(host, base));
+            hosts.push_back(std::make_unique<testsupport::ScopedEnv>(host, demo->base));
     }
     void TearDown() override
     {
         ProgramRun::TearDown();
-        demo.terminate();
-        demo.waitForFinished(5000);
+        demo.reset();
     }
 
     // Starts the program and waits until its window is up (it listens for later copies).
@@ -53,7 +45,7 @@ protected:
         return fs::directory_iterator(home() / "demo/feedback", ec) != fs::directory_iterator();
     }
 
-    QProcess demo;
+    std::unique_ptr<testsupport::DemoService> demo;
     std::vector<std::unique_ptr<testsupport::ScopedEnv>> hosts;
 };
 

@@ -6,6 +6,7 @@
 #include "utils/OvUtil.h"
 
 #include "support/temp_dir.h"
+#include "support/log_capture.h"
 
 #include <helmkit/strings.h>
 
@@ -16,11 +17,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <memory>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -36,11 +33,6 @@ class Toasts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("capture",
-                                                       std::make_shared<spdlog::sinks::ostream_sink_mt>(log_));
-        logger->set_pattern("%L|%v");
-        spdlog::set_default_logger(logger);
         OvUtil::config = new Config(helmkit::utf8ToWide((dir_ / "orvane.cfg").string()));
     }
 
@@ -49,12 +41,10 @@ protected:
         OvUtil::mainWindow = nullptr;
         delete OvUtil::config;
         OvUtil::config = nullptr;
-        spdlog::set_default_logger(previous_);
     }
 
-    std::ostringstream log_;
+    testsupport::LogCapture log_{"%L|%v"};
     testsupport::TempDir dir_;
-    std::shared_ptr<spdlog::logger> previous_;
 };
 
 // Handler::instance is process-wide and CTest runs each case in a process of its
@@ -66,7 +56,7 @@ TEST_F(Toasts, BeforeTheDispatcherExistsOnlyTheLogLineIsWritten)
     AppUtil2::error("网络错误", &parent);
     QCoreApplication::processEvents();
     EXPECT_EQ(toastsOn(parent), 0);
-    EXPECT_EQ(log_.str(), "E|网络错误\nW|not initialized.\n");
+    EXPECT_EQ(log_.text(), "E|网络错误\nW|not initialized.\n");
 }
 
 struct ToastKind {
@@ -83,7 +73,7 @@ TEST_P(ToastKinds, LogsAtOnceAndShowsOnTheGuiThreadLater)
     QWidget parent;
     std::thread([&] { GetParam().show("下载完成", &parent); }).join();
 
-    EXPECT_EQ(log_.str(), GetParam().logged);
+    EXPECT_EQ(log_.text(), GetParam().logged);
     EXPECT_EQ(toastsOn(parent), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(toastsOn(parent), 1);

@@ -3,17 +3,16 @@
 
 #include "utils/OvApplication.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -35,19 +34,7 @@ struct EscapeCase {
 
 class EscapingException : public ::testing::TestWithParam<EscapeCase> {
 protected:
-    void SetUp() override
-    {
-        previous_ = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("capture",
-                                                       std::make_shared<spdlog::sinks::ostream_sink_mt>(log_));
-        logger->set_pattern("%L|%v");
-        spdlog::set_default_logger(logger);
-    }
-
-    void TearDown() override { spdlog::set_default_logger(previous_); }
-
-    std::ostringstream log_;
-    std::shared_ptr<spdlog::logger> previous_;
+    testsupport::LogCapture log_{"%L|%v"};
 };
 
 TEST_P(EscapingException, IsLoggedAndTheEventLoopGoesOn)
@@ -61,7 +48,7 @@ TEST_P(EscapingException, IsLoggedAndTheEventLoopGoesOn)
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(later);
-    EXPECT_NE(log_.str().find("database disk image is malformed"), std::string::npos) << log_.str();
+    EXPECT_NE(log_.text().find("database disk image is malformed"), std::string::npos) << log_.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,8 +14,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <httplib.h>
-
 namespace pagetest {
 
 void FlowDouble::onGameButtonClicked(const db::Game& game, ProgressButton*)
@@ -31,12 +29,8 @@ void FlowDouble::onLaunchGame(const db::Game& game, ProgressButton*)
 void PageTest::SetUp()
 {
     IsolatedHome::SetUp();
-    demo_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                {"--port", "0", "--data", QString::fromStdString((home() / "demo").string())});
-    ASSERT_TRUE(demo_.waitForStarted(5000));
-    while (!demo_.canReadLine())
-        ASSERT_TRUE(demo_.waitForReadyRead(10000)) << "the demo service printed no address";
-    base = demo_.readLine().trimmed().toStdString();
+    demo_ = std::make_unique<testsupport::DemoService>(home() / "demo");
+    base = demo_->base;
     clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = base;
 
     OvUtil::initPathAndLog();
@@ -58,16 +52,8 @@ void PageTest::TearDown()
     OvUtil::mainWindow = nullptr;
     delete window;
     OvUtil::release();
-    demo_.terminate();
-    demo_.waitForFinished(5000);
+    demo_.reset();
     IsolatedHome::TearDown();
-}
-
-void PageTest::misbehave(const nlohmann::json& mode) const
-{
-    httplib::Client control(base);
-    const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
-    ASSERT_TRUE(res && res->status == 200);
 }
 
 void PageTest::storeGame(uint64_t id, bool installed)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/demo_service.h"
 #include "support/isolated_home.h"
 
 #include "ui/common/GameFlow.h"
 
-#include <QProcess>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
     void TearDown() override;
 
     // Replaces the demo service's misbehaviour switches; {} restores it.
-    void misbehave(const nlohmann::json& mode) const;
+    void misbehave(const nlohmann::json& mode) const { demo_->misbehave(mode); }
     // A catalogue game's library row as the service describes it.
     static void storeGame(uint64_t id, bool installed);
 
@@ -44,7 +45,7 @@ protected:
     FlowDouble* window = nullptr;
 
 private:
-    QProcess demo_;
+    std::unique_ptr<testsupport::DemoService> demo_;
 };
 
 // Processes events until the condition holds or the time is up; the last answer.

@@ -18,10 +18,6 @@
 
 #include <fstream>
 
-#include <httplib.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
 namespace gamepage {
 
 std::string utf8(const std::filesystem::path& path)
@@ -59,22 +55,12 @@ void GamePageTest::SetUp()
     OvUtil::mainWindow = window.get();
     ImageLoader::init();
     clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = "http://127.0.0.1:9";
-
-    auto previous = spdlog::default_logger();
-    previousLogger = previous;
-    auto logger = std::make_shared<spdlog::logger>("capture",
-                                                   std::make_shared<spdlog::sinks::ostream_sink_mt>(*logText, true));
-    logger->set_pattern("%L | %v");
-    logger->set_level(spdlog::level::debug);
-    spdlog::set_default_logger(logger);
+    logs = std::make_unique<testsupport::LogCapture>("%L | %v", spdlog::level::debug);
 }
 
 void GamePageTest::TearDown()
 {
-    if (demo.state() != QProcess::NotRunning) {
-        demo.terminate();
-        demo.waitForFinished(5000);
-    }
+    demo.reset();
     pool.waitForDone();
     OvUtil::mainWindow = nullptr;
     window.reset();
@@ -84,33 +70,21 @@ void GamePageTest::TearDown()
     OvUtil::signalMgr = nullptr;
     OVHttp::setup({});
     OvUtil::config = nullptr;
-    spdlog::set_default_logger(std::static_pointer_cast<spdlog::logger>(previousLogger));
+    logs.reset();
     tmpEnv.reset();
     IsolatedHome::TearDown();
 }
 
 void GamePageTest::startDemoService()
 {
-    demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-               {"--port", "0", "--data", QString::fromStdString(utf8(dir / "demo"))});
-    ASSERT_TRUE(demo.waitForStarted(5000));
-    while (!demo.canReadLine())
-        ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
-    demoBase = demo.readLine().trimmed().toStdString();
+    demo = std::make_unique<testsupport::DemoService>(dir / "demo");
+    demoBase = demo->base;
     clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = demoBase;
-}
-
-void GamePageTest::misbehave(const std::string& modeJson)
-{
-    httplib::Client control(demoBase);
-    const auto res = control.Post("/__demo/mode", modeJson, "application/json");
-    ASSERT_TRUE(res && res->status == 200);
 }
 
 std::string GamePageTest::log() const
 {
-    spdlog::default_logger()->flush();
-    return logText->str();
+    return logs->text();
 }
 
 db::Game GamePageTest::storeGame(uint64_t id, const std::string& name, int type, int emuType,

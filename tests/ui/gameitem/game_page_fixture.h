@@ -2,11 +2,12 @@
 
 #include "db/Game.h"
 #include "ui/common/GameFlow.h"
+#include "support/demo_service.h"
 #include "support/isolated_home.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "utils/Config.h"
 
-#include <QProcess>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -14,7 +15,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,6 @@ protected:
     void TearDown() override;
 
     void startDemoService();
-    // Replaces the service's misbehaviour switches ({} restores good behaviour).
-    void misbehave(const std::string& modeJson);
 
     std::filesystem::path romPath() const { return dir / "Games"; }
     std::string log() const;
@@ -67,13 +65,12 @@ protected:
     std::unique_ptr<Config> config;
     std::unique_ptr<FlowRecorder> window;
     QThreadPool pool;
-    QProcess demo;
+    std::unique_ptr<testsupport::DemoService> demo;
     std::string demoBase;
 
 private:
     std::unique_ptr<testsupport::ScopedEnv> tmpEnv;
-    std::shared_ptr<std::ostringstream> logText = std::make_shared<std::ostringstream>();
-    std::shared_ptr<void> previousLogger;
+    std::unique_ptr<testsupport::LogCapture> logs;
 };
 
 // The UTF-8 path with '/' separators.

@@ -9,8 +9,6 @@
 
 #include <helmkit/strings.h>
 
-#include <httplib.h>
-
 #include <QApplication>
 #include <QStackedWidget>
 #include <QTimer>
@@ -23,12 +21,8 @@ namespace mainwindowtest {
 void AppTest::SetUp()
 {
     IsolatedHome::SetUp();
-    demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-               {"--port", "0", "--data", QString::fromStdString(demoData().string())});
-    ASSERT_TRUE(demo.waitForStarted(5000));
-    while (!demo.canReadLine())
-        ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
-    base = demo.readLine().trimmed().toStdString();
+    demo = std::make_unique<testsupport::DemoService>(demoData());
+    base = demo->base;
     clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = imageBaseUrl = base;
 
     OvUtil::initPathAndLog();
@@ -46,8 +40,7 @@ void AppTest::TearDown()
     OvUtil::release();
     OvUtil::mainWindow = nullptr;
     OvUtil::signalMgr = nullptr;
-    demo.terminate();
-    demo.waitForFinished(5000);
+    demo.reset();
     IsolatedHome::TearDown();
 }
 
@@ -71,13 +64,6 @@ bool AppTest::waitForHomePage(const QWidget& window) const
         const auto* stack = window.findChild<QStackedWidget*>("stack");
         return logLines("gamepad watcher started") > 0 && stack->isVisible() && stack->currentIndex() == 0;
     });
-}
-
-void AppTest::misbehave(const nlohmann::json& mode) const
-{
-    httplib::Client control(base);
-    const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
-    ASSERT_TRUE(res && res->status == 200);
 }
 
 void onModalOfClass(const char* className, std::function<void(QWidget*)> action)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "support/demo_service.h"
 #include "support/isolated_home.h"
 
-#include <QProcess>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace mainwindowtest {
@@ -32,9 +33,9 @@ protected:
     // Waits until the start-up chain of the window ended with the home page shown.
     bool waitForHomePage(const QWidget& window) const;
     // Switches the demo service's misbehaviour (an empty object restores it).
-    void misbehave(const nlohmann::json& mode) const;
+    void misbehave(const nlohmann::json& mode) const { demo->misbehave(mode); }
 
-    QProcess demo;
+    std::unique_ptr<testsupport::DemoService> demo;
     std::string base;  // "http://127.0.0.1:<port>"
 };
 

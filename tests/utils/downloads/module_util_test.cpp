@@ -2,18 +2,15 @@
 
 #include "db/DbUtil.h"
 #include "support/isolated_home.h"
+#include "support/log_capture.h"
 
 #include <helmkit/strings.h>
-
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -21,7 +18,7 @@ using testsupport::readFile;
 
 namespace {
 
-constexpr int kPlatform = 125;
+constexpr int kModulePlatform = 125;
 
 // A 64-bit prefix with one 32-bit program installed.
 const char* const kSystemHive = R"reg(WINE REGISTRY Version 2
@@ -73,7 +70,7 @@ protected:
         db::Emulator emulator;
         emulator.id = 1;
         emulator.name = "emu";
-        emulator.emu_type = kPlatform;
+        emulator.emu_type = kModulePlatform;
         emulator.dependencies = std::move(dependencies);
         DbUtil::storage()->replace(emulator);
     }
@@ -110,13 +107,13 @@ TEST_F(ModuleTest, DirectX9NeedsEveryD3dx9DllFrom24To43)
 
 // ---- missing modules ----
 
-struct DependencyCase {
+struct MissingModuleCase {
     const char* label;
     std::vector<std::string> dependencies;
     std::vector<int64_t> missing;
 };
 
-class MissingModules : public ModuleTest, public ::testing::WithParamInterface<DependencyCase> {
+class MissingModules : public ModuleTest, public ::testing::WithParamInterface<MissingModuleCase> {
 protected:
     void SetUp() override
     {
@@ -130,17 +127,16 @@ protected:
 TEST_P(MissingModules, ListsTheLastAlternativeOfEachUnsatisfiedEntry)
 {
     storeEmulator(GetParam().dependencies);
-    std::ostringstream log;
-    auto logger = std::make_shared<spdlog::logger>("modules", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
-    const auto previous = spdlog::default_logger();
-    spdlog::set_default_logger(logger);
-
     std::vector<apifox::Module> out;
     bool any = false;
     bool has = false;
-    EXPECT_NO_THROW(any = ModuleUtil::getMissingModules(kPlatform, out));
-    EXPECT_NO_THROW(has = ModuleUtil::hasMissingModules(kPlatform));
-    spdlog::set_default_logger(previous);
+    std::string log;
+    {
+        testsupport::LogCapture capture("%v");
+        EXPECT_NO_THROW(any = ModuleUtil::getMissingModules(kModulePlatform, out));
+        EXPECT_NO_THROW(has = ModuleUtil::hasMissingModules(kModulePlatform));
+        log = capture.text();
+    }
 
     std::vector<int64_t> ids;
     for (const auto& module : out)
@@ -149,32 +145,32 @@ TEST_P(MissingModules, ListsTheLastAlternativeOfEachUnsatisfiedEntry)
     EXPECT_EQ(any, !ids.empty());
     EXPECT_EQ(has, !ids.empty());
     const bool badText = std::string(GetParam().label).find("Bad") != std::string::npos;
-    EXPECT_EQ(log.str().find("invalid module id") != std::string::npos, badText) << log.str();
+    EXPECT_EQ(log.find("invalid module id") != std::string::npos, badText) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dependencies, MissingModules,
     ::testing::Values(
-        DependencyCase{"FirstAlternativeInstalled", {"12|15"}, {}},
-        DependencyCase{"LaterAlternativeInstalled", {"30|12"}, {}},
-        DependencyCase{"NoneInstalledListsTheLast", {"15|30"}, {30}},
-        DependencyCase{"LastNotInRegistryListsNothing", {"15|99"}, {}},
-        DependencyCase{"NoInstalledTestIsAlwaysMissing", {"20"}, {20}},
-        DependencyCase{"EntriesInOrder", {"30", "12", "20", "15"}, {30, 20, 15}},
-        DependencyCase{"BadTextIsSkipped", {"abc", "15|x", "", "99999999999", "30"}, {30}},
-        DependencyCase{"BadAlternativeBeforeAnInstalledOne", {"x|12"}, {}}),
+        MissingModuleCase{"FirstAlternativeInstalled", {"12|15"}, {}},
+        MissingModuleCase{"LaterAlternativeInstalled", {"30|12"}, {}},
+        MissingModuleCase{"NoneInstalledListsTheLast", {"15|30"}, {30}},
+        MissingModuleCase{"LastNotInRegistryListsNothing", {"15|99"}, {}},
+        MissingModuleCase{"NoInstalledTestIsAlwaysMissing", {"20"}, {20}},
+        MissingModuleCase{"EntriesInOrder", {"30", "12", "20", "15"}, {30, 20, 15}},
+        MissingModuleCase{"BadTextIsSkipped", {"abc", "15|x", "", "99999999999", "30"}, {30}},
+        MissingModuleCase{"BadAlternativeBeforeAnInstalledOne", {"x|12"}, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ModuleTest, PlatformWithoutEmulatorHasNoMissingModules)
 {
     setRegistry({makeModule(20, std::nullopt)});
     std::vector<apifox::Module> out{makeModule(7, std::nullopt)};
-    EXPECT_TRUE(ModuleUtil::getMissingModules(kPlatform, out));
+    EXPECT_TRUE(ModuleUtil::getMissingModules(kModulePlatform, out));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_FALSE(ModuleUtil::hasMissingModules(kPlatform));
+    EXPECT_FALSE(ModuleUtil::hasMissingModules(kModulePlatform));
 
     out.clear();
-    EXPECT_FALSE(ModuleUtil::getMissingModules(kPlatform, out));
+    EXPECT_FALSE(ModuleUtil::getMissingModules(kModulePlatform, out));
     EXPECT_TRUE(out.empty());
 }
 
@@ -192,7 +188,7 @@ std::string installerScript(bool registers)
     return script;
 }
 
-struct InstallCase {
+struct ModuleInstallCase {
     const char* label;
     std::optional<std::string> exeName;
     std::optional<std::string> regName;
@@ -223,11 +219,11 @@ protected:
     }
 };
 
-class InstallModule : public InstallerTest, public ::testing::WithParamInterface<InstallCase> {};
+class InstallModule : public InstallerTest, public ::testing::WithParamInterface<ModuleInstallCase> {};
 
 TEST_P(InstallModule, RunsTheInstallerAndChecksTheResult)
 {
-    const InstallCase& c = GetParam();
+    const ModuleInstallCase& c = GetParam();
     apifox::Module module = makeModule(5, c.regName);
     module.exe_name = c.exeName;
     module.params = std::vector<std::string>{"/quiet", "two words"};
@@ -244,14 +240,14 @@ TEST_P(InstallModule, RunsTheInstallerAndChecksTheResult)
 INSTANTIATE_TEST_SUITE_P(
     Installers, InstallModule,
     ::testing::Values(
-        InstallCase{"Installs", "setup.sh", "Example Tool", std::nullopt, true, ModuleStatus::Installed, true},
-        InstallCase{"InstallerLeavesNothing", "noop.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, true},
-        InstallCase{"WithoutInstalledTest", "setup.sh", std::nullopt, 0, false, ModuleStatus::NotInstalled, true},
-        InstallCase{"MarkedInstalled", "setup.sh", "Never Found", 2, true, ModuleStatus::Installed, false},
-        InstallCase{"AlreadyInstalled", "setup.sh", kInstalledPattern, 0, true, ModuleStatus::Installed, false},
-        InstallCase{"InstallerMissing", "gone.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
-        InstallCase{"NoInstallerName", std::nullopt, "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
-        InstallCase{"NameLeavesTheFolder", "../outside.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled,
+        ModuleInstallCase{"Installs", "setup.sh", "Example Tool", std::nullopt, true, ModuleStatus::Installed, true},
+        ModuleInstallCase{"InstallerLeavesNothing", "noop.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, true},
+        ModuleInstallCase{"WithoutInstalledTest", "setup.sh", std::nullopt, 0, false, ModuleStatus::NotInstalled, true},
+        ModuleInstallCase{"MarkedInstalled", "setup.sh", "Never Found", 2, true, ModuleStatus::Installed, false},
+        ModuleInstallCase{"AlreadyInstalled", "setup.sh", kInstalledPattern, 0, true, ModuleStatus::Installed, false},
+        ModuleInstallCase{"InstallerMissing", "gone.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
+        ModuleInstallCase{"NoInstallerName", std::nullopt, "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
+        ModuleInstallCase{"NameLeavesTheFolder", "../outside.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled,
                     false}),
     [](const auto& info) { return std::string(info.param.label); });
 

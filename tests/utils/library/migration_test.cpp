@@ -5,17 +5,14 @@
 #include "utils/Config.h"
 
 #include "support/isolated_home.h"
+#include "support/log_capture.h"
 
 #include <helmkit/strings.h>
-
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -36,17 +33,12 @@ protected:
         fs::create_directory_symlink("../drive_c", prefix() / "dosdevices/c:");
         fs::create_directories(dataDir());
         config_ = std::make_unique<Config>(helmkit::utf8ToWide((dataDir() / "orvane.cfg").string()));
-
-        previousLogger_ = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>(
-            "migration", std::make_shared<spdlog::sinks::ostream_sink_mt>(log_));
-        logger->set_pattern("%v");
-        spdlog::set_default_logger(logger);
+        log_ = std::make_unique<testsupport::LogCapture>("%v");
     }
 
     void TearDown() override
     {
-        spdlog::set_default_logger(previousLogger_);
+        log_.reset();
         IsolatedHome::TearDown();
     }
 
@@ -119,14 +111,13 @@ protected:
         return std::make_unique<Config>(helmkit::utf8ToWide(settingsFile().string()));
     }
 
-    std::string log() const { return log_.str(); }
+    std::string log() const { return log_->text(); }
 
     std::unique_ptr<Config> config_;
     QStringList toasts_;
 
 private:
-    std::ostringstream log_;
-    std::shared_ptr<spdlog::logger> previousLogger_;
+    std::unique_ptr<testsupport::LogCapture> log_;
 };
 
 TEST_F(MigrationTest, DoesNothingOnceFirstRunIsCleared)

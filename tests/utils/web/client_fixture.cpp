@@ -6,8 +6,6 @@
 
 #include <QCryptographicHash>
 
-#include <spdlog/sinks/ostream_sink.h>
-
 namespace webtest {
 
 void ClientTest::SetUp()
@@ -25,25 +23,19 @@ void ClientTest::SetUp()
     serviceBaseUrl = service.base();
     updateBaseUrl = service.base();
 
-    previousLogger = spdlog::default_logger();
-    auto logger = std::make_shared<spdlog::logger>("capture",
-                                                   std::make_shared<spdlog::sinks::ostream_sink_mt>(*logText, true));
-    logger->set_pattern("%L | %v");
-    logger->set_level(spdlog::level::debug);
-    spdlog::set_default_logger(logger);
+    logs = std::make_unique<testsupport::LogCapture>("%L | %v", spdlog::level::debug);
 }
 
 void ClientTest::TearDown()
 {
     pool.waitForDone();
-    spdlog::set_default_logger(previousLogger);
+    logs.reset();
     OVHttp::setup({});
 }
 
 std::string ClientTest::log() const
 {
-    spdlog::default_logger()->flush();
-    return logText->str();
+    return logs->text();
 }
 
 std::filesystem::path ClientTest::cacheBody(const std::string& key) const

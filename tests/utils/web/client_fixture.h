@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_service.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include "utils/web/OvHttpFetch.h"
@@ -9,11 +10,9 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace webtest {
@@ -41,8 +40,7 @@ protected:
     std::filesystem::path cacheDir;
     std::unique_ptr<Config> config;
     QThreadPool pool;
-    std::shared_ptr<spdlog::logger> previousLogger;
-    std::shared_ptr<std::ostringstream> logText = std::make_shared<std::ostringstream>();
+    std::unique_ptr<testsupport::LogCapture> logs;
 };
 
 inline std::shared_ptr<std::string> holder(const std::string& text = {})

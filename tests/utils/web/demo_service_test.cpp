@@ -1,12 +1,10 @@
 // The client against the local demo service, end to end over loopback.
 
 #include "client_fixture.h"
+#include "support/demo_service.h"
 #include "support/isolated_home.h"
 
 #include <helmkit/strings.h>
-
-#include <QCoreApplication>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,37 +17,17 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        demo.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
-                   {"--port", "0", "--https-port", "0", "--data", QString::fromStdString((dir / "demo").string())});
-        ASSERT_TRUE(demo.waitForStarted(5000));
-        for (int line = 0; line < 2; ++line) {
-            while (!demo.canReadLine())
-                ASSERT_TRUE(demo.waitForReadyRead(10000)) << "the demo service printed no address";
-            (line == 0 ? base : httpsBase) = demo.readLine().trimmed().toStdString();
-        }
-        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = base;
-        authority = (dir / "demo/tls/ca.pem").string();
+        demo = std::make_unique<testsupport::DemoService>(dir / "demo");
+        clientApiBaseUrl = serviceBaseUrl = updateBaseUrl = demo->base;
     }
 
     void TearDown() override
     {
-        demo.terminate();
-        demo.waitForFinished(5000);
+        demo.reset();
         ClientTest::TearDown();
     }
 
-    // Switches the service's misbehaviour (an empty object restores it).
-    void misbehave(const nlohmann::json& mode)
-    {
-        httplib::Client control(base);
-        const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
-        ASSERT_TRUE(res && res->status == 200);
-    }
-
-    QProcess demo;
-    std::string base;
-    std::string httpsBase;
-    std::string authority;
+    std::unique_ptr<testsupport::DemoService> demo;
 };
 
 TEST_F(DemoService, ProgramReadsEverythingItNeeds)
@@ -119,7 +97,7 @@ class DemoMisbehaviour : public DemoService, public ::testing::WithParamInterfac
 
 TEST_P(DemoMisbehaviour, GivesTheResultCodeAndText)
 {
-    misbehave(GetParam().mode);
+    demo->misbehave(GetParam().mode);
     apifox::ContactUs contact;
     auto err = holder();
     EXPECT_EQ(OVHttp::getContactUs(contact, err), GetParam().result);
@@ -137,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DemoService, StatusMinus9EmptiesTheTicket)
 {
-    misbehave({{"status", -9}});
+    demo->misbehave({{"status", -9}});
     apifox::GameList page;
     auto err = holder();
     EXPECT_EQ(OVHttp::getGameList(page, 1, 40, "0", "0", 1, "0", "", err), -9);
@@ -150,12 +128,12 @@ TEST_F(DemoService, HttpsNeedsACertificateTheSystemTrusts)
 {
     apifox::ContactUs contact;
     auto err = holder();
-    EXPECT_EQ(get(contact, httpsBase, "/api/index/contactus/", err, nullptr), 1011);
+    EXPECT_EQ(get(contact, demo->httpsBase, "/api/index/contactus/", err, nullptr), 1011);
     EXPECT_EQ(*err, "SSL server verification failed");
 
-    testsupport::ScopedEnv trust("SSL_CERT_FILE", authority);
+    testsupport::ScopedEnv trust("SSL_CERT_FILE", demo->authority.string());
     err = holder();
-    EXPECT_EQ(get(contact, httpsBase, "/api/index/contactus/", err, nullptr), 1) << *err;
+    EXPECT_EQ(get(contact, demo->httpsBase, "/api/index/contactus/", err, nullptr), 1) << *err;
 }
 
 } // namespace
