@@ -27,7 +27,8 @@ set(ORVANE_PCH_GUI ${ORVANE_PCH_STD}
   <QTimer> <QFile> <QDir> <QCoreApplication> <QColor> <QIcon> <QPixmap> <QImage>
   <QPainter> <QApplication> <QWidget> <QLabel> <QPushButton> <QToolButton>
   <QBoxLayout> <QMouseEvent>)
-set(ORVANE_PCH_APP ${ORVANE_PCH_GUI} <nlohmann/json.hpp> <httplib.h> <spdlog/spdlog.h>)
+set(ORVANE_PCH_APP ${ORVANE_PCH_GUI} <nlohmann/json.hpp> <httplib.h> <spdlog/spdlog.h>
+  "${PROJECT_SOURCE_DIR}/src/utils/FmtInstances.h")
 set(ORVANE_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 set(ORVANE_PCH_LIBRARIES_STD)

@@ -3,9 +3,13 @@
 # QT gives the executable a main that creates a QApplication (offscreen in CI).
 # PCH compiles it with that set of precompiled headers and GoogleTest's
 # (orvane_precompile_headers).
-# A test's own files are compiled at -O1 outside Debug builds: -O3 on the test
-# bodies costs about 40 % more compile time. The libraries under test keep the
-# build type's flags.
+# A test's own files are compiled at -O1 outside Debug builds: the build type's
+# optimisation of the test bodies costs much more compile time (about 40 % at
+# -O3). The libraries under test keep the build type's flags.
+# The files are compiled in batches, several files to one compiler run (CMake's
+# unity build), so that GoogleTest's and the libraries' templates are compiled
+# once per batch rather than once per file. Names at file level (case structs and
+# helpers in anonymous namespaces) must therefore differ between a test's files.
 set(ORVANE_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
 function(orvane_add_test name)
@@ -18,6 +22,7 @@ function(orvane_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE orvane_testsupport GTest::gtest GTest::gmock ${ARG_LIBRARIES})
   target_compile_options(${name} PRIVATE ${ORVANE_TEST_COMPILE_OPTIONS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(ARG_PCH)
     orvane_precompile_headers(${name} ${ARG_PCH} TEST)
   endif()

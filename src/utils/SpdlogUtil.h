@@ -5,6 +5,8 @@
 // which hand the source location along. QString and std::wstring arguments are
 // written as UTF-8.
 
+#include "utils/FmtInstances.h"
+
 #include <helmkit/strings.h>
 
 #include <QString>

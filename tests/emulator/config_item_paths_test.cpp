@@ -36,7 +36,7 @@ constexpr int kKeyboard = 2;
 
 const ConfigItem kPerGame{"default.cfg", "~.cfg", "cfg/~.cfg"};
 
-const PathCase kCases[] = {
+const PathCase kPathCases[] = {
     {"GameFileInstalledWhenTheStoreHasIt", kPerGame, L"sf2", false, kGamepad, "UserGamePadCfg/sf2.cfg",
      "I/UserGamePadCfg/sf2.cfg", "I/cfg/sf2.cfg"},
     {"DefaultInstalledForAGamePlayedFirst", kPerGame, L"sf2", false, kGamepad, "",
@@ -100,7 +100,7 @@ TEST_P(ConfigItemPaths, Resolve)
     EXPECT_EQ(item.target, expand(*c.target));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConfigItemPaths, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigItemPaths, ::testing::ValuesIn(kPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UniqueConfigItems, FirstOfEachGroupStays)

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring wide(const fs::path& path)
+std::wstring widePath(const fs::path& path)
 {
     return helmkit::utf8ToWide(path.string());
 }
@@ -63,9 +63,9 @@ protected:
     void SetUp() override
     {
         fs::create_directories(path().parent_path());
-        FceuxConfig().save(wide(snapshot_), fceuxOptionTable);
+        FceuxConfig().save(widePath(snapshot_), fceuxOptionTable);
     }
-    void TearDown() override { FceuxConfig().load(wide(snapshot_), fceuxOptionTable); }
+    void TearDown() override { FceuxConfig().load(widePath(snapshot_), fceuxOptionTable); }
 
     // Loads the file (when given) and saves it back; returns what was written.
     std::string roundTrip(const std::string* input)
@@ -73,8 +73,8 @@ protected:
         if (input)
             dir_.write(relative_, *input);
         FceuxConfig config;
-        config.load(wide(path()), fceuxOptionTable);
-        config.save(wide(path()), fceuxOptionTable);
+        config.load(widePath(path()), fceuxOptionTable);
+        config.save(widePath(path()), fceuxOptionTable);
         return testsupport::readFile(path());
     }
 
@@ -204,9 +204,9 @@ TEST_F(FceuxConfigFile, PadGuidIsSavedIntoGamePadConfig)
 {
     const GUID guid{0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     FceuxConfig config;
-    config.load(wide(path()), fceuxOptionTable);
+    config.load(widePath(path()), fceuxOptionTable);
     FceuxConfig::setPadGuid(guid, 0);
-    config.save(wide(path()), fceuxOptionTable);
+    config.save(widePath(path()), fceuxOptionTable);
 
     // Record 0 of pad 0: 8 zero bytes, scan code 0x21, 6 zero bytes, count 1,
     // then the GUID from byte 20 on.
@@ -241,10 +241,10 @@ TEST_F(FceuxConfigFile, FailedSaveKeepsTheOldFile)
     const std::string old = "!version 1\nsoundrate 22050\n";
     dir_.write(relative_, old);
     FceuxConfig config;
-    config.load(wide(path()), fceuxOptionTable);
+    config.load(widePath(path()), fceuxOptionTable);
     {
         FileSizeLimit limit(4096);
-        config.save(wide(path()), fceuxOptionTable);
+        config.save(widePath(path()), fceuxOptionTable);
     }
     EXPECT_EQ(testsupport::readFile(path()), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(path().parent_path()), fs::directory_iterator()), 1);

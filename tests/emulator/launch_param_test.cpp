@@ -18,7 +18,7 @@ struct ParamCase {
 
 const std::wstring kRom = L"/home/u/Games/a b/it's \"odd\" ~@.zip";
 
-const ParamCase kCases[] = {
+const ParamCase kParamCases[] = {
     {"EmptyTemplateGivesThePath", "", kRom, {kRom}},
     {"TildeGivesTheBaseName", "-rompath roms ~", L"/g/sf2.zip", {L"-rompath", L"roms", L"sf2"}},
     {"QuotedTildeGivesTheBaseName", "\"~\" -x", L"/g/sf2.zip", {L"sf2", L"-x"}},
@@ -39,7 +39,7 @@ TEST_P(LaunchParam, Arguments)
     EXPECT_EQ(EmulatorUtil::getLaunchParam(row, GetParam().romPath), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, LaunchParam, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Templates, LaunchParam, ::testing::ValuesIn(kParamCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,7 +28,7 @@ struct RegCase {
     bool allowed;
 };
 
-const RegCase kCases[] = {
+const RegCase kRegCases[] = {
     {"UserSoftwareKeys", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Emu]\r\n\"Pad\"=\"1\"\r\n"
                          "[HKEY_CURRENT_USER\\Software\\Emu\\Keys]\r\n\"A\"=dword:00000001\r\n", true},
     {"ExportedAsUtf16", utf16WithMark("Windows Registry Editor Version 5.00\r\n\r\n"
@@ -50,7 +50,7 @@ TEST_P(RegFileKeys, Allowed)
     EXPECT_EQ(regKeysLieUnderUserSoftware(helmkit::utf8ToWide(file.string())), GetParam().allowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RegFileKeys, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Files, RegFileKeys, ::testing::ValuesIn(kRegCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegFileKeysMissing, UnreadableFileRefused)

@@ -6,13 +6,13 @@
 
 namespace {
 
-struct SplitCase {
+struct CommandSplitCase {
     const char* name;
     std::string line;
     std::vector<std::string> args;
 };
 
-class SplitCommandLine : public ::testing::TestWithParam<SplitCase> {};
+class SplitCommandLine : public ::testing::TestWithParam<CommandSplitCase> {};
 
 TEST_P(SplitCommandLine, FollowsWindowsQuoting)
 {
@@ -20,18 +20,18 @@ TEST_P(SplitCommandLine, FollowsWindowsQuoting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitCommandLine, ::testing::Values(
-    SplitCase{"blanks_and_tabs", "  prog \t a  b ", {"prog", "a", "b"}},
-    SplitCase{"empty", "   ", {}},
-    SplitCase{"quoted_blank", R"(prog "a b" c)", {"prog", "a b", "c"}},
-    SplitCase{"quote_mid_word", R"(pre"fix suf"fix)", {"prefix suffix"}},
-    SplitCase{"empty_quoted", R"(prog "" x)", {"prog", "", "x"}},
-    SplitCase{"doubled_quote_inside", R"(prog "say ""hi""")", {"prog", R"(say "hi")"}},
-    SplitCase{"escaped_quote", R"(prog a\"b)", {"prog", R"(a"b)"}},
-    SplitCase{"even_backslashes_before_quote", R"(prog "a\\" b)", {"prog", R"(a\)", "b"}},
-    SplitCase{"odd_backslashes_before_quote", R"(prog a\\\"b)", {"prog", R"(a\"b)"}},
-    SplitCase{"windows_path_literal", R"(C:\Games\emu.exe "D:\Roms\My Game.zip")",
+    CommandSplitCase{"blanks_and_tabs", "  prog \t a  b ", {"prog", "a", "b"}},
+    CommandSplitCase{"empty", "   ", {}},
+    CommandSplitCase{"quoted_blank", R"(prog "a b" c)", {"prog", "a b", "c"}},
+    CommandSplitCase{"quote_mid_word", R"(pre"fix suf"fix)", {"prefix suffix"}},
+    CommandSplitCase{"empty_quoted", R"(prog "" x)", {"prog", "", "x"}},
+    CommandSplitCase{"doubled_quote_inside", R"(prog "say ""hi""")", {"prog", R"(say "hi")"}},
+    CommandSplitCase{"escaped_quote", R"(prog a\"b)", {"prog", R"(a"b)"}},
+    CommandSplitCase{"even_backslashes_before_quote", R"(prog "a\\" b)", {"prog", R"(a\)", "b"}},
+    CommandSplitCase{"odd_backslashes_before_quote", R"(prog a\\\"b)", {"prog", R"(a\"b)"}},
+    CommandSplitCase{"windows_path_literal", R"(C:\Games\emu.exe "D:\Roms\My Game.zip")",
               {R"(C:\Games\emu.exe)", R"(D:\Roms\My Game.zip)"}},
-    SplitCase{"unterminated_quote", R"(prog "a b)", {"prog", "a b"}}),
+    CommandSplitCase{"unterminated_quote", R"(prog "a b)", {"prog", "a b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitCommandLineWide, SplitsLikeTheNarrowForm)

@@ -16,12 +16,12 @@ std::string md5Hex(const std::string& bytes)
     return md5.hexdigest();
 }
 
-struct Vector {
+struct Md5Vector {
     std::string input;
     std::string hex;
 };
 
-class Md5Rfc1321 : public ::testing::TestWithParam<Vector> {};
+class Md5Rfc1321 : public ::testing::TestWithParam<Md5Vector> {};
 
 TEST_P(Md5Rfc1321, ReproducesTheTestSuite)
 {
@@ -29,13 +29,13 @@ TEST_P(Md5Rfc1321, ReproducesTheTestSuite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, Md5Rfc1321, ::testing::Values(
-    Vector{"", "d41d8cd98f00b204e9800998ecf8427e"},
-    Vector{"a", "0cc175b9c0f1b6a831c399e269772661"},
-    Vector{"abc", "900150983cd24fb0d6963f7d28e17f72"},
-    Vector{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-    Vector{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    Vector{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-    Vector{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+    Md5Vector{"", "d41d8cd98f00b204e9800998ecf8427e"},
+    Md5Vector{"a", "0cc175b9c0f1b6a831c399e269772661"},
+    Md5Vector{"abc", "900150983cd24fb0d6963f7d28e17f72"},
+    Md5Vector{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    Md5Vector{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+    Md5Vector{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+    Md5Vector{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
            "57edf4a22be3c955ac49da2e2107b67a"}));
 
 // Feeds the bytes in pieces whose sizes cycle through `sizes`.

@@ -150,7 +150,7 @@ TEST_F(WineRegistry, KeyLinesNamingTheRootAreReadAsTheRoot)
     EXPECT_EQ(a + L"," + b, L"first,second");
 }
 
-struct ReadCase {
+struct RegistryReadCase {
     const char* name;
     RegistryRoot root;
     std::wstring subKey;
@@ -162,7 +162,7 @@ struct ReadCase {
 
 const std::wstring kOrvaneKey = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane";
 
-class RegReadString : public WineRegistry, public ::testing::WithParamInterface<ReadCase> {};
+class RegReadString : public WineRegistry, public ::testing::WithParamInterface<RegistryReadCase> {};
 
 TEST_P(RegReadString, ReadsOneValueAsText)
 {
@@ -176,29 +176,29 @@ TEST_P(RegReadString, ReadsOneValueAsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegReadString, ::testing::Values(
-    ReadCase{"path_with_backslashes", RegistryRoot::LocalMachine, kOrvaneKey, L"InstallLocation", 0,
+    RegistryReadCase{"path_with_backslashes", RegistryRoot::LocalMachine, kOrvaneKey, L"InstallLocation", 0,
              L"C:\\Program Files (x86)\\Orvane", ""},
-    ReadCase{"names_ignore_letter_case", RegistryRoot::LocalMachine,
+    RegistryReadCase{"names_ignore_letter_case", RegistryRoot::LocalMachine,
              L"SOFTWARE\\wow6432node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\orvane", L"installlocation", 0,
              L"C:\\Program Files (x86)\\Orvane", ""},
-    ReadCase{"escaped_quotes", RegistryRoot::LocalMachine, kOrvaneKey, L"Comments", 0, L"say \"hi\"", ""},
-    ReadCase{"expandable_text_unexpanded", RegistryRoot::LocalMachine, kOrvaneKey, L"Expand", 0,
+    RegistryReadCase{"escaped_quotes", RegistryRoot::LocalMachine, kOrvaneKey, L"Comments", 0, L"say \"hi\"", ""},
+    RegistryReadCase{"expandable_text_unexpanded", RegistryRoot::LocalMachine, kOrvaneKey, L"Expand", 0,
              L"%ProgramFiles%\\Orvane", ""},
-    ReadCase{"hex_escapes", RegistryRoot::LocalMachine, kOrvaneKey, L"Escaped", 0, L"\u5965\u51E1 caf\u00E9", ""},
-    ReadCase{"utf8_text", RegistryRoot::LocalMachine, kOrvaneKey, L"Utf8", 0, L"\u5965\u51E1", ""},
-    ReadCase{"binary_read_as_text", RegistryRoot::LocalMachine, kOrvaneKey, L"Blob", 0, L"ABC", ""},
-    ReadCase{"default_value", RegistryRoot::LocalMachine, kOrvaneKey, L"", 0, L"default text", ""},
-    ReadCase{"longest_value_that_fits", RegistryRoot::LocalMachine, kOrvaneKey, L"Max", 0, std::wstring(254, L'm'), ""},
-    ReadCase{"value_too_long", RegistryRoot::LocalMachine, kOrvaneKey, L"Long", helmkit::kRegistryMoreData,
+    RegistryReadCase{"hex_escapes", RegistryRoot::LocalMachine, kOrvaneKey, L"Escaped", 0, L"\u5965\u51E1 caf\u00E9", ""},
+    RegistryReadCase{"utf8_text", RegistryRoot::LocalMachine, kOrvaneKey, L"Utf8", 0, L"\u5965\u51E1", ""},
+    RegistryReadCase{"binary_read_as_text", RegistryRoot::LocalMachine, kOrvaneKey, L"Blob", 0, L"ABC", ""},
+    RegistryReadCase{"default_value", RegistryRoot::LocalMachine, kOrvaneKey, L"", 0, L"default text", ""},
+    RegistryReadCase{"longest_value_that_fits", RegistryRoot::LocalMachine, kOrvaneKey, L"Max", 0, std::wstring(254, L'm'), ""},
+    RegistryReadCase{"value_too_long", RegistryRoot::LocalMachine, kOrvaneKey, L"Long", helmkit::kRegistryMoreData,
              L"unchanged", "Failed to RegQueryValueEx.\n"},
-    ReadCase{"missing_value", RegistryRoot::LocalMachine, kOrvaneKey, L"Nope", helmkit::kRegistryFileNotFound,
+    RegistryReadCase{"missing_value", RegistryRoot::LocalMachine, kOrvaneKey, L"Nope", helmkit::kRegistryFileNotFound,
              L"unchanged", "Failed to RegQueryValueEx.\n"},
-    ReadCase{"missing_key", RegistryRoot::LocalMachine, kOrvaneKey + L"\\Nope", L"InstallLocation",
+    RegistryReadCase{"missing_key", RegistryRoot::LocalMachine, kOrvaneKey + L"\\Nope", L"InstallLocation",
              helmkit::kRegistryFileNotFound, L"unchanged", "Failed to open registry key.\n"},
-    ReadCase{"key_only_implied_by_subkeys", RegistryRoot::LocalMachine, L"Software\\Microsoft", L"X",
+    RegistryReadCase{"key_only_implied_by_subkeys", RegistryRoot::LocalMachine, L"Software\\Microsoft", L"X",
              helmkit::kRegistryFileNotFound, L"unchanged", "Failed to RegQueryValueEx.\n"},
-    ReadCase{"current_user_hive", RegistryRoot::CurrentUser, L"Software\\Emu\\Settings", L"Language", 0, L"en", ""},
-    ReadCase{"machine_key_not_in_user_hive", RegistryRoot::CurrentUser, kOrvaneKey, L"InstallLocation",
+    RegistryReadCase{"current_user_hive", RegistryRoot::CurrentUser, L"Software\\Emu\\Settings", L"Language", 0, L"en", ""},
+    RegistryReadCase{"machine_key_not_in_user_hive", RegistryRoot::CurrentUser, kOrvaneKey, L"InstallLocation",
              helmkit::kRegistryFileNotFound, L"unchanged", "Failed to open registry key.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
