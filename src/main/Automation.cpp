@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,10 +24,14 @@ namespace automation {
 
 namespace {
 
+QJsonObject geometryOf(const QRect& global)
+{
+    return {{"x", global.x()}, {"y", global.y()}, {"w", global.width()}, {"h", global.height()}};
+}
+
 QJsonObject geometryOf(const QWidget* widget)
 {
-    const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
-    return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", widget->width()}, {"h", widget->height()}};
+    return geometryOf(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
 QWidget* findWidget(const QString& name)
@@ -84,9 +90,36 @@ QJsonObject windows()
         entry["objectName"] = top->objectName();
         entry["class"] = top->metaObject()->className();
         entry["active"] = top->isActiveWindow();
+        entry["minimized"] = top->isMinimized();
         list.append(entry);
     }
     return {{"windows", list}};
+}
+
+QJsonObject tray()
+{
+    QSystemTrayIcon* icon = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if ((icon = top->findChild<QSystemTrayIcon*>()))
+            break;
+    }
+    if (!icon)
+        return {{"found", false}};
+    QJsonObject out = geometryOf(icon->geometry());
+    out["found"] = true;
+    out["available"] = QSystemTrayIcon::isSystemTrayAvailable();
+    out["visible"] = icon->isVisible();
+    const QMenu* menu = icon->contextMenu();
+    if (menu && menu->isVisible()) {
+        QJsonArray entries;
+        for (QAction* action : menu->actions()) {
+            QJsonObject entry = geometryOf(menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0))));
+            entry["text"] = action->text();
+            entries.append(entry);
+        }
+        out["menu"] = entries;
+    }
+    return out;
 }
 
 QJsonObject sendKeys(const QString& text)
@@ -117,6 +150,8 @@ QJsonObject answer(const QString& request)
     const QString argument = request.section(' ', 1);
     if (command == "windows")
         return windows();
+    if (command == "tray")
+        return tray();
     if (command == "key")
         return sendKeys(argument);
     if (command == "quit") {

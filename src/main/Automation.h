@@ -4,7 +4,7 @@
 // environment the program listens on that local socket for an end-to-end test
 // driver. Each request is one line, each answer one line of JSON:
 //   windows                 the visible top-level windows: title, class, objectName,
-//                           global geometry, active
+//                           global geometry, active, minimized
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
 //                           text), checked, count (rows of a list), global geometry
@@ -14,6 +14,9 @@
 //                           picks the item of that text in that combo box
 //   key <sequence>          sends the key sequence (e.g. "Return") to the focused
 //                           widget, else the open modal dialog, else the active window
+//   tray                    the notification-area icon: available (a tray host
+//                           runs), visible, its global geometry, and while its menu
+//                           is open the menu's entries (text, global geometry)
 //   grab <file>             saves a screenshot of the screen as PNG
 //   quit                    ends the event loop with code 0, as the tray menu's
 //                           "退出" does
