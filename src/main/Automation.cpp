@@ -125,11 +125,14 @@ QJsonObject tray()
 QJsonObject sendKeys(const QString& text)
 {
     const QKeySequence sequence(text, QKeySequence::PortableText);
-    // A dialog just opened may not have the window manager's focus yet; it takes the
-    // keys then, as it will once it has.
+    // An open modal dialog takes the keys, as it will once the window manager has given
+    // it the focus: one just opened may not have it yet, and the focused widget may
+    // then still be one of the window behind it.
     QWidget* target = QApplication::focusWidget();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && target != modal && !modal->isAncestorOf(target))
+        target = modal->focusWidget() ? modal->focusWidget() : modal;
     if (!target)
-        target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        target = QApplication::activeWindow();
     if (sequence.isEmpty() || !target)
         return {{"ok", false}};
     const QKeyCombination key = sequence[0];

@@ -12,8 +12,9 @@
 //                           right after the answer
 //   set <objectName> <text> replaces the text of that line edit as typed text, or
 //                           picks the item of that text in that combo box
-//   key <sequence>          sends the key sequence (e.g. "Return") to the focused
-//                           widget, else the open modal dialog, else the active window
+//   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
+//                           dialog (its focused widget), else the focused widget,
+//                           else the active window
 //   tray                    the notification-area icon: available (a tray host
 //                           runs), visible, its global geometry, and while its menu
 //                           is open the menu's entries (text, global geometry)

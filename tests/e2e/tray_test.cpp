@@ -7,8 +7,11 @@
 
 #include "x11_input.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <fstream>
 
 namespace {
 
@@ -39,11 +42,34 @@ bool onScreen(const QJsonObject& answer)
 
 // The little balloon shown after the first hide into the tray; while it shows, any
 // click on the icon counts as a click on the balloon.
-bool balloonShown(const QJsonObject& answer)
+QJsonObject balloonOf(const QJsonObject& answer)
 {
     for (const QJsonValue& window : answer["windows"].toArray()) {
         if (window["class"].toString() == "QBalloonTip")
-            return true;
+            return window.toObject();
+    }
+    return {};
+}
+
+bool balloonShown(const QJsonObject& answer)
+{
+    return !balloonOf(answer).isEmpty();
+}
+
+// Whether the screenshot shows dark writing on the balloon's light background: the
+// inner part of its body, clear of the rounded corners, the close button and the
+// pointer below it.
+bool balloonHasDarkText(const QImage& screen, const QJsonObject& balloon)
+{
+    const int x = balloon["x"].toInt();
+    const int y = balloon["y"].toInt();
+    const int w = balloon["w"].toInt();
+    const int h = balloon["h"].toInt();
+    for (int row = y + h / 10; row < y + h / 2; ++row) {
+        for (int column = x + w / 10; column < x + w * 6 / 10; ++column) {
+            if (screen.valid(column, row) && qGray(screen.pixel(column, row)) < 100)
+                return true;
+        }
     }
     return false;
 }
@@ -107,11 +133,26 @@ protected:
 
 struct AwayCase {
     const char* name;
+    int theme;             // 1 light, 2 dark
     bool closeToTray;      // the setting chosen first
     const char* button;    // the title-bar button that takes the window away
 };
 
-class TrayMenuAway : public TrayMenu, public ::testing::WithParamInterface<AwayCase> {};
+void PrintTo(const AwayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TrayMenuAway : public TrayMenu, public ::testing::WithParamInterface<AwayCase> {
+protected:
+    void SetUp() override
+    {
+        // The theme chosen at an earlier start.
+        std::filesystem::create_directories(orvane.dataDir());
+        std::ofstream(orvane.dataDir() / "orvane.cfg") << "[Set]\nTheme=" << GetParam().theme << "\n";
+        TrayMenu::SetUp();
+    }
+};
 
 TEST_P(TrayMenuAway, WindowComesBackFromTheMenuAndTheMenuQuits)
 {
@@ -125,7 +166,16 @@ TEST_P(TrayMenuAway, WindowComesBackFromTheMenuAndTheMenuQuits)
     const QJsonObject away = orvane.waitFor("windows", [](const QJsonObject& w) { return !onScreen(w); }, 10000);
     ASSERT_FALSE(onScreen(away)) << "the window stayed: " << QJsonDocument(away).toJson().toStdString();
     orvane.screenshot(prefix + "away");
-    // The balloon after a hide into the tray goes by itself.
+    if (c.closeToTray) {
+        // The first hide into the tray says so in a balloon, readable in either theme.
+        const QJsonObject balloon = balloonOf(orvane.waitFor("windows", balloonShown, 5000));
+        ASSERT_FALSE(balloon.isEmpty()) << "no balloon after the hide into the tray";
+        const std::filesystem::path shot = e2e::screenshotFolder() / (prefix + "balloon.png").toStdString();
+        orvane.screenshot(prefix + "balloon");
+        EXPECT_TRUE(balloonHasDarkText(QImage(QString::fromStdString(shot.string())), balloon))
+            << "the balloon's words do not stand out from its background: " << shot;
+    }
+    // The balloon goes by itself.
     EXPECT_FALSE(balloonShown(orvane.waitFor("windows", [](const QJsonObject& w) { return !balloonShown(w); }, 10000)));
 
     pickFromTrayMenu(QString::fromUtf8("显示"), prefix + "menu");
@@ -146,8 +196,9 @@ TEST_P(TrayMenuAway, WindowComesBackFromTheMenuAndTheMenuQuits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TrayMenuAway,
-                         ::testing::Values(AwayCase{"minimised", false, "btnMin"},
-                                           AwayCase{"closed_to_tray", true, "btnClose"}),
+                         ::testing::Values(AwayCase{"minimised", 1, false, "btnMin"},
+                                           AwayCase{"closed_to_tray", 1, true, "btnClose"},
+                                           AwayCase{"closed_to_tray_dark", 2, true, "btnClose"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
