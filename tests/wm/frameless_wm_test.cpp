@@ -1,4 +1,4 @@
-// Frameless windows under openbox, moved, resized, maximised and
+// Frameless windows and dialogs under openbox, moved, resized, maximised and
 // minimised with real pointer input the way a user does it.
 
 #include "x11_input.h"
@@ -197,7 +197,8 @@ TEST_F(FramelessUnderWindowManager, DialogKnowsItsPlaceAndMovesByItsTitleBand)
     TitledDialog dialog(window.get());
     dialog.show();
     ASSERT_TRUE(x11input::waitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }, 15000));
-    const QPoint onScreen = x11input::topLeftOf(dialog.winId());
+    const auto shownAt = [&] { return x11input::topLeftOf(dialog.winId()); };
+    const QPoint onScreen = shownAt();
     EXPECT_TRUE(x11input::waitUntil([&] { return dialog.mapToGlobal(QPoint(0, 0)) == onScreen; }))
         << "Qt puts the dialog at " << dialog.mapToGlobal(QPoint(0, 0)).x() << "," << dialog.mapToGlobal(QPoint(0, 0)).y()
         << ", the screen shows it at " << onScreen.x() << "," << onScreen.y();
@@ -207,9 +208,8 @@ TEST_F(FramelessUnderWindowManager, DialogKnowsItsPlaceAndMovesByItsTitleBand)
     const QPoint pull(120, 80);
     x11input::drag(band, band + pull);
     EXPECT_TRUE(x11input::waitUntil([&] {
-        return nearPoint(x11input::topLeftOf(dialog.winId()), onScreen + pull, trail(pull)) && dialog.pos() == x11input::topLeftOf(dialog.winId());
-    })) << "from " << onScreen.x() << "," << onScreen.y() << " to " << x11input::topLeftOf(dialog.winId()).x() << ","
-        << x11input::topLeftOf(dialog.winId()).y();
+        return nearPoint(shownAt(), onScreen + pull, trail(pull)) && dialog.pos() == shownAt();
+    })) << "from " << onScreen.x() << "," << onScreen.y() << " to " << shownAt().x() << "," << shownAt().y();
 }
 
 } // namespace
