@@ -58,6 +58,8 @@ QString textOf(const QWidget* widget)
         return button->text();
     if (auto* box = qobject_cast<const QComboBox*>(widget))
         return box->currentText();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->toPlainText();
     return widget->property("text").toString();
 }
 

@@ -7,7 +7,8 @@
 //                           global geometry, active
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
-//                           text), checked, count (rows of a list), global geometry
+//                           text, a text edit's plain text), checked, count (rows
+//                           of a list), global geometry
 //   click <objectName>      clicks that button as a user would (any other widget gets
 //                           a left press and release in its middle), from the event
 //                           loop right after the answer

@@ -75,9 +75,10 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
     EXPECT_NE(settings.find("Theme=2"), std::string::npos) << settings;
 }
 
-// Feedback with a description, contact numbers and a picture chosen in the file dialog:
-// the service receives all of it, the dialog closes and a toast thanks the user.
-TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheService)
+// Feedback with a description, contact numbers and a picture chosen in the file dialog,
+// turned down once by the service and sent again: the service receives all of it once,
+// the dialog closes and a toast thanks the user.
+TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
 {
     const fs::path picture = dir / "pictures" / "screen.png";
     fs::create_directories(picture.parent_path());
@@ -111,10 +112,24 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheService)
     ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible, 10000))) << "the picture was not added";
     orvane.screenshot("feedback-filled");
 
+    // The service turns the first try down: the user is told, and nothing typed or
+    // chosen is lost for the second.
+    ASSERT_TRUE(service.misbehave({{"fail", QJsonObject{{"/index/index/feedback/", 500}}}}));
     ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
-    const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible, 20000);
+    const QJsonObject refused = orvane.waitFor("widget QtToast", isVisible, 20000);
+    orvane.screenshot("feedback-refused");
+    EXPECT_TRUE(refused["text"].toString().startsWith(QString::fromUtf8("反馈失败"))) << refused["text"].toString().toStdString();
+    EXPECT_TRUE(isVisible(orvane.widget("FeedbackDialog")));
+    EXPECT_EQ(orvane.widget("edtDesc")["text"].toString(), description);
+    EXPECT_TRUE(isVisible(orvane.widget("lblItem1")));
+    ASSERT_TRUE(orvane.widget("btnOk")["enabled"].toBool());
+
+    ASSERT_TRUE(service.misbehave({}));
+    ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
+    const auto thanked = [](const QJsonObject& toast) { return toast["text"].toString() == QString::fromUtf8("反馈成功"); };
+    const QJsonObject toast = orvane.waitFor("widget QtToast", thanked, 20000);
     orvane.screenshot("feedback-sent");
-    EXPECT_EQ(toast["text"].toString(), QString::fromUtf8("反馈成功"));
+    EXPECT_TRUE(thanked(toast)) << toast["text"].toString().toStdString();
     EXPECT_FALSE(isVisible(orvane.waitFor("widget FeedbackDialog", [](const QJsonObject& w) { return !isVisible(w); })))
         << "the feedback dialog stayed open";
 
