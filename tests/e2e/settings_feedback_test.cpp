@@ -72,7 +72,7 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
     EXPECT_LT(screenshotLightness(orvane, "theme-dark", "wigLeftNav"), 96) << "the restarted program is not dark";
 
     const std::string settings = testsupport::readFile(orvane.dataDir() / "orvane.cfg");
-    EXPECT_NE(settings.find("Theme=2"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\nTheme=2"), std::string::npos) << settings;
 }
 
 // Feedback with a description, contact numbers and a picture chosen in the file dialog,
