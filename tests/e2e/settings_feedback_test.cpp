@@ -70,6 +70,9 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     EXPECT_LT(screenshotLightness(orvane, "theme-dark", "wigLeftNav"), 96) << "the restarted program is not dark";
+    ASSERT_TRUE(openFromAvatarMenu(orvane, "btnSetting", "rbThemeDark"));
+    orvane.screenshot("theme-dark-settings");
+    EXPECT_TRUE(orvane.widget("rbThemeDark")["checked"].toBool()) << "the settings do not show the theme in use";
 
     const std::string settings = testsupport::readFile(orvane.dataDir() / "orvane.cfg");
     EXPECT_NE(settings.find("\nTheme=2"), std::string::npos) << settings;
