@@ -7,11 +7,13 @@
 //                           global geometry, active, minimized
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
-//                           text), checked, count (rows of a list), global geometry
-//   click <objectName>      clicks that button as a user would, from the event loop
-//                           right after the answer
-//   set <objectName> <text> replaces the text of that line edit as typed text, or
-//                           picks the item of that text in that combo box
+//                           text, a text edit's plain text), checked, count (rows
+//                           of a list), global geometry
+//   click <objectName>      clicks that button as a user would (any other widget gets
+//                           a left press and release in its middle), from the event
+//                           loop right after the answer
+//   set <objectName> <text> replaces the text of that line edit or text edit as typed
+//                           text, or picks the item of that text in that combo box
 //   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
 //                           dialog (its focused widget), else the focused widget,
 //                           else the active window
