@@ -15,6 +15,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -280,12 +281,21 @@ std::vector<LibraryRow> libraryRows(const fs::path& database)
     return rows;
 }
 
-// A ROM the user already has, imported from the my-games page through the platform
-// question and the file chooser, becomes a local game of the library.
-TEST_F(BrowseAndImport, ImportsALocalGameChosenInTheFileChooser)
+// ROMs the user already has, imported from the my-games page through the platform
+// question and the file chooser, become local games of the library: one file, and a
+// disc image chosen together with its cue sheet (which goes along but is no ROM).
+TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
 {
-    const QString title = QString::fromUtf8("小蜜蜂 Deluxe");
-    const fs::path rom = dir.write(fs::path("roms") / (title.toStdString() + ".nes"), std::string("NES\x1a", 4) + std::string(1024, '\0'));
+    struct Import {
+        const char* platform; // as the platform question lists it
+        int platformId;
+        std::vector<std::string> files; // the ROM first
+        const char* title;
+    };
+    const std::array<Import, 2> imports{{
+        {"FC", 125, {"小蜜蜂 Deluxe.nes"}, "小蜜蜂 Deluxe"},
+        {"PS", 119, {"Night Drive.bin", "Night Drive.cue"}, "Night Drive"},
+    }};
 
     ASSERT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible, 10000)));
@@ -293,35 +303,58 @@ TEST_F(BrowseAndImport, ImportsALocalGameChosenInTheFileChooser)
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame/importButton", isVisible, 5000)));
     orvane.screenshot("mygame-local");
 
-    ASSERT_TRUE(orvane.request("click pageMyGame/importButton")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible, 5000))) << "no platform question";
-    ASSERT_TRUE(orvane.request("set InputDialog/lstItems FC")["ok"].toBool());
-    orvane.screenshot("import-platform");
-    ASSERT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
+    for (size_t i = 0; i < imports.size(); ++i) {
+        const Import& import = imports[i];
+        SCOPED_TRACE(import.platform);
+        const QString title = QString::fromUtf8(import.title);
+        std::vector<fs::path> files;
+        QStringList typed;
+        for (const std::string& name : import.files) {
+            files.push_back(dir.write(fs::path("roms") / import.platform / name, name + std::string(1024, '\x5a')));
+            typed << QString::fromStdString(files.back().string());
+        }
 
-    const QJsonObject chooser = orvane.waitFor("widget fileNameEdit", isVisible, 10000);
-    orvane.screenshot("import-file-chooser");
-    ASSERT_TRUE(isVisible(chooser)) << "no file chooser of Qt's own (a native one cannot be driven)";
-    ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(rom.string()))["ok"].toBool());
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+        ASSERT_TRUE(orvane.request("click pageMyGame/importButton")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible, 5000))) << "no platform question";
+        ASSERT_TRUE(orvane.request(QString("set InputDialog/lstItems %1").arg(import.platform))["ok"].toBool());
+        orvane.screenshot(QString("import-%1-platform").arg(import.platform));
+        ASSERT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
 
-    const QJsonObject tile = orvane.waitFor("widget pageMyGame/lstMyGame/lblName", [&title](const QJsonObject& name) {
-        return isVisible(name) && name["toolTip"].toString() == title;
-    }, 10000);
-    orvane.screenshot("import-done");
-    EXPECT_EQ(tile["toolTip"].toString(), title) << "the imported game shows no tile";
-    EXPECT_FALSE(isVisible(orvane.widget("fileNameEdit")));
+        const QJsonObject chooser = orvane.waitFor("widget fileNameEdit", isVisible, 10000);
+        ASSERT_TRUE(isVisible(chooser)) << "no file chooser of Qt's own (a native one cannot be driven)";
+        // Several files are typed as the chooser lists them: each in quotes.
+        const QString names = typed.size() == 1 ? typed.front() : '"' + typed.join("\" \"") + '"';
+        ASSERT_TRUE(orvane.request("set fileNameEdit " + names)["ok"].toBool());
+        orvane.screenshot(QString("import-%1-file-chooser").arg(import.platform));
+        ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
 
-    const std::vector<LibraryRow> rows = libraryRows(orvane.dataDir() / "orvane.db");
-    ASSERT_EQ(rows.size(), 1u);
-    const LibraryRow& row = rows.front();
-    EXPECT_EQ(row.name, title.toStdString());
-    EXPECT_EQ(row.platform, 125); // FC
-    EXPECT_EQ(row.kind, 2);       // a local game
-    EXPECT_NE(row.roms.find(rom.filename().string()), std::string::npos) << row.roms;
-    EXPECT_EQ(testsupport::readFile(fs::path(row.folder) / rom.filename()), testsupport::readFile(rom))
-        << "the ROM was not copied into the game's folder";
-    EXPECT_TRUE(fs::exists(rom)) << "the user's own file must stay where it was";
+        const auto listed = [count = static_cast<int>(i + 1)](const QJsonObject& list) { return list["count"].toInt() == count; };
+        EXPECT_TRUE(listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 10000))) << "the import added no tile";
+        EXPECT_FALSE(isVisible(orvane.widget("fileNameEdit")));
+        // The keyword box finds the new tile.
+        ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch " + title)["ok"].toBool());
+        const QJsonObject tile = orvane.waitFor("widget pageMyGame/lstMyGame/lblName", [&title](const QJsonObject& name) {
+            return isVisible(name) && name["toolTip"].toString() == title;
+        }, 10000);
+        orvane.screenshot(QString("import-%1-done").arg(import.platform));
+        EXPECT_EQ(tile["toolTip"].toString(), title) << "the imported game shows no tile";
+        ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch")["ok"].toBool());
+
+        const std::vector<LibraryRow> rows = libraryRows(orvane.dataDir() / "orvane.db");
+        const auto row = std::find_if(rows.begin(), rows.end(), [&title](const LibraryRow& r) { return r.name == title.toStdString(); });
+        ASSERT_NE(row, rows.end()) << "no library row for the game";
+        EXPECT_EQ(row->platform, import.platformId);
+        EXPECT_EQ(row->kind, 2); // a local game
+        EXPECT_NE(row->roms.find(files.front().filename().string()), std::string::npos) << row->roms;
+        for (const fs::path& file : files) {
+            EXPECT_EQ(testsupport::readFile(fs::path(row->folder) / file.filename()), testsupport::readFile(file))
+                << file.filename() << " was not copied into the game's folder";
+            EXPECT_TRUE(fs::exists(file)) << "the user's own file must stay where it was";
+        }
+        if (files.size() > 1)
+            EXPECT_EQ(row->roms.find(files.back().filename().string()), std::string::npos) << row->roms;
+    }
+    EXPECT_EQ(libraryRows(orvane.dataDir() / "orvane.db").size(), imports.size());
 }
 
 } // namespace
