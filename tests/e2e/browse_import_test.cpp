@@ -92,7 +92,13 @@ protected:
             return;
         if (!x11input::available())
             GTEST_SKIP() << "the X server has no XTest";
-        ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+        // The desktop's opener, which the program hands web addresses to, records them
+        // instead of starting a browser.
+        const fs::path opener = dir.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.record\"\n");
+        fs::permissions(opener, fs::perms::owner_all);
+        QProcessEnvironment extra;
+        extra.insert("PATH", QString::fromStdString(opener.parent_path().string()) + ':' + qEnvironmentVariable("PATH"));
+        ASSERT_TRUE(orvane.start(extra)) << "the program did not offer its automation socket";
         ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     }
 
@@ -106,6 +112,8 @@ protected:
         const auto res = client.Post("/clientapi/", params);
         return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
     }
+
+    fs::path browserRecord() const { return dir / "bin/xdg-open.record"; }
 
     QByteArray serviceGet(const std::string& path)
     {
@@ -147,8 +155,8 @@ protected:
 };
 
 // The carousel shows the service's pictures; its arrows step through them while the
-// pointer rests on it, and a click on a slide that points at a game shows that game.
-TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensTheGameOfASlide)
+// pointer rests on it, and a click on a slide opens what the slide points at.
+TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlidePointsAt)
 {
     const QJsonArray ads = QJsonDocument::fromJson(serviceGet("/index/index/getAdList/")).object()["data"].toArray();
     std::vector<QImage> slides;
@@ -194,15 +202,28 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensTheGameOfAS
     clickAt(left);
     ASSERT_EQ(waitForSlide(first, "carousel-back"), first);
 
-    // On to a slide that points at a game, then a click on it.
-    for (int step = 0; step < count && ads[shown]["turn_type"].toInt() != 1; ++step) {
-        const int next = (shown + 1) % count;
-        clickAt(right);
-        ASSERT_EQ(waitForSlide(next, "carousel-to-game"), next);
-    }
-    ASSERT_EQ(ads[shown]["turn_type"].toInt(), 1) << "no slide points at a game";
+    // On to a slide of each kind that does something, then a click on it: one that
+    // points at a game shows the game, one that points at a web page opens it in the
+    // user's browser.
+    const auto stepTo = [&](int turnType, const QString& step) {
+        for (int steps = 0; steps < count && ads[shown]["turn_type"].toInt() != turnType; ++steps) {
+            const int next = (shown + 1) % count;
+            clickAt(right);
+            ASSERT_EQ(waitForSlide(next, step), next);
+        }
+        ASSERT_EQ(ads[shown]["turn_type"].toInt(), turnType) << "no slide of that kind";
+    };
+    stepTo(1, "carousel-to-game");
     clickAt(card.center());
     expectGameInfoAndClose(gameName(ads[shown]["game_id"]), "carousel-game-info");
+
+    stepTo(2, "carousel-to-web-page");
+    clickAt(card.center());
+    const std::string address = ads[shown]["turn_url"].toString().toStdString();
+    orvane.waitFor("windows", [&](const QJsonObject&) {
+        return testsupport::readFile(browserRecord()).find(address) != std::string::npos;
+    }, 5000);
+    EXPECT_EQ(testsupport::readFile(browserRecord()), address + "\n") << "the web page was not opened";
 }
 
 // Each rank tab lists its own ranking, the service's order; a tile of each list of the
@@ -358,3 +379,4 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
 }
 
 } // namespace
+
