@@ -30,6 +30,9 @@ using e2e::isVisible;
 constexpr QSize kCard(560, 200);
 // The carousel's arrows: 36 px circles, 18 px in from its sides, centred on the cards.
 constexpr int kArrowInset = 18 + 36 / 2;
+// Its indicator bars, one per slide, centred in a row near its bottom.
+constexpr int kBarPitch = 20;
+constexpr int kBarFromBottom = 8;
 
 QRect rectOf(const QJsonObject& widget)
 {
@@ -201,6 +204,11 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
     EXPECT_EQ(waitForSlide((first + 1) % count, "carousel-next"), (first + 1) % count);
     clickAt(left);
     ASSERT_EQ(waitForSlide(first, "carousel-back"), first);
+    // Pointing at an indicator bar below the cards shows its slide.
+    const int pointed = (first + 2) % count;
+    x11input::moveTo(QPoint(carousel.x() + (carousel.width() - kBarPitch * count + 4) / 2 + kBarPitch * pointed + kBarPitch / 2 - 2,
+                            carousel.bottom() - kBarFromBottom));
+    ASSERT_EQ(waitForSlide(pointed, "carousel-indicator"), pointed);
 
     // On to a slide of each kind that does something, then a click on it: one that
     // points at a game shows the game, one that points at a web page opens it in the
@@ -224,6 +232,12 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
         return testsupport::readFile(browserRecord()).find(address) != std::string::npos;
     }, 5000);
     EXPECT_EQ(testsupport::readFile(browserRecord()), address + "\n") << "the web page was not opened";
+
+    // A click on the card beside the current one opens what that card points at.
+    const int beside = (shown + count - 1) % count;
+    ASSERT_EQ(ads[beside]["turn_type"].toInt(), 1) << "the card left of the web page's points at no game";
+    clickAt(QPoint(card.x() - 60, card.y() + 40));
+    expectGameInfoAndClose(gameName(ads[beside]["game_id"]), "carousel-card-beside");
 }
 
 // Each rank tab lists its own ranking, the service's order; a tile of each list of the
