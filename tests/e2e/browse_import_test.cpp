@@ -100,7 +100,8 @@ protected:
         const fs::path opener = dir.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.record\"\n");
         fs::permissions(opener, fs::perms::owner_all);
         QProcessEnvironment extra;
-        extra.insert("PATH", QString::fromStdString(opener.parent_path().string()) + ':' + qEnvironmentVariable("PATH"));
+        extra.insert("PATH",
+                     QString::fromStdString(opener.parent_path().string()) + ':' + qEnvironmentVariable("PATH"));
         ASSERT_TRUE(orvane.start(extra)) << "the program did not offer its automation socket";
         ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     }
@@ -141,9 +142,10 @@ protected:
     // Waits for the game information dialog to show `name`, then closes it.
     void expectGameInfoAndClose(const QString& name, const QString& step)
     {
-        const QJsonObject title = orvane.waitFor("widget GameInfoDialog/lblGameName", [&name](const QJsonObject& label) {
+        const auto showsGame = [&name](const QJsonObject& label) {
             return isVisible(label) && label["text"].toString() == name;
-        }, 10000);
+        };
+        const QJsonObject title = orvane.waitFor("widget GameInfoDialog/lblGameName", showsGame, 10000);
         orvane.screenshot(step);
         EXPECT_EQ(title["text"].toString(), name) << "the game information dialog did not show the game";
         EXPECT_TRUE(e2e::hasWindowTitled(orvane.request("windows"), QString::fromUtf8("游戏信息")));
@@ -171,7 +173,7 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
     const int count = static_cast<int>(slides.size());
 
     const QRect carousel = rectOf(orvane.waitFor("widget pageFeatured/wigBanner", isVisible));
-    const QRect card(carousel.x() + carousel.width() / 2 - kCard.width() / 2, carousel.y(), kCard.width(), kCard.height());
+    const QRect card(QPoint(carousel.x() + carousel.width() / 2 - kCard.width() / 2, carousel.y()), kCard);
     int shown = -1;
     orvane.waitFor("windows", [&](const QJsonObject&) {
         shown = shownSlide(screen("carousel"), card, slides);
@@ -206,8 +208,8 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
     ASSERT_EQ(waitForSlide(first, "carousel-back"), first);
     // Pointing at an indicator bar below the cards shows its slide.
     const int pointed = (first + 2) % count;
-    x11input::moveTo(QPoint(carousel.x() + (carousel.width() - kBarPitch * count + 4) / 2 + kBarPitch * pointed + kBarPitch / 2 - 2,
-                            carousel.bottom() - kBarFromBottom));
+    const int firstBar = carousel.x() + (carousel.width() - kBarPitch * count + 4) / 2;
+    x11input::moveTo(QPoint(firstBar + kBarPitch * pointed + kBarPitch / 2 - 2, carousel.bottom() - kBarFromBottom));
     ASSERT_EQ(waitForSlide(pointed, "carousel-indicator"), pointed);
 
     // On to a slide of each kind that does something, then a click on it: one that
@@ -264,9 +266,10 @@ TEST_F(BrowseAndImport, RankTabsSwitchTheRankingAndTilesOpenTheirGame)
         ASSERT_NE(firstName, shownFirst) << "two rankings begin alike: the switch would go unseen";
         shownFirst = firstName;
         ASSERT_TRUE(orvane.request(QString("click pageFeatured/%1").arg(rank.tab))["ok"].toBool());
-        const QJsonObject tile = orvane.waitFor("widget pageFeatured/lstHot/lblName", [&firstName](const QJsonObject& name) {
+        const auto leads = [&firstName](const QJsonObject& name) {
             return isVisible(name) && name["toolTip"].toString() == firstName;
-        }, 5000);
+        };
+        const QJsonObject tile = orvane.waitFor("widget pageFeatured/lstHot/lblName", leads, 5000);
         orvane.screenshot(QString("rank-%1").arg(rank.tab));
         EXPECT_EQ(tile["toolTip"].toString(), firstName);
         EXPECT_EQ(orvane.widget("pageFeatured/lstHot")["count"].toInt(), games.size());
@@ -350,7 +353,8 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         }
 
         ASSERT_TRUE(orvane.request("click pageMyGame/importButton")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible, 5000))) << "no platform question";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible, 5000)))
+            << "no platform question";
         ASSERT_TRUE(orvane.request(QString("set InputDialog/lstItems %1").arg(import.platform))["ok"].toBool());
         orvane.screenshot(QString("import-%1-platform").arg(import.platform));
         ASSERT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
@@ -363,20 +367,24 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         orvane.screenshot(QString("import-%1-file-chooser").arg(import.platform));
         ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
 
-        const auto listed = [count = static_cast<int>(i + 1)](const QJsonObject& list) { return list["count"].toInt() == count; };
+        const auto listed = [count = static_cast<int>(i + 1)](const QJsonObject& list) {
+            return list["count"].toInt() == count;
+        };
         EXPECT_TRUE(listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 10000))) << "the import added no tile";
         EXPECT_FALSE(isVisible(orvane.widget("fileNameEdit")));
         // The keyword box finds the new tile.
         ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch " + title)["ok"].toBool());
-        const QJsonObject tile = orvane.waitFor("widget pageMyGame/lstMyGame/lblName", [&title](const QJsonObject& name) {
+        const auto named = [&title](const QJsonObject& name) {
             return isVisible(name) && name["toolTip"].toString() == title;
-        }, 10000);
+        };
+        const QJsonObject tile = orvane.waitFor("widget pageMyGame/lstMyGame/lblName", named, 10000);
         orvane.screenshot(QString("import-%1-done").arg(import.platform));
         EXPECT_EQ(tile["toolTip"].toString(), title) << "the imported game shows no tile";
-        ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch")["ok"].toBool());
+        ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch")["ok"].toBool()); // no text: empties the box
 
         const std::vector<LibraryRow> rows = libraryRows(orvane.dataDir() / "orvane.db");
-        const auto row = std::find_if(rows.begin(), rows.end(), [&title](const LibraryRow& r) { return r.name == title.toStdString(); });
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&title](const LibraryRow& r) { return r.name == title.toStdString(); });
         ASSERT_NE(row, rows.end()) << "no library row for the game";
         EXPECT_EQ(row->platform, import.platformId);
         EXPECT_EQ(row->kind, 2); // a local game
@@ -386,8 +394,9 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
                 << file.filename() << " was not copied into the game's folder";
             EXPECT_TRUE(fs::exists(file)) << "the user's own file must stay where it was";
         }
-        if (files.size() > 1)
+        if (files.size() > 1) {
             EXPECT_EQ(row->roms.find(files.back().filename().string()), std::string::npos) << row->roms;
+        }
     }
     EXPECT_EQ(libraryRows(orvane.dataDir() / "orvane.db").size(), imports.size());
 }
