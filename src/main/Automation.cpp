@@ -107,11 +107,13 @@ QJsonObject windows()
 QJsonObject sendKeys(const QString& text)
 {
     const QKeySequence sequence(text, QKeySequence::PortableText);
-    // A dialog just opened may not have the window manager's focus yet; it takes the
-    // keys then, as it will once it has.
-    QWidget* target = QApplication::focusWidget();
+    // An open modal dialog takes the keys, as it alone can: one just opened may not
+    // have the window manager's focus yet, while the window behind it still has.
+    QWidget* target = QApplication::activeModalWidget();
+    if (target && target->focusWidget())
+        target = target->focusWidget();
     if (!target)
-        target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     if (sequence.isEmpty() || !target)
         return {{"ok", false}};
     const QKeyCombination key = sequence[0];

@@ -16,8 +16,9 @@
 //   set <objectName> <text> replaces the text of that line edit as typed text, or
 //                           picks the item of that text in that combo box, or makes
 //                           the row of that text current in that list
-//   key <sequence>          sends the key sequence (e.g. "Return") to the focused
-//                           widget, else the open modal dialog, else the active window
+//   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
+//                           dialog's focused widget (else the dialog), without one to
+//                           the focused widget, else the active window
 //   grab <file>             saves a screenshot of the screen as PNG
 //   quit                    ends the event loop with code 0, as the tray menu's
 //                           "退出" does

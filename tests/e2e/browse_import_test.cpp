@@ -402,4 +402,3 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
 }
 
 } // namespace
-
