@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -69,6 +72,8 @@ QString textOf(const QWidget* widget)
         return button->text();
     if (auto* box = qobject_cast<const QComboBox*>(widget))
         return box->currentText();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->toPlainText();
     return widget->property("text").toString();
 }
 
@@ -128,6 +133,21 @@ QJsonObject sendKeys(const QString& text)
     return {{"ok", true}};
 }
 
+// A left click in the middle of a widget that is no button (a tile, a label): the press
+// and release go where the mouse's would, and pass on to its parents if it ignores them.
+void pressAndRelease(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const QPointer<QWidget> alive(widget);
+    QApplication::sendEvent(widget, &press); // may open a modal dialog and wait for it
+    if (!alive)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 QJsonObject answer(const QString& request)
 {
     const QString command = request.section(' ', 0, 0);
@@ -151,12 +171,14 @@ QJsonObject answer(const QString& request)
     if (command == "widget")
         return describe(widget);
     if (command == "click") {
-        auto* button = qobject_cast<QAbstractButton*>(widget);
-        if (!button || !button->isEnabled() || !button->isVisible())
+        if (!widget->isEnabled() || !widget->isVisible())
             return {{"ok", false}};
         // Later, from the event loop, as a user's click comes: a click may open a
         // modal dialog, whose wait must not hold up this answer.
-        QTimer::singleShot(0, button, &QAbstractButton::click);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+        else
+            QTimer::singleShot(0, widget, [widget] { pressAndRelease(widget); });
         return {{"ok", true}};
     }
     if (command == "set") {
@@ -180,6 +202,12 @@ QJsonObject answer(const QString& request)
                 if (row.isValid())
                     view->setCurrentIndex(row);
             });
+            return {{"ok", true}};
+        }
+        if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+            text->setFocus();
+            text->selectAll();
+            text->insertPlainText(argument.section(' ', 1)); // emits textChanged as typing does
             return {{"ok", true}};
         }
         auto* edit = qobject_cast<QLineEdit*>(widget);

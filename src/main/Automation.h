@@ -7,15 +7,17 @@
 //                           global geometry, active
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
-//                           text), toolTip, checked, count (rows of a list), global
-//                           geometry. Every request that names a widget also takes
-//                           a path of names, "lstHot/lblName": each one is looked up
-//                           below the widget the one before it found
-//   click <objectName>      clicks that button as a user would, from the event loop
-//                           right after the answer
-//   set <objectName> <text> replaces the text of that line edit as typed text, or
-//                           picks the item of that text in that combo box, or makes
-//                           the row of that text current in that list
+//                           text, a text edit's plain text), toolTip, checked, count
+//                           (rows of a list), global geometry. Every request that
+//                           names a widget also takes a path of names,
+//                           "lstHot/lblName": each one is looked up below the widget
+//                           the one before it found
+//   click <objectName>      clicks that button as a user would (any other widget gets
+//                           a left press and release in its middle), from the event
+//                           loop right after the answer
+//   set <objectName> <text> replaces the text of that line edit or text edit as typed
+//                           text, or picks the item of that text in that combo box, or
+//                           makes the row of that text current in that list
 //   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
 //                           dialog's focused widget (else the dialog), without one to
 //                           the focused widget, else the active window
