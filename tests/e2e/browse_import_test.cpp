@@ -102,8 +102,10 @@ protected:
         QProcessEnvironment extra;
         extra.insert("PATH",
                      QString::fromStdString(opener.parent_path().string()) + ':' + qEnvironmentVariable("PATH"));
+        // A user who has switched off the update check: no offer comes in between.
+        dir.write(orvane.dataDir().lexically_relative(dir.path()) / "orvane.cfg", "[Set]\nCheckUpdate=0\n");
         ASSERT_TRUE(orvane.start(extra)) << "the program did not offer its automation socket";
-        ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     }
 
     // The client interface's answer to an action of the catalogue, in Chinese.
