@@ -37,13 +37,14 @@ QJsonObject geometryOf(const QWidget* widget)
     return geometryOf(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
-QWidget* findWidget(const QString& name)
+// The first widget of that name among `scopes` and their descendants, visible ones first.
+QWidget* findIn(const QList<QWidget*>& scopes, const QString& name, bool scopesCount)
 {
     QWidget* hidden = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QList<QWidget*> candidates = top->findChildren<QWidget*>(name);
-        if (top->objectName() == name)
-            candidates.prepend(top);
+    for (QWidget* scope : scopes) {
+        QList<QWidget*> candidates = scope->findChildren<QWidget*>(name);
+        if (scopesCount && scope->objectName() == name)
+            candidates.prepend(scope);
         for (QWidget* widget : candidates) {
             if (widget->isVisible())
                 return widget;
@@ -52,6 +53,19 @@ QWidget* findWidget(const QString& name)
         }
     }
     return hidden;
+}
+
+// A path of object names ("lstHot/lblName"): each name is looked up below the widget
+// the previous one found.
+QWidget* findWidget(const QString& path)
+{
+    QWidget* found = nullptr;
+    for (const QString& name : path.split('/')) {
+        found = found ? findIn({found}, name, false) : findIn(QApplication::topLevelWidgets(), name, true);
+        if (!found)
+            return nullptr;
+    }
+    return found;
 }
 
 QString textOf(const QWidget* widget)
@@ -76,6 +90,7 @@ QJsonObject describe(const QWidget* widget)
     out["visible"] = widget->isVisible();
     out["enabled"] = widget->isEnabled();
     out["text"] = textOf(widget);
+    out["toolTip"] = widget->toolTip();
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         out["checked"] = button->isChecked();
     if (auto* view = qobject_cast<const QAbstractItemView*>(widget))
@@ -209,6 +224,20 @@ QJsonObject answer(const QString& request)
                 return {{"ok", false}};
             // From the event loop as a user's pick, which may start a search that waits.
             QTimer::singleShot(0, box, [box, index] { box->setCurrentIndex(index); });
+            return {{"ok", true}};
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            QAbstractItemModel* model = view->model();
+            const QModelIndexList rows = model
+                ? model->match(model->index(0, 0, view->rootIndex()), Qt::DisplayRole, argument.section(' ', 1), 1,
+                               Qt::MatchExactly)
+                : QModelIndexList();
+            if (rows.isEmpty())
+                return {{"ok", false}};
+            QTimer::singleShot(0, view, [view, row = QPersistentModelIndex(rows.first())] {
+                if (row.isValid())
+                    view->setCurrentIndex(row);
+            });
             return {{"ok", true}};
         }
         if (auto* text = qobject_cast<QTextEdit*>(widget)) {

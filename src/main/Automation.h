@@ -7,16 +7,20 @@
 //                           global geometry, active, minimized
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
-//                           text, a text edit's plain text), checked, count (rows
-//                           of a list), global geometry
+//                           text, a text edit's plain text), toolTip, checked, count
+//                           (rows of a list), global geometry. Every request that
+//                           names a widget also takes a path of names,
+//                           "lstHot/lblName": each one is looked up below the widget
+//                           the one before it found
 //   click <objectName>      clicks that button as a user would (any other widget gets
 //                           a left press and release in its middle), from the event
 //                           loop right after the answer
 //   set <objectName> <text> replaces the text of that line edit or text edit as typed
-//                           text, or picks the item of that text in that combo box
+//                           text, or picks the item of that text in that combo box, or
+//                           makes the row of that text current in that list
 //   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
-//                           dialog (its focused widget), else the focused widget,
-//                           else the active window
+//                           dialog's focused widget (else the dialog), without one to
+//                           the focused widget, else the active window
 //   tray                    the notification-area icon: available (a tray host
 //                           runs), visible, its global geometry, and while its menu
 //                           is open the menu's entries (text, global geometry)
