@@ -8,6 +8,7 @@
 #include "ui/dialogs/DialogServices.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/MessageBox2.h"
+#include "ui/featured/FeaturedWidget.h"
 #include "ui/gamepadtest/GamepadTestDialog.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/EarlyDialog.h"
@@ -50,6 +51,7 @@ constexpr int kUpdateCheckDelayMs = 5000;
 constexpr int kChainDelayMs = 10;
 constexpr uint64_t kFirstCatalogueGameId = 1000000;
 // The stack's pages, in the navigation column's order.
+constexpr int kFeaturedIndex = 0;
 constexpr int kClassifyIndex = 1;
 constexpr int kMyGameIndex = 2;
 constexpr int kDownloadIndex = 3;
@@ -239,8 +241,8 @@ void MainWindow::initAfterUI()
 {
     SPDLOG_DEBUG("initAfterUI");
     tray();
+    featuredPage()->initQr();
     loadingWidget->showLoading(startupChain());
-    ui->pageFeatured->initQr();
 }
 
 CbTask MainWindow::startupChain()
@@ -249,7 +251,7 @@ CbTask MainWindow::startupChain()
     std::vector<Step> steps{
         &AppUtil2::registerUserIfNeed,
         &EmulatorUtil::updateEmulators,
-        [page = ui->pageFeatured](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
+        [page = featuredPage()](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
         [this](std::shared_ptr<std::string> err) { return fetchClassifyFilters(err); },
         &ModuleUtil::loadModules,
     };
@@ -297,13 +299,22 @@ void MainWindow::keepClassifyFilters(std::shared_ptr<const apifox::GameList> fil
         classify->setFilters(*classifyFilters);
 }
 
+FeaturedWidget* MainWindow::featuredPage()
+{
+    if (!featured) {
+        featured = new FeaturedWidget;
+        placePage(featured, kFeaturedIndex, "pageFeatured");
+    }
+    return featured;
+}
+
 ClassifyWidget* MainWindow::classifyPage()
 {
     if (!classify) {
         classify = new ClassifyWidget;
         if (classifyFilters)
             classify->setFilters(*classifyFilters);
-        placePage(classify, kClassifyIndex);
+        placePage(classify, kClassifyIndex, "pageClassify");
     }
     return classify;
 }
@@ -312,16 +323,19 @@ MyGameWidget* MainWindow::myGamePage()
 {
     if (!myGame) {
         myGame = new MyGameWidget;
-        placePage(myGame, kMyGameIndex);
+        placePage(myGame, kMyGameIndex, "pageMyGame");
     }
     return myGame;
 }
 
-void MainWindow::placePage(QWidget* page, int index)
+void MainWindow::placePage(QWidget* page, int index, const char* name)
 {
     QWidget* standIn = ui->stack->widget(index);
-    page->setObjectName(standIn->objectName());
+    const bool shown = ui->stack->currentWidget() == standIn;
+    page->setObjectName(QString::fromLatin1(name));
     ui->stack->insertWidget(index, page);
+    if (shown)
+        ui->stack->setCurrentWidget(page);
     ui->stack->removeWidget(standIn);
     delete standIn;
 }

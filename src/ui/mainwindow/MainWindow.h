@@ -9,6 +9,7 @@
 #include <memory>
 
 class ClassifyWidget;
+class FeaturedWidget;
 class FramelessHelper;
 class LoadingWidget;
 class MyGameWidget;
@@ -26,8 +27,8 @@ struct GameList;
 
 // The program's one top-level window: the navigation column, a title bar of its own
 // (search, user popup, gamepad test, the window buttons) and the stack of the four
-// pages (the search and my-games pages are built on their first visit). It makes
-// the signal hub, checks the download folder, tidies the library,
+// pages (the home page is built right after the first show, the search and
+// my-games pages on their first visit). It makes the signal hub, checks the download folder, tidies the library,
 // continues the download task ids, runs the start-up chain behind a loading
 // placeholder (with a retry page), turns failed downloads into error toasts and
 // carries the get, download and launch flow behind every game button. A later copy
@@ -73,7 +74,8 @@ private:
     void tidyDb();
     void initView();
     void initSignal();
-    // Right after the first show: the tray icon, then the start-up chain.
+    // Right after the first show: the tray icon, the home page, then the start-up
+    // chain.
     void initAfterUI();
     // The tray icon and the user popup, made on first use.
     Systray* tray();
@@ -86,12 +88,12 @@ private:
     // page, which may be built later.
     int fetchClassifyFilters(const std::shared_ptr<std::string>& err);
     void keepClassifyFilters(std::shared_ptr<const apifox::GameList> filters);
-    // The pages built on their first visit.
+    // The pages built after the first show.
+    FeaturedWidget* featuredPage();
     ClassifyWidget* classifyPage();
     MyGameWidget* myGamePage();
-    // Puts page into the stack in place of the empty stand-in at index, under the
-    // stand-in's object name.
-    void placePage(QWidget* page, int index);
+    // Puts page, named name, into the stack in place of the empty stand-in at index.
+    void placePage(QWidget* page, int index, const char* name);
     void showGameInfoById();
     void clearCacheAndRestart();
 
@@ -111,6 +113,7 @@ private:
     bool firstHide = true;  // the balloon tells the user where the window went, once
     LoadingWidget* loadingWidget = nullptr;
     QLocalServer* server = nullptr;
+    FeaturedWidget* featured = nullptr;
     ClassifyWidget* classify = nullptr;
     MyGameWidget* myGame = nullptr;
     std::shared_ptr<const apifox::GameList> classifyFilters;
