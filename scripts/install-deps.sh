@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
-  curl xvfb xauth fonts-noto-cjk openbox
+  curl xvfb xauth fonts-noto-cjk openbox trayer
   wine wine64 g++-mingw-w64-x86-64-posix
 )
 

@@ -14,7 +14,12 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,19 +27,24 @@ namespace automation {
 
 namespace {
 
-QJsonObject geometryOf(const QWidget* widget)
+QJsonObject geometryOf(const QRect& global)
 {
-    const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
-    return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", widget->width()}, {"h", widget->height()}};
+    return {{"x", global.x()}, {"y", global.y()}, {"w", global.width()}, {"h", global.height()}};
 }
 
-QWidget* findWidget(const QString& name)
+QJsonObject geometryOf(const QWidget* widget)
+{
+    return geometryOf(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+// The first widget of that name among `scopes` and their descendants, visible ones first.
+QWidget* findIn(const QList<QWidget*>& scopes, const QString& name, bool scopesCount)
 {
     QWidget* hidden = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QList<QWidget*> candidates = top->findChildren<QWidget*>(name);
-        if (top->objectName() == name)
-            candidates.prepend(top);
+    for (QWidget* scope : scopes) {
+        QList<QWidget*> candidates = scope->findChildren<QWidget*>(name);
+        if (scopesCount && scope->objectName() == name)
+            candidates.prepend(scope);
         for (QWidget* widget : candidates) {
             if (widget->isVisible())
                 return widget;
@@ -43,6 +53,19 @@ QWidget* findWidget(const QString& name)
         }
     }
     return hidden;
+}
+
+// A path of object names ("lstHot/lblName"): each name is looked up below the widget
+// the previous one found.
+QWidget* findWidget(const QString& path)
+{
+    QWidget* found = nullptr;
+    for (const QString& name : path.split('/')) {
+        found = found ? findIn({found}, name, false) : findIn(QApplication::topLevelWidgets(), name, true);
+        if (!found)
+            return nullptr;
+    }
+    return found;
 }
 
 QString textOf(const QWidget* widget)
@@ -55,6 +78,8 @@ QString textOf(const QWidget* widget)
         return button->text();
     if (auto* box = qobject_cast<const QComboBox*>(widget))
         return box->currentText();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->toPlainText();
     return widget->property("text").toString();
 }
 
@@ -65,6 +90,7 @@ QJsonObject describe(const QWidget* widget)
     out["visible"] = widget->isVisible();
     out["enabled"] = widget->isEnabled();
     out["text"] = textOf(widget);
+    out["toolTip"] = widget->toolTip();
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         out["checked"] = button->isChecked();
     if (auto* view = qobject_cast<const QAbstractItemView*>(widget))
@@ -84,19 +110,49 @@ QJsonObject windows()
         entry["objectName"] = top->objectName();
         entry["class"] = top->metaObject()->className();
         entry["active"] = top->isActiveWindow();
+        entry["minimized"] = top->isMinimized();
         list.append(entry);
     }
     return {{"windows", list}};
 }
 
+QJsonObject tray()
+{
+    QSystemTrayIcon* icon = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if ((icon = top->findChild<QSystemTrayIcon*>()))
+            break;
+    }
+    if (!icon)
+        return {{"found", false}};
+    QJsonObject out = geometryOf(icon->geometry());
+    out["found"] = true;
+    out["available"] = QSystemTrayIcon::isSystemTrayAvailable();
+    out["visible"] = icon->isVisible();
+    const QMenu* menu = icon->contextMenu();
+    if (menu && menu->isVisible()) {
+        QJsonArray entries;
+        for (QAction* action : menu->actions()) {
+            QJsonObject entry = geometryOf(menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0))));
+            entry["text"] = action->text();
+            entries.append(entry);
+        }
+        out["menu"] = entries;
+    }
+    return out;
+}
+
 QJsonObject sendKeys(const QString& text)
 {
     const QKeySequence sequence(text, QKeySequence::PortableText);
-    // A dialog just opened may not have the window manager's focus yet; it takes the
-    // keys then, as it will once it has.
+    // An open modal dialog takes the keys, as it will once the window manager has given
+    // it the focus: one just opened may not have it yet, and the focused widget may
+    // then still be one of the window behind it.
     QWidget* target = QApplication::focusWidget();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && target != modal && !modal->isAncestorOf(target))
+        target = modal->focusWidget() ? modal->focusWidget() : modal;
     if (!target)
-        target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        target = QApplication::activeWindow();
     if (sequence.isEmpty() || !target)
         return {{"ok", false}};
     const QKeyCombination key = sequence[0];
@@ -111,12 +167,29 @@ QJsonObject sendKeys(const QString& text)
     return {{"ok", true}};
 }
 
+// A left click in the middle of a widget that is no button (a tile, a label): the press
+// and release go where the mouse's would, and pass on to its parents if it ignores them.
+void pressAndRelease(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const QPointer<QWidget> alive(widget);
+    QApplication::sendEvent(widget, &press); // may open a modal dialog and wait for it
+    if (!alive)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 QJsonObject answer(const QString& request)
 {
     const QString command = request.section(' ', 0, 0);
     const QString argument = request.section(' ', 1);
     if (command == "windows")
         return windows();
+    if (command == "tray")
+        return tray();
     if (command == "key")
         return sendKeys(argument);
     if (command == "quit") {
@@ -134,12 +207,14 @@ QJsonObject answer(const QString& request)
     if (command == "widget")
         return describe(widget);
     if (command == "click") {
-        auto* button = qobject_cast<QAbstractButton*>(widget);
-        if (!button || !button->isEnabled() || !button->isVisible())
+        if (!widget->isEnabled() || !widget->isVisible())
             return {{"ok", false}};
         // Later, from the event loop, as a user's click comes: a click may open a
         // modal dialog, whose wait must not hold up this answer.
-        QTimer::singleShot(0, button, &QAbstractButton::click);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+        else
+            QTimer::singleShot(0, widget, [widget] { pressAndRelease(widget); });
         return {{"ok", true}};
     }
     if (command == "set") {
@@ -149,6 +224,26 @@ QJsonObject answer(const QString& request)
                 return {{"ok", false}};
             // From the event loop as a user's pick, which may start a search that waits.
             QTimer::singleShot(0, box, [box, index] { box->setCurrentIndex(index); });
+            return {{"ok", true}};
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            QAbstractItemModel* model = view->model();
+            const QModelIndexList rows = model
+                ? model->match(model->index(0, 0, view->rootIndex()), Qt::DisplayRole, argument.section(' ', 1), 1,
+                               Qt::MatchExactly)
+                : QModelIndexList();
+            if (rows.isEmpty())
+                return {{"ok", false}};
+            QTimer::singleShot(0, view, [view, row = QPersistentModelIndex(rows.first())] {
+                if (row.isValid())
+                    view->setCurrentIndex(row);
+            });
+            return {{"ok", true}};
+        }
+        if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+            text->setFocus();
+            text->selectAll();
+            text->insertPlainText(argument.section(' ', 1)); // emits textChanged as typing does
             return {{"ok", true}};
         }
         auto* edit = qobject_cast<QLineEdit*>(widget);

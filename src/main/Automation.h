@@ -4,16 +4,26 @@
 // environment the program listens on that local socket for an end-to-end test
 // driver. Each request is one line, each answer one line of JSON:
 //   windows                 the visible top-level windows: title, class, objectName,
-//                           global geometry, active
+//                           global geometry, active, minimized
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
-//                           text), checked, count (rows of a list), global geometry
-//   click <objectName>      clicks that button as a user would, from the event loop
-//                           right after the answer
-//   set <objectName> <text> replaces the text of that line edit as typed text, or
-//                           picks the item of that text in that combo box
-//   key <sequence>          sends the key sequence (e.g. "Return") to the focused
-//                           widget, else the open modal dialog, else the active window
+//                           text, a text edit's plain text), toolTip, checked, count
+//                           (rows of a list), global geometry. Every request that
+//                           names a widget also takes a path of names,
+//                           "lstHot/lblName": each one is looked up below the widget
+//                           the one before it found
+//   click <objectName>      clicks that button as a user would (any other widget gets
+//                           a left press and release in its middle), from the event
+//                           loop right after the answer
+//   set <objectName> <text> replaces the text of that line edit or text edit as typed
+//                           text, or picks the item of that text in that combo box, or
+//                           makes the row of that text current in that list
+//   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
+//                           dialog's focused widget (else the dialog), without one to
+//                           the focused widget, else the active window
+//   tray                    the notification-area icon: available (a tray host
+//                           runs), visible, its global geometry, and while its menu
+//                           is open the menu's entries (text, global geometry)
 //   grab <file>             saves a screenshot of the screen as PNG
 //   quit                    ends the event loop with code 0, as the tray menu's
 //                           "退出" does

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kRestartCode = 773;
@@ -62,6 +64,12 @@ void showNotice(const QString& text)
 
 int main(int argc, char** argv)
 {
+    // Every thread would get a malloc arena of its own (up to eight per core); the
+    // picture and web jobs start dozens of short-lived threads, whose arenas stay
+    // with the process. Two arenas keep the idle footprint small, and the program
+    // allocates too little on its threads for them to contend.
+    mallopt(M_ARENA_MAX, 2);
+
     std::string lockFailure;
     if (helmkit::isAlreadyRunning(L"Orvane", &lockFailure)) {
         helmkit::activateRunningInstance(L"Orvane");

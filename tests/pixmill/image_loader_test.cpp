@@ -246,6 +246,18 @@ TEST_F(ImageLoaderTest, FailuresAreReportedCacheNothingAndRetryOnTheNextRequest)
     EXPECT_EQ(names, std::vector<std::string>{"QtPixmill.json"});
 }
 
+// At exit the registry deletes the items whose downloads still run: giving them up is
+// no failure to report (the report would come after the program's last log line).
+TEST_F(ImageLoaderTest, ADownloadGivenUpByItsItemIsNoFailure)
+{
+    auto* item = new DownloadItem(server_.url("/slow.png"), ImageLoader::options());
+    item->into([](QString) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.requests("/slow.png") == 1; }, 5000));
+    delete item;
+    settle();
+    EXPECT_TRUE(errors().empty()) << errors().front().second;
+}
+
 TEST_F(ImageLoaderTest, OnlyWebAddressesAndResourcesAreLoaded)
 {
     QDirIterator resources(":/", QDir::Files, QDirIterator::Subdirectories);

@@ -1,8 +1,9 @@
-// Frameless windows under openbox, moved, resized, maximised and
+// Frameless windows and dialogs under openbox, moved, resized, maximised and
 // minimised with real pointer input the way a user does it.
 
 #include "x11_input.h"
 
+#include "ui/basedialog/BaseDialog.h"
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
 #include <frameless/FramelessHelper.h>
@@ -160,8 +161,7 @@ TEST_F(FramelessUnderWindowManager, DoubleClickOnTheTitleBandMaximisesAndRestore
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)
 {
     QToolButton* min = window->controls->minButton();
-    x11input::press(min->mapToGlobal(min->rect().center()));
-    x11input::release(min->mapToGlobal(min->rect().center()));
+    x11input::click(min->mapToGlobal(min->rect().center()));
     ASSERT_TRUE(x11input::waitUntil([&] { return window->isMinimized(); }));
     EXPECT_TRUE(x11input::waitUntil([&] { return !window->windowHandle()->isExposed(); }));
 
@@ -169,6 +169,47 @@ TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack
     window->showNormal();
     window->activateWindow();
     EXPECT_TRUE(x11input::waitUntil([&] { return !window->isMinimized() && window->windowHandle()->isExposed(); }));
+}
+
+// A dialog of the program's own kind: frameless, fixed size, centred over its parent
+// as it shows (a move just before the window is mapped).
+class TitledDialog : public BaseDialog {
+public:
+    explicit TitledDialog(QWidget* parent)
+        : BaseDialog(parent)
+    {
+        setWindowTitle("Dialog");
+        setFixedSize(420, 260);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* titleBar = new QWidget(this);
+        titleBar->setFixedHeight(kTitleHeight);
+        layout->addWidget(titleBar);
+        layout->addStretch();
+        initTitleBar(titleBar);
+    }
+};
+
+// Qt must know where the window manager put the dialog, or a drag makes it leap and
+// its popups open elsewhere.
+TEST_F(FramelessUnderWindowManager, DialogKnowsItsPlaceAndMovesByItsTitleBand)
+{
+    TitledDialog dialog(window.get());
+    dialog.show();
+    ASSERT_TRUE(x11input::waitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }, 15000));
+    const auto shownAt = [&] { return x11input::topLeftOf(dialog.winId()); };
+    const QPoint onScreen = shownAt();
+    EXPECT_TRUE(x11input::waitUntil([&] { return dialog.mapToGlobal(QPoint(0, 0)) == onScreen; }))
+        << "Qt puts the dialog at " << dialog.mapToGlobal(QPoint(0, 0)).x() << "," << dialog.mapToGlobal(QPoint(0, 0)).y()
+        << ", the screen shows it at " << onScreen.x() << "," << onScreen.y();
+
+    // The free band right of the title, where the user sees it.
+    const QPoint band = onScreen + QPoint(dialog.width() - 120, kTitleHeight / 2);
+    const QPoint pull(120, 80);
+    x11input::drag(band, band + pull);
+    EXPECT_TRUE(x11input::waitUntil([&] {
+        return nearPoint(shownAt(), onScreen + pull, trail(pull)) && dialog.pos() == shownAt();
+    })) << "from " << onScreen.x() << "," << onScreen.y() << " to " << shownAt().x() << "," << shownAt().y();
 }
 
 } // namespace

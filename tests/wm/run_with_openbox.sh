@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on an X server of its own (Xvfb) managed by openbox, so that
-# moving, resizing, maximising and minimising go through a real window manager.
-# Exits 77 (skipped) when Xvfb or openbox is not installed.
+# moving, resizing, maximising and minimising go through a real window manager, with
+# trayer as the notification area (system tray) when it is installed; tests that need
+# the tray skip without it. Exits 77 (skipped) when Xvfb or openbox is not installed.
 set -uo pipefail
 for tool in Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
@@ -9,6 +10,7 @@ done
 
 work="$(mktemp -d)"
 cleanup() {
+  [[ -n ${tray_pid:-} ]] && kill "$tray_pid" 2>/dev/null
   [[ -n ${wm_pid:-} ]] && kill "$wm_pid" 2>/dev/null
   [[ -n ${x_pid:-} ]] && kill "$x_pid" 2>/dev/null
   wait 2>/dev/null
@@ -30,6 +32,13 @@ HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 export ORVANE_TEST_WM_PID=$wm_pid
 export QT_QPA_PLATFORM=xcb
+if command -v trayer >/dev/null; then
+  # A small panel at the bottom right that reserves no screen space, so that the
+  # available area stays the whole screen.
+  trayer --edge bottom --align right --widthtype request --height 24 --SetPartialStrut false \
+    >"$work/trayer.log" 2>&1 &
+  tray_pid=$!
+fi
 # openbox announces itself before it manages windows; give it a moment.
 sleep 0.5
 "$@"

@@ -24,9 +24,9 @@ void settle(int ms = 30)
     x11input::waitUntil([] { return false; }, ms);
 }
 
-void button(bool down)
+void fakeButton(Button button, bool down)
 {
-    XTestFakeButtonEvent(display(), 1, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent(display(), button, down ? True : False, CurrentTime);
     settle();
 }
 
@@ -66,16 +66,22 @@ void moveTo(QPoint global)
     settle();
 }
 
-void press(QPoint global)
+void press(QPoint global, Button button)
 {
     moveTo(global);
-    button(true);
+    fakeButton(button, true);
 }
 
-void release(QPoint global)
+void release(QPoint global, Button button)
 {
     moveTo(global);
-    button(false);
+    fakeButton(button, false);
+}
+
+void click(QPoint global, Button button)
+{
+    press(global, button);
+    release(global, button);
 }
 
 void drag(QPoint from, QPoint to)
@@ -103,6 +109,15 @@ void doubleClick(QPoint global)
         QThread::msleep(40);
     }
     settle(200);
+}
+
+QPoint topLeftOf(unsigned long window)
+{
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display(), window, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
+    return {x, y};
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms)

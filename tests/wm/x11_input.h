@@ -15,12 +15,21 @@ bool available();
 // window); false when none came within `ms` milliseconds.
 bool waitForWindowManager(int ms = 5000);
 
+// X's numbers of the mouse buttons.
+enum Button { Left = 1, Right = 3 };
+
 void moveTo(QPoint global);
-void press(QPoint global);
-void release(QPoint global);
+void press(QPoint global, Button button = Left);
+void release(QPoint global, Button button = Left);
+// A press and a release at one point.
+void click(QPoint global, Button button = Left);
 // A press at `from` and a release at `to`, moving in small steps in between.
 void drag(QPoint from, QPoint to);
 void doubleClick(QPoint global);
+
+// Where the X server has the top-left corner of that native window (a WId), in global
+// coordinates: what the user sees, whatever Qt believes.
+QPoint topLeftOf(unsigned long window);
 
 // Runs the Qt event loop until `done` holds or `ms` milliseconds have passed;
 // the final value of `done`.

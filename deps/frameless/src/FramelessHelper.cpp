@@ -2,6 +2,8 @@
 
 #include "frameless/HitTest.h"
 
+#include "NativePosition.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -160,8 +162,11 @@ bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
             if (hasEdge())
                 paintEdge();
             break;
-        case QEvent::WinIdChange:
         case QEvent::Show:
+            positionUnchecked = true;
+            attachWindowHandle();
+            break;
+        case QEvent::WinIdChange:
             attachWindowHandle();
             break;
         default:
@@ -169,9 +174,27 @@ bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == handle)
+    if (watched == handle) {
+        if (event->type() == QEvent::Expose && positionUnchecked && handle->isExposed()) {
+            positionUnchecked = false;
+            syncPosition();
+        }
         return handleWindowMouse(event);
+    }
     return false;
+}
+
+// A window moved or resized just before it is shown may have Qt take its position
+// from the moment in which the window manager has put it into its frame but not yet
+// placed that frame: Qt then believes the window sits at the screen's corner until it
+// moves, so a drag by the title band makes it leap by its own position and popups
+// open away from it. Once the window is on the screen, its real position is asked
+// for and handed to Qt.
+void FramelessHelper::syncPosition()
+{
+    const std::optional<QPoint> real = frameless::nativeTopLeft(handle);
+    if (real && *real != handle->position())
+        handle->setPosition(*real);
 }
 
 bool FramelessHelper::handleWindowMouse(QEvent* event)

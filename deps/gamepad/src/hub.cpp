@@ -2,6 +2,7 @@
 
 #include "device_ids.h"
 #include "pad_mapping.h"
+#include "sdl_library.h"
 
 #include <helmkit/Minidmp.h>
 
@@ -89,10 +90,15 @@ void Hub::run()
 {
     // The program handles its own signals; SDL must not turn SIGINT and SIGTERM
     // into events nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const bool started = SDL_InitSubSystem(kSubsystems) == 0;
-    // Some pads rumble only through the haptic subsystem; pads work without it.
-    const bool haptic = started && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+    sdl_ = sdlLibrary();
+    bool started = false;
+    bool haptic = false;
+    if (sdl_) {
+        sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        started = sdl_->initSubSystem(kSubsystems) == 0;
+        // Some pads rumble only through the haptic subsystem; pads work without it.
+        haptic = started && sdl_->initSubSystem(SDL_INIT_HAPTIC) == 0;
+    }
     if (started) {
         syncDevices();
         publish(true);
@@ -117,19 +123,19 @@ void Hub::run()
 
     for (Device& device : devices_) {
         if (device.controller)
-            SDL_GameControllerClose(device.controller);
+            sdl_->gameControllerClose(device.controller);
     }
     devices_.clear();
-    SDL_QuitSubSystem(haptic ? kSubsystems | SDL_INIT_HAPTIC : kSubsystems);
+    sdl_->quitSubSystem(haptic ? kSubsystems | SDL_INIT_HAPTIC : kSubsystems);
 }
 
 void Hub::pumpEvents()
 {
-    SDL_PumpEvents();
+    sdl_->pumpEvents();
     bool devicesChanged = false;
     SDL_Event events[32];
     int count;
-    while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+    while ((count = sdl_->peepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
         devicesChanged = devicesChanged || std::any_of(events, events + count, [](const SDL_Event& event) {
             return isDeviceEvent(event.type);
         });
@@ -142,8 +148,8 @@ void Hub::pumpEvents()
 void Hub::syncDevices()
 {
     std::vector<SDL_JoystickID> attached;
-    for (int index = 0; index < SDL_NumJoysticks(); ++index) {
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    for (int index = 0; index < sdl_->numJoysticks(); ++index) {
+        const SDL_JoystickID id = sdl_->joystickGetDeviceInstanceID(index);
         attached.push_back(id);
         const bool known = std::any_of(devices_.begin(), devices_.end(), [id](const Device& device) {
             return device.id == id;
@@ -156,7 +162,7 @@ void Hub::syncDevices()
         if (std::find(attached.begin(), attached.end(), device.id) != attached.end())
             return false;
         if (device.controller)
-            SDL_GameControllerClose(device.controller);
+            sdl_->gameControllerClose(device.controller);
         if (device.user >= 0) {
             // The slot is free from now on: no more vibration requests for it.
             std::lock_guard lock(mutex_);
@@ -171,16 +177,16 @@ void Hub::syncDevices()
 void Hub::openDevice(int deviceIndex)
 {
     Device device;
-    device.id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-    device.controller = SDL_IsGameController(deviceIndex) ? SDL_GameControllerOpen(deviceIndex) : nullptr;
+    device.id = sdl_->joystickGetDeviceInstanceID(deviceIndex);
+    device.controller = sdl_->isGameController(deviceIndex) ? sdl_->gameControllerOpen(deviceIndex) : nullptr;
     DeviceInfo& info = device.info;
-    info.vendorId = SDL_JoystickGetDeviceVendor(deviceIndex);
-    info.productId = SDL_JoystickGetDeviceProduct(deviceIndex);
+    info.vendorId = sdl_->joystickGetDeviceVendor(deviceIndex);
+    info.productId = sdl_->joystickGetDeviceProduct(deviceIndex);
     info.productGuid = productGuid(info.vendorId, info.productId);
-    info.instanceGuid = instanceGuid(device.id, info.vendorId, info.productId, SDL_JoystickGetDeviceGUID(deviceIndex));
-    const char* name = SDL_JoystickNameForIndex(deviceIndex);
+    info.instanceGuid = instanceGuid(device.id, info.vendorId, info.productId, sdl_->joystickGetDeviceGUID(deviceIndex));
+    const char* name = sdl_->joystickNameForIndex(deviceIndex);
     info.name = name ? name : "";
-    info.xinputKind = isXInputKind(SDL_GameControllerTypeForIndex(deviceIndex), info.vendorId);
+    info.xinputKind = isXInputKind(sdl_->gameControllerTypeForIndex(deviceIndex), info.vendorId);
     devices_.push_back(std::move(device));
 }
 
@@ -215,7 +221,7 @@ void Hub::publish(bool devicesChanged)
     std::array<std::optional<PadState>, kMaxUsers> pads;
     for (int user = 0; user < kMaxUsers; ++user) {
         if (const Device* device = deviceOfUser(user))
-            pads[user] = readPad(device->controller);
+            pads[user] = readPad(*sdl_, device->controller);
     }
 
     std::lock_guard lock(mutex_);
@@ -259,7 +265,7 @@ void Hub::driveMotors()
         const bool running = wanted[user] != Motors{};
         if (wanted[user] == applied.motors && !(running && now - applied.at >= kRumbleRenewal))
             continue;
-        SDL_GameControllerRumble(device->controller, wanted[user].left, wanted[user].right,
+        sdl_->gameControllerRumble(device->controller, wanted[user].left, wanted[user].right,
                                  running ? kRumbleDurationMs : 0);
         applied = {wanted[user], now};
     }

@@ -16,6 +16,8 @@ namespace gamepad {
 // Owns SDL's controller subsystems on one thread: pumps their events, keeps
 // every attached controller open, gives pads their user slots, drives the
 // motors and publishes what it sees for the other threads.
+struct SdlLibrary;
+
 class Hub {
 public:
     // The process's one hub; the first call starts its thread and returns once
@@ -64,6 +66,7 @@ private:
     Device* deviceOfUser(int user);
 
     // The owner thread's own records.
+    const SdlLibrary* sdl_ = nullptr;  // set once the thread runs; null without SDL
     std::vector<Device> devices_;  // in attach order
     std::array<AppliedMotors, kMaxUsers> applied_{};
 

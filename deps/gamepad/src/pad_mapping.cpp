@@ -1,5 +1,7 @@
 #include "pad_mapping.h"
 
+#include "sdl_library.h"
+
 #include <algorithm>
 
 namespace gamepad {
@@ -44,19 +46,19 @@ std::int16_t upwards(Sint16 value)
 
 } // namespace
 
-PadState readPad(SDL_GameController* controller)
+PadState readPad(const SdlLibrary& sdl, SDL_GameController* controller)
 {
     PadState state;
     for (const ButtonBit& entry : kButtonBits) {
-        if (SDL_GameControllerGetButton(controller, entry.button))
+        if (sdl.gameControllerGetButton(controller, entry.button))
             state.buttons |= entry.bit;
     }
-    state.leftTrigger = triggerValue(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    state.rightTrigger = triggerValue(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    state.thumbLX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
-    state.thumbLY = upwards(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
-    state.thumbRX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
-    state.thumbRY = upwards(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
+    state.leftTrigger = triggerValue(sdl.gameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    state.rightTrigger = triggerValue(sdl.gameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    state.thumbLX = sdl.gameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    state.thumbLY = upwards(sdl.gameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+    state.thumbRX = sdl.gameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
+    state.thumbRY = upwards(sdl.gameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
     return state;
 }
 

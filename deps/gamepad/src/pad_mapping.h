@@ -6,8 +6,10 @@
 
 namespace gamepad {
 
+struct SdlLibrary;
+
 // The controls of an open controller in the pad layout of PadState (the
 // packet number stays 0).
-PadState readPad(SDL_GameController* controller);
+PadState readPad(const SdlLibrary& sdl, SDL_GameController* controller);
 
 } // namespace gamepad

@@ -107,6 +107,9 @@ void DownloadItem::runJob()
 void DownloadItem::fetchAndStore(const QString& cachePath)
 {
     pixmill::FetchResult answer = pixmill::fetch(url_, cancelled_);
+    // A download given up because its item is going away (at exit) failed nowhere.
+    if (cancelled_)
+        return;
     if (!answer.answered) {
         fail(QString::fromStdString(answer.error));
         return;

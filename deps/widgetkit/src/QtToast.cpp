@@ -62,6 +62,7 @@ QtToast::QtToast(const QString& text, int type, int theme, QWidget* parent)
     , theme_(theme)
 {
     registerIcons();
+    setObjectName(QStringLiteral("QtToast"));
     const QFontMetrics metrics(textFont());
     resize(metrics.horizontalAdvance(text_) + kExtraWidth, metrics.height() + kExtraHeight);
 }

@@ -105,19 +105,35 @@ void ClassifyWidget::initConnect()
             &ClassifyWidget::onCompleterActivated);
 }
 
+int ClassifyWidget::fetchFilters(apifox::GameList& filters, const std::shared_ptr<std::string>& err)
+{
+    const int result = OVHttp::getClassifyItemData(filters, err);
+    if (result == 1)
+        std::erase_if(filters.languagegroup, [](const apifox::Group& group) { return !isKeptLanguage(group); });
+    return result;
+}
+
 int ClassifyWidget::initData(std::shared_ptr<std::string> err)
 {
     apifox::GameList filters;
-    const int result = OVHttp::getClassifyItemData(filters, err);
+    const int result = fetchFilters(filters, err);
     if (result != 1)
         return result;
-    std::erase_if(filters.languagegroup, [](const apifox::Group& group) { return !isKeptLanguage(group); });
     {
         std::lock_guard lock(optionsMutex);
         *options = std::move(filters);
     }
     emit httpSuccessed();
     return 1;
+}
+
+void ClassifyWidget::setFilters(apifox::GameList filters)
+{
+    {
+        std::lock_guard lock(optionsMutex);
+        *options = std::move(filters);
+    }
+    onHttpSuccessed();
 }
 
 void ClassifyWidget::onHttpSuccessed()

@@ -17,7 +17,8 @@ class ClassifyWidget;
 
 // The classified search page: the catalogue narrowed by category, language, order,
 // platform and keyword, 40 games a page. The category and language choices come
-// from the start-up chain (initData); the first results load on the page's first
+// from the start-up chain (initData, or fetchFilters and setFilters where the page
+// is built later than the chain runs); the first results load on the page's first
 // activation (initIfNeed). The keyword field suggests game names 400 ms after the
 // last edit and offers the last five keywords on Backspace in an empty field.
 // Searches run behind the busy overlay while the request waits in a local event
@@ -32,6 +33,12 @@ public:
     // The filter-data step of the start-up chain, on the chain's thread; the web
     // client's result (1 = success) with its error text in err.
     int initData(std::shared_ptr<std::string> err);
+    // The service's category and language choices (the languages the page offers
+    // only), on any thread; 1 on success, else the web client's result with its
+    // error text in err.
+    static int fetchFilters(apifox::GameList& filters, const std::shared_ptr<std::string>& err);
+    // Takes fetched choices into the filter boxes; GUI thread.
+    void setFilters(apifox::GameList filters);
     // The first results, the first time the page is activated.
     void initIfNeed();
     void focusKeyword();

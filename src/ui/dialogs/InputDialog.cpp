@@ -55,6 +55,7 @@ void InputDialog::setItems(const QStringList& items)
         list->clear();
     } else {
         list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("lstItems"));
         ui->layout->addWidget(list, 1);
     }
     list->addItems(items);

@@ -34,6 +34,15 @@ void paintTags(QPainter& painter, const QStringList& tags, int height)
     }
 }
 
+// The picture reduced (smoothly) to fit size when it is larger: covers arrive
+// decoded at full size, and a page holds dozens of them.
+QPixmap atMost(const QPixmap& picture, QSize limit, Qt::AspectRatioMode mode)
+{
+    if (picture.width() <= limit.width() && picture.height() <= limit.height())
+        return picture;
+    return picture.scaled(limit, mode, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 QtFcLabel::QtFcLabel(QWidget* parent) : QWidget(parent)
@@ -80,12 +89,18 @@ void QtFcLabel::paintEvent(QPaintEvent* event)
         if (pixmapSize.isValid()) {
             const QRect target((w - pixmapSize.width()) / 2, (h - pixmapSize.height()) / 2, pixmapSize.width(),
                                pixmapSize.height());
-            if (cache.isNull())
+            if (cache.isNull()) {
+                // The rounding draws the cover at twice its size; a larger one is
+                // reduced to that once, as the rounding would do on every rebuild.
+                pixmap = atMost(pixmap, pixmapSize * 2, Qt::KeepAspectRatio);
                 cache = AppUtil2::roundedPixmap(pixmap, pixmapSize, kRadius);
+            }
             painter.drawPixmap(target, cache);
         } else {
-            if (cache.isNull())
-                cache = OvUtil::cropPixmap(size(), pixmap);
+            if (cache.isNull()) {
+                cache = atMost(OvUtil::cropPixmap(size(), pixmap), size() * devicePixelRatioF(), Qt::IgnoreAspectRatio);
+                pixmap = cache;
+            }
             painter.drawPixmap(rect(), cache);
         }
     }

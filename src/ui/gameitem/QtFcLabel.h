@@ -8,7 +8,9 @@
 
 // The cover of a game tile: a picture clipped to rounded corners (the top two, or
 // all four), with gradient tag badges along the bottom edge. The prepared picture
-// is kept until a new cover or a new fixed size arrives, so later paints only draw.
+// is kept until a new cover or a new fixed size arrives, so later paints only draw;
+// from the first paint on, the cover is kept at no more than the size it is drawn
+// at (twice the fixed size, or the label's size in device pixels).
 class QtFcLabel : public QWidget {
     Q_OBJECT
 

@@ -3,14 +3,17 @@
 #include "ui_MainWindow.h"
 
 #include "db/DbUtil.h"
+#include "ui/classify/ClassifyWidget.h"
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/DialogServices.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/MessageBox2.h"
+#include "ui/featured/FeaturedWidget.h"
 #include "ui/gamepadtest/GamepadTestDialog.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/EarlyDialog.h"
 #include "ui/mainwindow/UserInfoWidget.h"
+#include "ui/mygame/MyGameWidget.h"
 #include "ui/setting/SettingDialog.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
@@ -47,6 +50,11 @@ constexpr int kRestartCode = 773;
 constexpr int kUpdateCheckDelayMs = 5000;
 constexpr int kChainDelayMs = 10;
 constexpr uint64_t kFirstCatalogueGameId = 1000000;
+// The stack's pages, in the navigation column's order.
+constexpr int kFeaturedIndex = 0;
+constexpr int kClassifyIndex = 1;
+constexpr int kMyGameIndex = 2;
+constexpr int kDownloadIndex = 3;
 
 // The common dialogs reach the core through these; set before any dialog opens.
 void provideDialogServices()
@@ -84,7 +92,6 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(trOV("奥凡模拟器"));
     loadingWidget = new LoadingWidget(ui->stack, this);
     loadingWidget->hide();  // it takes the stack's place only while the chain runs
-    systray = new Systray(this);
     OvUtil::mainWindow = this;
     installWindowAgent();
     // Before anything can make a download task (the settings dialog that the folder
@@ -206,7 +213,6 @@ void MainWindow::initView()
     SPDLOG_DEBUG("initView");
     ui->stack->setCurrentIndex(0);
     ui->wigLeftNav->setCurrentIndex(0);
-    userInfoWidget = new UserInfoWidget(this);
     ui->tbAvatar->setIcon(QIcon(":/icon/orvane_new.png"));
     ui->tbGamepadTest->setIcon(QIcon(":/icon/ic_gamepad.svg"));
     ui->tbSearch->setIcon(QIcon(":/icon/ic_search.svg"));
@@ -223,8 +229,8 @@ void MainWindow::initSignal()
             ui->tbGamepadTest->update();
         });
     }
-    connect(windowShortcut(QKeySequence("Ctrl+Alt+S"), this), &QShortcut::activated, userInfoWidget,
-            &UserInfoWidget::on_btnSetting_clicked);
+    connect(windowShortcut(QKeySequence("Ctrl+Alt+S"), this), &QShortcut::activated, this,
+            [this] { userInfo()->on_btnSetting_clicked(); });
     connect(windowShortcut(QKeySequence("Ctrl+Alt+Shift+F"), this), &QShortcut::activated, this,
             &MainWindow::showGameInfoById);
     connect(windowShortcut(QKeySequence("Ctrl+Alt+Shift+Del"), this), &QShortcut::activated, this,
@@ -234,8 +240,9 @@ void MainWindow::initSignal()
 void MainWindow::initAfterUI()
 {
     SPDLOG_DEBUG("initAfterUI");
+    tray();
+    featuredPage()->initQr();
     loadingWidget->showLoading(startupChain());
-    ui->pageFeatured->initQr();
 }
 
 CbTask MainWindow::startupChain()
@@ -244,8 +251,8 @@ CbTask MainWindow::startupChain()
     std::vector<Step> steps{
         &AppUtil2::registerUserIfNeed,
         &EmulatorUtil::updateEmulators,
-        [page = ui->pageFeatured](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
-        [page = ui->pageClassify](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
+        [page = featuredPage()](std::shared_ptr<std::string> err) { return page->initData(std::move(err)); },
+        [this](std::shared_ptr<std::string> err) { return fetchClassifyFilters(err); },
         &ModuleUtil::loadModules,
     };
     return [steps = std::move(steps), guard = chainGuard]() -> std::pair<int, QString> {
@@ -276,6 +283,63 @@ CbTask MainWindow::startupChain()
     };
 }
 
+int MainWindow::fetchClassifyFilters(const std::shared_ptr<std::string>& err)
+{
+    auto filters = std::make_shared<apifox::GameList>();
+    const int result = ClassifyWidget::fetchFilters(*filters, err);
+    if (result == 1)
+        QMetaObject::invokeMethod(this, [this, filters] { keepClassifyFilters(filters); }, Qt::QueuedConnection);
+    return result;
+}
+
+void MainWindow::keepClassifyFilters(std::shared_ptr<const apifox::GameList> filters)
+{
+    classifyFilters = std::move(filters);
+    if (classify)
+        classify->setFilters(*classifyFilters);
+}
+
+FeaturedWidget* MainWindow::featuredPage()
+{
+    if (!featured) {
+        featured = new FeaturedWidget;
+        placePage(featured, kFeaturedIndex, "pageFeatured");
+    }
+    return featured;
+}
+
+ClassifyWidget* MainWindow::classifyPage()
+{
+    if (!classify) {
+        classify = new ClassifyWidget;
+        if (classifyFilters)
+            classify->setFilters(*classifyFilters);
+        placePage(classify, kClassifyIndex, "pageClassify");
+    }
+    return classify;
+}
+
+MyGameWidget* MainWindow::myGamePage()
+{
+    if (!myGame) {
+        myGame = new MyGameWidget;
+        placePage(myGame, kMyGameIndex, "pageMyGame");
+    }
+    return myGame;
+}
+
+void MainWindow::placePage(QWidget* page, int index, const char* name)
+{
+    QWidget* standIn = ui->stack->widget(index);
+    const bool shown = ui->stack->currentWidget() == standIn;
+    page->setObjectName(QString::fromLatin1(name));
+    ui->stack->insertWidget(index, page);
+    if (shown)
+        ui->stack->setCurrentWidget(page);
+    ui->stack->removeWidget(standIn);
+    delete standIn;
+}
+
 void MainWindow::showGameInfoById()
 {
     const QString text = InputDialog::getText(this, tr("查看游戏信息"), tr("请输入游戏ID"), QLineEdit::Normal, QString());
@@ -295,19 +359,23 @@ void MainWindow::clearCacheAndRestart()
 
 void MainWindow::onLeftNavItemChanged(int index)
 {
+    if (index == kClassifyIndex)
+        classifyPage();
+    else if (index == kMyGameIndex)
+        myGamePage();
     ui->stack->setCurrentIndex(index);
     {
         std::lock_guard lock(OvUtil::config->mutex);
         OvUtil::config->LeftNavIndex = index;
     }
     switch (index) {
-    case 1:
-        ui->pageClassify->initIfNeed();
+    case kClassifyIndex:
+        classify->initIfNeed();
         break;
-    case 2:
-        ui->pageMyGame->initIfNeed();
+    case kMyGameIndex:
+        myGame->initIfNeed();
         break;
-    case 3:
+    case kDownloadIndex:
         ui->pageDownloadMgr->initIfNeed();
         break;
     default:
@@ -321,14 +389,29 @@ void MainWindow::onTaskStatusChanged(DownloadInfo info)
         AppUtil2::error(QString::fromStdWString(info.reason), nullptr);
 }
 
+Systray* MainWindow::tray()
+{
+    if (!systray)
+        systray = new Systray(this);
+    return systray;
+}
+
+UserInfoWidget* MainWindow::userInfo()
+{
+    if (!userInfoWidget)
+        userInfoWidget = new UserInfoWidget(this);
+    return userInfoWidget;
+}
+
 void MainWindow::on_tbAvatar_clicked()
 {
-    if (userInfoWidget->isVisible())
+    UserInfoWidget* popup = userInfo();
+    if (popup->isVisible())
         return;
-    const int x = ui->tbAvatar->width() / 2 - userInfoWidget->width() / 2 + ui->tbAvatar->x() + ui->wigLeftNav->width();
-    userInfoWidget->move(mapToGlobal(QPoint(x, ui->wigTitleBar->height())));
-    userInfoWidget->refresh();
-    userInfoWidget->setFocus(Qt::OtherFocusReason);
+    const int x = ui->tbAvatar->width() / 2 - popup->width() / 2 + ui->tbAvatar->x() + ui->wigLeftNav->width();
+    popup->move(mapToGlobal(QPoint(x, ui->wigTitleBar->height())));
+    popup->refresh();
+    popup->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::on_tbGamepadTest_clicked()
@@ -339,8 +422,8 @@ void MainWindow::on_tbGamepadTest_clicked()
 
 void MainWindow::on_tbSearch_clicked()
 {
-    ui->wigLeftNav->setCurrentIndex(1);
-    ui->pageClassify->focusKeyword();
+    ui->wigLeftNav->setCurrentIndex(kClassifyIndex);
+    classifyPage()->focusKeyword();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -384,8 +467,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         toTray = OvUtil::config->IsTray;
     }
     if (toTray) {
-        if (systray->hideWindow() && firstHide) {
-            systray->showMessage(tr("提示"), tr("已最小化到托盘"), QSystemTrayIcon::NoIcon, 1000);
+        if (tray()->hideWindow() && firstHide) {
+            tray()->showMessage(tr("提示"), tr("已最小化到托盘"), QSystemTrayIcon::NoIcon, 1000);
             firstHide = false;
         }
         event->ignore();

@@ -8,8 +8,11 @@
 
 #include <memory>
 
+class ClassifyWidget;
+class FeaturedWidget;
 class FramelessHelper;
 class LoadingWidget;
+class MyGameWidget;
 class QLocalServer;
 class Systray;
 class UserInfoWidget;
@@ -18,9 +21,14 @@ namespace Ui {
 class MainWindow;
 }
 
+namespace apifox {
+struct GameList;
+}
+
 // The program's one top-level window: the navigation column, a title bar of its own
 // (search, user popup, gamepad test, the window buttons) and the stack of the four
-// pages. It makes the signal hub, checks the download folder, tidies the library,
+// pages (the home page is built right after the first show, the search and
+// my-games pages on their first visit). It makes the signal hub, checks the download folder, tidies the library,
 // continues the download task ids, runs the start-up chain behind a loading
 // placeholder (with a retry page), turns failed downloads into error toasts and
 // carries the get, download and launch flow behind every game button. A later copy
@@ -66,11 +74,26 @@ private:
     void tidyDb();
     void initView();
     void initSignal();
+    // Right after the first show: the tray icon, the home page, then the start-up
+    // chain.
     void initAfterUI();
+    // The tray icon and the user popup, made on first use.
+    Systray* tray();
+    UserInfoWidget* userInfo();
     // Account, emulator catalogue, home page, search filters and modules; then the
     // gamepad watcher and the crash upload. 200 when every step succeeded, else the
     // first failing step's code and text.
     CbTask startupChain();
+    // The search page's filter choices, a step of the start-up chain: kept for the
+    // page, which may be built later.
+    int fetchClassifyFilters(const std::shared_ptr<std::string>& err);
+    void keepClassifyFilters(std::shared_ptr<const apifox::GameList> filters);
+    // The pages built after the first show.
+    FeaturedWidget* featuredPage();
+    ClassifyWidget* classifyPage();
+    MyGameWidget* myGamePage();
+    // Puts page, named name, into the stack in place of the empty stand-in at index.
+    void placePage(QWidget* page, int index, const char* name);
     void showGameInfoById();
     void clearCacheAndRestart();
 
@@ -90,6 +113,10 @@ private:
     bool firstHide = true;  // the balloon tells the user where the window went, once
     LoadingWidget* loadingWidget = nullptr;
     QLocalServer* server = nullptr;
+    FeaturedWidget* featured = nullptr;
+    ClassifyWidget* classify = nullptr;
+    MyGameWidget* myGame = nullptr;
+    std::shared_ptr<const apifox::GameList> classifyFilters;
     // Shared with the start-up chain's thread, whose steps run only while the window
     // lives; the destructor waits for a running step.
     struct ChainGuard;

@@ -61,6 +61,28 @@ TEST_F(CoverLabel, FixedSizeCoverIsCentredAndRoundedOnItsOwn)
     EXPECT_FALSE(isRed(image.pixel(left, top + 69)));
 }
 
+TEST_F(CoverLabel, FullSizeCoverIsKeptOnlyAsLargeAsItIsDrawn)
+{
+    struct Case {
+        const char* name;
+        QSize fixedSize;  // invalid: the cover fills the label
+        QSize kept;
+    };
+    const Case cases[] = {
+        {"fixed size, drawn at twice its size", {70, 70}, {140, 70}},
+        {"filling the label", QSize(), {100, 80}},
+    };
+    for (const Case& c : cases) {
+        QtFcLabel label;
+        label.resize(100, 80);
+        label.setPixmapSize(c.fixedSize);
+        label.setPixmap(solid({1600, 800}, Qt::red));
+        const QImage image = render(label);
+        EXPECT_EQ(label.currentPixmap().size(), c.kept) << c.name;
+        EXPECT_TRUE(isRed(image.pixel(50, 40))) << c.name;
+    }
+}
+
 TEST_F(CoverLabel, BadgesSitAlongTheBottomEdge)
 {
     QtFcLabel label;

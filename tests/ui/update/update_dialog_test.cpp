@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,24 @@ TEST_F(UpdateTest, TheSkipBoxWritesTheSkippedVersionEachTime)
     EXPECT_EQ(Config(OvUtil::configPath).SkipVersion, L"1.1.0");
     skip->click();
     EXPECT_EQ(Config(OvUtil::configPath).SkipVersion, L"");
+}
+
+// The English texts are longer than the Chinese ones: the dialog grows to fit the skip
+// box's label instead of cutting it.
+TEST_F(UpdateTest, TheSkipBoxLabelFitsInEnglish)
+{
+    ASSERT_TRUE(OvUtil::applyTheme());
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/ov_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    UpdateDialog dialog(offer(demo->httpsBase + kInstallerPath), nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::removeTranslator(&english);
+
+    const auto* skip = dialog.findChild<QCheckBox*>("cbSkipVersion");
+    EXPECT_EQ(skip->text(), "Don't remind me of this version");
+    EXPECT_GE(skip->width(), skip->sizeHint().width());
 }
 
 struct CheckCase {

@@ -63,6 +63,7 @@ private:
     frameless::HitArea areaAt(const QPoint& pos) const;
     bool isResizable() const;
     void updateCursor(const QPoint& pos);
+    void syncPosition();
 
     QWidget* window;
     QPointer<QWindow> handle;
@@ -73,4 +74,5 @@ private:
     bool dragPending = false;       // a press on the title band that may become a move
     QPoint pressPos;
     bool edgeCursorShown = false;
+    bool positionUnchecked = true;  // since the window was last shown
 };

@@ -6,8 +6,10 @@
 
 // The short notification that slides in at the top centre of its parent, stays three
 // seconds and slides out again. Only the GUI thread creates toasts.
+// Each toast is named "QtToast" and offers its message as the property "text".
 class QtToast : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text CONSTANT)
 
 public:
     enum ToastType { Info = 0, Success = 1, Warning = 2, Error = 3 };
@@ -31,6 +33,7 @@ public:
     static void showError(QWidget* parent, const QString& text, int theme);
 
     void showAnimated();
+    const QString& text() const { return text_; }
 
     static const ToastStyle& style(int type, int theme);
 
