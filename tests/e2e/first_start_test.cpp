@@ -91,8 +91,9 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     ASSERT_TRUE(loading["visible"].toBool()) << "the loading page did not show";
     orvane.request("quit"); // as the tray menu's quit does
 
-    if (orvane.process().state() != QProcess::NotRunning)
+    if (orvane.process().state() != QProcess::NotRunning) {
         ASSERT_TRUE(orvane.process().waitForFinished(20000));
+    }
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"));

@@ -323,7 +323,9 @@ std::string moduleDownloadFile(const CatalogueModule& module)
 
 std::string updateInstallerFile()
 {
-    return std::string("update/OrvaneSetup-") + kOfferedVersion + ".run";
+    std::string name = "update/OrvaneSetup-";
+    name.append(kOfferedVersion).append(".run");
+    return name;
 }
 
 } // namespace demo

@@ -124,10 +124,12 @@ std::string windowsModuleArchive(const CatalogueModule& module, const fs::path& 
 
 std::string updateInstaller()
 {
-    return std::string("#!/bin/sh\n"
-                       "# Stand-in installer of Orvane ") + kOfferedVersion + " from the demo service.\n"
-           "here=$(cd \"$(dirname \"$0\")\" && pwd)\n"
-           "printf '%s args=%s\\n' \"$(date +%s)\" \"$*\" >> \"$here/standin-update.log\"\n";
+    std::string script = "#!/bin/sh\n# Stand-in installer of Orvane ";
+    script.append(kOfferedVersion)
+        .append(" from the demo service.\n"
+                "here=$(cd \"$(dirname \"$0\")\" && pwd)\n"
+                "printf '%s args=%s\\n' \"$(date +%s)\" \"$*\" >> \"$here/standin-update.log\"\n");
+    return script;
 }
 
 void registerGame(FileStore& store, const CatalogueGame& game)
