@@ -175,29 +175,39 @@ void FeedbackDialog::on_btnOk_clicked()
     ui->btnOk->setEnabled(true);
 }
 
+bool FeedbackDialog::uploadLogTail(std::string& attach, const std::shared_ptr<std::string>& err)
+{
+    const std::wstring cropped = OvUtil::cropFile(currentLogFile());
+    if (cropped.empty() || !helmkit::exists(cropped)) {
+        SPDLOG_WARN("log file not exist. {}", helmkit::wideToUtf8(cropped));
+        return true;
+    }
+    const std::wstring zip = helmkit::joinPath(helmkit::parentPath(cropped), helmkit::baseName(cropped) + L".zip");
+    helmkit::removePath(zip);
+    bool uploaded = true;
+    if (!ZipUtil::compress({cropped}, zip)) {
+        SPDLOG_WARN("zip compress fail.");
+    } else {
+        std::vector<apifox::UploadRes> archive;
+        uploaded = OVHttp::upload({zip}, archive, err) == 1;
+        if (uploaded && !archive.empty() && archive.front().data)
+            attach = archive.front().data->fullurl;
+        SPDLOG_DEBUG("attach url {}", attach);
+    }
+    // The log copies are only needed for the upload; they are not left in the temp folder.
+    helmkit::removePath(zip);
+    helmkit::removePath(cropped);
+    return uploaded;
+}
+
 void FeedbackDialog::send(const QString& desc)
 {
     QCoreApplication::processEvents();
     auto err = std::make_shared<std::string>();
-    const std::wstring cropped = OvUtil::cropFile(currentLogFile());
     std::string attach;
-    if (cropped.empty() || !helmkit::exists(cropped)) {
-        SPDLOG_WARN("log file not exist. {}", helmkit::wideToUtf8(cropped));
-    } else {
-        const std::wstring zip = helmkit::joinPath(helmkit::parentPath(cropped), helmkit::baseName(cropped) + L".zip");
-        helmkit::removePath(zip);
-        if (!ZipUtil::compress({cropped}, zip)) {
-            SPDLOG_WARN("zip compress fail.");
-        } else {
-            std::vector<apifox::UploadRes> archive;
-            if (OVHttp::upload({zip}, archive, err) != 1) {
-                AppUtil2::warning(QString::fromStdString(*err), this);
-                return;
-            }
-            if (!archive.empty() && archive.front().data)
-                attach = archive.front().data->fullurl;
-            SPDLOG_DEBUG("attach url {}", attach);
-        }
+    if (!uploadLogTail(attach, err)) {
+        AppUtil2::warning(QString::fromStdString(*err), this);
+        return;
     }
     QCoreApplication::processEvents();
 
@@ -221,5 +231,4 @@ void FeedbackDialog::send(const QString& desc)
     } else {
         AppUtil2::error(tr("反馈失败(%1)").arg(QString::fromStdString(*err)), this);
     }
-    helmkit::removePath(cropped);
 }

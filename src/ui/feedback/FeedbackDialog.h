@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <string>
+
 class QLabel;
 
 namespace Ui {
@@ -41,6 +44,9 @@ private:
     QWidget* makeAddTile();
     // Shows the images in list order in the screenshot labels and the counter.
     void showImages();
+    // Uploads the zipped tail of today's log; its address lands in attach (stays empty
+    // without a log). False when the upload failed. The copies made for it are removed.
+    bool uploadLogTail(std::string& attach, const std::shared_ptr<std::string>& err);
     // Uploads the log tail and the screenshots and posts the feedback.
     void send(const QString& desc);
 

@@ -109,6 +109,18 @@ protected:
         return lines;
     }
 
+    // The log copies and archives still lying in the temp folder.
+    std::vector<std::string> logCopiesLeft() const
+    {
+        std::vector<std::string> left;
+        if (!fs::exists(tmpDir()))
+            return left;
+        for (const auto& entry : fs::directory_iterator(tmpDir()))
+            if (entry.path().extension() == ".log" || entry.path().extension() == ".zip")
+                left.push_back(entry.path().filename().string());
+        return left;
+    }
+
     static std::vector<std::string> values(const nlohmann::json& post, const std::string& name)
     {
         std::vector<std::string> found;
@@ -184,6 +196,7 @@ TEST_F(FeedbackTest, SendsTheLogArchivePicturesInOrderAndThenTheFeedback)
     EXPECT_NE(values(posts[0], "attach")[0].find(files[0]["stored"].get<std::string>()), std::string::npos);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(uitest::toastCount(mainWindow), 1);
+    EXPECT_TRUE(logCopiesLeft().empty());
 }
 
 TEST_F(FeedbackTest, AFailedUploadPostsNothing)
@@ -198,6 +211,7 @@ TEST_F(FeedbackTest, AFailedUploadPostsNothing)
     EXPECT_TRUE(feedbackPosts().empty());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(uitest::toastCount(*dialog), 1);
+    EXPECT_TRUE(logCopiesLeft().empty()) << "a failed upload leaves no copy of the log behind";
 }
 
 TEST_F(FeedbackTest, AnEmptyDescriptionSendsNothing)
