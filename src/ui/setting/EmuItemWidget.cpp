@@ -109,8 +109,7 @@ void EmuItemWidget::updateStatus()
 {
     const bool installed = emulator.installed;
     showCardStatus(ui->lblStatus, installed ? CardStatus::Installed : CardStatus::NotInstalled);
-    for (QWidget* tool : {static_cast<QWidget*>(ui->tbReset), static_cast<QWidget*>(ui->tbOpen),
-                          static_cast<QWidget*>(ui->tbRemove), static_cast<QWidget*>(ui->tbSetting)})
+    for (QWidget* tool : toolButtons())
         tool->setVisible(installed);
     ui->btnDownload->setVisible(!installed);
     ui->btnDownload->setTarget(static_cast<int>(emulator.id), EMULATOR);
@@ -128,10 +127,14 @@ int EmuItemWidget::taskId() const
     return ui->btnDownload->taskId();
 }
 
+QList<QWidget*> EmuItemWidget::toolButtons() const
+{
+    return {ui->tbReset, ui->tbOpen, ui->tbRemove, ui->tbSetting};
+}
+
 void EmuItemWidget::setToolsEnabled(bool enabled)
 {
-    for (QWidget* tool : {static_cast<QWidget*>(ui->tbReset), static_cast<QWidget*>(ui->tbOpen),
-                          static_cast<QWidget*>(ui->tbRemove), static_cast<QWidget*>(ui->tbSetting)})
+    for (QWidget* tool : toolButtons())
         tool->setEnabled(enabled);
 }
 

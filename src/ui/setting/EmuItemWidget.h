@@ -2,6 +2,7 @@
 
 #include "db/Emulator.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -51,6 +52,8 @@ private slots:
     void on_btnDownload_clicked();
 
 private:
+    // The buttons shown for an installed emulator.
+    QList<QWidget*> toolButtons() const;
     void setToolsEnabled(bool enabled);
 
     Ui::EmuItemWidget* ui;
