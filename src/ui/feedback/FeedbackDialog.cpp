@@ -73,7 +73,7 @@ QLabel* FeedbackDialog::makeImageLabel(int index)
     auto* layout = new QHBoxLayout(label);
     layout->setContentsMargins(0, 2, 2, 0);
     layout->addWidget(remove, 0, Qt::AlignRight | Qt::AlignTop);
-    connect(remove, &QToolButton::clicked, this, [this, label, index] { onItemRemoved(label, index); });
+    connect(remove, &QToolButton::clicked, this, [this, index] { onItemRemoved(index); });
     label->hide();
     return label;
 }
@@ -139,7 +139,7 @@ void FeedbackDialog::onItemAdded()
     showImages();
 }
 
-void FeedbackDialog::onItemRemoved(QLabel*, int index)
+void FeedbackDialog::onItemRemoved(int index)
 {
     if (index < 0 || index >= images.size())
         return;

@@ -36,7 +36,7 @@ public:
 private slots:
     void on_edtDesc_textChanged();
     void on_btnOk_clicked();
-    void onItemRemoved(QLabel* lbl, int index);
+    void onItemRemoved(int index);
     void onItemAdded();
 
 private:
