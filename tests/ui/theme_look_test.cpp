@@ -16,6 +16,7 @@
 #include "ui/dialogs/PictureDialog.h"
 #include "ui/dialogs/QrDialog.h"
 #include "ui/dialogs/TipDialog.h"
+#include "ui/setting/CardStatus.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/Config.h"
@@ -237,6 +238,16 @@ const LookCase kLooks[] = {
          host->layout()->addWidget(new QLabel(QStringLiteral("Games"), host.get()));
          host->show();
          const auto overlay = LoadingWidget2::show(host.get(), QStringLiteral("Importing games"));
+         expectReadable(host.get(), shot);
+     }},
+    {"CardStatus", [](const std::string& shot) {
+         auto host = page({300, 160});
+         for (CardStatus status : {CardStatus::Installed, CardStatus::NotInstalled, CardStatus::Installing}) {
+             auto* label = new QLabel(host.get());
+             host->layout()->addWidget(label);
+             showCardStatus(label, status);
+         }
+         host->show();
          expectReadable(host.get(), shot);
      }},
     {"WidgetKit", [](const std::string& shot) {
