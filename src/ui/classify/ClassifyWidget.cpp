@@ -148,7 +148,7 @@ void ClassifyWidget::onHttpSuccessed()
         box->blockSignals(true);
         box->clear();
     }
-    const QString all = trOV(tr("全部").toUtf8().constData());
+    const QString all = tr("全部");
     auto fillGroups = [&all](QComboBox* box, const std::vector<apifox::Group>& groups) {
         box->addItem(all, QStringLiteral("0"));
         for (const apifox::Group& group : groups)
@@ -156,12 +156,12 @@ void ClassifyWidget::onHttpSuccessed()
     };
     fillGroups(ui->cbCategory, categories);
     fillGroups(ui->cbLanguage, languages);
-    ui->cbOrder->addItem(trOV(tr("推荐").toUtf8().constData()), QStringLiteral("0"));
-    ui->cbOrder->addItem(trOV(tr("最新").toUtf8().constData()), QStringLiteral("1"));
-    ui->cbOrder->addItem(trOV(tr("最热").toUtf8().constData()), QStringLiteral("2"));
+    ui->cbOrder->addItem(tr("推荐"), QStringLiteral("0"));
+    ui->cbOrder->addItem(tr("最新"), QStringLiteral("1"));
+    ui->cbOrder->addItem(tr("最热"), QStringLiteral("2"));
     for (const EmuTypeEntry& platform : emuTypes) {
         const QString text = platform.type == ALLEMULATOR
-                                 ? tr("全部")
+                                 ? all
                                  : QString::fromLatin1(platform.name.data(), static_cast<int>(platform.name.size()));
         ui->cbEmulator->addItem(text, static_cast<int>(platform.type));
     }

@@ -170,22 +170,18 @@ void DownloadWidget::resume()
         OvUtil::downloadMgr->startTask(taskId);
 }
 
+bool DownloadWidget::canPause(int status)
+{
+    return status == IDLE || status == READY || status == READY_OK || status == DOWNLOADING;
+}
+
 void DownloadWidget::on_btnPause_clicked()
 {
-    switch (info.status) {
-    case IDLE:
-    case READY:
-    case READY_OK:
-    case DOWNLOADING:
+    if (canPause(info.status)) {
         if (OvUtil::downloadMgr)
             OvUtil::downloadMgr->pauseTask(static_cast<int>(info.id));
-        break;
-    case PAUSE:
-    case FAILED:
+    } else if (info.status == PAUSE || info.status == FAILED) {
         resume();
-        break;
-    default:
-        break;
     }
 }
 

@@ -31,6 +31,9 @@ public:
     void setChecked(int state);
     QLabel* iconLabel() const;
 
+    // A task waiting or downloading can be paused.
+    static bool canPause(int status);
+
 public slots:
     // Starts the task again. A game task restored from an earlier run has no
     // addresses yet: they are asked for first, and the task is not started when

@@ -270,16 +270,8 @@ void DownloadMgrWidget::on_btnPause_clicked()
     if (!OvUtil::downloadMgr)
         return;
     for (const DownloadInfo& info : checked) {
-        switch (info.status) {
-        case IDLE:
-        case READY:
-        case READY_OK:
-        case DOWNLOADING:
+        if (DownloadWidget::canPause(info.status))
             OvUtil::downloadMgr->pauseTask(static_cast<int>(info.id));
-            break;
-        default:
-            break;
-        }
     }
 }
 

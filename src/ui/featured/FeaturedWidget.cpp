@@ -181,20 +181,22 @@ void FeaturedWidget::fillList(const GameLists& lists)
 
 void FeaturedWidget::onHotClicked()
 {
-    std::unique_lock lock(dataMutex);
-    const std::pair<QAbstractButton*, std::vector<apifox::Game>> ranks[] = {
-        {ui->btnTotalRank, listOf(featured->game_list_totalhot)},
-        {ui->btnGrappleRank, listOf(featured->game_list_fight)},
-        {ui->btnShootRank, listOf(featured->game_list_shoot)},
-        {ui->btnRaceCarRank, listOf(featured->game_list_racing)},
-        {ui->btnMovementRank, listOf(featured->game_list_action)},
+    using RankList = std::optional<std::vector<apifox::Game>> apifox::Featured::*;
+    const std::pair<QAbstractButton*, RankList> ranks[] = {
+        {ui->btnTotalRank, &apifox::Featured::game_list_totalhot},
+        {ui->btnGrappleRank, &apifox::Featured::game_list_fight},
+        {ui->btnShootRank, &apifox::Featured::game_list_shoot},
+        {ui->btnRaceCarRank, &apifox::Featured::game_list_racing},
+        {ui->btnMovementRank, &apifox::Featured::game_list_action},
     };
-    lock.unlock();
-    for (const auto& [button, games] : ranks) {
-        if (button->isChecked()) {
-            fillList({{ui->lstHot, games}});
-            return;
-        }
+    for (const auto& [button, rank] : ranks) {
+        if (!button->isChecked())
+            continue;
+        std::unique_lock lock(dataMutex);
+        std::vector<apifox::Game> games = listOf((*featured).*rank);
+        lock.unlock();
+        fillList({{ui->lstHot, std::move(games)}});
+        return;
     }
 }
 
