@@ -16,25 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace uitest {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 void AppTest::SetUp()
 {
@@ -59,7 +45,7 @@ std::string AppTest::logText() const
 
 std::string AppTest::configText() const
 {
-    return readAll(dataDir() / "orvane.cfg");
+    return testsupport::readFile(dataDir() / "orvane.cfg");
 }
 
 DemoService::DemoService(const fs::path& dataDir)
