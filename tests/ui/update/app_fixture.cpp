@@ -9,12 +9,8 @@
 #include <spdlog/spdlog.h>
 #include <widgetkit/QtToast.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -72,15 +68,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-void onModal(std::function<void(QWidget*)> action)
-{
-    QTimer::singleShot(0, qApp, [action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no modal dialog is up";
-        action(modal);
-    });
 }
 
 } // namespace uitest
