@@ -10,6 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::isVisible;
 using e2e::screenshotFolder;
 
 bool hasMainWindow(const QJsonObject& answer)
@@ -29,8 +30,8 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
 
     // The start-up chain registers the device and fills the home page behind the
     // loading page.
-    const QJsonObject home = orvane.waitFor("widget pageFeatured", [](const QJsonObject& w) { return w["visible"].toBool(); });
-    EXPECT_TRUE(home["visible"].toBool()) << "the home page did not show";
+    const QJsonObject home = orvane.waitFor("widget pageFeatured", isVisible);
+    EXPECT_TRUE(isVisible(home)) << "the home page did not show";
     orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 1500); // pictures arrive
     orvane.screenshot("home-page");
 
@@ -51,8 +52,8 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
     ASSERT_EQ(button["text"].toString(), QString::fromUtf8("获取"));
     ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool()) << QJsonDocument(button).toJson().toStdString();
 
-    const QJsonObject source = orvane.waitFor("widget SourceDialog", [](const QJsonObject& w) { return w["visible"].toBool(); }, 10000);
-    if (source["visible"].toBool()) {
+    const QJsonObject source = orvane.waitFor("widget SourceDialog", isVisible, 10000);
+    if (isVisible(source)) {
         orvane.screenshot("source-dialog");
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
     }
@@ -87,8 +88,8 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
     ASSERT_TRUE(orvane.start());
     const QJsonObject loading =
-        orvane.waitFor("widget LoadingWidget", [](const QJsonObject& w) { return w["visible"].toBool(); });
-    ASSERT_TRUE(loading["visible"].toBool()) << "the loading page did not show";
+        orvane.waitFor("widget LoadingWidget", isVisible);
+    ASSERT_TRUE(isVisible(loading)) << "the loading page did not show";
     orvane.request("quit"); // as the tray menu's quit does
 
     if (orvane.process().state() != QProcess::NotRunning) {
@@ -101,8 +102,10 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     // The waiting step ended before the application-wide objects were released.
     const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
     const size_t registered = log.find("user register success");
+    const size_t over = log.find("| over");
     ASSERT_NE(registered, std::string::npos) << log;
-    EXPECT_LT(registered, log.find("| over"));
+    ASSERT_NE(over, std::string::npos) << log;
+    EXPECT_LT(registered, over);
 }
 
 } // namespace

@@ -5,23 +5,12 @@
 #include <helmkit/strings.h>
 
 #include <csignal>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace maintest {
-
-namespace {
-
-std::string environmentOf(int pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
@@ -87,7 +76,7 @@ std::vector<int> ProgramRun::runningCopies() const
         std::error_code linkError;
         if (fs::read_symlink(entry.path() / "exe", linkError) != program)
             continue;
-        const std::string env = environmentOf(std::stoi(name));
+        const std::string env = testsupport::readFile(entry.path() / "environ");
         if (env.find('\0' + home + '\0') != std::string::npos || env.rfind(home + '\0', 0) == 0)
             pids.push_back(std::stoi(name));
     }

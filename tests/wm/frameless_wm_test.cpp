@@ -151,11 +151,12 @@ TEST_F(FramelessUnderWindowManager, DoubleClickOnTheTitleBandMaximisesAndRestore
     const QRect available = window->screen()->availableGeometry();
     EXPECT_TRUE(x11input::waitUntil([&] { return window->geometry() == available; }))
         << "maximised to " << window->width() << "x" << window->height();
-    EXPECT_TRUE(window->controls->maxButton()->isChecked() || window->isMaximized());
+    EXPECT_EQ(window->controls->maxButton()->toolTip(), QString::fromUtf8("恢复")) << "the maximise button is not the restore button";
 
     x11input::doubleClick(titleBand());
     ASSERT_TRUE(x11input::waitUntil([&] { return !window->isMaximized(); }));
     EXPECT_TRUE(x11input::waitUntil([&] { return window->size() == before.size(); }));
+    EXPECT_EQ(window->controls->maxButton()->toolTip(), QString::fromUtf8("最大化"));
 }
 
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)

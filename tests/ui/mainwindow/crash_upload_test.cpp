@@ -15,15 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::readFile;
+
 class CrashUpload : public mainwindowtest::AppTest {
 protected:
     fs::path dump() const { return helmkit::wideToUtf8(OvUtil::dumpPath); }
     void leaveDump() const { std::ofstream(dump(), std::ios::binary) << "signal 11 at 0x0\n"; }
-    static std::string readFile(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     size_t filesIn(const fs::path& dir) const
     {
         std::error_code ec;

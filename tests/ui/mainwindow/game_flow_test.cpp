@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using mainwindowtest::waitFor;
+using testsupport::readFile;
 
 constexpr uint64_t kGbaGame = 1000002;  // a single-ROM game of the GBA platform
 constexpr uint64_t kFcGame = 1000007;   // a single-ROM game of the FC platform
@@ -71,11 +72,6 @@ protected:
         db::Emulator row;
         EmulatorUtil::isEmuInstalled(platform, &row);
         return helmkit::wideToUtf8(EmulatorUtil::getEmuDir(platform, row.name));
-    }
-    static std::string readFile(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool logged(const std::string& text) const { return logText().find(text) != std::string::npos; }
 

@@ -34,12 +34,6 @@ using settingtest::child;
 constexpr int kGba = 120;
 constexpr int64_t kGbaEmulator = 1200001;
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The emulator and module catalogue of the demo service in the library and the
 // module registry, and a settings dialog over them.
 class CardsTest : public uitest::AppTest {
@@ -130,8 +124,8 @@ TEST_F(CardsTest, TheSettingsRunKeepsTheEmulatorsEditInTheUserStoreOfTheMode)
     child<QToolButton>(*gba, "tbSetting")->click();
 
     const fs::path folder = emulatorDir("StandinGBA");
-    EXPECT_NE(readText(folder / "UserKeyBoardCfg/keys.cfg").find("standin-edited="), std::string::npos);
-    EXPECT_EQ(readText(folder / "UserGamePadCfg/keys.cfg").find("standin-edited="), std::string::npos);
+    EXPECT_NE(testsupport::readFile(folder / "UserKeyBoardCfg/keys.cfg").find("standin-edited="), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(folder / "UserGamePadCfg/keys.cfg").find("standin-edited="), std::string::npos);
     EXPECT_NE(logText().find("control mode: KEYBOARD"), std::string::npos);
     EXPECT_TRUE(child<QToolButton>(*gba, "tbSetting")->isEnabled());
 }
@@ -202,7 +196,7 @@ TEST_F(CardsTest, AModuleInstallsThroughItsInstaller)
     EXPECT_TRUE(uitest::waitFor([module] { return status(module) == "已安装"; })) << "the module was not installed";
     EXPECT_FALSE(install->isEnabled());
     EXPECT_EQ(install->text(), "修复");
-    EXPECT_NE(readText(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);
 }
 
 TEST(EmulatorCard, NamesThePlatformOrUnknow)

@@ -115,8 +115,7 @@ TEST_F(SettingDialogTest, AutoStartFollowsTheSetting)
         child<QCheckBox>(dialog, "chkStartup")->setChecked(true);
         dialog.done(0);
     }
-    std::ifstream entry(autostartEntry());
-    std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+    const std::string text = testsupport::readFile(autostartEntry());
     const std::string program = helmkit::wideToUtf8(helmkit::modulePath());
     const std::string exec = program.find(' ') == std::string::npos ? program : '"' + program + '"';
     EXPECT_NE(text.find("\nExec=" + exec + "\n"), std::string::npos) << text;

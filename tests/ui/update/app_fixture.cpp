@@ -9,32 +9,14 @@
 #include <spdlog/spdlog.h>
 #include <widgetkit/QtToast.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace uitest {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 void AppTest::SetUp()
 {
@@ -59,7 +41,7 @@ std::string AppTest::logText() const
 
 std::string AppTest::configText() const
 {
-    return readAll(dataDir() / "orvane.cfg");
+    return testsupport::readFile(dataDir() / "orvane.cfg");
 }
 
 DemoService::DemoService(const fs::path& dataDir)
@@ -86,15 +68,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-void onModal(std::function<void(QWidget*)> action)
-{
-    QTimer::singleShot(0, qApp, [action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no modal dialog is up";
-        action(modal);
-    });
 }
 
 } // namespace uitest

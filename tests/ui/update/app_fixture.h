@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../modal.h"
+
 #include "support/demo_service.h"
 #include "support/isolated_home.h"
 
@@ -49,6 +51,6 @@ int toastCount(const QWidget& widget);
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 // Runs action on the modal dialog as soon as the exec() that follows has shown it.
-void onModal(std::function<void(QWidget*)> action);
+using ::onModal;
 
 } // namespace uitest
