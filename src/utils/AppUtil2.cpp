@@ -13,9 +13,11 @@
 
 #include <widgetkit/QtToast.h>
 
+#include <QDesktopServices>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <mutex>
@@ -75,6 +77,14 @@ QPixmap AppUtil2::roundedPixmap(QPixmap src, QSize size, int radius)
     painter.setClipPath(clip);
     painter.drawPixmap(canvas.rect(), scaled);
     return canvas;
+}
+
+bool AppUtil2::openWebPage(const QUrl& url)
+{
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    QDesktopServices::openUrl(url);
+    return true;
 }
 
 QString AppUtil2::gameActionText(uint64_t gameId)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QUrl;
 class QWidget;
 
 // Small application services shared by the start-up chain and the pages.
@@ -27,6 +28,10 @@ public:
     // src scaled to twice size (aspect kept, then stretched to fill) and clipped to a
     // rounded rectangle of twice radius; a null src comes back unchanged.
     static QPixmap roundedPixmap(QPixmap src, QSize size, int radius);
+
+    // Opens the address in the desktop's browser when it is a valid http(s) address
+    // (addresses from the service open nothing else); false when it opened nothing.
+    static bool openWebPage(const QUrl& url);
 
     // The caption of a game's main button: "启动" for a game that can be launched
     // (id 0, installed, or imported), else "获取". Reads the library database.

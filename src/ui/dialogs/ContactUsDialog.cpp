@@ -1,11 +1,11 @@
 #include "ui/dialogs/ContactUsDialog.h"
 
 #include "ui/dialogs/DialogServices.h"
+#include "utils/AppUtil2.h"
 
 #include "ui_ContactUsDialog.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMouseEvent>
 
@@ -72,6 +72,5 @@ void ContactUsDialog::on_btnWebSite_clicked()
 {
     // The address comes from the service: only web pages are opened.
     const QUrl url(ui->btnWebSite->text(), QUrl::TolerantMode);
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
+    AppUtil2::openWebPage(url);
 }

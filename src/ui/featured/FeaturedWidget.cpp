@@ -16,7 +16,6 @@
 
 #include <pixmill/ImageLoader.h>
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QListWidgetItem>
 #include <QPointer>
@@ -35,11 +34,6 @@ int ratingOf(const apifox::Game& game)
 std::vector<apifox::Game> listOf(const std::optional<std::vector<apifox::Game>>& games)
 {
     return games.value_or(std::vector<apifox::Game>());
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 } // namespace
@@ -221,11 +215,8 @@ void FeaturedWidget::onBannerItemClicked(int, QVariant data)
         OvUtil::showGameInfo(static_cast<uint64_t>(*ad.game_id), owner);
     } else if (ad.turn_type == 2) {
         const QUrl url(QString::fromStdString(ad.turn_url.value_or(std::string())), QUrl::StrictMode);
-        if (!isWebAddress(url)) {
+        if (!AppUtil2::openWebPage(url))
             SPDLOG_WARN("turnUrl field missed or not a web address. {}", text);
-            return;
-        }
-        QDesktopServices::openUrl(url);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/gamepadtest/GamepadTestDialog.h"
 
+#include "utils/AppUtil2.h"
 #include "utils/OvUtil.h"
 #include "utils/ovtasks.h"
 #include "utils/web/BaseUrls.h"
@@ -10,7 +11,6 @@
 #include <helmkit/timeutil.h>
 
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <mutex>
@@ -189,6 +189,5 @@ void GamepadTestDialog::onIdClicked(int id)
 void GamepadTestDialog::on_btnTutorial_clicked()
 {
     const QUrl page(QString::fromStdString(serviceBaseUrl) + "/content/7_1066_zh.html");
-    if (page.scheme() == "http" || page.scheme() == "https")
-        QDesktopServices::openUrl(page);
+    AppUtil2::openWebPage(page);
 }
