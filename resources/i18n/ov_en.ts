@@ -818,6 +818,10 @@
         <source>导入成功</source>
         <translation>Imported</translation>
     </message>
+    <message>
+        <source>扫描中...</source>
+        <translation>Scanning...</translation>
+    </message>
 </context>
 <context>
     <name>NewItem</name>

@@ -126,7 +126,6 @@ void GameInfoDialog::loadScreenshots()
 void GameInfoDialog::addScreenshot(const QString& file, int total)
 {
     const QPixmap picture(file);
-    std::lock_guard lock(screenshotMutex);
     if (!screenshotSize.isValid()) {
         screenshotSize = picture.width() < picture.height() ? kPortraitCard : kLandscapeCard;
         ui->wigBanner->setItemSize(screenshotSize);

@@ -10,7 +10,6 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 namespace Ui {
@@ -52,7 +51,6 @@ private:
     Ui::GameInfoDialog* ui;
     apifox::Game game;
     QList<BannerItem> screenshots;
-    std::mutex screenshotMutex;
     QSize screenshotSize{-1, -1};
     std::optional<uint64_t> gameId;
 };

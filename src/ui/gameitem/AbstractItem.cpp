@@ -74,14 +74,18 @@ void AbstractItem::setTags(const QStringList& tags)
 
 void AbstractItem::showEvent(QShowEvent* event)
 {
-    QLabel* label = nameLabel();
-    if (firstShow && label && game) {
+    if (firstShow && nameLabel() && game) {
         firstShow = false;
-        const QString name = QString::fromStdString(game->name);
-        label->setToolTip(name);
-        label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->width(), Qt::TextSingleLine));
+        showName(QString::fromStdString(game->name));
     }
     QWidget::showEvent(event);
+}
+
+void AbstractItem::showName(const QString& name)
+{
+    QLabel* label = nameLabel();
+    label->setToolTip(name);
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->width(), Qt::TextSingleLine));
 }
 
 void AbstractItem::mouseReleaseEvent(QMouseEvent* event)

@@ -48,6 +48,8 @@ protected:
     // Called once by each tile constructor that has a button.
     void setProgressButton(ProgressButton* progressButton);
     db::Game* mutableGame() { return game.get(); }
+    // The name, elided to the name label's width, with the full name as tool tip.
+    void showName(const QString& name);
 
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;

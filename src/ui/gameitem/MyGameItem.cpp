@@ -174,8 +174,6 @@ void MyGameItem::on_btnRename_clicked()
         AppUtil2::error(tr("修改失败"), nullptr);
         return;
     }
-    ui->lblName->setToolTip(name);
-    ui->lblName->setText(
-        ui->lblName->fontMetrics().elidedText(name, Qt::ElideRight, ui->lblName->width(), Qt::TextSingleLine));
+    showName(name);
     AppUtil2::success(tr("修改成功"), nullptr);
 }

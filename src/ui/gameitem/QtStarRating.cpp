@@ -3,7 +3,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-QtStarRating::QtStarRating(QWidget* parent) : QWidget(parent) {}
+QtStarRating::QtStarRating(QWidget* parent)
+    : QWidget(parent), star(new QSvgRenderer(QStringLiteral(":/icon/ic_star.svg"), this))
+{
+}
 
 void QtStarRating::setCount(int value)
 {
@@ -21,7 +24,6 @@ void QtStarRating::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSvgRenderer star(QStringLiteral(":/icon/ic_star.svg"));
     for (int i = 0; i < count; ++i)
-        star.render(&painter, QRectF(16 * i, height() / 2 - 6, 12, 12));
+        star->render(&painter, QRectF(16 * i, height() / 2 - 6, 12, 12));
 }

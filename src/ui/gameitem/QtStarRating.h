@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QSvgRenderer;
+
 // A row of star icons, 16 px apart, for a game's rating. A press on it is taken
 // here and reaches neither the tile nor the list that holds it.
 class QtStarRating : public QWidget {
@@ -22,4 +24,5 @@ protected:
 
 private:
     int count = -1;
+    QSvgRenderer* star;
 };

@@ -253,7 +253,7 @@ void MyGameWidget::onBtnImportClicked()
 
 void MyGameWidget::on_btnScan_clicked()
 {
-    const auto overlay = LoadingWidget2::show(overlayParent(), QStringLiteral("扫描中..."));
+    const auto overlay = LoadingWidget2::show(overlayParent(), tr("扫描中..."));
     LibraryScan::rescan([&overlay](int done, int total) {
         overlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));
         processEventsOnce();
