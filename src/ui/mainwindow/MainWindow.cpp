@@ -46,7 +46,6 @@
 
 namespace {
 
-constexpr int kRestartCode = 773;
 constexpr int kUpdateCheckDelayMs = 5000;
 constexpr int kChainDelayMs = 10;
 constexpr uint64_t kFirstCatalogueGameId = 1000000;
@@ -160,8 +159,8 @@ void MainWindow::openSettingsBeforeStart()
     SettingDialog dialog(this);
     // A language or theme change restarts the program; the request is kept and
     // repeated once the program's event loop runs.
-    if (execBeforeEventLoop(dialog) == kRestartCode)
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(kRestartCode); });
+    if (execBeforeEventLoop(dialog) == OvUtil::kRestartCode)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(OvUtil::kRestartCode); });
 }
 
 void MainWindow::tidyDb()
@@ -354,7 +353,7 @@ void MainWindow::clearCacheAndRestart()
     helmkit::removeFilesIn(OvUtil::tmpDir);
     helmkit::removeFilesIn(OvUtil::cacheDir);
     SPDLOG_INFO("clear cache");
-    QCoreApplication::exit(kRestartCode);
+    QCoreApplication::exit(OvUtil::kRestartCode);
 }
 
 void MainWindow::onLeftNavItemChanged(int index)
