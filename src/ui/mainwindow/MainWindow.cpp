@@ -124,10 +124,10 @@ void MainWindow::installWindowAgent()
     framelessHelper = new FramelessHelper(this);
     framelessHelper->setDraggableMargins(3, 3, 3, 3);
     framelessHelper->setTitleBarHeight(ui->tbCtrl->height());
-    for (QWidget* item : {static_cast<QWidget*>(ui->tbCtrl->closeButton()), static_cast<QWidget*>(ui->tbCtrl->maxButton()),
-                          static_cast<QWidget*>(ui->tbCtrl->minButton()), static_cast<QWidget*>(ui->tbSearch),
-                          static_cast<QWidget*>(ui->tbGamepadTest), static_cast<QWidget*>(ui->tbAvatar)})
-        framelessHelper->addExcludeItem(item);
+    const QList<QWidget*> buttons{ui->tbCtrl->closeButton(), ui->tbCtrl->maxButton(), ui->tbCtrl->minButton(),
+                                  ui->tbSearch, ui->tbGamepadTest, ui->tbAvatar};
+    for (QWidget* button : buttons)
+        framelessHelper->addExcludeItem(button);
 }
 
 void MainWindow::checkRomPath()
