@@ -12,6 +12,19 @@ namespace milestones {
 
 namespace {
 
+// Appends "<name> <nanoseconds>" to the milestone file.
+void report(const char* name)
+{
+    static const QString path = qEnvironmentVariable("ORVANE_TEST_MILESTONES");
+    if (path.isEmpty())
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    QFile file(path);
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(QByteArray(name) + ' '
+                   + QByteArray::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + '\n');
+}
+
 // Reports once, in the event-loop turn after the first paint (the frame is then out).
 class FirstPaintWatcher : public QObject {
 public:
@@ -38,18 +51,6 @@ private:
 };
 
 } // namespace
-
-void report(const char* name)
-{
-    static const QString path = qEnvironmentVariable("ORVANE_TEST_MILESTONES");
-    if (path.isEmpty())
-        return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    QFile file(path);
-    if (file.open(QIODevice::Append | QIODevice::Text))
-        file.write(QByteArray(name) + ' '
-                   + QByteArray::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + '\n');
-}
 
 void reportFirstPaint(QWidget* widget, const char* name)
 {

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kRestartCode = 773;
-
 // Test hook: ORVANE_TEST_EXIT_CODE=<n> ends the event loop with code n as soon as it
 // runs, so that the tests can drive a normal end and a restart (773) of the real
 // program. The variable is removed at once, so a restarted copy runs normally.
@@ -113,7 +111,7 @@ int main(int argc, char** argv)
     window.endStartupChain();
     OvUtil::release();
     SPDLOG_INFO("over");
-    if (rc == kRestartCode) {
+    if (rc == OvUtil::kRestartCode) {
         window.closeInstanceSocket();
         helmkit::releaseInstanceMutex();
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

@@ -57,6 +57,10 @@ public:
     // Frees the application-wide objects in a safe order and ends a game still running.
     static void release();
 
+    // The exit code with which the event loop asks main() to start a new copy of the
+    // program (a new language or theme, a cleared cache).
+    static constexpr int kRestartCode = 773;
+
     // Ends the game process a launch is waiting for, if any, and clears it.
     static void terminateGameProcess();
 

@@ -46,7 +46,6 @@
 
 namespace {
 
-constexpr int kRestartCode = 773;
 constexpr int kUpdateCheckDelayMs = 5000;
 constexpr int kChainDelayMs = 10;
 constexpr uint64_t kFirstCatalogueGameId = 1000000;
@@ -125,10 +124,10 @@ void MainWindow::installWindowAgent()
     framelessHelper = new FramelessHelper(this);
     framelessHelper->setDraggableMargins(3, 3, 3, 3);
     framelessHelper->setTitleBarHeight(ui->tbCtrl->height());
-    for (QWidget* item : {static_cast<QWidget*>(ui->tbCtrl->closeButton()), static_cast<QWidget*>(ui->tbCtrl->maxButton()),
-                          static_cast<QWidget*>(ui->tbCtrl->minButton()), static_cast<QWidget*>(ui->tbSearch),
-                          static_cast<QWidget*>(ui->tbGamepadTest), static_cast<QWidget*>(ui->tbAvatar)})
-        framelessHelper->addExcludeItem(item);
+    const QList<QWidget*> buttons{ui->tbCtrl->closeButton(), ui->tbCtrl->maxButton(), ui->tbCtrl->minButton(),
+                                  ui->tbSearch, ui->tbGamepadTest, ui->tbAvatar};
+    for (QWidget* button : buttons)
+        framelessHelper->addExcludeItem(button);
 }
 
 void MainWindow::checkRomPath()
@@ -160,8 +159,8 @@ void MainWindow::openSettingsBeforeStart()
     SettingDialog dialog(this);
     // A language or theme change restarts the program; the request is kept and
     // repeated once the program's event loop runs.
-    if (execBeforeEventLoop(dialog) == kRestartCode)
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(kRestartCode); });
+    if (execBeforeEventLoop(dialog) == OvUtil::kRestartCode)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(OvUtil::kRestartCode); });
 }
 
 void MainWindow::tidyDb()
@@ -354,7 +353,7 @@ void MainWindow::clearCacheAndRestart()
     helmkit::removeFilesIn(OvUtil::tmpDir);
     helmkit::removeFilesIn(OvUtil::cacheDir);
     SPDLOG_INFO("clear cache");
-    QCoreApplication::exit(kRestartCode);
+    QCoreApplication::exit(OvUtil::kRestartCode);
 }
 
 void MainWindow::onLeftNavItemChanged(int index)

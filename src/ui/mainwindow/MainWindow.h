@@ -28,12 +28,13 @@ struct GameList;
 // The program's one top-level window: the navigation column, a title bar of its own
 // (search, user popup, gamepad test, the window buttons) and the stack of the four
 // pages (the home page is built right after the first show, the search and
-// my-games pages on their first visit). It makes the signal hub, checks the download folder, tidies the library,
-// continues the download task ids, runs the start-up chain behind a loading
-// placeholder (with a retry page), turns failed downloads into error toasts and
-// carries the get, download and launch flow behind every game button. A later copy
-// of the program asks it, through the per-user local socket, to come to the front.
-// With the setting IsTray closing it only hides it to the tray.
+// my-games pages on their first visit). It makes the signal hub, checks the
+// download folder, tidies the library, continues the download task ids, runs the
+// start-up chain behind a loading placeholder (with a retry page), turns failed
+// downloads into error toasts and carries the get, download and launch flow behind
+// every game button. A later copy of the program asks it, through the per-user
+// local socket, to come to the front. With the setting IsTray closing it only hides
+// it to the tray.
 //
 // GUI thread only; the start-up chain runs on the placeholder's worker thread.
 class MainWindow : public QMainWindow, public GameFlow {

@@ -27,16 +27,15 @@
 
 namespace {
 
-constexpr int kRestartCode = 773;
 const wchar_t* const kAutoStartName = L"Orvane";
 
 // Ends the event loops running now with the restart code, and the main loop too when
 // it has not started yet (the dialog may be open before it runs).
 void restartProgram()
 {
-    QCoreApplication::exit(kRestartCode);
+    QCoreApplication::exit(OvUtil::kRestartCode);
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(kRestartCode); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [] { QCoreApplication::exit(OvUtil::kRestartCode); }, Qt::QueuedConnection);
 }
 
 } // namespace
