@@ -115,6 +115,8 @@ void OvUtil::release()
     // A game still running (the tray's quit skips the window's close) ends first:
     // the pool below waits for its launch job, which waits for the game.
     terminateGameProcess();
+    // Pictures still downloading stop while the process is whole.
+    ImageLoader::shutdown();
     // Then the pool: its jobs (waiting requests, a game launch) use the rest.
     delete threadPool;
     threadPool = nullptr;

@@ -258,6 +258,22 @@ TEST_F(ImageLoaderTest, ADownloadGivenUpByItsItemIsNoFailure)
     EXPECT_TRUE(errors().empty()) << errors().front().second;
 }
 
+// At exit the program stops the downloads still running before its statics go: the
+// registry is emptied, nothing is reported, and a later request downloads afresh.
+TEST_F(ImageLoaderTest, ShutdownStopsTheRunningDownloads)
+{
+    const std::string url = server_.url("/slow.png");
+    auto first = request(url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.requests("/slow.png") == 1; }, 5000));
+    ImageLoader::shutdown();
+    settle();
+    EXPECT_TRUE(first->isEmpty());
+    EXPECT_TRUE(errors().empty());
+
+    EXPECT_TRUE(arrives(request(url)));
+    EXPECT_EQ(server_.requests("/slow.png"), 2);
+}
+
 TEST_F(ImageLoaderTest, OnlyWebAddressesAndResourcesAreLoaded)
 {
     QDirIterator resources(":/", QDir::Files, QDirIterator::Subdirectories);

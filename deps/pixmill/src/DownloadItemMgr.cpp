@@ -10,9 +10,19 @@ DownloadItemMgr* DownloadItemMgr::instance()
 
 DownloadItemMgr::~DownloadItemMgr()
 {
-    // Requests still registered at exit (failed or under way) stop their downloads here,
-    // before the cache state they use goes away.
-    qDeleteAll(items_);
+    // Requests still registered at exit (failed or under way) stop their downloads here
+    // unless ImageLoader::shutdown did already, before the cache state they use goes away.
+    stopAll();
+}
+
+void DownloadItemMgr::stopAll()
+{
+    QMap<std::string, DownloadItem*> items;
+    {
+        std::lock_guard lock(mutex_);
+        items.swap(items_);
+    }
+    qDeleteAll(items);
 }
 
 DownloadItem* DownloadItemMgr::findItem(const std::string& url) const

@@ -19,6 +19,9 @@ public:
     DownloadItem* findItem(const std::string& url) const;
     // Registers the item under its address unless the address has one already.
     bool addItem(DownloadItem* item);
+    // Deletes every registered item: each gives up its download and waits for its
+    // worker.
+    void stopAll();
 
 private:
     DownloadItemMgr() = default;

@@ -83,4 +83,9 @@ DownloadItem* load(std::string url)
     return item;
 }
 
+void shutdown()
+{
+    DownloadItemMgr::instance()->stopAll();
+}
+
 } // namespace ImageLoader
