@@ -552,6 +552,37 @@
     </message>
 </context>
 <context>
+    <name>LibraryNotice</name>
+    <message>
+        <source>游戏库数据库是只读的，更改无法保存：%1</source>
+        <translation>The game library database is read-only; changes cannot be saved: %1</translation>
+    </message>
+    <message>
+        <source>游戏库数据库正被另一个程序占用，请关闭该程序后重试：%1</source>
+        <translation>The game library database is in use by another program; close that program and try again: %1</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，游戏库数据库无法保存更改：%1</source>
+        <translation>No space left on the disk; the game library database cannot save changes: %1</translation>
+    </message>
+    <message>
+        <source>游戏库数据库已损坏，请重新打开软件以新建游戏库（原文件会保留）：%1</source>
+        <translation>The game library database is damaged; restart Orvane to start a new library (the old file is kept): %1</translation>
+    </message>
+    <message>
+        <source>无法使用游戏库数据库 %1（%2）</source>
+        <translation>Cannot use the game library database %1 (%2)</translation>
+    </message>
+    <message>
+        <source>游戏库数据库是只读的：
+%1
+可以浏览和启动游戏，但对游戏库的更改不会被保存。</source>
+        <translation>The game library database is read-only:
+%1
+You can browse and play games, but changes to your library will not be saved.</translation>
+    </message>
+</context>
+<context>
     <name>LibraryScan</name>
     <message>
         <source>写入游戏库失败</source>
@@ -728,10 +759,6 @@
         <translation>Delete “%1”?</translation>
     </message>
     <message>
-        <source>游戏目录不在下载目录中，未删除</source>
-        <translation>The game&apos;s folder is outside the download folder; nothing was deleted</translation>
-    </message>
-    <message>
         <source>删除游戏文件失败</source>
         <translation>Could not delete the game&apos;s files</translation>
     </message>
@@ -754,6 +781,14 @@
     <message>
         <source>修改成功</source>
         <translation>Renamed</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
+        <translation>The game was removed from the library; its files lie outside the current download folder and were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>
+        <translation>The game was removed from the library; its folder holds other games, so the files were kept: %1</translation>
     </message>
 </context>
 <context>
@@ -1177,6 +1212,12 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
         <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库。
+%1</source>
+        <translation>Cannot open the game library database.
+%1</translation>
     </message>
 </context>
 <context>

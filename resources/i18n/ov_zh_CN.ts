@@ -552,6 +552,35 @@
     </message>
 </context>
 <context>
+    <name>LibraryNotice</name>
+    <message>
+        <source>游戏库数据库是只读的，更改无法保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏库数据库正被另一个程序占用，请关闭该程序后重试：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，游戏库数据库无法保存更改：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏库数据库已损坏，请重新打开软件以新建游戏库（原文件会保留）：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法使用游戏库数据库 %1（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏库数据库是只读的：
+%1
+可以浏览和启动游戏，但对游戏库的更改不会被保存。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LibraryScan</name>
     <message>
         <source>写入游戏库失败</source>
@@ -728,10 +757,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>游戏目录不在下载目录中，未删除</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>删除游戏文件失败</source>
         <translation type="unfinished"></translation>
     </message>
@@ -753,6 +778,14 @@
     </message>
     <message>
         <source>修改成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1171,6 +1204,11 @@
     </message>
     <message>
         <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法打开游戏库数据库。
+%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

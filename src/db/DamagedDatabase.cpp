@@ -1,10 +1,8 @@
 #include "db/DamagedDatabase.h"
 
-#include "db/storage/SqliteError.h"
+#include "db/StorageFailure.h"
 
 #include <helmkit/files.h>
-
-#include <sqlite3.h>
 
 #include <ctime>
 
@@ -30,10 +28,7 @@ constexpr const wchar_t* kCompanions[] = {L"-journal", L"-wal", L"-shm"};
 
 bool isDamagedDatabase(const std::system_error& error)
 {
-    if (error.code().category() != storage::sqliteCategory())
-        return false;
-    const int primary = error.code().value() & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return storageFailureOf(error) == StorageFailure::Damaged;
 }
 
 std::wstring moveDamagedDatabaseAside(const std::wstring& dbPath)

@@ -60,6 +60,9 @@ std::wstring DbUtil::init(const std::wstring& dbPath)
             storage.reset();
             storage = std::make_unique<db::storage::Storage>(path);
         }
+        // Schema sync reads only the schema: damage in a table's pages would
+        // otherwise surface later, in the middle of the program's start.
+        storage->connection().checkIntegrity();
         storage->sync_schema<db::Emulator, db::DownloadTask, db::Game>();
     };
     try {
@@ -77,6 +80,18 @@ std::wstring DbUtil::init(const std::wstring& dbPath)
         open();
         return aside;
     }
+}
+
+std::wstring DbUtil::path()
+{
+    std::lock_guard lock(dbMutex());
+    const auto& storage = storageObject();
+    return storage ? helmkit::utf8ToWide(storage->path()) : std::wstring();
+}
+
+bool DbUtil::isReadOnly()
+{
+    return storage()->connection().isReadOnly();
 }
 
 StorageAccess DbUtil::storage()

@@ -17,13 +17,20 @@
 class DbUtil {
 public:
     // Opens the database file at dbPath (created when absent; its folder must
-    // exist) and brings the tables "Emulator", "DownloadTask" and "Game" up to
-    // date, keeping every row. Must run before any other operation. A file that is
-    // not a database, or is damaged, is moved aside and a new library made in its
-    // place: the result is then where the old file went, else empty. Another
-    // process holding the file locked is waited for a few seconds. Every other
-    // failure throws std::system_error.
+    // exist), reads every page of it and brings the tables "Emulator",
+    // "DownloadTask" and "Game" up to date, keeping every row. Must run before any
+    // other operation. A file that is not a database, or is damaged anywhere, is
+    // moved aside and a new library made in its place: the result is then where the
+    // old file went, else empty. Another process holding the file locked is waited
+    // for a few seconds. Every other failure throws std::system_error.
     static std::wstring init(const std::wstring& dbPath);
+
+    // The file init opened; empty before init.
+    static std::wstring path();
+
+    // True when the file could be opened for reading only (write-protected, or on
+    // a read-only file system): every write then throws.
+    static bool isReadOnly();
 
     // The storage, locked for the lifetime of the returned handle. Throws
     // std::logic_error before init.

@@ -96,6 +96,8 @@ int main(int argc, char** argv)
     OvUtil::loadTranslator(OvUtil::config->NextLang);
     qRegisterMetaType<DownloadInfo>();
     qRegisterMetaType<apifox::Game>();
+    // Before the first message the start may show, so that tests can answer it.
+    automation::listenIfRequested();
     if (!StartupChecks::openLibrary(OvUtil::dataDir + L"/orvane.db", showNotice, showFatal))
         return 1;
     Handler::init();
@@ -105,7 +107,6 @@ int main(int argc, char** argv)
     milestones::reportFirstPaint(&window, "shown");
     window.show();
     applyTestExitCode();
-    automation::listenIfRequested();
     int rc = app.exec();
 
     window.endStartupChain();

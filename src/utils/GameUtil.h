@@ -26,6 +26,22 @@ public:
         ErrorToast showError;
     };
 
+    // What removing a game from the library may do with the game's folder.
+    enum class FolderRemoval {
+        Delete,      // the game's own folder: deleted together with the row
+        KeepOutside, // outside the download folder (which has moved since, say)
+        KeepShared,  // a folder that holds other games: the download folder, its
+                     // LocalGame folder, a platform folder, or one that is or holds
+                     // another row's folder or ROM files
+    };
+
+    // Decides for game, given the library's rows (the game's own row among them or
+    // not) and the download folder romPath. Only a game's own folder is deleted: one
+    // at least two levels below romPath (three below its LocalGame folder), links
+    // resolved, that neither is nor holds another row's folder or ROM files.
+    static FolderRemoval folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
+                                       const std::wstring& romPath);
+
     // Imported games take the ids 1 to lastLocalGameId; catalogue games lie above.
     static constexpr uint64_t lastLocalGameId = 999999;
 

@@ -1,6 +1,7 @@
 #include "utils/OvApplication.h"
 
 #include "utils/AppUtil2.h"
+#include "utils/LibraryNotice.h"
 #include "utils/SpdlogUtil.h"
 
 #include <exception>
@@ -18,7 +19,8 @@ bool OvApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         SPDLOG_ERROR("{} left event {} of {} unhandled: {}", typeid(e).name(), static_cast<int>(event->type()),
                      receiver->metaObject()->className(), e.what());
-        AppUtil2::error(tr("操作失败，请稍后重试。"));
+        if (!LibraryNotice::report(e))
+            AppUtil2::error(tr("操作失败，请稍后重试。"));
     }
     return false;
 }

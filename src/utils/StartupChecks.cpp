@@ -1,6 +1,7 @@
 #include "utils/StartupChecks.h"
 
 #include "db/DbUtil.h"
+#include "utils/LibraryNotice.h"
 #include "utils/SpdlogUtil.h"
 
 #include <helmkit/strings.h>
@@ -15,12 +16,23 @@ bool StartupChecks::openLibrary(const std::wstring& dbPath, const Tell& notice, 
         if (!aside.empty()) {
             notice(tr("游戏库数据库已损坏，无法读取。原文件已移至\n%1\n并已新建一个空的游戏库。")
                        .arg(QString::fromStdWString(aside)));
+        } else if (DbUtil::isReadOnly()) {
+            SPDLOG_WARN("the library database {} is read-only", helmkit::wideToUtf8(dbPath));
+            notice(LibraryNotice::readOnlyAtStart(dbPath));
+            // Told now: the writes that fail later in the background stay quiet.
+            LibraryNotice::markTold(db::StorageFailure::ReadOnly);
         }
         return true;
     } catch (const std::exception& error) {
         SPDLOG_ERROR("cannot open the library database {}: {}", helmkit::wideToUtf8(dbPath), error.what());
-        fatal(tr("无法打开游戏库数据库\n%1\n（%2）。\n请检查磁盘空间和文件权限，然后重新打开软件。")
-                  .arg(path, QString::fromUtf8(error.what())));
+        const db::StorageFailure failure = db::storageFailureOf(error);
+        if (failure == db::StorageFailure::ReadOnly || failure == db::StorageFailure::Busy
+            || failure == db::StorageFailure::Full) {
+            fatal(tr("无法打开游戏库数据库。\n%1").arg(LibraryNotice::cause(error, dbPath)));
+        } else {
+            fatal(tr("无法打开游戏库数据库\n%1\n（%2）。\n请检查磁盘空间和文件权限，然后重新打开软件。")
+                      .arg(path, QString::fromUtf8(error.what())));
+        }
         return false;
     }
 }

@@ -16,8 +16,9 @@ public:
     using Tell = std::function<void(const QString& text)>;
 
     // Opens the library database at dbPath. A damaged file that was moved aside is
-    // told once through notice (with where it went); any failure to open a library
-    // is told through fatal and gives false: the program must not go on.
+    // told once through notice (with where it went), and so is a library that could
+    // only be opened for reading; any failure to open a library is told through
+    // fatal, with its cause in words, and gives false: the program must not go on.
     static bool openLibrary(const std::wstring& dbPath, const Tell& notice, const Tell& fatal);
 
     // The single-instance lock could not be taken for the reason given: another copy

@@ -4,12 +4,15 @@
 
 #include "db/DbUtil.h"
 #include "db/storage/Connection.h"
+#include "db/storage/Storage.h"
+#include "db/Tables.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -27,6 +30,31 @@ std::string randomBytes(std::size_t size)
     std::string bytes(size, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
+    return bytes;
+}
+
+// A library whose Game table spans many pages, with 100 bytes zeroed at a page in the
+// middle of the file: its schema reads as sound, a scan of the table does not.
+std::string libraryWithADamagedTablePage()
+{
+    testsupport::TempDir dir;
+    const std::string path = (dir / "orvane.db").string();
+    {
+        db::storage::Storage library(path);
+        library.sync_schema<db::Emulator, db::DownloadTask, db::Game>();
+        auto transaction = library.transaction();
+        for (uint64_t id = 1; id <= 2000; ++id) {
+            db::Game game;
+            game.id = id;
+            game.name = "Game " + std::to_string(id) + std::string(200, 'x');
+            game.filenames = {"game.nes"};
+            library.replace(game);
+        }
+        transaction.commit();
+    }
+    std::string bytes = testsupport::readFile(path);
+    constexpr std::size_t kPage = 4096;
+    std::fill_n(bytes.begin() + static_cast<long>(bytes.size() / 2 / kPage * kPage), 100, '\0');
     return bytes;
 }
 
@@ -80,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     Start, DamagedLibrary,
     ::testing::Values(DamagedCase{"RandomBytes", randomBytes(20000), ""},
                       DamagedCase{"TextFile", "orvane library\n", ""},
-                      DamagedCase{"WithAWriteAheadLog", randomBytes(4096), randomBytes(512)}),
+                      DamagedCase{"WithAWriteAheadLog", randomBytes(4096), randomBytes(512)},
+                      DamagedCase{"DamagedTablePage", libraryWithADamagedTablePage(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LockedLibrary, ABriefLockByAnotherConnectionIsWaitedOut)

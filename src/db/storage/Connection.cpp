@@ -56,6 +56,20 @@ void Connection::execute(const std::string& sql)
         throwSqliteError(db_, rc, "execute");
 }
 
+bool Connection::isReadOnly() const
+{
+    return sqlite3_db_readonly(db_, "main") == 1;
+}
+
+void Connection::checkIntegrity()
+{
+    // The first problem found is enough to know the file is damaged.
+    Statement check = prepare("PRAGMA integrity_check(1)");
+    const std::string verdict = check.step() ? check.columnText(0) : std::string();
+    if (verdict != "ok")
+        throw std::system_error(SQLITE_CORRUPT, sqliteCategory(), "integrity check: " + verdict);
+}
+
 std::string quoteIdentifier(std::string_view name)
 {
     std::string quoted = "\"";

@@ -53,6 +53,14 @@ public:
     // Runs SQL text without parameters (schema statements, transaction control).
     void execute(const std::string& sql);
 
+    // True when SQLite could open the file for reading only (a write-protected file,
+    // a read-only file system): every write then fails with SQLITE_READONLY.
+    bool isReadOnly() const;
+
+    // Reads every page of the file. Throws std::system_error with SQLITE_CORRUPT
+    // when SQLite finds the file damaged, the result of the check as its message.
+    void checkIntegrity();
+
 private:
     std::string path_;
     sqlite3* db_ = nullptr;

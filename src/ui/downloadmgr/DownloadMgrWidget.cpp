@@ -158,9 +158,10 @@ void DownloadMgrWidget::loadPage(int index)
 
 void DownloadMgrWidget::showRows(int index)
 {
-    ui->lstDownload->clear();
+    // Read before clearing: a library that cannot be read now leaves the rows shown.
     std::vector<db::DownloadTask> rows;
     DbUtil::getDownloadTasks(rows, index, kPageSize);
+    ui->lstDownload->clear();
     for (const auto& row : rows)
         addItem(toDownloadInfo(row));
 }

@@ -7,6 +7,7 @@
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/GameUtil.h"
+#include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 
@@ -18,34 +19,16 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
-
-#include <filesystem>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// True when folder lies strictly below base, links resolved.
-bool liesBelow(const std::wstring& folder, const std::wstring& base)
+// After the current event, so that the warning shows over the page's toast that
+// announces the removal.
+void warnLater(const QString& text)
 {
-    if (folder.empty() || base.empty())
-        return false;
-    const fs::path relative = fs::path(folder).lexically_normal().lexically_relative(fs::path(base).lexically_normal());
-    return !relative.empty() && helmkit::confinedPath(base, relative.wstring()).has_value();
-}
-
-// A game folder may be deleted only below RomPath, and inside the LocalGame folder
-// only below it, never the shared folders themselves.
-bool isDeletableGameFolder(const std::wstring& folder)
-{
-    if (!OvUtil::config)
-        return false;
-    const std::wstring romPath = OvUtil::config->RomPath;
-    const std::wstring localPath = OvUtil::config->localGamePath();
-    if (!liesBelow(folder, romPath))
-        return false;
-    return fs::path(folder).lexically_normal() != fs::path(localPath).lexically_normal();
+    QTimer::singleShot(0, qApp, [text] { AppUtil2::warning(text, nullptr); });
 }
 
 } // namespace
@@ -133,19 +116,40 @@ void MyGameItem::on_btnRemove_clicked()
 bool MyGameItem::removeGame()
 {
     const db::Game& game = *dbGame();
+    // The row goes first: when the library cannot be written, the files stay too.
+    std::vector<db::Game> rows;
+    try {
+        DbUtil::getAll(rows);
+        DbUtil::storage()->remove<db::Game>(game.id);
+    } catch (const std::exception& e) {
+        // The user asked for this removal: its failure is told every time, with its cause.
+        SPDLOG_ERROR("remove game {} failed: {}", game.id, e.what());
+        const QString cause = LibraryNotice::cause(e, DbUtil::path());
+        AppUtil2::error(cause.isEmpty() ? tr("删除游戏记录失败") : cause, nullptr);
+        return false;
+    }
     const std::wstring folder = helmkit::utf8ToWide(game.save_menu);
-    if (!isDeletableGameFolder(folder)) {
-        SPDLOG_WARN("game folder {} lies outside the game folders, not deleted", game.save_menu);
-        AppUtil2::error(tr("游戏目录不在下载目录中，未删除"), nullptr);
-        return false;
+    if (game.save_menu.empty() || !helmkit::exists(folder))
+        return true;
+    std::wstring romPath;
+    {
+        std::lock_guard lock(OvUtil::config->mutex);
+        romPath = OvUtil::config->RomPath;
     }
-    if (helmkit::exists(folder) && !helmkit::removePath(folder)) {
-        AppUtil2::error(tr("删除游戏文件失败"), nullptr);
-        return false;
-    }
-    if (!DbUtil::remove<db::Game>(game.id)) {
-        AppUtil2::error(tr("删除游戏记录失败"), nullptr);
-        return false;
+    const QString shown = QString::fromStdString(game.save_menu);
+    switch (GameUtil::folderRemoval(game, rows, romPath)) {
+    case GameUtil::FolderRemoval::Delete:
+        if (!helmkit::removePath(folder))
+            AppUtil2::error(tr("删除游戏文件失败"), nullptr);
+        break;
+    case GameUtil::FolderRemoval::KeepOutside:
+        SPDLOG_WARN("game folder {} lies outside the download folder, kept", game.save_menu);
+        warnLater(tr("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1").arg(shown));
+        break;
+    case GameUtil::FolderRemoval::KeepShared:
+        SPDLOG_WARN("game folder {} holds other games, kept", game.save_menu);
+        warnLater(tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1").arg(shown));
+        break;
     }
     return true;
 }

@@ -8,8 +8,9 @@ class MyGameItem;
 
 // The tile of the my-games page: cover with remove, open-folder and rename buttons
 // (rename only for imported games), name and the launch button. A removal deletes
-// the game's folder and its library row and announces it through
-// SignalMgr::gameRemoved; it deletes a folder only when it lies below RomPath.
+// the game's library row and announces it through SignalMgr::gameRemoved; it
+// deletes the game's folder too when that is the game's own folder below RomPath
+// (GameUtil::folderRemoval), and otherwise keeps the files with a warning toast.
 class MyGameItem : public AbstractItem {
     Q_OBJECT
 
@@ -31,8 +32,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Deletes the game's folder and row; false, with an error toast, when either is
-    // still there afterwards or the folder lies outside the game folders.
+    // Deletes the game's row, then its folder where it may; false, with the cause
+    // told, when the row could not be deleted (nothing is deleted then).
     bool removeGame();
     QString fullName() const;
 

@@ -20,6 +20,7 @@
 #include "utils/DownloadMgr.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/GameUtil.h"
+#include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/moduleutil.h"
@@ -64,6 +65,24 @@ void provideDialogServices()
     services.clientApiBaseUrl = QString::fromStdString(clientApiBaseUrl);
 }
 
+// A library that cannot be read or written right now (held by another program,
+// read-only) is told once, and the start goes on with what it could do.
+void tellLibraryFailure(const std::exception& error, const char* step)
+{
+    if (!LibraryNotice::report(error))
+        SPDLOG_ERROR("{} failed: {}", step, error.what());
+}
+
+int64_t largestStoredTaskId()
+{
+    try {
+        return DbUtil::getMaxDownloadTaskId();
+    } catch (const std::exception& e) {
+        tellLibraryFailure(e, "reading the download list");
+        return 0;
+    }
+}
+
 QShortcut* windowShortcut(const QKeySequence& keys, QWidget* window)
 {
     auto* shortcut = new QShortcut(keys, window);
@@ -95,7 +114,7 @@ MainWindow::MainWindow(QWidget* parent)
     installWindowAgent();
     // Before anything can make a download task (the settings dialog that the folder
     // check may open can), so new tasks continue the ids of the stored ones.
-    OvUtil::downloadMgr->taskIdCounter = static_cast<int>(DbUtil::getMaxDownloadTaskId());
+    OvUtil::downloadMgr->taskIdCounter = static_cast<int>(largestStoredTaskId());
     checkRomPath();
     tidyDb();
     initView();
@@ -163,8 +182,10 @@ void MainWindow::openSettingsBeforeStart()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(OvUtil::kRestartCode); });
 }
 
+// The whole tidy-up is one try block: a library that cannot be read or written now
+// leaves it undone, never the start.
 void MainWindow::tidyDb()
-{
+try {
     std::vector<db::Emulator> emulators;
     DbUtil::getAll(emulators);
     for (db::Emulator& emulator : emulators) {
@@ -205,6 +226,8 @@ void MainWindow::tidyDb()
             DbUtil::remove<db::Game>(game.id);
         }
     }
+} catch (const std::exception& e) {
+    tellLibraryFailure(e, "tidying the library");
 }
 
 void MainWindow::initView()

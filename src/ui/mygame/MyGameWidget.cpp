@@ -151,9 +151,11 @@ void MyGameWidget::sortGames(std::vector<db::Game>& games, bool byName, bool des
 
 void MyGameWidget::reloadList()
 {
-    ui->lstMyGame->clear();
+    // Read before clearing: a library that cannot be read now leaves the tiles shown.
     std::vector<db::Game> games;
-    if (!DbUtil::getInstalledGames(games))
+    const bool any = DbUtil::getInstalledGames(games);
+    ui->lstMyGame->clear();
+    if (!any)
         return;
     QAbstractButton* order = ui->bgOrder->checkedButton();
     sortGames(games, order == ui->btnOrderByName, orderDescending.value(order, true),

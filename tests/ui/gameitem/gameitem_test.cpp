@@ -207,22 +207,38 @@ struct RemovalCase {
     // The game's folder, relative to the test folder; "@rom/..." lies below RomPath.
     const char* folder;
     int type;
-    bool removed;
+    bool filesDeleted;
+    // Another library row's folder, in the same notation; empty: none.
+    const char* otherRowFolder = "";
 };
+
+fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
+{
+    return folder.rfind("@rom/", 0) == 0 ? romPath / folder.substr(5) : dir / folder;
+}
 
 class TileRemoval : public LibraryTile, public ::testing::WithParamInterface<RemovalCase> {};
 
-TEST_P(TileRemoval, DeletesOnlyAFolderBelowTheGameFolders)
+// The row always goes; the files only where the folder is the game's own.
+TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
 {
     const RemovalCase& c = GetParam();
-    std::string folder = c.folder;
-    const fs::path path = folder.rfind("@rom/", 0) == 0 ? romPath() / folder.substr(5) : dir / folder;
+    const fs::path path = casePath(c.folder, romPath(), dir.path());
     fs::create_directories(dir / "outside");
     std::ofstream(dir / "outside" / "precious") << "x";
     fs::create_directories(romPath() / "FC");
     fs::create_directory_symlink(dir / "outside", romPath() / "FC" / "linked");
     fs::create_directories(path);
     std::ofstream(path / "keep.me") << "x";
+    // Games of the same platform beside it, one of them in the library.
+    const fs::path neighbour = romPath() / "LocalGame" / "FC" / "0000007";
+    fs::create_directories(neighbour);
+    std::ofstream(neighbour / "neighbour.nes") << "x";
+    if (*c.otherRowFolder) {
+        db::Game other = storeGame(7, "Neighbour", 2);
+        other.save_menu = gamepage::utf8(casePath(c.otherRowFolder, romPath(), dir.path()));
+        DbUtil::storage()->replace(other);
+    }
 
     db::Game game = storeGame(kGame, "Contra", c.type);
     game.save_menu = gamepage::utf8(path);
@@ -232,15 +248,18 @@ TEST_P(TileRemoval, DeletesOnlyAFolderBelowTheGameFolders)
     QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
 
     remove(tile);
+    QCoreApplication::processEvents();
 
-    EXPECT_EQ(removed.count(), c.removed ? 1 : 0);
-    EXPECT_EQ(rowExists(kGame), !c.removed);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(rowExists(kGame));
+    EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0');
     EXPECT_TRUE(fs::exists(dir / "outside" / "precious"));
-    if (c.removed) {
+    EXPECT_TRUE(fs::exists(neighbour / "neighbour.nes"));
+    if (c.filesDeleted) {
         EXPECT_FALSE(fs::exists(path));
     } else {
         EXPECT_TRUE(fs::exists(path / "keep.me"));
-        EXPECT_NE(log().find("E | "), std::string::npos) << "an error toast";
+        EXPECT_NE(log().find("W | "), std::string::npos) << "a warning toast";
     }
 }
 
@@ -251,6 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"outside_rom_path", "outside", 2, false},
                       RemovalCase{"rom_path_itself", "@rom/", 2, false},
                       RemovalCase{"local_game_folder_itself", "@rom/LocalGame", 2, false},
+                      RemovalCase{"platform_folder", "@rom/FC", 1, false},
+                      RemovalCase{"local_platform_folder", "@rom/LocalGame/FC", 2, false},
+                      RemovalCase{"holds_another_rows_folder", "@rom/LocalGame/FC/0000042", 2, false,
+                                  "@rom/LocalGame/FC/0000042/inner"},
+                      RemovalCase{"shared_with_another_row", "@rom/LocalGame/FC/0000042", 2, false,
+                                  "@rom/LocalGame/FC/0000042"},
+                      RemovalCase{"another_row_elsewhere", "@rom/LocalGame/FC/0000042", 2, true,
+                                  "@rom/LocalGame/FC/0000007"},
                       RemovalCase{"dot_dot_out_of_rom_path", "@rom/FC/../../outside", 2, false},
                       RemovalCase{"link_out_of_rom_path", "@rom/FC/linked", 2, false}),
     [](const auto& info) { return std::string(info.param.name); });

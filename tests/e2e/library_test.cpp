@@ -1,0 +1,367 @@
+// The user's library as the real program meets it when its rows or its file are not
+// what a fresh start makes: rows whose folders are shared or lie outside the download
+// folder, a library file with a damaged page, a file held locked by another program
+// and one that can only be read. Screenshots of each step land in the build folder's
+// e2e-screenshots.
+
+#include "e2e_fixture.h"
+
+#include <QJsonDocument>
+
+#include <sqlite3.h>
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::isVisible;
+
+// The library's tables as the program declares them.
+constexpr const char* kSchema = R"(
+CREATE TABLE "Emulator" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL, "version" TEXT NOT NULL,
+  "download_url" TEXT NOT NULL, "update_time" TEXT NOT NULL, "desc" TEXT NOT NULL, "installed" INTEGER NOT NULL,
+  "emu_type" INTEGER NOT NULL, "bit" INTEGER NOT NULL, "executes" BLOB NOT NULL, "execute_param" TEXT NOT NULL,
+  "config_type" INTEGER NOT NULL, "key_configs" TEXT NOT NULL, "set_configs" TEXT NOT NULL,
+  "dependencies" BLOB NOT NULL);
+CREATE TABLE "DownloadTask" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL,
+  "downloaded_size" INTEGER NOT NULL, "total_size" INTEGER NOT NULL, "status" INTEGER NOT NULL,
+  "ico" TEXT NOT NULL, "item_type" INTEGER NOT NULL, "tid" INTEGER NOT NULL);
+CREATE TABLE "Game" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL, "size" TEXT NOT NULL,
+  "icon" TEXT NOT NULL, "save_menu" TEXT NOT NULL, "filenames" BLOB NOT NULL, "emu_type" INTEGER NOT NULL,
+  "type" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "installed" INTEGER NOT NULL DEFAULT 1,
+  "lang" INTEGER NOT NULL);
+)";
+
+// An imported FC game: its row and, where rom is not empty, its ROM file.
+struct GameRow {
+    int id;
+    std::string name;
+    fs::path folder;
+    std::string rom;
+    int updateTime; // the my-games page lists the newest first
+};
+
+bool exec(sqlite3* db, const std::string& sql)
+{
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string integrityOf(const fs::path& database)
+{
+    sqlite3* db = nullptr;
+    std::string verdict;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK
+            && sqlite3_step(check) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        else
+            verdict = sqlite3_errmsg(db);
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+int gameRows(const fs::path& database)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Game", -1, &query, nullptr) == SQLITE_OK
+            && sqlite3_step(query) == SQLITE_ROW)
+            count = sqlite3_column_int(query, 0);
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class Library : public e2e::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // No update offer comes in between.
+        dir.write(relative(orvane.dataDir() / "orvane.cfg"), "[Set]\nCheckUpdate=0\n");
+        fs::create_directories(games());
+    }
+
+    fs::path relative(const fs::path& path) const { return path.lexically_relative(dir.path()); }
+    fs::path games() const { return dir / "home" / "Games"; }
+    fs::path database() const { return orvane.dataDir() / "orvane.db"; }
+    std::string log() const { return testsupport::readFilesInOrder(orvane.dataDir() / "logs"); }
+
+    // The library file with these games, and their ROM files.
+    void writeLibrary(const std::vector<GameRow>& rows, int fillerRows = 0)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+        ASSERT_TRUE(exec(db, kSchema)) << sqlite3_errmsg(db);
+        ASSERT_TRUE(exec(db, "BEGIN"));
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "INSERT INTO Game VALUES (?, ?, '0.01', ':/icon/orvane.png', ?, ?, 125, 2, ?, 1, 0)",
+                                     -1, &insert, nullptr),
+                  SQLITE_OK);
+        const auto add = [&](int id, const std::string& name, const std::string& folder, const std::string& roms,
+                             int updateTime) {
+            sqlite3_bind_int(insert, 1, id);
+            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, folder.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, roms.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 5, updateTime);
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+            sqlite3_reset(insert);
+        };
+        for (const GameRow& row : rows) {
+            add(row.id, row.name, row.folder.string(), row.rom.empty() ? "[]" : "[\"" + row.rom + "\"]",
+                row.updateTime);
+            if (!row.rom.empty())
+                dir.write(relative(row.folder / row.rom), row.name);
+        }
+        // Games of an old library whose files are gone with the download folder of
+        // that time: many rows, many pages.
+        for (int i = 0; i < fillerRows; ++i) {
+            add(100000 + i, "Old game " + std::to_string(i) + std::string(200, 'x'),
+                "/media/old-disk/Games/LocalGame/FC/" + std::to_string(100000 + i), "[\"old.nes\"]", 1);
+        }
+        sqlite3_finalize(insert);
+        ASSERT_TRUE(exec(db, "COMMIT"));
+        sqlite3_close(db);
+    }
+
+    // Opens the my-games page; true once it lists `tiles` games.
+    bool showMyGames(int tiles)
+    {
+        if (!orvane.request("click btnMyGame")["ok"].toBool())
+            return false;
+        const auto listed = [tiles](const QJsonObject& list) { return list["count"].toInt() == tiles; };
+        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 15000));
+    }
+
+    int tilesShown() { return orvane.widget("pageMyGame/lstMyGame")["count"].toInt(); }
+
+    // Clicks the remove button of the first tile and confirms.
+    bool removeFirstTile()
+    {
+        if (!orvane.request("click pageMyGame/lstMyGame/btnRemove")["ok"].toBool())
+            return false;
+        const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, QString::fromUtf8("提示")); };
+        if (!asked(orvane.waitFor("windows", asked, 5000)))
+            return false;
+        return orvane.request("key Return")["ok"].toBool();
+    }
+
+    bool waitForTiles(int tiles)
+    {
+        const auto listed = [tiles](const QJsonObject& list) { return list["count"].toInt() == tiles; };
+        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 15000));
+    }
+
+    // Waits for a message shown before the main window and answers it; its text.
+    QString answerStartMessage()
+    {
+        const QJsonObject label = orvane.waitFor("widget qt_msgbox_label", isVisible, 15000);
+        orvane.screenshot(QString("library-start-message-%1").arg(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        if (isVisible(label))
+            orvane.request("key Return");
+        return label["text"].toString();
+    }
+
+    void waitMs(int ms)
+    {
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, ms);
+    }
+
+    e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
+};
+
+// A removal deletes only the game's own folder. A row whose folder is the platform
+// folder (a row of an older installation) and a row whose folder lies outside the
+// download folder (which the user moved since) leave the library with their files kept.
+TEST_F(Library, RemovalDeletesOnlyTheGamesOwnFolder)
+{
+    const fs::path platform = games() / "LocalGame" / "FC";
+    const fs::path moved = dir / "old-download-folder" / "LocalGame" / "FC" / "0000003";
+    writeLibrary({
+        {1, "Platform folder game", platform, "a.nes", 300},
+        {3, "Moved game", moved, "c.nes", 200},
+        {2, "Own folder game", platform / "0000002", "b.nes", 100},
+    });
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(3));
+    orvane.screenshot("library-three-games");
+
+    // The platform folder holds another game: only the row goes.
+    ASSERT_TRUE(removeFirstTile());
+    ASSERT_TRUE(waitForTiles(2));
+    waitMs(300);
+    orvane.screenshot("library-removed-shared-folder");
+    EXPECT_TRUE(fs::exists(platform / "0000002" / "b.nes")) << "another game's folder was deleted";
+    EXPECT_TRUE(fs::exists(platform / "a.nes")) << "the files of a shared folder are kept";
+    EXPECT_EQ(gameRows(database()), 2);
+    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件夹中还有其他游戏")), std::string::npos) << log();
+
+    // Outside the download folder: the row goes, the files stay.
+    ASSERT_TRUE(removeFirstTile());
+    ASSERT_TRUE(waitForTiles(1)) << log();
+    waitMs(300);
+    orvane.screenshot("library-removed-outside-download-folder");
+    EXPECT_TRUE(fs::exists(moved / "c.nes"));
+    EXPECT_EQ(gameRows(database()), 1);
+    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件不在当前下载目录中")), std::string::npos) << log();
+
+    // The game's own folder goes with it.
+    ASSERT_TRUE(removeFirstTile());
+    ASSERT_TRUE(waitForTiles(0));
+    EXPECT_FALSE(fs::exists(platform / "0000002"));
+    EXPECT_TRUE(fs::exists(platform / "a.nes"));
+    EXPECT_EQ(gameRows(database()), 0);
+}
+
+// A table page of the library file is damaged where schema sync does not look: the
+// file is moved aside as it is, the program starts with a fresh library and says so
+// once.
+TEST_F(Library, ALibraryWithADamagedPageIsMovedAsideAtStart)
+{
+    writeLibrary({}, 2000);
+    std::string bytes = testsupport::readFile(database());
+    constexpr size_t kPage = 4096;
+    ASSERT_GT(bytes.size(), 40 * kPage);
+    const size_t middle = bytes.size() / 2 / kPage * kPage;
+    std::fill_n(bytes.begin() + static_cast<long>(middle), 100, '\0');
+    std::ofstream(database(), std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_NE(integrityOf(database()), "ok") << "the fixture is not damaged";
+
+    ASSERT_TRUE(orvane.start()) << "the program did not get as far as its automation socket";
+    const QString told = answerStartMessage();
+    EXPECT_TRUE(told.contains(QString::fromUtf8("已损坏"))) << told.toStdString();
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << log();
+    ASSERT_TRUE(showMyGames(0));
+    orvane.screenshot("library-damaged-fresh");
+    EXPECT_EQ(integrityOf(database()), "ok");
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(orvane.dataDir())) {
+        if (entry.path().filename().string().rfind("orvane.db.damaged-", 0) == 0)
+            aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(testsupport::readFile(aside.front()), bytes) << "the damaged file is kept as it was";
+
+    // The next start finds the fresh library and says nothing.
+    orvane.stop();
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    EXPECT_FALSE(isVisible(orvane.widget("qt_msgbox_label")));
+}
+
+// Another program holds the library locked while the program runs: the page keeps its
+// tiles, the cause is told once however often the page reads again, and a removal
+// says why nothing was removed.
+TEST_F(Library, ALockedLibraryIsToldOnceAndThePageKeepsItsTiles)
+{
+    const fs::path folder = games() / "LocalGame" / "FC";
+    writeLibrary({
+        {1, "Alpha", folder / "0000001", "a.nes", 300},
+        {2, "Bravo", folder / "0000002", "b.nes", 200},
+    });
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(2));
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &holder), SQLITE_OK);
+    ASSERT_TRUE(exec(holder, "BEGIN EXCLUSIVE")) << sqlite3_errmsg(holder);
+    const std::string cause = "E | " + std::string("游戏库数据库正被另一个程序占用");
+
+    // A change of order reads the library again, twice.
+    ASSERT_TRUE(orvane.request("click pageMyGame/btnOrderByName")["ok"].toBool());
+    const QJsonObject told = orvane.waitFor("widget QtToast", isVisible, 20000);
+    orvane.screenshot("library-locked");
+    EXPECT_TRUE(told["text"].toString().contains(QString::fromUtf8("另一个程序占用"))) << told["text"].toString().toStdString();
+    EXPECT_EQ(tilesShown(), 2) << "the page lost its tiles";
+    orvane.waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); }, 15000);
+    ASSERT_TRUE(orvane.request("click pageMyGame/btnOrderByTime")["ok"].toBool());
+    waitMs(8000);
+    EXPECT_EQ(tilesShown(), 2);
+    EXPECT_EQ(occurrences(log(), cause), 1u) << log();
+    EXPECT_EQ(log().find("操作失败"), std::string::npos) << log();
+
+    // A removal meets the same lock: nothing goes, and the user learns why.
+    ASSERT_TRUE(removeFirstTile());
+    EXPECT_TRUE(orvane.waitFor("widget QtToast", isVisible, 20000)["text"].toString().contains(QString::fromUtf8("另一个程序占用")));
+    EXPECT_EQ(tilesShown(), 2);
+    EXPECT_TRUE(fs::exists(folder / "0000001" / "a.nes"));
+    EXPECT_EQ(occurrences(log(), cause), 2u) << log();
+
+    exec(holder, "COMMIT");
+    sqlite3_close(holder);
+    ASSERT_TRUE(removeFirstTile());
+    EXPECT_TRUE(waitForTiles(1));
+    EXPECT_EQ(gameRows(database()), 1);
+}
+
+// A library file the user may only read (0444, the program not run as root): the
+// start says so with the file's place, and a removal says why nothing changed.
+TEST_F(Library, AReadOnlyLibraryIsToldAtStartAndOnAWrite)
+{
+    const fs::path folder = games() / "LocalGame" / "FC";
+    writeLibrary({
+        {1, "Alpha", folder / "0000001", "a.nes", 300},
+        {2, "Bravo", folder / "0000002", "b.nes", 200},
+    });
+    // The program runs as an ordinary user who owns the home folder but not the file.
+    constexpr uid_t kUser = 65534;
+    constexpr gid_t kGroup = 65534;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::create_directories(dir / "home" / "run");
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "home"))
+        ASSERT_EQ(::chown(entry.path().c_str(), kUser, kGroup), 0);
+    ASSERT_EQ(::chown((dir / "home").c_str(), kUser, kGroup), 0);
+    ASSERT_EQ(::chown(database().c_str(), 0, 0), 0);
+    fs::permissions(database(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directories(e2e::screenshotFolder());
+    orvane.process().setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0)
+            ::_exit(126);
+    });
+
+    ASSERT_TRUE(orvane.start());
+    const QString told = answerStartMessage();
+    EXPECT_TRUE(told.contains(QString::fromUtf8("只读"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromStdString(database().string()))) << told.toStdString();
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(2));
+
+    ASSERT_TRUE(removeFirstTile());
+    const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible, 10000);
+    orvane.screenshot("library-read-only-removal");
+    EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("只读"))) << toast["text"].toString().toStdString();
+    waitMs(500);
+    EXPECT_EQ(tilesShown(), 2);
+    EXPECT_EQ(gameRows(database()), 2);
+    EXPECT_TRUE(fs::exists(folder / "0000001" / "a.nes")) << "the files went while the row stayed";
+}
+
+} // namespace
