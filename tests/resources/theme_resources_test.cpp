@@ -42,7 +42,7 @@ const QStringList kThemedIcons = {
     "ic_choiceness", "ic_classify", "ic_mygame", "ic_download2", "ic_fold", "ic_unfold",
     "ic_ascending_order", "ic_descending_order", "ic_gamepad", "ic_about", "ic_about_qt",
     "ic_feedback", "ic_help", "ic_setting", "ic_setting2", "ic_redo", "ic_remove",
-    "ic_open", "ic_module", "ic_license", "ic_add_24px",
+    "ic_open", "ic_module", "ic_license", "ic_add_24px", "ic_drop_down",
 };
 const QStringList kCheckable = {
     "ic_choiceness", "ic_classify", "ic_mygame", "ic_download2",
