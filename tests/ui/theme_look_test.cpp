@@ -2,8 +2,8 @@
 // catalogues, keeps a contrast of at least 4.5:1 between each of its texts and the
 // pixels right under that text, the open list of a drop-down and the selected and
 // hovered rows of item views included; disabled controls are visibly dimmed,
-// frameless windows have an edge and a drop-down's arrow sits in its field.
-// Everything is measured on rendered pixels.
+// frameless windows have an edge, a drop-down's arrow sits in its field and the
+// screenshot arrows stand out. Everything is measured on rendered pixels.
 //
 // With ORVANE_SCREENSHOT_DIR set, every rendered window is also saved there as PNG.
 
@@ -18,6 +18,7 @@
 #include "ui/dialogs/PictureDialog.h"
 #include "ui/dialogs/QrDialog.h"
 #include "ui/dialogs/TipDialog.h"
+#include "ui/gameinfo/GameInfoDialog.h"
 #include "ui/setting/CardStatus.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/loading/LoadingWidget2.h"
@@ -26,6 +27,7 @@
 
 #include <pixmill/ImageLoader.h>
 #include <widgetkit/QProgressButton.h>
+#include <widgetkit/QtCarousel.h>
 #include <widgetkit/QtListWidget2.h>
 #include <widgetkit/QtMarqueeLabel.h>
 #include <widgetkit/QtPagination.h>
@@ -413,6 +415,39 @@ TEST_P(ThemeStates, ComboBoxArrowSitsInTheField)
         for (int y : {field.top() + 4, field.bottom() - 4}) {
             EXPECT_LT(textcontrast::contrast(image.pixel(x, y), fill), 1.1) << x - field.left() << "," << y - field.top();
         }
+    }
+}
+
+// The screenshot arrows of the game information dialog lie beside the pictures, on
+// the dialog's background: each chevron must stand out from its circle.
+TEST_P(ThemeStates, ScreenshotArrowsStandOutBesideThePictures)
+{
+    applyTheme(GetParam().theme);
+    ImageLoader::init();
+    GameInfoDialog dialog(apifox::Game{}, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    saveScreenshot(&dialog, std::string(GetParam().name) + "-GameInfo");
+    const QImage image = textcontrast::render(&dialog);
+    const auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
+    // Squares of 36 px, 18 px in from either side, in the middle of the slide area,
+    // which leaves 16 px at the bottom to the indicators.
+    const QPoint origin = strip->mapTo(&dialog, QPoint(0, 0));
+    const int top = (strip->height() - 16 - 36) / 2;
+    for (int left : {18, strip->width() - 54}) {
+        const QRect square(origin + QPoint(left, top), QSize(36, 36));
+        QRgb lightest = image.pixel(square.center());
+        QRgb darkest = lightest;
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qGray(pixel) > qGray(lightest))
+                    lightest = pixel;
+                if (qGray(pixel) < qGray(darkest))
+                    darkest = pixel;
+            }
+        }
+        EXPECT_GE(textcontrast::contrast(lightest, darkest), 3.0) << "arrow at " << left;
     }
 }
 
