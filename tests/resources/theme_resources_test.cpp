@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QRegularExpression>
 #include <QResource>
 #include <QStringList>
 
@@ -165,6 +166,17 @@ TEST_P(ThemeResources, StyleSheetNoticesAndCataloguesArePresent)
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.size() > 0) << path.toStdString();
     }
+}
+
+// The settings show the notices as they stand, without Markdown rendering: a heading,
+// a table row or emphasis written in Markdown would show its raw marks.
+TEST_P(ThemeResources, NoticesCarryNoMarkdownMarks)
+{
+    QFile file(":/files/license.md");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression markup(QStringLiteral(R"(^\s*(#|\||>)|\*\*|__|`|\]\()"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+        EXPECT_FALSE(markup.match(line).hasMatch()) << line.toStdString();
 }
 
 TEST_P(ThemeResources, GamepadPicturesFitTheirLabels)
