@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -91,6 +92,10 @@ QJsonObject describe(const QWidget* widget)
     out["enabled"] = widget->isEnabled();
     out["text"] = textOf(widget);
     out["toolTip"] = widget->toolTip();
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        out["richText"] = label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    }
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         out["checked"] = button->isChecked();
     if (auto* view = qobject_cast<const QAbstractItemView*>(widget))

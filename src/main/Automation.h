@@ -8,7 +8,8 @@
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
 //                           text, a text edit's plain text), toolTip, checked, count
-//                           (rows of a list), global geometry. Every request that
+//                           (rows of a list), richText (a label that shows its text
+//                           as rich text), global geometry. Every request that
 //                           names a widget also takes a path of names,
 //                           "lstHot/lblName": each one is looked up below the widget
 //                           the one before it found

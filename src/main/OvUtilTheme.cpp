@@ -111,6 +111,7 @@ bool OvUtil::applyTheme()
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(themePalette(theme));
     qApp->setStyleSheet("file:///:/style.css");
+    themeInUse = config->Theme;
     return true;
 }
 

@@ -17,6 +17,7 @@ std::wstring OvUtil::cacheDir;
 std::wstring OvUtil::configPath;
 std::wstring OvUtil::dumpPath;
 Config* OvUtil::config = nullptr;
+int OvUtil::themeInUse = 1;
 QThreadPool* OvUtil::threadPool = nullptr;
 DownloadMgr* OvUtil::downloadMgr = nullptr;
 OvTasks* OvUtil::tasks = nullptr;

@@ -42,9 +42,9 @@ public:
     static void initEnv();
 
     // Registers the theme file of the Theme setting (found beside the executable) in
-    // place of the other theme's, and applies the Fusion style with the theme's
-    // palette and style sheet. False, with an error logged, when the file cannot be
-    // registered.
+    // place of the other theme's, applies the Fusion style with the theme's palette
+    // and style sheet, and keeps the setting as themeInUse. False, with an error
+    // logged, when the file cannot be registered.
     static bool applyTheme();
 
     // Loads the catalogues of the language (1 Chinese, 2 English, 0 the system's) and
@@ -107,6 +107,9 @@ public:
     static std::wstring dumpPath;
 
     static Config* config;
+    // The Theme setting as the running program applied it (0 follows the system); the
+    // setting may change meanwhile, the look only with the next start.
+    static int themeInUse;
     static QThreadPool* threadPool;
     static DownloadMgr* downloadMgr;
     static OvTasks* tasks;

@@ -78,6 +78,25 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
     EXPECT_NE(settings.find("\nTheme=2"), std::string::npos) << settings;
 }
 
+// No compositor runs under the test's window manager: the menu under the avatar must
+// then be drawn opaque, its corners in the window's colour rather than black.
+TEST_F(SettingsAndFeedback, AvatarMenuHasNoBlackCornersWithoutACompositor)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+    const QJsonObject menu = orvane.waitFor("widget UserInfoWidget", isVisible, 5000);
+    ASSERT_TRUE(isVisible(menu));
+    orvane.screenshot("avatar-menu");
+    const QImage screen(QString::fromStdString((e2e::screenshotFolder() / "avatar-menu.png").string()));
+    const QRect area(menu["x"].toInt(), menu["y"].toInt(), menu["w"].toInt(), menu["h"].toInt());
+    for (const QPoint& corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+        ASSERT_TRUE(screen.rect().contains(corner));
+        EXPECT_GT(QColor(screen.pixel(corner)).lightness(), 160) << corner.x() << "," << corner.y();
+    }
+}
+
 // Feedback with a description, contact numbers and a picture chosen in the file dialog,
 // turned down once by the service and sent again: the service receives all of it once,
 // the dialog closes and a toast thanks the user.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QRegularExpression>
 #include <QResource>
 #include <QStringList>
 
@@ -42,7 +43,7 @@ const QStringList kThemedIcons = {
     "ic_choiceness", "ic_classify", "ic_mygame", "ic_download2", "ic_fold", "ic_unfold",
     "ic_ascending_order", "ic_descending_order", "ic_gamepad", "ic_about", "ic_about_qt",
     "ic_feedback", "ic_help", "ic_setting", "ic_setting2", "ic_redo", "ic_remove",
-    "ic_open", "ic_module", "ic_license", "ic_add_24px",
+    "ic_open", "ic_module", "ic_license", "ic_add_24px", "ic_drop_down",
 };
 const QStringList kCheckable = {
     "ic_choiceness", "ic_classify", "ic_mygame", "ic_download2",
@@ -165,6 +166,17 @@ TEST_P(ThemeResources, StyleSheetNoticesAndCataloguesArePresent)
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.size() > 0) << path.toStdString();
     }
+}
+
+// The settings show the notices as they stand, without Markdown rendering: a heading,
+// a table row or emphasis written in Markdown would show its raw marks.
+TEST_P(ThemeResources, NoticesCarryNoMarkdownMarks)
+{
+    QFile file(":/files/license.md");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression markup(QStringLiteral(R"(^\s*(#|\||>)|\*\*|__|`|\]\()"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+        EXPECT_FALSE(markup.match(line).hasMatch()) << line.toStdString();
 }
 
 TEST_P(ThemeResources, GamepadPicturesFitTheirLabels)

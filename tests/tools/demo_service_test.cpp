@@ -442,6 +442,13 @@ TEST_F(DemoServiceTest, MisbehaviourSwitchesTakeEffectAndReset)
          [](const httplib::Result& r) { ASSERT_TRUE(r); EXPECT_TRUE(json::parse(r->body, nullptr, false).is_discarded()); }},
         {{{"drop_mid_body", true}},
          [](const httplib::Result& r) { EXPECT_FALSE(r) << "the body must stop halfway"; }},
+        {{{"hostile_names", true}},
+         [](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             const json contact = json::parse(r->body);
+             EXPECT_EQ(contact["email"].get<std::string>().rfind("<b>Hostile</b><img src=\"file:///etc/passwd\">", 0), 0u);
+             EXPECT_EQ(contact["website"].get<std::string>().find("Hostile"), std::string::npos) << "addresses stay usable";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode.dump());

@@ -1,9 +1,10 @@
 #include "text_contrast.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,19 +42,23 @@ QRect areaIn(const QWidget* widget, const QWidget* window)
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()) & window->rect();
 }
 
-std::vector<TextSample> listTexts(QListWidget* list, const QWidget* window)
+// One sample per row: a selected or hovered row is drawn on a background of its own.
+std::vector<TextSample> rowTexts(QAbstractItemView* view, const QWidget* window)
 {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
-    if (texts.join(QString()).isEmpty())
-        return {};
-    auto set = [list](const QStringList& values) {
-        for (int row = 0; row < list->count(); ++row)
-            list->item(row)->setText(values.value(row));
-    };
-    return {{describe(list, texts.join('|')), areaIn(list->viewport(), window),
-             [set, n = texts.size()] { set(QStringList(n, QString())); }, [set, texts] { set(texts); }}};
+    std::vector<TextSample> samples;
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+        const QPersistentModelIndex index = model->index(row, 0, view->rootIndex());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect rect = view->visualRect(index) & view->viewport()->rect();
+        if (text.isEmpty() || rect.isEmpty())
+            continue;
+        const QRect area(view->viewport()->mapTo(window, rect.topLeft()), rect.size());
+        samples.push_back({describe(view, text), area & window->rect(),
+                           [model, index] { model->setData(index, QString(), Qt::DisplayRole); },
+                           [model, index, text] { model->setData(index, text, Qt::DisplayRole); }});
+    }
+    return samples;
 }
 
 } // namespace
@@ -103,8 +108,13 @@ std::vector<TextSample> textsOf(QWidget* window)
             samples.push_back({describe(edit, text.isEmpty() ? placeholder : text), area,
                                [edit] { edit->setText(QString()); edit->setPlaceholderText(QString()); },
                                [edit, text, placeholder] { edit->setText(text); edit->setPlaceholderText(placeholder); }});
-        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-            for (TextSample& sample : listTexts(list, window))
+        } else if (auto* box = qobject_cast<QComboBox*>(widget); box && !box->currentText().isEmpty()) {
+            const QString text = box->currentText();
+            const int current = box->currentIndex();
+            samples.push_back({describe(box, text), area, [box, current] { box->setItemText(current, QString()); },
+                               [box, current, text] { box->setItemText(current, text); }});
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            for (TextSample& sample : rowTexts(view, window))
                 samples.push_back(std::move(sample));
         }
     }

@@ -28,7 +28,8 @@ struct TextSample {
     std::function<void()> restore;
 };
 
-// The visible texts of the window's labels, buttons, line edits and list widgets.
+// The visible texts of the window's labels, buttons, line edits and combo boxes, and
+// of each row of its item views.
 std::vector<TextSample> textsOf(QWidget* window);
 
 // The window rendered as it shows now.

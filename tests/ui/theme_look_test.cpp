@@ -1,14 +1,16 @@
 // Every dialog and widget of the toolkit, rendered in both themes with the English
 // catalogues, keeps a contrast of at least 4.5:1 between each of its texts and the
-// pixels right under that text; disabled controls are visibly dimmed and frameless
-// windows have an edge. Everything is measured on rendered pixels.
+// pixels right under that text, the open list of a drop-down and the selected and
+// hovered rows of item views included; disabled controls are visibly dimmed,
+// frameless windows have an edge, a drop-down's arrow sits in its field and the
+// screenshot arrows stand out. Everything is measured on rendered pixels.
 //
 // With ORVANE_SCREENSHOT_DIR set, every rendered window is also saved there as PNG.
 
 #include "modal.h"
 #include "text_contrast.h"
+#include "themed_test.h"
 
-#include "support/isolated_home.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/ContactUsDialog.h"
 #include "ui/dialogs/InputDialog.h"
@@ -16,29 +18,31 @@
 #include "ui/dialogs/PictureDialog.h"
 #include "ui/dialogs/QrDialog.h"
 #include "ui/dialogs/TipDialog.h"
+#include "ui/gameinfo/GameInfoDialog.h"
 #include "ui/setting/CardStatus.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
 
-#include <helmkit/paths.h>
-#include <helmkit/strings.h>
 #include <pixmill/ImageLoader.h>
 #include <widgetkit/QProgressButton.h>
+#include <widgetkit/QtCarousel.h>
 #include <widgetkit/QtListWidget2.h>
 #include <widgetkit/QtMarqueeLabel.h>
 #include <widgetkit/QtPagination.h>
 #include <widgetkit/QtToast.h>
 #include <widgetkit/QtToolButtonRedDot.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResource>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,43 +76,12 @@ void PrintTo(const ThemeCase& theme, std::ostream* out)
     *out << theme.name;
 }
 
-QString themeFile(const char* name)
-{
-    const std::string program = helmkit::wideToUtf8(helmkit::modulePath());
-    return QString::fromStdString(program.substr(0, program.rfind('/')) + "/theme/" + name);
-}
-
 void saveScreenshot(QWidget* window, const std::string& name)
 {
     const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         textcontrast::render(window).save(QDir(folder).filePath(QString::fromStdString(name) + ".png"));
 }
-
-// The program's look in one theme and in English, with a settings record of its own.
-class ThemedTest : public testsupport::IsolatedHome {
-protected:
-    void applyTheme(int theme)
-    {
-        OvUtil::config = new Config(helmkit::utf8ToWide((home() / "orvane.cfg").string()));
-        OvUtil::config->Theme = theme;
-        ASSERT_TRUE(OvUtil::applyTheme());
-        OvUtil::loadTranslator(2);
-    }
-
-    void TearDown() override
-    {
-        QResource::unregisterResource(themeFile("ov_night.rcc"));
-        QResource::unregisterResource(themeFile("ov_dark.rcc"));
-        qApp->setStyleSheet({});
-        QApplication::setPalette(savedPalette_);
-        delete OvUtil::config;
-        OvUtil::config = nullptr;
-        IsolatedHome::TearDown();
-    }
-
-    QPalette savedPalette_ = QApplication::palette();
-};
 
 // Renders the window's texts and the extra ones one by one and expects each to
 // stand out from its background.
@@ -151,6 +124,15 @@ std::unique_ptr<QWidget> page(QSize size)
     host->resize(size);
     new QVBoxLayout(host.get());
     return host;
+}
+
+// The mouse over that row of the view, as a hover event tells it.
+void hoverRow(QAbstractItemView* view, int row)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QHoverEvent hover(QEvent::HoverMove, at, view->viewport()->mapToGlobal(at), QPoint(-1, -1));
+    QApplication::sendEvent(view->viewport(), &hover);
+    view->viewport()->update();
 }
 
 struct LookCase {
@@ -264,6 +246,7 @@ const LookCase kLooks[] = {
          marquee->setText(QStringLiteral("Now playing: Contra"));
          auto* list = new QtListWidget2(host.get());
          list->addItems({QStringLiteral("Arcade"), QStringLiteral("Famicom"), QStringLiteral("Mega Drive")});
+         list->setCurrentRow(1);
          auto* progress = new QProgressButton(host.get());
          progress->setText(QStringLiteral("Download"));
          auto* downloading = new QProgressButton(host.get());
@@ -276,6 +259,7 @@ const LookCase kLooks[] = {
          for (QWidget* widget : std::initializer_list<QWidget*>{pager, badge, marquee, list, progress, downloading, box, edit})
              host->layout()->addWidget(widget);
          host->show();
+         hoverRow(list, 2);
          QApplication::processEvents(); // the progress reaches the paint one turn later
          // The badge's digits against the badge: hidden by painting them in its own colour.
          const QColor digits = badge->textColor;
@@ -292,6 +276,23 @@ const LookCase kLooks[] = {
                           [badge, digits] { badge->textColor = digits; badge->update(); }},
                          {"progress label over the fill", filledHalf, hideLabel, showLabel},
                          {"progress label beside the fill", emptyHalf, hideLabel, showLabel}});
+     }},
+    {"ComboBoxPopup", [](const std::string& shot) {
+         auto host = page({360, 120});
+         auto* box = new QComboBox(host.get());
+         box->addItems({QStringLiteral("All"), QStringLiteral("Arcade"), QStringLiteral("Famicom"),
+                        QStringLiteral("Mega Drive")});
+         host->layout()->addWidget(box);
+         host->show();
+         expectReadable(host.get(), shot);
+         // The current entry is marked in the open list, and so is the one under the mouse.
+         box->showPopup();
+         QWidget* popup = box->view()->window();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+         expectReadable(popup, shot + "-Open");
+         box->view()->setCurrentIndex(box->model()->index(2, 0));
+         expectReadable(popup, shot + "-Hovered");
+         box->hidePopup();
      }},
     {"Toasts", [](const std::string& shot) {
          auto host = page({520, 300});
@@ -391,6 +392,63 @@ TEST_P(ThemeStates, FramelessDialogsHaveAVisibleEdge)
     };
     for (const auto& [edge, inside] : sides)
         EXPECT_GE(textcontrast::contrast(image.pixel(edge), image.pixel(inside)), 1.4) << edge.x() << "," << edge.y();
+}
+
+// A closed drop-down list is one rounded field with an arrow at its right end: no
+// button of its own drawn over the field.
+TEST_P(ThemeStates, ComboBoxArrowSitsInTheField)
+{
+    applyTheme(GetParam().theme);
+    auto host = page({300, 80});
+    auto* box = new QComboBox(host.get());
+    box->addItem(QStringLiteral("All"));
+    box->setFixedSize(240, 32);
+    host->layout()->addWidget(box);
+    host->show();
+    QApplication::processEvents();
+    saveScreenshot(host.get(), std::string(GetParam().name) + "-ComboBox");
+    const QImage image = textcontrast::render(host.get());
+    const QRect field(box->mapTo(host.get(), QPoint(0, 0)), box->size());
+    const QRgb fill = image.pixel(field.center().x(), field.top() + 4);
+    // The right end's bands above and below the arrow, inside the field's border.
+    for (int x = field.right() - 24; x < field.right(); ++x) {
+        for (int y : {field.top() + 4, field.bottom() - 4}) {
+            EXPECT_LT(textcontrast::contrast(image.pixel(x, y), fill), 1.1) << x - field.left() << "," << y - field.top();
+        }
+    }
+}
+
+// The screenshot arrows of the game information dialog lie beside the pictures, on
+// the dialog's background: each chevron must stand out from its circle.
+TEST_P(ThemeStates, ScreenshotArrowsStandOutBesideThePictures)
+{
+    applyTheme(GetParam().theme);
+    ImageLoader::init();
+    GameInfoDialog dialog(apifox::Game{}, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    saveScreenshot(&dialog, std::string(GetParam().name) + "-GameInfo");
+    const QImage image = textcontrast::render(&dialog);
+    const auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
+    // Squares of 36 px, 18 px in from either side, in the middle of the slide area,
+    // which leaves 16 px at the bottom to the indicators.
+    const QPoint origin = strip->mapTo(&dialog, QPoint(0, 0));
+    const int top = (strip->height() - 16 - 36) / 2;
+    for (int left : {18, strip->width() - 54}) {
+        const QRect square(origin + QPoint(left, top), QSize(36, 36));
+        QRgb lightest = image.pixel(square.center());
+        QRgb darkest = lightest;
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qGray(pixel) > qGray(lightest))
+                    lightest = pixel;
+                if (qGray(pixel) < qGray(darkest))
+                    darkest = pixel;
+            }
+        }
+        EXPECT_GE(textcontrast::contrast(lightest, darkest), 3.0) << "arrow at " << left;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkit, ThemeStates, ::testing::ValuesIn(kThemes),

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace demo {
@@ -16,6 +17,25 @@ T member(const nlohmann::json& doc, const char* key)
         return doc.at(key).get<T>();
     } catch (const nlohmann::json::exception&) {
         throw std::invalid_argument(std::string("bad value for \"") + key + "\"");
+    }
+}
+
+// The members of the answers whose text the program shows as it stands.
+const std::set<std::string> kShownTexts = {"gamename", "orgname", "description", "desc",   "share_name",
+                                           "address",  "email",   "qq",          "qq_group"};
+
+void prefixShownTexts(nlohmann::json& node)
+{
+    if (node.is_object()) {
+        for (auto& [key, value] : node.items()) {
+            if (value.is_string() && kShownTexts.count(key))
+                value = kHostileMarkup + value.get<std::string>();
+            else
+                prefixShownTexts(value);
+        }
+    } else if (node.is_array()) {
+        for (auto& value : node)
+            prefixShownTexts(value);
     }
 }
 
@@ -53,6 +73,8 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             m.ignoreRange = member<bool>(doc, "ignore_range");
         } else if (key == "host_header") {
             m.hostHeader = member<std::string>(doc, "host_header");
+        } else if (key == "hostile_names") {
+            m.hostileNames = member<bool>(doc, "hostile_names");
         } else {
             throw std::invalid_argument("unknown switch \"" + key + "\"");
         }
@@ -65,7 +87,8 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
     nlohmann::json doc = {{"delay_ms", m.delayMs},
                           {"fail", m.failPaths},
                           {"drop_mid_body", m.dropMidBody},
-                          {"ignore_range", m.ignoreRange}};
+                          {"ignore_range", m.ignoreRange},
+                          {"hostile_names", m.hostileNames}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
@@ -87,6 +110,8 @@ void MisbehaviourSwitch::set(Misbehaviour m)
 
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m)
 {
+    if (m.hostileNames)
+        prefixShownTexts(answer);
     if (m.forcedStatus && answer.is_object()) {
         answer["status"] = *m.forcedStatus;
         answer.erase("msg");

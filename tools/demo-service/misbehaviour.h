@@ -16,6 +16,13 @@ namespace demo {
 // A JSON text cut off in the middle of a member.
 inline constexpr const char* kMalformedJson = "{\"status\":1,\"msg\":\"cut of";
 
+// Put in front of every name and text the program shows as it stands (game names and
+// descriptions, emulator and module descriptions, the sharer, the contacts, the release
+// notes): markup that a display taking it for rich text would turn bold, into a link,
+// and into a picture read from a local file.
+inline constexpr const char* kHostileMarkup =
+    "<b>Hostile</b><img src=\"file:///etc/passwd\"><a href=\"http://127.0.0.1/\">link</a> ";
+
 // Ways in which the service misbehaves on purpose, so that tests can see how a client
 // copes. The default value behaves.
 struct Misbehaviour {
@@ -27,11 +34,13 @@ struct Misbehaviour {
     bool dropMidBody = false;                 // close the connection halfway through a body
     bool ignoreRange = false;                 // answer range requests with the whole file
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
+    bool hostileNames = false;                // shown texts begin with kHostileMarkup
 };
 
 // Reads the control document
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
-//    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x"}
+//    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
+//    "hostile_names":true}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);
@@ -48,8 +57,8 @@ private:
     Misbehaviour current_;
 };
 
-// Sends a JSON answer shaped by the switches: forced status, replaced body, Host header,
-// connection dropped halfway.
+// Sends a JSON answer shaped by the switches: hostile names, forced status, replaced
+// body, Host header, connection dropped halfway.
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m);
 
 // Sends a body; with dropMidBody only its first half goes out before the connection closes.

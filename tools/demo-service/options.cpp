@@ -11,6 +11,7 @@ const char* const kUsage =
     "usage: orvane-demo-service [--port N] [--https-port N] [--data DIR] [--standin PATH] [--windows]\n"
     "                           [--delay-ms N] [--fail PATH=STATUS] [--malformed-json]\n"
     "                           [--force-status N] [--drop-mid-body] [--ignore-range]\n"
+    "                           [--hostile-names]\n"
     "Serves the web service's endpoints on 127.0.0.1 and prints its address first.\n"
     "  --port N          listening port, 0 (the default) picks a free one\n"
     "  --https-port N    also listen with TLS (a test authority is written to DATA/tls)\n"
@@ -25,7 +26,8 @@ const char* const kUsage =
     "  --malformed-json  answer cut-off JSON\n"
     "  --force-status N  give every JSON answer this status (for example -9)\n"
     "  --drop-mid-body   close connections halfway through a body\n"
-    "  --ignore-range    answer range requests with the whole file\n";
+    "  --ignore-range    answer range requests with the whole file\n"
+    "  --hostile-names   begin every shown name and text with markup\n";
 
 namespace {
 
@@ -117,6 +119,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             options.misbehaviour.dropMidBody = true;
         } else if (arg == "--ignore-range") {
             options.misbehaviour.ignoreRange = true;
+        } else if (arg == "--hostile-names") {
+            options.misbehaviour.hostileNames = true;
         } else {
             error = "unknown argument " + arg;
             return std::nullopt;

@@ -309,7 +309,7 @@ void QtCarousel::paintArrows(QPainter& painter)
     for (const QRect& square : {leftArrowRect(), rightArrowRect()}) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor("#000000"));
-        painter.setOpacity(hovered_ && square.contains(mousePos_) ? 0.5 : 0.15);
+        painter.setOpacity(hovered_ && square.contains(mousePos_) ? arrowHoverOpacity_ : arrowOpacity_);
         painter.drawEllipse(square);
 
         const QPointF c = QRectF(square).center();

@@ -27,7 +27,9 @@ void BaseDialog::initTitleBar(QWidget* titleBar)
     icon->setScaledContents(true);
     layout->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
+    // The title may name a game, as the picture viewer's does: plain text only.
     auto* title = new QLabel(windowTitle(), titleBar);
+    title->setTextFormat(Qt::PlainText);
     layout->addWidget(title, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* controls = new TitleBarCtrlWidget(this);

@@ -11,6 +11,7 @@
 #include "utils/web/BaseUrls.h"
 
 #include <pixmill/ImageLoader.h>
+#include <widgetkit/PlainToolTip.h>
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -84,7 +85,7 @@ void AbstractItem::showEvent(QShowEvent* event)
 void AbstractItem::showName(const QString& name)
 {
     QLabel* label = nameLabel();
-    label->setToolTip(name);
+    label->setToolTip(plainToolTip(name));
     label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->width(), Qt::TextSingleLine));
 }
 

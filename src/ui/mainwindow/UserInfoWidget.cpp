@@ -12,6 +12,7 @@
 #include "utils/web/OvHttp.h"
 #include "utils/web/apifox/ServiceInfo.h"
 
+#include <frameless/Compositing.h>
 #include <helmkit/strings.h>
 
 #include <QClipboard>
@@ -27,7 +28,9 @@ UserInfoWidget::UserInfoWidget(QWidget* parent)
     , dialogParent(parent ? parent->window() : nullptr)
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The panel's rounded corners need a compositor; without one the transparent
+    // corners would show black, so the popup is drawn opaque.
+    setAttribute(Qt::WA_TranslucentBackground, frameless::compositingActive());
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setMouseTracking(true);
     init();

@@ -325,6 +325,8 @@ void SettingDialog::on_bgLanguage_idClicked(int id)
 
 void SettingDialog::on_bgTheme_idClicked(int id)
 {
-    if (OvUtil::config && id != OvUtil::config->Theme)
+    // Compared with the theme the program shows, not with the setting: leaving the
+    // general page saves a choice whose restart was declined.
+    if (id != OvUtil::themeInUse)
         askRestart(tr("更改主题需重新打开软件后才生效，是否立即重新打开？"));
 }

@@ -12,10 +12,22 @@
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 namespace {
 
 const char* const kTaskIdProperty = "TASK_ID";
+
+// The release notes come from the update host: their Markdown is rendered, but raw
+// HTML in it stays text, and the document loads no pictures, which a Markdown image
+// could otherwise read from any local file.
+class NotesDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
 
 } // namespace
 
@@ -25,7 +37,12 @@ UpdateDialog::UpdateDialog(apifox::UpdateInfo info, QWidget* parent)
     ui->setupUi(this);
     setWindowTitle(tr("发现新版本"));
     initTitleBar(ui->wigTitleBar);
-    ui->edtContent->setMarkdown(QString::fromStdString(this->info.description));
+    auto* notes = new NotesDocument(ui->edtContent);
+    notes->setMarkdown(QString::fromStdString(this->info.description),
+                       QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub)
+                           | QTextDocument::MarkdownNoHTML);
+    notes->setUndoRedoEnabled(false);
+    ui->edtContent->setDocument(notes);
     if (OvUtil::downloadMgr)
         connect(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged, this, &UpdateDialog::onTaskStatusChanged);
 }

@@ -8,7 +8,8 @@ namespace Ui {
 class UpdateDialog;
 }
 
-// Offers a newer version of the program: its release notes, a box to skip that
+// Offers a newer version of the program: its release notes (Markdown, in which markup
+// shows as text and no picture is loaded), a box to skip that
 // version in later automatic checks, and the button that downloads the installer
 // through the download manager (following the task's progress), starts it when the
 // download finished and then ends the program. The installer comes over verified

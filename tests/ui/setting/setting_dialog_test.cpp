@@ -159,6 +159,31 @@ TEST_F(SettingDialogTest, TheLanguageInUseAsksNothingAndCancelKeepsTheChoiceForT
     EXPECT_EQ(saved().NextLang, 2);
 }
 
+// A declined dark theme is saved when the user leaves the general page; the light
+// theme stays in use, so choosing dark again must still offer the restart.
+TEST_F(SettingDialogTest, TheThemeInUseDecidesWhetherARestartIsOffered)
+{
+    OvUtil::themeInUse = 1;
+    OvUtil::config->Theme = 1;
+    SettingDialog dialog(nullptr);
+    dialog.show();
+    child<QRadioButton>(dialog, "rbThemeLight")->click(); // would hang on a question
+
+    int questions = 0;
+    for (int round = 0; round < 2; ++round) {
+        uitest::onModal([&questions](QWidget* modal) {
+            ++questions;
+            modal->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click();
+        });
+        child<QRadioButton>(dialog, "rbThemeDark")->click();
+        ASSERT_TRUE(uitest::waitFor([&] { return questions == round + 1; }, 5000)) << "no restart offered";
+        child<QPushButton>(dialog, "btnEmu")->click();
+        EXPECT_EQ(saved().Theme, 2);
+        child<QPushButton>(dialog, "btnRoutine")->click();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(SettingDialogTest, EnglishAndOkRestartsEvenBeforeTheMainLoopRuns)
 {
     OvUtil::config->Lang = 1;

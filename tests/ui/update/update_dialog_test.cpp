@@ -12,7 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QImage>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
 
@@ -109,6 +112,28 @@ TEST_F(UpdateTest, StaysOpenWithAnErrorWhenTheInstallerCannotStart)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(uitest::toastCount(dialog), 1);
     EXPECT_NE(logText().find("start installer fail."), std::string::npos);
+}
+
+// The notes come from the update host: their Markdown is rendered, but markup in
+// them shows as text and a picture is never read from a local file.
+TEST_F(UpdateTest, NotesRenderMarkdownButNeitherMarkupNorLocalPictures)
+{
+    const QString picture = QString::fromStdString((home() / "private.png").string());
+    QImage pixels(8, 8, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(pixels.save(picture, "PNG"));
+    const QUrl local = QUrl::fromLocalFile(picture);
+
+    apifox::UpdateInfo info = offer(demo->httpsBase + kInstallerPath);
+    info.description = "# Orvane 1.1.0\n\n- **new** <b>installer</b>\n\n![shot](" + local.toString().toStdString() + ")\n";
+    UpdateDialog dialog(info, nullptr);
+    dialog.show();
+    QApplication::processEvents();
+
+    const QTextDocument* notes = dialog.findChild<QTextEdit*>("edtContent")->document();
+    EXPECT_TRUE(notes->toPlainText().startsWith("Orvane 1.1.0\n")) << notes->toPlainText().toStdString();
+    EXPECT_TRUE(notes->toPlainText().contains("new <b>installer</b>")) << notes->toPlainText().toStdString();
+    EXPECT_TRUE(notes->resource(QTextDocument::ImageResource, local).isNull());
 }
 
 TEST_F(UpdateTest, TheSkipBoxWritesTheSkippedVersionEachTime)

@@ -12,8 +12,15 @@ class QTimer;
 // A picture carousel: one slide, a strip of three, or cards around the current slide.
 // It advances on its own, pauses while the mouse is over it, and steps with its arrow
 // buttons, the Left and Right keys and by pointing at its indicator bars.
+//
+// The arrows are white chevrons on black circles, faint over the slides. Where they
+// lie beside the slides on a light background, the style sheet makes the circles
+// darker through the properties arrowOpacity and arrowHoverOpacity.
 class QtCarousel : public QWidget {
     Q_OBJECT
+    // How opaque an arrow's circle is, and while the mouse is over it (0 to 1).
+    Q_PROPERTY(qreal arrowOpacity MEMBER arrowOpacity_)
+    Q_PROPERTY(qreal arrowHoverOpacity MEMBER arrowHoverOpacity_)
 
 public:
     enum Mode { Strip = 0, Single = 1, Cards = 2 };
@@ -102,6 +109,8 @@ private:
     float dimOpacity_ = 1.0f;
     Qt::Alignment alignment_ = Qt::AlignJustify;
     QColor indicatorColor_ = Qt::white;
+    qreal arrowOpacity_ = 0.15;
+    qreal arrowHoverOpacity_ = 0.5;
 
     // Set by setItems until the first tick (or a step) has made a slide current.
     bool firstTickPending_ = false;
