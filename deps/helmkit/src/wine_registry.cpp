@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <iconv.h>
 #include <filesystem>
+#include <iconv.h>
 #include <memory>
 #include <unistd.h>
 
