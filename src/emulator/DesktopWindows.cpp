@@ -6,13 +6,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace desktop {
 
 namespace {
+
+constexpr std::chrono::milliseconds kShowLimit{3000};
+constexpr std::chrono::milliseconds kShowPoll{20};
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
@@ -107,6 +112,45 @@ bool hasClass(Display* display, Window window, const std::string& windowClass)
     return match;
 }
 
+// The process that shows the window, as its _NET_WM_PID gives it; 0 when unknown.
+long ownerOf(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1) {
+        pid = static_cast<long>(*reinterpret_cast<const unsigned long*>(data));
+    }
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+bool viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A Windows program's window is there, with its title, a moment before Wine shows
+// it; until then it cannot take the keyboard. True once it is shown, false when it
+// is not within a few seconds (or is gone).
+bool waitUntilViewable(Display* display, Window window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+    while (!viewable(display, window)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kShowPoll);
+    }
+    return true;
+}
+
 void activate(Display* display, Window window)
 {
     XEvent event{};
@@ -136,6 +180,18 @@ WindowId findWindow(const std::string& windowClass, const std::string& title)
     return 0;
 }
 
+WindowId findProcessWindow(int pid, const std::string& title)
+{
+    const DisplayPtr display = pid > 0 ? openDisplay() : nullptr;
+    if (!display)
+        return 0;
+    for (const Window window : topLevelWindows(display.get())) {
+        if (ownerOf(display.get(), window) == pid && titleOf(display.get(), window) == title)
+            return window;
+    }
+    return 0;
+}
+
 std::string windowTitle(WindowId window)
 {
     const DisplayPtr display = openDisplay();
@@ -145,15 +201,13 @@ std::string windowTitle(WindowId window)
 bool isVisible(WindowId window)
 {
     const DisplayPtr display = openDisplay();
-    XWindowAttributes attributes{};
-    return display && window && XGetWindowAttributes(display.get(), window, &attributes) &&
-           attributes.map_state == IsViewable;
+    return display && window && viewable(display.get(), window);
 }
 
 void activateAndPressEscape(WindowId window)
 {
     const DisplayPtr display = openDisplay();
-    if (!display || !window)
+    if (!display || !window || !waitUntilViewable(display.get(), window))
         return;
     activate(display.get(), window);
     const KeyCode escape = XKeysymToKeycode(display.get(), XK_Escape);

@@ -8,22 +8,21 @@
 
 namespace {
 
-constexpr const char* kDialogClass = "#32770";
 constexpr const char* kDialogTitle = "DeSmuME 0.9.11 svn0 x86-JIT";
 constexpr std::int64_t kGiveUpSeconds = 4;
 constexpr std::int64_t kPollMs = 200;
 
 } // namespace
 
-bool NdsEmulator::onLaunchLater(helmkit::Process& /*process*/, const db::Game& /*game*/, const std::wstring& /*romPath*/)
+bool NdsEmulator::onLaunchLater(helmkit::Process& process, const db::Game& /*game*/, const std::wstring& /*romPath*/)
 {
     const std::int64_t start = helmkit::unixTime();
-    desktop::WindowId dialog = desktop::findWindow(kDialogClass, kDialogTitle);
+    desktop::WindowId dialog = desktop::findProcessWindow(process.pid(), kDialogTitle);
     while (!dialog) {
         if (helmkit::unixTime() - start > kGiveUpSeconds)
             return true;
         helmkit::sleepMs(kPollMs);
-        dialog = desktop::findWindow(kDialogClass, kDialogTitle);
+        dialog = desktop::findProcessWindow(process.pid(), kDialogTitle);
     }
     SPDLOG_DEBUG("kill DeSmuME dialog");
     desktop::activateAndPressEscape(dialog);

@@ -2,7 +2,8 @@
 
 #include "Emulator.h"
 
-// DeSmuME shows a dialog at its start; it is closed with Escape.
+// DeSmuME shows a dialog at its start; it is closed with Escape. The dialog is
+// the started program's window with the dialog's title.
 class NdsEmulator : public Emulator {
 public:
     using Emulator::Emulator;

@@ -1,15 +1,18 @@
 // The after-start fix-up that closes DeSmuME's start dialog, on a private X
-// server standing in for the desktop.
+// server standing in for the desktop. Its windows are made as Wine shows those of
+// a Windows program: the program's file name as their class, its process in
+// _NET_WM_PID.
 
 #include "emulator/NdsEmulator.h"
 
-#include "support/isolated_home.h"
+#include "support/private_display.h"
 
-#include <QProcess>
+#include <helmkit/process.h>
 
 #include <unistd.h>
 
 // Xlib's macros clash with Qt's names, so it comes after every Qt header.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -17,44 +20,47 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <thread>
 
 namespace {
+
+constexpr const char* kDialogTitle = "DeSmuME 0.9.11 svn0 x86-JIT";
 
 class DesktopFixups : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A display number of this process's own: servers that pick free numbers
-        // themselves race when several tests start at once.
-        displayName = ":" + std::to_string(100 + getpid() % 20000);
-        server.start("Xvfb", {QString::fromStdString(displayName), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        if (!server.waitForStarted(5000))
-            GTEST_SKIP() << "no X server to stand in for the desktop";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(x = XOpenDisplay(displayName.c_str())) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_NE(x, nullptr) << "cannot reach the X server at " << displayName;
-        display.emplace("DISPLAY", displayName);
+        if (display.failure())
+            GTEST_SKIP() << *display.failure();
+        x = display.x();
+        // The emulator's process: a program that waits.
+        ASSERT_TRUE(emulator.start(L"sleep", {L"60"}));
     }
 
     void TearDown() override
     {
-        if (x)
-            XCloseDisplay(x);
-        display.reset();
-        server.terminate();
-        server.waitForFinished(5000);
+        if (emulator.isStarted()) {
+            emulator.terminate();
+            emulator.wait();
+        }
     }
 
-    Window openWindow(const char* windowClass, const char* title)
+    // A top-level window as Wine makes one for a Windows program; shown at once
+    // unless `shown` is false.
+    Window openWindow(const char* windowClass, const char* title, long pid, bool shown = true)
     {
         const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 100, 0, 0, 0);
         XClassHint hint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
         XSetClassHint(x, window, &hint);
         XStoreName(x, window, title);
+        const unsigned long owner = static_cast<unsigned long>(pid);
+        XChangeProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&owner), 1);
         XSelectInput(x, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        if (!shown) {
+            XFlush(x);
+            return window;
+        }
         XMapWindow(x, window);
         for (XEvent event; XNextEvent(x, &event), event.type != MapNotify;) {
         }
@@ -77,26 +83,49 @@ protected:
         return false;
     }
 
-    QProcess server;
-    std::string displayName;
-    std::optional<testsupport::ScopedEnv> display;
+    testsupport::PrivateDisplay display;
     Display* x = nullptr;
+    helmkit::Process emulator;
 };
 
-TEST_F(DesktopFixups, DeSmuMEStartDialogGetsEscape)
+struct DialogCase {
+    const char* name;
+    int showAfterMs;  // the dialog is made at once and shown this much later
+};
+
+class DeSmuMEDialog : public DesktopFixups, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DeSmuMEDialog, StartDialogOfTheStartedProgramGetsEscapeOnceShown)
 {
-    const Window other = openWindow("#32770", "Another dialog");
-    const Window dialog = openWindow("#32770", "DeSmuME 0.9.11 svn0 x86-JIT");
+    const Window otherDialog = openWindow("desmume.exe", "Another dialog", emulator.pid());
+    const Window otherProgram = openWindow("desmume.exe", kDialogTitle, getpid());
+    const bool later = GetParam().showAfterMs > 0;
+    const Window dialog = openWindow("desmume.exe", kDialogTitle, emulator.pid(), !later);
     XFlush(x);
-    helmkit::Process none;
+    std::thread show;
+    if (later) {
+        show = std::thread([this, dialog] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().showAfterMs));
+            Display* other = XOpenDisplay(nullptr);
+            XMapWindow(other, dialog);
+            XCloseDisplay(other);
+        });
+    }
 
     db::Emulator row;
     row.name = "DeSmuME";
     row.emu_type = 127;
-    EXPECT_TRUE(NdsEmulator(row).onLaunchLater(none, {}, L""));
+    EXPECT_TRUE(NdsEmulator(row).onLaunchLater(emulator, {}, L""));
+    if (show.joinable())
+        show.join();
 
     EXPECT_TRUE(escapePressed(dialog));
-    EXPECT_FALSE(escapePressed(other));
+    EXPECT_FALSE(escapePressed(otherDialog));
+    EXPECT_FALSE(escapePressed(otherProgram));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeSmuMEDialog,
+                         ::testing::Values(DialogCase{"ShownAtOnce", 0}, DialogCase{"ShownLater", 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,16 +1,27 @@
 #include "helmkit/machine.h"
 #include "helmkit/registry.h"
+#include "helmkit/strings.h"
 
+#include "support/fake_wine_server.h"
 #include "support/isolated_home.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
 using helmkit::RegistryRoot;
 using helmkit::RegistryView;
+
+std::string repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 
 // A 64-bit prefix: one program in each view, values of every kind the reader knows.
 const std::string kSystemHive64 = R"reg(WINE REGISTRY Version 2
@@ -24,6 +35,18 @@ const std::string kSystemHive64 = R"reg(WINE REGISTRY Version 2
 
 [Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{0D1A2B3C-1111-2222-3333-444455556666}] 1700000000
 "DisplayName"="Example Runtime 2015 (x86)"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LongNames1] 1700000000
+"DisplayName"=")reg" + repeat("奥", 127) + R"reg("
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LongNames2] 1700000000
+"DisplayName"=")reg" + repeat("凡", 128) + R"reg("
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LongNames3] 1700000000
+"DisplayName"=")reg" + std::string(254, 'A') + R"reg("
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LongNames4] 1700000000
+"DisplayName"=")reg" + std::string(255, 'B') + R"reg("
 
 [Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NoName] 1700000000
 "Publisher"="Nobody"
@@ -90,6 +113,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, UninstallLookup, ::testing::Values(
     UninstallCase{"64_bit_entry_not_in_32_bit_view", "Example Tool 64", RegistryView::Bits32, false},
     UninstallCase{"invalid_pattern_matches_nothing", "Example (Tool", RegistryView::Bits64, false},
     UninstallCase{"entry_without_display_name_skipped", "", RegistryView::Bits32, false},
+    // Display names are read as Chinese Windows reads them, into 255 bytes of its
+    // code page with the NUL: two bytes for a Chinese character, one for ASCII.
+    UninstallCase{"chinese_name_of_254_code_page_bytes", "奥+", RegistryView::Bits32, true},
+    UninstallCase{"chinese_name_of_256_code_page_bytes_skipped", "凡+", RegistryView::Bits32, false},
+    UninstallCase{"ascii_name_of_254_bytes", "A+", RegistryView::Bits32, true},
+    UninstallCase{"ascii_name_of_255_bytes_skipped", "B+", RegistryView::Bits32, false},
     // Patterns from the service that backtracking engines take minutes or the whole stack for.
     UninstallCase{"nested_repetition_ends_at_once", "(.*)*z", RegistryView::Bits32, false},
     UninstallCase{"doubling_alternation_ends_at_once", "(.|.)*z", RegistryView::Bits32, false},
@@ -201,5 +230,112 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegReadString, ::testing::Values(
     RegistryReadCase{"machine_key_not_in_user_hive", RegistryRoot::CurrentUser, kOrvaneKey, L"InstallLocation",
              helmkit::kRegistryFileNotFound, L"unchanged", "Failed to open registry key.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A running Wine server of the prefix, with Wine a script that answers
+// "regedit.exe /e <file> <key>" by copying the file "export.reg" beside it (when
+// there is one) to <file> and records the key in "asked"; it fails when the file
+// "fail" is there.
+class RunningWineServer : public WineRegistry {
+protected:
+    void SetUp() override
+    {
+        WineRegistry::SetUp();
+        server_ = std::make_unique<testsupport::FakeWineServer>(prefix(), R"(#!/bin/sh
+here=$(dirname "$0")
+[ -e "$here/fail" ] && exit 1
+[ "$1" = regedit.exe ] && [ "$2" = /e ] || exit 1
+printf '%s\n' "$4" >> "$here/asked"
+file=$(printf '%s' "$3" | sed 's|^Z:||; s|\\|/|g')
+[ -e "$here/export.reg" ] && cp "$here/export.reg" "$file"
+exit 0
+)");
+        writeHive("system.reg", "WINE REGISTRY Version 2\n#arch=win64\n\n"
+                                "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Old] 1\n"
+                                "\"DisplayName\"=\"Runtime in the file\"\n");
+    }
+
+    void TearDown() override
+    {
+        server_.reset();
+        WineRegistry::TearDown();
+    }
+
+    // Lays out what the server exports: the lines, joined by CR LF, in UTF-16LE
+    // after a byte-order mark, as regedit writes them.
+    void serverExports(const std::string& lines) const
+    {
+        std::string bytes = "\xFF\xFE";
+        for (const wchar_t c : helmkit::utf8ToWide(lines)) {
+            if (c == L'\n')
+                bytes += std::string("\r\0", 2);
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>((c >> 8) & 0xFF);
+        }
+        std::ofstream(server_->folder() / "export.reg", std::ios::binary) << bytes;
+    }
+
+    void regeditFails() const { std::ofstream(server_->folder() / "fail"); }
+
+    std::string asked() const { return testsupport::readFile(server_->folder() / "asked"); }
+
+    std::unique_ptr<testsupport::FakeWineServer> server_;
+};
+
+const std::string kServerExport = R"(Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall]
+
+[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\New]
+"DisplayName"="奥凡 Runtime on the server"
+"InstallLocation"="C:\\Program Files (x86)\\Orvane \"A\""
+"Expand"=hex(2):25,00,50,00,72,00,6f,00,67,00,72,00,61,00,6d,00,46,00,69,00,6c,00,\
+  65,00,73,00,25,00,00,00
+"Size"=dword:00000041
+@="default text"
+
+[HKEY_CURRENT_USER\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\New]
+"Other"="a key of another root"
+)";
+
+const std::wstring kNewEntry = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\New";
+
+TEST_F(RunningWineServer, KeysAreAskedOfTheServerNotReadFromItsFile)
+{
+    serverExports(kServerExport);
+
+    EXPECT_TRUE(helmkit::findUninstallEntry("奥凡 Runtime on the server", RegistryView::Bits32));
+    EXPECT_FALSE(helmkit::findUninstallEntry("Runtime in the file", RegistryView::Bits32));
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    EXPECT_EQ(asked(), key + "\n" + key + "\n");
+
+    for (const auto& [name, text] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"InstallLocation", L"C:\\Program Files (x86)\\Orvane \"A\""},
+             {L"Expand", L"%ProgramFiles%"},
+             {L"", L"default text"}}) {
+        std::wstring out;
+        EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, kNewEntry, name, out), 0);
+        EXPECT_EQ(out, text);
+    }
+    std::wstring other = L"unchanged";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, kNewEntry, L"Other", other),
+              helmkit::kRegistryFileNotFound);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(other, L"unchanged");
+}
+
+TEST_F(RunningWineServer, KeyTheServerLacksIsNotThere)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(helmkit::findUninstallEntry("Runtime in the file", RegistryView::Bits32));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to open registry key.\n");
+}
+
+TEST_F(RunningWineServer, FileIsReadWhenRegeditFails)
+{
+    serverExports(kServerExport);
+    regeditFails();
+    EXPECT_TRUE(helmkit::findUninstallEntry("Runtime in the file", RegistryView::Bits32));
+}
 
 } // namespace

@@ -1,10 +1,12 @@
 // Games started in the Windows stand-in emulator under a real Wine: the ROM path
 // as the Windows program sees it, the configuration in and back, ending a running
-// copy, and registry settings imported and exported with Wine's regedit.
+// copy, registry settings imported and exported with Wine's regedit, and a start
+// dialog closed on a private X display.
 
 #include "wine_prefix.h"
 
 #include "emulator/emulator_fixture.h"
+#include "support/private_display.h"
 
 #include "emulator/ConfigItem.h"
 #include "emulator/Emulator.h"
@@ -31,6 +33,7 @@ using testsupport::readFile;
 using testsupport::ScopedEnv;
 
 constexpr int64_t kGbaEmulator = 1200001;
+constexpr int64_t kNdsEmulator = 1270001;
 constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\Software\\OrvaneStandin";
 
 class WineEmulator : public EmulatorTest {
@@ -50,9 +53,9 @@ protected:
     }
 
     // A row running the Windows stand-in with the ROM path as its one argument.
-    static db::Emulator windowsRow()
+    static db::Emulator windowsRow(int64_t id = kGbaEmulator, int type = GBA)
     {
-        db::Emulator row = standinRow(kGbaEmulator, GBA);
+        db::Emulator row = standinRow(id, type);
         row.executes = {"standin-emulator.exe"};
         row.execute_param = "@";
         return row;
@@ -120,6 +123,29 @@ TEST_F(WineEmulator, RunningCopyIsEnded)
     EXPECT_TRUE(Emulator::create(row)->killRunningExe(0));
 
     EXPECT_TRUE(running.waitFor(10000));
+}
+
+// Under Wine the dialog's X window has the program's name as its class, not the
+// Windows dialog class: it is found by its title and the started program. (Wine's
+// desktop is started anew on the display, and a program already running keeps it
+// up, so that the dialog comes within the seconds the fix-up looks for it also on
+// a busy machine.)
+TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
+{
+    prefix->waitForServerEnd();
+    const testsupport::PrivateDisplay display;
+    if (display.failure())
+        GTEST_SKIP() << *display.failure();
+    ASSERT_TRUE(prefix->keepServerRunning());
+    const fs::path dir = installWindows(windowsRow(kNdsEmulator, NDS), {});
+    ScopedEnv dialog("ORVANE_STANDIN_DIALOG", "DeSmuME 0.9.11 svn0 x86-JIT");
+    const db::Game g = game(NDS, "Kart Race (Europe).nds");
+
+    ASSERT_TRUE(EmulatorUtil::launchGame(g, romPathOf(g)));
+
+    const nlohmann::json runs = runsIn(dir);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].value("dialog", ""), "cancelled") << log();
 }
 
 // Reads a .reg file as regedit writes it (UTF-16 with its byte-order mark) or as text.

@@ -4,9 +4,11 @@
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +123,10 @@ WinePrefix::WinePrefix() : path_(folder_ / "prefix")
 
 WinePrefix::~WinePrefix()
 {
+    if (keeper_.isStarted()) {
+        keeper_.terminate();
+        keeper_.wait();
+    }
     runAndWait("wineserver", {"-k"});
     runAndWait("wineserver", {"-w"});
     killPrefixProcesses(path_);
@@ -132,6 +138,27 @@ int WinePrefix::run(const std::string& program, const std::vector<std::string>& 
     std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runAndWait("wine", command);
+}
+
+void WinePrefix::waitForServerEnd() const
+{
+    runAndWait("wineserver", {"-w"});
+}
+
+bool WinePrefix::keepServerRunning()
+{
+    const fs::path dir = folder_ / "keeper";
+    fs::create_directories(dir);
+    fs::copy_file(windowsPrograms() / "standin-emulator.exe", dir / "standin-emulator.exe",
+                  fs::copy_options::overwrite_existing);
+    const testsupport::ScopedEnv sleep("ORVANE_STANDIN_SLEEP_MS", "600000");
+    if (!keeper_.start(helmkit::utf8ToWide((dir / "standin-emulator.exe").string()), {},
+                       helmkit::utf8ToWide(dir.string())))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(dir / "standin-run.json") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::exists(dir / "standin-run.json");
 }
 
 } // namespace winetest

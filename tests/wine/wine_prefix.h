@@ -3,6 +3,8 @@
 #include "support/isolated_home.h"
 #include "support/temp_dir.h"
 
+#include <helmkit/process.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,10 +34,20 @@ public:
     // Runs a Wine command ("reg", {"add", ...}) in the prefix and waits for it; its exit code.
     int run(const std::string& program, const std::vector<std::string>& arguments) const;
 
+    // Waits until the prefix's Wine server has ended, a few seconds after its last
+    // program (wineboot's helpers, which ran without a display, are then gone too).
+    void waitForServerEnd() const;
+
+    // Starts a Windows program (the stand-in emulator, from a folder of its own)
+    // that stays running, and so keeps the prefix's Wine server running, until the
+    // prefix goes; true once it runs.
+    bool keepServerRunning();
+
 private:
     testsupport::TempDir folder_;
     std::filesystem::path path_;
     std::vector<std::unique_ptr<testsupport::ScopedEnv>> env_;
+    helmkit::Process keeper_;
 };
 
 } // namespace winetest

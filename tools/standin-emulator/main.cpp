@@ -9,7 +9,11 @@
 //                             absolute) to which a line is appended, so that the copy of
 //                             the configuration back into the user's store can be checked;
 //   ORVANE_STANDIN_SLEEP_MS   stay running this long before exiting;
-//   ORVANE_STANDIN_EXIT_CODE  the exit code (0 when absent).
+//   ORVANE_STANDIN_EXIT_CODE  the exit code (0 when absent);
+//   ORVANE_STANDIN_DIALOG     (Windows only) first show a dialog with this title,
+//                             as some emulators do at their start, and record under
+//                             "dialog" how it went: "cancelled" when Escape closed it,
+//                             "timed out" when it closed itself after 20 seconds.
 
 #include <nlohmann/json.hpp>
 
@@ -80,6 +84,70 @@ fs::path programPath()
 long processId()
 {
     return static_cast<long>(GetCurrentProcessId());
+}
+
+constexpr UINT_PTR kDialogTimer = 1;
+constexpr UINT kDialogTimeoutMs = 20000;
+
+INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetTimer(dialog, kDialogTimer, kDialogTimeoutMs, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        EndDialog(dialog, IDABORT);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+// Shows a modal dialog of the system's dialog class with the title and one button;
+// how it was closed.
+std::string showDialog(const std::wstring& title)
+{
+    // An in-memory template: DLGTEMPLATE, then the menu, class and title (each a
+    // string of UTF-16 units), then the button's DLGITEMTEMPLATE aligned to 4 bytes.
+    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD));
+    auto* header = reinterpret_cast<DLGTEMPLATE*>(words.data());
+    header->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFOREGROUND;
+    header->cdit = 1;
+    header->cx = 200;
+    header->cy = 60;
+    words.push_back(0); // no menu
+    words.push_back(0); // the system's dialog class
+    for (const wchar_t c : title)
+        words.push_back(static_cast<WORD>(c));
+    words.push_back(0);
+    if (words.size() % 2)
+        words.push_back(0);
+    const std::size_t item = words.size();
+    words.resize(item + sizeof(DLGITEMTEMPLATE) / sizeof(WORD));
+    auto* button = reinterpret_cast<DLGITEMTEMPLATE*>(words.data() + item);
+    button->style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
+    button->x = 70;
+    button->y = 20;
+    button->cx = 60;
+    button->cy = 14;
+    button->id = IDCANCEL;
+    for (const WORD w : {WORD(0xFFFF), WORD(0x0080)}) // the button class
+        words.push_back(w);
+    for (const wchar_t c : std::wstring(L"OK"))
+        words.push_back(static_cast<WORD>(c));
+    words.push_back(0);
+    words.push_back(0); // no creation data
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                                   reinterpret_cast<DLGTEMPLATE*>(words.data()), nullptr,
+                                                   dialogProc, 0);
+    if (result == IDCANCEL || result == IDABORT)
+        return result == IDCANCEL ? "cancelled" : "timed out";
+    return "ended with " + std::to_string(result) + ", error " + std::to_string(GetLastError());
 }
 #else
 fs::path programPath()
@@ -155,6 +223,10 @@ int run(const std::vector<std::string>& arguments)
     run["cwd"] = utf8(fs::current_path(ec));
     run["pid"] = processId();
     run["configs"] = configFiles(home);
+#ifdef _WIN32
+    if (const wchar_t* title = _wgetenv(L"ORVANE_STANDIN_DIALOG"); title && *title)
+        run["dialog"] = showDialog(title);
+#endif
 
     const nlohmann::json earlier = nlohmann::json::parse(readWhole(home / kRecordFile), nullptr, false);
     const int runNumber = earlier.is_array() ? static_cast<int>(earlier.size()) + 1 : 1;

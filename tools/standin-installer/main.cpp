@@ -8,12 +8,15 @@
 //   view=32                     the registry view written to: 32 or 64
 //   d3dx9=1                     instead of an entry: the empty files d3dx9_24.dll ...
 //                               d3dx9_43.dll in the 32-bit system folder
+//   child=60000                 leave a copy of itself behind that runs this many
+//                               milliseconds more (as installers that start a helper do)
 // Every run appends its arguments to "standin-installs.log" beside it. Exits 0
 // when everything was written, 1 otherwise.
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,17 +28,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const wchar_t* kUninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// The argument with which the left-behind copy starts, followed by its milliseconds.
+constexpr const wchar_t* kChildSwitch = L"/standin-child";
 
 std::wstring wide(const std::string& utf8)
 {
     return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
-fs::path programFolder()
+fs::path programPath()
 {
     std::wstring buffer(32768, L'\0');
     buffer.resize(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size())));
-    return fs::path(buffer).parent_path();
+    return fs::path(buffer);
 }
 
 std::map<std::string, std::string> readSettings(const fs::path& file)
@@ -78,6 +83,20 @@ bool writeUninstallEntry(const std::string& key, const std::string& displayName,
     return written;
 }
 
+// Starts the copy that stays behind and does not wait for it.
+bool leaveChild(const std::string& milliseconds)
+{
+    std::wstring commandLine = L"\"" + programPath().wstring() + L"\" " + kChildSwitch + L" " + wide(milliseconds);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+        return false;
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return true;
+}
+
 bool writeD3dx9Files()
 {
     wchar_t folder[MAX_PATH];
@@ -96,12 +115,18 @@ bool writeD3dx9Files()
 
 int wmain(int argc, wchar_t** argv)
 {
-    const fs::path folder = programFolder();
+    if (argc == 3 && std::wstring(argv[1]) == kChildSwitch) {
+        Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
+        return 0;
+    }
+    const fs::path folder = programPath().parent_path();
     auto settings = readSettings(folder / "standin-module.txt");
     logRun(folder, settings["module"], argc, argv);
-    const bool done = settings["d3dx9"] == "1"
-                          ? writeD3dx9Files()
-                          : writeUninstallEntry(settings["key"], settings["display"], settings["view"] == "32");
+    bool done = settings["d3dx9"] == "1"
+                    ? writeD3dx9Files()
+                    : writeUninstallEntry(settings["key"], settings["display"], settings["view"] == "32");
+    if (!settings["child"].empty())
+        done = leaveChild(settings["child"]) && done;
     if (!done)
         std::fprintf(stderr, "stand-in installer: nothing installed\n");
     return done ? 0 : 1;

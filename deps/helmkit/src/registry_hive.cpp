@@ -145,20 +145,51 @@ std::optional<unsigned> readHexNumber(const std::wstring& text, std::size_t& pos
     return digits > 0 ? std::optional<unsigned>(value) : std::nullopt;
 }
 
-// Reads the file's lines as wide text (UTF-8), without their line ends.
+// Cuts the text into lines without their line ends.
+std::vector<std::wstring> splitLines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Reads the file's lines as wide text: UTF-16LE after its byte-order mark, else UTF-8.
 std::optional<std::vector<std::wstring>> readLines(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::wstring> lines;
-    for (std::string& line : split(bytes, "\n")) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(utf8ToWide(line));
-    }
-    return lines;
+    if (bytes.rfind("\xFF\xFE", 0) != 0)
+        return splitLines(utf8ToWide(bytes));
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return splitLines(fromUtf16(units));
+}
+
+// The path of an exported key line ("[HKEY_LOCAL_MACHINE\Software]" gives
+// "Software"), nothing when it lies under another root than rootName.
+std::optional<std::wstring> exportedKeyPath(const std::wstring& line, const std::wstring& rootName)
+{
+    const auto close = line.rfind(L']');
+    if (close == std::wstring::npos || close < 1)
+        return std::nullopt;
+    const std::wstring path = line.substr(1, close - 1);
+    const std::wstring root = lower(rootName);
+    const std::wstring start = lower(path.substr(0, root.size()));
+    if (start != root || (path.size() > root.size() && path[root.size()] != L'\\'))
+        return std::nullopt;
+    return path.substr(root.size());
 }
 
 // The data of a value after "=", starting at pos of lines[index]; hexadecimal
@@ -231,27 +262,57 @@ std::optional<RegistryHive> RegistryHive::load(const std::string& file, const st
     const auto lines = readLines(file);
     if (!lines)
         return std::nullopt;
+    return parse(*lines, {}, roots);
+}
+
+std::optional<RegistryHive> RegistryHive::loadExport(const std::string& file, const std::wstring& rootName,
+                                                     const std::vector<std::wstring>& roots)
+{
+    const auto lines = readLines(file);
+    if (!lines)
+        return std::nullopt;
+    return parse(*lines, rootName, roots);
+}
+
+std::optional<bool> RegistryHive::isWin64File(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    for (std::string line; std::getline(in, line) && line.rfind('[', 0) != 0;) {
+        if (line == "#arch=win64" || line == "#arch=win64\r")
+            return true;
+    }
+    return false;
+}
+
+RegistryHive RegistryHive::parse(const std::vector<std::wstring>& lines, const std::wstring& rootName,
+                                 const std::vector<std::wstring>& roots)
+{
     std::vector<std::wstring> rootIds;
     for (const auto& root : roots)
         rootIds.push_back(keyId(root));
 
     RegistryHive hive;
     Key* current = nullptr;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        const std::wstring& line = (*lines)[i];
-        if (line == L"#arch=win64") {
-            hive.win64_ = true;
-        } else if (startsWith(line, 0, L"[")) {
-            std::size_t pos = 1;
-            const auto path = unescape(line, pos, L']');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring& line = lines[i];
+        if (startsWith(line, 0, L"[")) {
             current = nullptr;
-            if (!path)
+            std::optional<std::wstring> name;
+            if (!rootName.empty()) {
+                name = exportedKeyPath(line, rootName);
+            } else {
+                std::size_t pos = 1;
+                if (const auto path = unescape(line, pos, L']'))
+                    name = fromUtf16(*path);
+            }
+            if (!name)
                 continue;
-            const std::wstring name = fromUtf16(*path);
-            const std::wstring id = keyId(name);
+            const std::wstring id = keyId(*name);
             for (const auto& root : rootIds) {
                 if (isAtOrBelow(id, root)) {
-                    current = &hive.addKey(name);
+                    current = &hive.addKey(*name);
                     break;
                 }
             }
@@ -266,7 +327,7 @@ std::optional<RegistryHive> RegistryHive::load(const std::string& file, const st
             }
             if (!startsWith(line, pos, L"="))
                 continue;
-            if (auto value = parseData(*lines, i, pos + 1))
+            if (auto value = parseData(lines, i, pos + 1))
                 current->values[lower(name)] = std::move(*value);
         }
     }

@@ -16,6 +16,11 @@
 //   "Size"=dword:00001234
 //   "Data"=hex:01,02,03     (long lists go on over lines ending in a backslash)
 //
+// and of the files that Wine's regedit exports ("regedit /e"): UTF-16LE with a
+// byte-order mark, "Windows Registry Editor Version 5.00", key lines naming their
+// root ("[HKEY_LOCAL_MACHINE\Software\Vendor]", without escapes), values as in a
+// hive but without the str(n): form (expandable text comes as hex(2):).
+//
 // Key and value names are compared without regard to ASCII letter case.
 namespace helmkit::detail {
 
@@ -30,8 +35,15 @@ public:
     // paths separated by '\'). Empty when the file cannot be read.
     static std::optional<RegistryHive> load(const std::string& file, const std::vector<std::wstring>& roots);
 
-    // True for the hive of a 64-bit prefix ("#arch=win64").
-    bool isWin64() const { return win64_; }
+    // Reads an exported file in the same way; its keys lie under `rootName`
+    // ("HKEY_LOCAL_MACHINE"), which is left out of their paths, and keys under
+    // other roots are skipped. Empty when the file cannot be read.
+    static std::optional<RegistryHive> loadExport(const std::string& file, const std::wstring& rootName,
+                                                  const std::vector<std::wstring>& roots);
+
+    // Whether the hive file is that of a 64-bit prefix, read from its header only.
+    // Empty when the file cannot be read.
+    static std::optional<bool> isWin64File(const std::string& file);
 
     // True when the key is in the hive, also when only keys below it are listed.
     bool hasKey(const std::wstring& path) const;
@@ -48,9 +60,11 @@ private:
         std::map<std::wstring, RegistryValue> values;
     };
 
+    // Both file forms; an empty rootName reads a Wine hive.
+    static RegistryHive parse(const std::vector<std::wstring>& lines, const std::wstring& rootName,
+                              const std::vector<std::wstring>& roots);
     Key& addKey(const std::wstring& path);
 
-    bool win64_ = false;
     std::map<std::wstring, Key> keys_;    // by lower-case path
     std::vector<std::wstring> order_;     // lower-case paths in the order of the file
 };

@@ -2,12 +2,10 @@
 
 #include "home_folders.h"
 
-#include "helmkit/process.h"
 #include "helmkit/registry.h"
 #include "helmkit/strings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -24,13 +22,6 @@ std::string wineLauncher()
     if (const char* wine = std::getenv("WINE"); wine && *wine)
         return wine;
     return "wine";
-}
-
-std::string wineServer()
-{
-    if (const char* server = std::getenv("WINESERVER"); server && *server)
-        return server;
-    return "wineserver";
 }
 
 std::string winePrefix()
@@ -61,55 +52,32 @@ std::vector<std::string> wineEnvironment()
     return {"LC_ALL=C.UTF-8"};
 }
 
-namespace {
-
-// The process id of the prefix's running Wine server, 0 when none runs. The server
-// works in a folder named "server-<device>-<inode>" after the prefix folder (where
-// that folder lies differs between Wine builds), so it is found by its working folder.
-pid_t wineServerOf(const std::string& prefix)
+// The server works in a folder named "server-<device>-<inode>" after the prefix
+// folder (where that folder lies differs between Wine builds), so it is found by
+// its working folder.
+bool wineServerRuns()
 {
+    const std::string prefix = winePrefix();
     struct stat info;
     if (prefix.empty() || stat(prefix.c_str(), &info) != 0)
-        return 0;
+        return false;
     char name[64];
     std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
     const std::string wanted = name;
     DIR* proc = opendir("/proc");
     if (!proc)
-        return 0;
-    pid_t server = 0;
-    while (const dirent* entry = readdir(proc)) {
-        if (server != 0 || entry->d_name[0] < '1' || entry->d_name[0] > '9')
+        return false;
+    bool runs = false;
+    while (const dirent* entry = !runs ? readdir(proc) : nullptr) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
         char cwd[4096];
         const ssize_t n = readlink((std::string("/proc/") + entry->d_name + "/cwd").c_str(), cwd, sizeof cwd - 1);
-        if (n > static_cast<ssize_t>(wanted.size()) && std::string(cwd + n - wanted.size(), wanted.size()) == wanted)
-            server = static_cast<pid_t>(std::atoi(entry->d_name));
+        runs = n > static_cast<ssize_t>(wanted.size()) && std::string(cwd + n - wanted.size(), wanted.size()) == wanted;
     }
     closedir(proc);
-    return server;
-}
-
-// The server that Windows programs kept alive through a whole wait: later reads do
-// not wait for it again.
-std::atomic<pid_t> busyServer{0};
-
-} // namespace
-
-void settleWineRegistry(int limitMs)
-{
-    const pid_t server = wineServerOf(winePrefix());
-    if (server == 0 || server == busyServer.load())
-        return;
-    Process waiting;
-    if (!waiting.start(utf8ToWide(wineServer()), {L"-w"}))
-        return;
-    if (!waiting.waitFor(limitMs)) {
-        busyServer = server;
-        waiting.terminate(0);
-        waiting.wait();
-    }
+    return runs;
 }
 
 } // namespace helmkit::detail

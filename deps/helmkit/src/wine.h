@@ -9,9 +9,6 @@ namespace helmkit::detail {
 // $WINE when set, else "wine" (searched on PATH when started).
 std::string wineLauncher();
 
-// $WINESERVER when set, else "wineserver" (searched on PATH when started).
-std::string wineServer();
-
 // $WINEPREFIX when set, else ~/.wine; empty when no home folder is known.
 std::string winePrefix();
 
@@ -21,13 +18,11 @@ std::string winePrefix();
 // replaced by C.UTF-8. Otherwise nothing.
 std::vector<std::string> wineEnvironment();
 
-// Brings the prefix's hive files up to date. Wine's server keeps registry changes
-// in memory and writes system.reg and user.reg when it shuts down, a few seconds
-// after the last Windows program of the prefix ended: while a server of the prefix
-// runs, this waits for it to end, at most `limitMs` milliseconds. A server that
-// Windows programs keep alive past that is not waited for again; the files are
-// then read as they are.
-void settleWineRegistry(int limitMs);
+// True while a Wine server of the prefix runs. It keeps the registry in memory and
+// writes system.reg and user.reg only when it shuts down (a few seconds after the
+// prefix's last Windows program ended) and about every 30 seconds: while it runs,
+// those files may lack what its programs wrote.
+bool wineServerRuns();
 
 // A path as a Wine program understands it: an absolute Linux path goes through
 // the Z: drive that Wine maps to the root folder; any other path stays as it is.

@@ -14,6 +14,7 @@
 #include "utils/EmuType.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/GameUtil.h"
+#include "utils/Handler.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/moduleutil.h"
@@ -28,7 +29,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -58,6 +61,29 @@ QString discName(const std::wstring& path)
 bool isFinalStatus(int status)
 {
     return status == FAILED || status == FINISHED || status == REMOVED;
+}
+
+// Whether the platform's emulator and every system module it needs are installed.
+// The module check reads the registry of the Windows programs, which waits for
+// Wine while a Windows program runs, so it runs as a job of the pool behind the
+// busy overlay over the window while the window stays responsive. Nothing when
+// the wait ended before the job did (the application quits).
+std::optional<bool> emulatorReady(QWidget* window, int platform)
+{
+    const auto overlay = LoadingWidget2::show(window);
+    QEventLoop loop;
+    const QPointer<QEventLoop> waiting(&loop);
+    const auto ready = std::make_shared<std::optional<bool>>();
+    OvUtil::threadPool->start([platform, ready, waiting] {
+        const bool result = EmulatorUtil::isEmuInstalled(platform) && !ModuleUtil::hasMissingModules(platform);
+        Handler::runInMain([ready, waiting, result] {
+            *ready = result;
+            if (waiting)
+                waiting->quit();
+        });
+    });
+    loop.exec();
+    return *ready;
 }
 
 } // namespace
@@ -119,10 +145,18 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
 {
     const int platform = static_cast<int>(game.emu_type);
     const bool pc = platform == PC;
-    if (!pc && (!EmulatorUtil::isEmuInstalled(platform) || ModuleUtil::hasMissingModules(platform))) {
-        SPDLOG_INFO("need download emu {} or emu dependencies", emuTypeName(platform));
-        downloadEmulatorFor(game, button);
-        return;
+    if (!pc) {
+        // The tile may be rebuilt while the check runs.
+        const QPointer<MainWindow> self(this);
+        const QPointer<ProgressButton> target(button);
+        const std::optional<bool> ready = emulatorReady(this, platform);
+        if (!self || !ready)
+            return;
+        if (!*ready) {
+            SPDLOG_INFO("need download emu {} or emu dependencies", emuTypeName(platform));
+            downloadEmulatorFor(game, target);
+            return;
+        }
     }
 
     const std::vector<std::wstring> romPaths = GameUtil::getRomPaths(game);

@@ -4,7 +4,9 @@
 #include "app_fixture.h"
 
 #include "db/DbUtil.h"
+#include "support/fake_wine_server.h"
 #include "ui/common/ProgressButton.h"
+#include "ui/loading/LoadingWidget2.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
 #include "utils/DownloadMgr.h"
@@ -161,6 +163,59 @@ TEST_F(GameFlow, PlatformWithoutEmulatorGivesAToastAndNoTask)
     EXPECT_EQ(OvUtil::downloadMgr->taskIdCounter, lastTask);
     EXPECT_TRUE(logged("no emulator for platform 999"));
 }
+
+struct ModuleCheckCase {
+    const char* name;
+    bool tileGoes;  // the tile's button is gone before the check ends
+};
+
+class ModuleCheck : public GameFlow, public ::testing::WithParamInterface<ModuleCheckCase> {};
+
+// The installed-module check reads the registry of the Windows programs, which
+// waits for Wine while a Windows program keeps the prefix's server running (here a
+// stand-in whose Wine takes two seconds and finds no module): meanwhile the window
+// handles events behind the busy overlay, and the answer reaches the tile only
+// while it is there.
+TEST_P(ModuleCheck, RunsBehindTheOverlayWhileTheWindowResponds)
+{
+    constexpr int kPlatform = 133;  // its emulator needs a module found by its uninstall entry
+    db::Emulator emulator;
+    EmulatorUtil::isEmuInstalled(kPlatform, &emulator);
+    ASSERT_EQ(emulator.emu_type, kPlatform);
+    emulator.installed = true;
+    DbUtil::storage()->replace(emulator);
+    fs::create_directories(home() / ".wine");
+    const testsupport::FakeWineServer wine(home() / ".wine", "#!/bin/sh\nsleep 2\n");
+    db::Game game = catalogueGame(kFcGame);
+    game.emu_type = kPlatform;
+    auto button = std::make_unique<ProgressButton>();
+    follow(*button, game);
+
+    bool returned = false;
+    bool overlayWhileChecking = false;
+    QTimer::singleShot(500, window.get(), [&] {
+        const auto* overlay = window->findChild<LoadingWidget2*>();
+        overlayWhileChecking = !returned && overlay && overlay->isVisible();
+        if (GetParam().tileGoes)
+            button.reset();
+    });
+    window->onLaunchGame(game, button.get());
+    returned = true;
+
+    EXPECT_TRUE(overlayWhileChecking);
+    EXPECT_EQ(window->findChild<LoadingWidget2*>(), nullptr);
+    EXPECT_TRUE(logged("need download emu"));
+    const auto task = OvUtil::downloadMgr->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, kPlatform));
+    ASSERT_NE(task, nullptr);
+    if (button) {
+        EXPECT_EQ(button->taskId(), task->id);
+    }
+    OvUtil::downloadMgr->removeTask(task->id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, ModuleCheck,
+                         ::testing::Values(ModuleCheckCase{"TileStays", false}, ModuleCheckCase{"TileGoes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LookupCase {
     const char* name;

@@ -140,11 +140,11 @@ std::shared_ptr<DownloadTask> DownloadTest::gameTask(const std::vector<std::stri
     return task;
 }
 
-DownloadInfo DownloadTest::runTask(const std::shared_ptr<DownloadTask>& task)
+DownloadInfo DownloadTest::runTask(const std::shared_ptr<DownloadTask>& task, int timeoutMs)
 {
     task->status = IDLE;
     EXPECT_TRUE(mgr().insertTask(task));
-    return waitForEnd(task);
+    return waitForEnd(task, timeoutMs);
 }
 
 DownloadInfo DownloadTest::waitForEnd(const std::shared_ptr<DownloadTask>& task, int timeoutMs)

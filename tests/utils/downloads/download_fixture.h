@@ -69,7 +69,7 @@ protected:
                                            int gameId = 1000002);
 
     // Inserts the task as IDLE and waits until its run has ended.
-    DownloadInfo runTask(const std::shared_ptr<DownloadTask>& task);
+    DownloadInfo runTask(const std::shared_ptr<DownloadTask>& task, int timeoutMs = 20000);
     // Waits until the worker is between tasks with the task in a final status.
     DownloadInfo waitForEnd(const std::shared_ptr<DownloadTask>& task, int timeoutMs = 20000);
     // Waits until a recorded signal of the task satisfies the predicate.

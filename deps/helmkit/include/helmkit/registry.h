@@ -3,13 +3,14 @@
 #include <string>
 
 // The registry of the Windows programs the application runs: they run under Wine,
-// so their registry is the Wine prefix's ($WINEPREFIX, else ~/.wine): the keys of
-// HKEY_LOCAL_MACHINE are read from its system.reg, those of HKEY_CURRENT_USER from
-// its user.reg. Wine's server writes those files only when it shuts down, a few
-// seconds after the prefix's last Windows program ended; a read while it runs
-// first waits for that (at most 6 s: a server that Windows programs keep running
-// is not waited for again, the files are then read as they are). Without a prefix every read finds nothing. The start-with-the-
-// system value is an XDG autostart entry instead.
+// so their registry is the Wine prefix's ($WINEPREFIX, else ~/.wine). While no Wine
+// server of the prefix runs, the keys of HKEY_LOCAL_MACHINE are read from its
+// system.reg, those of HKEY_CURRENT_USER from its user.reg. A running server keeps
+// what its programs write in memory and puts it in those files only now and then,
+// so while one runs a read asks it through "wine regedit.exe /e" (the caller's
+// thread waits for regedit; the file is read when regedit fails). Without
+// a prefix every read finds nothing. The start-with-the-system value is an XDG
+// autostart entry instead.
 namespace helmkit {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
@@ -53,6 +54,8 @@ bool importRegistry(const std::string& file);
 // True when the DisplayName of an entry under
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall of the
 // view matches the pattern as a whole (a match inside the name does not count).
+// Names of 255 bytes or more in the ANSI code page of Chinese Windows (936: two
+// bytes for a Chinese character) are skipped, as under Windows.
 // Patterns are RE2 regular expressions (Perl-like, no backreferences or
 // lookaround) and match in time linear in the name. A pattern longer than 1024
 // bytes or that RE2 cannot compile matches nothing, with one line on standard error.
