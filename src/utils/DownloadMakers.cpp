@@ -6,6 +6,7 @@
 #include "db/DbUtil.h"
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
@@ -43,6 +44,29 @@ tagDownloadTaskItemUrl address(const std::string& utf8)
     tagDownloadTaskItemUrl url;
     url.url = helmkit::utf8ToWide(utf8);
     return url;
+}
+
+bool endsWith(const std::wstring& text, const std::wstring& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The file a restored game item goes on writing: the name stored with its row, so
+// that the download resumes from its partial file. Rows of earlier versions store
+// none: the one partial file in the game's folder tells the name the earlier run
+// used (the folder is the game's own); without exactly one, the name the game gives.
+std::wstring restoredFileName(const std::wstring& stored, const tagDownloadTaskItem& item)
+{
+    if (helmkit::isPlainName(stored))
+        return stored;
+    const std::wstring partial = L".cache";
+    std::vector<std::wstring> names;
+    for (const std::string& name : helmkit::listFileNames(helmkit::wideToUtf8(item.dir))) {
+        const std::wstring wide = helmkit::utf8ToWide(name);
+        if (endsWith(wide, partial))
+            names.push_back(wide.substr(0, wide.size() - partial.size()));
+    }
+    return names.size() == 1 ? names.front() : item.fileName;
 }
 
 } // namespace
@@ -122,6 +146,7 @@ std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::Downlo
         db::Game game;
         if (DbUtil::getById<db::Game>(static_cast<uint64_t>(row.tid), game)) {
             auto item = createGameItem(game);
+            item->fileName = restoredFileName(row.file_name, *item);
             item->finished = game.installed;
             task->items.push_back(item);
         }

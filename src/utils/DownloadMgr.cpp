@@ -248,6 +248,7 @@ DownloadInfo DownloadMgr::toDownloadInfo(const std::shared_ptr<DownloadTask>& ta
     if (!task->items.empty()) {
         info.itemType = task->items.front()->type;
         info.dbId = task->items.front()->dbId;
+        info.fileName = task->items.front()->fileName;
     }
     return info;
 }

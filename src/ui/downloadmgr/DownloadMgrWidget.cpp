@@ -85,6 +85,7 @@ db::DownloadTask DownloadMgrWidget::toRecord(const DownloadInfo& info)
     row.ico = info.icon;
     row.item_type = info.itemType;
     row.tid = info.dbId;
+    row.file_name = info.fileName;
     return row;
 }
 
@@ -100,6 +101,7 @@ DownloadInfo DownloadMgrWidget::toDownloadInfo(const db::DownloadTask& row)
     info.icon = row.ico;
     info.itemType = row.item_type;
     info.dbId = row.tid;
+    info.fileName = row.file_name;
     return info;
 }
 

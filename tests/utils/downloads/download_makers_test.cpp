@@ -280,4 +280,51 @@ INSTANTIATE_TEST_SUITE_P(Rows, FromRecord,
                                            RecordCase{"UnknownType", 8, 1, 0, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+struct RestoredNameCase {
+    const char* label;
+    std::wstring stored;               // the row's file name
+    std::vector<std::string> inFolder; // files in the game's folder
+    std::wstring fileName;             // the restored item's
+};
+
+class RestoredGameItem : public DownloadTest, public ::testing::WithParamInterface<RestoredNameCase> {};
+
+// A restored game item writes the file its earlier run wrote, so that the download
+// resumes from its partial file.
+TEST_P(RestoredGameItem, KeepsTheFileNameOfItsEarlierRun)
+{
+    const RestoredNameCase& c = GetParam();
+    db::Game game;
+    game.id = 1000002;
+    game.save_menu = gamesDir().string();
+    game.installed = false;
+    DbUtil::storage()->replace(game);
+    for (const auto& name : c.inFolder)
+        dir.write("games/" + name, "part");
+    db::DownloadTask row;
+    row.id = 41;
+    row.status = PAUSE;
+    row.item_type = GAME;
+    row.tid = 1000002;
+    row.file_name = c.stored;
+
+    const auto task = mgr().createTaskFromRecord(row);
+
+    ASSERT_EQ(task->items.size(), 1u);
+    EXPECT_EQ(task->items.front()->fileName, c.fileName);
+    EXPECT_FALSE(task->items.front()->finished);
+    EXPECT_EQ(mgr().toDownloadInfo(task).fileName, c.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RestoredGameItem,
+    ::testing::Values(
+        RestoredNameCase{"StoredName", L"mecha-commando.zip", {"1000002.zip.cache"}, L"mecha-commando.zip"},
+        RestoredNameCase{"StoredNameLeavesTheFolder", L"../escape.zip", {}, L"1000002.zip"},
+        RestoredNameCase{"EarlierVersionWithItsPartialFile", L"", {"mecha-commando.zip.cache", "readme.txt"},
+                         L"mecha-commando.zip"},
+        RestoredNameCase{"EarlierVersionWithoutPartialFile", L"", {}, L"1000002.zip"},
+        RestoredNameCase{"EarlierVersionWithTwoPartialFiles", L"", {"a.zip.cache", "b.zip.cache"}, L"1000002.zip"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
