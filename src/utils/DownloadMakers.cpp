@@ -39,6 +39,15 @@ int leadingNumber(const std::string& text)
     return negative ? -value : value;
 }
 
+// An item found missing now is fetched again: one that an earlier task finished
+// and that the list still holds (its emulator or module was removed since) is
+// marked unfinished. Call with the manager's mutex held.
+std::shared_ptr<tagDownloadTaskItem> missingItem(std::shared_ptr<tagDownloadTaskItem> item)
+{
+    item->finished = false;
+    return item;
+}
+
 tagDownloadTaskItemUrl address(const std::string& utf8)
 {
     tagDownloadTaskItemUrl url;
@@ -192,12 +201,12 @@ void DownloadMgr::addDependencyItems(const std::shared_ptr<DownloadTask>& task)
                 auto emulatorItem = createEmuItem(emulator);
                 queue.push_back(emulatorItem);
                 if (!installed)
-                    task->items.push_back(emulatorItem);
+                    task->items.push_back(missingItem(emulatorItem));
             } else if (item->type == EMULATOR) {
                 std::vector<apifox::Module> missing;
                 if (hooks.missingModules && hooks.missingModules(item->id - 1000, missing)) {
                     for (const auto& module : missing)
-                        task->items.push_back(createModuleItem(module));
+                        task->items.push_back(missingItem(createModuleItem(module)));
                 }
             }
         } catch (const std::exception& e) {

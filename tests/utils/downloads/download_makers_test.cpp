@@ -175,6 +175,48 @@ INSTANTIATE_TEST_SUITE_P(
                       DependencyCase{"UnreadableDependencies", kPlatform, true, false, true, {1000002, 1125}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// An emulator and a module that an earlier task of this run installed, and that
+// were removed since: the next task that finds them missing fetches them again.
+TEST_F(DownloadTest, MissingItemsThatAnEarlierTaskFinishedAreFetchedAgain)
+{
+    db::Game game;
+    game.id = 1000002;
+    game.emu_type = kPlatform;
+    DbUtil::storage()->replace(game);
+    db::Emulator emulator;
+    emulator.id = 7;
+    emulator.emu_type = kPlatform;
+    emulator.name = "fceux";
+    hooks.emulatorInstalled = [&emulator](int, db::Emulator& row) {
+        row = emulator;
+        return false;
+    };
+    hooks.missingModules = [](int, std::vector<apifox::Module>& out) {
+        apifox::Module module;
+        module.id = 2;
+        module.url = "http://m/files/module-2.zip";
+        out.push_back(module);
+        return true;
+    };
+    auto earlier = mgr().createEmuTask(emulator);
+    earlier->status = FINISHED;
+    ASSERT_TRUE(mgr().insertTask(earlier));
+    ASSERT_EQ(earlier->items.size(), 2u);
+    for (const auto& item : earlier->items)
+        item->finished = true;
+
+    auto task = gameTask({"http://m/files/1000002.zip"}, "1000002.zip");
+    task->status = PAUSE;
+    ASSERT_TRUE(mgr().insertTask(task));
+
+    ASSERT_EQ(task->items.size(), 3u);
+    for (size_t i = 1; i < task->items.size(); ++i) {
+        SCOPED_TRACE(task->items[i]->id);
+        EXPECT_EQ(task->items[i], earlier->items[i - 1]);
+        EXPECT_FALSE(task->items[i]->finished);
+    }
+}
+
 TEST_F(DownloadTest, EmulatorItemIsSharedWithTheTaskThatHasIt)
 {
     db::Emulator emulator;
