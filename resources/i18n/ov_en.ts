@@ -272,6 +272,10 @@
         <source>不存在该游戏</source>
         <translation>This game no longer exists</translation>
     </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
 </context>
 <context>
     <name>EmuItemWidget</name>

@@ -272,6 +272,10 @@
         <source>不存在该游戏</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>下载失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EmuItemWidget</name>
