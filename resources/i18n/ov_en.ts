@@ -182,6 +182,10 @@
         <source>安装组件失败2</source>
         <translation>Component installation failed (2)</translation>
     </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>No space left on the disk</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
