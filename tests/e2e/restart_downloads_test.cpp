@@ -279,9 +279,9 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
     ASSERT_TRUE(fs::exists(registry)) << "the module's installer left no uninstall entry";
     fs::remove(registry);
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
-    ASSERT_TRUE(launchable(orvane->waitFor("widget lstClassfy/btnDownload", [&](const QJsonObject& button) {
-        return fs::exists(registry) && launchable(button);
-    }, 60000))) << "the module was not installed again";
+    const auto repaired = [&](const QJsonObject& button) { return fs::exists(registry) && launchable(button); };
+    ASSERT_TRUE(repaired(orvane->waitFor("widget lstClassfy/btnDownload", repaired, 60000)))
+        << "the module was not installed again";
     orvane->screenshot("module-installed-again");
     EXPECT_EQ(rangesOf(service.downloads(), kModulePath).size(), 2) << "the module was not fetched again";
     const std::string installs = testsupport::readFile(dataDir() / "tmp/standin-installs.log");
