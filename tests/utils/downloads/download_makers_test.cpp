@@ -119,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, ModuleItem,
 
 constexpr int kPlatform = 125;
 
+// The platform's emulator row.
+db::Emulator fceux()
+{
+    db::Emulator emulator;
+    emulator.id = 7;
+    emulator.emu_type = kPlatform;
+    emulator.name = "fceux";
+    return emulator;
+}
+
 struct DependencyCase {
     const char* label;
     int platform;
@@ -183,10 +193,7 @@ TEST_F(DownloadTest, MissingItemsThatAnEarlierTaskFinishedAreFetchedAgain)
     game.id = 1000002;
     game.emu_type = kPlatform;
     DbUtil::storage()->replace(game);
-    db::Emulator emulator;
-    emulator.id = 7;
-    emulator.emu_type = kPlatform;
-    emulator.name = "fceux";
+    db::Emulator emulator = fceux();
     hooks.emulatorInstalled = [&emulator](int, db::Emulator& row) {
         row = emulator;
         return false;
@@ -219,10 +226,7 @@ TEST_F(DownloadTest, MissingItemsThatAnEarlierTaskFinishedAreFetchedAgain)
 
 TEST_F(DownloadTest, EmulatorItemIsSharedWithTheTaskThatHasIt)
 {
-    db::Emulator emulator;
-    emulator.id = 7;
-    emulator.emu_type = kPlatform;
-    emulator.name = "fceux";
+    db::Emulator emulator = fceux();
     emulator.download_url = "http://m/files/emulators/7.zip";
     auto first = mgr().createEmuTask(emulator);
     first->status = PAUSE;
@@ -277,10 +281,7 @@ TEST_P(FromRecord, RebuildsAtMostOneItem)
     game.id = 1000002;
     game.installed = true;
     DbUtil::storage()->replace(game);
-    db::Emulator emulator;
-    emulator.id = 7;
-    emulator.emu_type = kPlatform;
-    emulator.name = "fceux";
+    db::Emulator emulator = fceux();
     DbUtil::storage()->replace(emulator);
     hooks.findModule = [](int64_t id) -> std::optional<apifox::Module> {
         if (id != 2)
