@@ -182,6 +182,10 @@
         <source>安装组件失败2</source>
         <translation>Component installation failed (2)</translation>
     </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>No space left on the disk</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -271,6 +275,10 @@
     <message>
         <source>不存在该游戏</source>
         <translation>This game no longer exists</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
     </message>
 </context>
 <context>

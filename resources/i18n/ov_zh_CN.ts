@@ -182,6 +182,10 @@
         <source>安装组件失败2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -270,6 +274,10 @@
     </message>
     <message>
         <source>不存在该游戏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载失败</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,6 +15,8 @@ struct DownloadTask {
     std::wstring ico;            // icon path or address
     int item_type = 0;           // TaskItemType of the first item
     int tid = 0;                 // id of the first item in its own list
+    std::wstring file_name;      // the first item's file name in its folder; empty in
+                                 // rows of earlier versions
 
     bool operator==(const DownloadTask&) const = default;
 };

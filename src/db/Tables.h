@@ -47,7 +47,8 @@ struct TableDefinition<db::DownloadTask> {
             column("status", &R::status),
             column("ico", &R::ico),
             column("item_type", &R::item_type),
-            column("tid", &R::tid));
+            column("tid", &R::tid),
+            column("file_name", &R::file_name));
         return t;
     }
 };

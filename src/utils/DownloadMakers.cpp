@@ -6,6 +6,7 @@
 #include "db/DbUtil.h"
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
@@ -38,11 +39,43 @@ int leadingNumber(const std::string& text)
     return negative ? -value : value;
 }
 
+// An item found missing now is fetched again: one that an earlier task finished
+// and that the list still holds (its emulator or module was removed since) is
+// marked unfinished. Call with the manager's mutex held.
+std::shared_ptr<tagDownloadTaskItem> missingItem(std::shared_ptr<tagDownloadTaskItem> item)
+{
+    item->finished = false;
+    return item;
+}
+
 tagDownloadTaskItemUrl address(const std::string& utf8)
 {
     tagDownloadTaskItemUrl url;
     url.url = helmkit::utf8ToWide(utf8);
     return url;
+}
+
+bool endsWith(const std::wstring& text, const std::wstring& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The file a restored game item goes on writing: the name stored with its row, so
+// that the download resumes from its partial file. Rows of earlier versions store
+// none: the one partial file in the game's folder tells the name the earlier run
+// used (the folder is the game's own); without exactly one, the name the game gives.
+std::wstring restoredFileName(const std::wstring& stored, const tagDownloadTaskItem& item)
+{
+    if (helmkit::isPlainName(stored))
+        return stored;
+    const std::wstring partial = L".cache";
+    std::vector<std::wstring> names;
+    for (const std::string& name : helmkit::listFileNames(helmkit::wideToUtf8(item.dir))) {
+        const std::wstring wide = helmkit::utf8ToWide(name);
+        if (endsWith(wide, partial))
+            names.push_back(wide.substr(0, wide.size() - partial.size()));
+    }
+    return names.size() == 1 ? names.front() : item.fileName;
 }
 
 } // namespace
@@ -122,6 +155,7 @@ std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::Downlo
         db::Game game;
         if (DbUtil::getById<db::Game>(static_cast<uint64_t>(row.tid), game)) {
             auto item = createGameItem(game);
+            item->fileName = restoredFileName(row.file_name, *item);
             item->finished = game.installed;
             task->items.push_back(item);
         }
@@ -167,12 +201,12 @@ void DownloadMgr::addDependencyItems(const std::shared_ptr<DownloadTask>& task)
                 auto emulatorItem = createEmuItem(emulator);
                 queue.push_back(emulatorItem);
                 if (!installed)
-                    task->items.push_back(emulatorItem);
+                    task->items.push_back(missingItem(emulatorItem));
             } else if (item->type == EMULATOR) {
                 std::vector<apifox::Module> missing;
                 if (hooks.missingModules && hooks.missingModules(item->id - 1000, missing)) {
                     for (const auto& module : missing)
-                        task->items.push_back(createModuleItem(module));
+                        task->items.push_back(missingItem(createModuleItem(module)));
                 }
             }
         } catch (const std::exception& e) {

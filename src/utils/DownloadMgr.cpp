@@ -165,6 +165,16 @@ std::shared_ptr<DownloadTask> DownloadMgr::findTaskByItemId(int itemId)
     return {};
 }
 
+std::optional<DownloadInfo> DownloadMgr::taskInfo(int64_t taskId)
+{
+    std::lock_guard lock(mutex);
+    for (const auto& task : tasks) {
+        if (task->id == taskId)
+            return toDownloadInfo(task);
+    }
+    return std::nullopt;
+}
+
 void DownloadMgr::changeTaskStatus(int taskId, int status, const std::wstring& reason)
 {
     if (taskId == 0)
@@ -248,6 +258,7 @@ DownloadInfo DownloadMgr::toDownloadInfo(const std::shared_ptr<DownloadTask>& ta
     if (!task->items.empty()) {
         info.itemType = task->items.front()->type;
         info.dbId = task->items.front()->dbId;
+        info.fileName = task->items.front()->fileName;
     }
     return info;
 }
@@ -284,6 +295,22 @@ void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
             helmkit::removePath(file);
         }
     }
+}
+
+int64_t DownloadMgr::partialSize(const std::shared_ptr<DownloadTask>& task)
+{
+    std::vector<std::wstring> files;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& item : task->items) {
+            const auto itemFiles = partialFiles(*item);
+            files.insert(files.end(), itemFiles.begin(), itemFiles.end());
+        }
+    }
+    int64_t size = 0;
+    for (const auto& file : files)
+        size += static_cast<int64_t>(helmkit::fileSize(file));
+    return size;
 }
 
 void DownloadMgr::startThreadIfNeed()

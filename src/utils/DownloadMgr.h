@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     bool clearItemFinished(int itemId);
     // The first task whose first item has that id; empty when none.
     std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
+    // The display values of the task with that id; empty when the list has none.
+    std::optional<DownloadInfo> taskInfo(int64_t taskId);
 
     void changeTaskStatus(int taskId, int status, const std::wstring& reason);
     // Writes status and reason (with a debug line); no signal.
@@ -68,6 +71,9 @@ public:
     DownloadInfo toDownloadInfo(const std::shared_ptr<DownloadTask>& task);
     // Deletes the partial files of the task's items that no other task in the list shares.
     void delCache(const std::shared_ptr<DownloadTask>& task);
+    // Bytes in the partial files of the task's items (the parts of a split archive
+    // count once its addresses are known).
+    int64_t partialSize(const std::shared_ptr<DownloadTask>& task);
 
     // Item and task makers (GUI thread). The emulator and module makers return the
     // item already in the list under the same id.

@@ -18,7 +18,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -53,6 +55,18 @@ bool md5Matches(const std::wstring& path, const std::string& expected)
 std::wstring wide(const QString& text)
 {
     return text.toStdWString();
+}
+
+// The reason of a partial file that could not be written, in the user's words where
+// the cause is a common one.
+std::wstring writeFailure(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return wide(DownloadMgr::tr("磁盘空间不足"));
+    std::wstring reason = wide(DownloadMgr::tr("写入文件失败"));
+    if (error != 0)
+        reason += L" (" + helmkit::utf8ToWide(std::generic_category().message(error)) + L")";
+    return reason;
 }
 
 // The target (the item's folder, "/", a name from the item or its address) lies
@@ -243,6 +257,13 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
                 std::lock_guard lock(mutex);
                 url.cached = 0;
             });
+        {
+            // The progress reports come at most once a second and count bytes as they
+            // arrive; what the partial file holds now is what this run wrote.
+            const auto written = static_cast<int64_t>(helmkit::fileSize(cachePath));
+            std::lock_guard lock(mutex);
+            url.downloaded = std::max<int64_t>(written - url.cached, 0);
+        }
         switch (result.outcome) {
         case FileTransfer::Outcome::Complete:
             break;
@@ -251,7 +272,9 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         case FileTransfer::Outcome::OpenFailed:
             return endRun(task, wide(tr("打开文件失败")));
         case FileTransfer::Outcome::WriteFailed:
-            return endRun(task, wide(tr("写入文件失败")));
+            SPDLOG_ERROR("write error. code:{}, file {}, task->id {}, name:{}", result.writeError, cachePath, task->id,
+                         task->name);
+            return endRun(task, writeFailure(result.writeError));
         case FileTransfer::Outcome::BadRange:
             return endRun(task, wide(tr("文件大小不符")));
         case FileTransfer::Outcome::HttpStatus:

@@ -87,6 +87,7 @@ struct DownloadInfo {
     std::wstring savePath;
     int itemType = 0;
     int dbId = 0;
+    std::wstring fileName;  // of the first item, so that a restored task writes the same file
 
     // (downloaded + cached) * 100 / total, 0 when the total is unknown.
     int progress() const;

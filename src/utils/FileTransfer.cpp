@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -73,6 +74,12 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
 
     std::optional<Outcome> failure;  // our own reason to stop, told apart from a cancel
+    int writeError = 0;
+    auto failWrite = [&] {
+        failure = Outcome::WriteFailed;
+        writeError = errno;
+        return false;
+    };
     bool writeBody = false;
     bool fileHoldsOffset = request.offset > 0;
 
@@ -88,10 +95,8 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         } else if (res.status == 200) {
             if (fileHoldsOffset) {
                 // The server sends the whole file: start the partial file over.
-                if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0) {
-                    failure = Outcome::WriteFailed;
-                    return false;
-                }
+                if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0)
+                    return failWrite();
                 fileHoldsOffset = false;
                 restarted();
             }
@@ -102,10 +107,8 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     auto onContent = [&](const char* data, size_t length) {
         if (!writeBody)
             return true;  // an error page or a redirect's body
-        if (std::fwrite(data, 1, length, file) != length) {
-            failure = Outcome::WriteFailed;
-            return false;
-        }
+        if (std::fwrite(data, 1, length, file) != length)
+            return failWrite();
         return true;
     };
 
@@ -119,6 +122,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
             return client.Get(path, headers, onResponse, onContent, progress);
         });
     const bool closed = std::fclose(file) == 0;
+    const int closeError = closed ? 0 : errno;
 
     bool aborted = false;
     {
@@ -129,6 +133,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
 
     if (failure) {
         result.outcome = *failure;
+        result.writeError = writeError;
     } else if (aborted || (!res && res.error() == httplib::Error::Canceled)) {
         result.outcome = Outcome::Cancelled;
     } else if (!res) {
@@ -141,6 +146,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         result.text = res->reason;
     } else {
         result.outcome = closed ? Outcome::Complete : Outcome::WriteFailed;
+        result.writeError = closeError;
         result.status = res->status;
     }
     return result;

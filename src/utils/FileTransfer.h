@@ -28,7 +28,7 @@ public:
         NetworkError,  // no complete answer: `text` is the client's error text
         Cancelled,     // the progress callback answered false, or abort()
         OpenFailed,    // the partial file cannot be opened
-        WriteFailed,   // the partial file cannot be written
+        WriteFailed,   // the partial file cannot be written: `writeError`
         BadRange,      // a 206 whose Content-Range does not start at the offset
     };
 
@@ -37,6 +37,7 @@ public:
         int status = 0;
         std::string text;
         int errorCode = 0;   // the client's error number for NetworkError
+        int writeError = 0;  // the system's error number (errno) for WriteFailed
     };
 
     // current and total of this response's body; false cancels.

@@ -178,14 +178,14 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
     std::string regName;
     {
         std::lock_guard lock(mutex);
-        if (module.status == static_cast<int64_t>(ModuleStatus::Installed))
-            return true;
         name = module.name;
         exeName = module.exe_name.value_or("UNKNOWN");
         regName = module.reg_name.value_or(std::string());
         for (const auto& param : module.params.value_or(std::vector<std::string>()))
             arguments.push_back(helmkit::utf8ToWide(param));
     }
+    // The installed test, not an earlier result: the module may have been removed
+    // since it was installed.
     if (isRegNameInstalled(regName)) {
         setStatus(module, ModuleStatus::Installed);
         return true;

@@ -51,8 +51,8 @@ public:
     // Runs the module's installer (its exe_name inside `installerDir`, where the
     // download manager stored it, with its params as arguments, from that folder)
     // and waits for it; true when the module is installed afterwards. Blocks for
-    // up to 15 minutes; the installer is ended when it runs longer. A module
-    // already marked installed is not installed again. The install state goes to
+    // up to 15 minutes; the installer is ended when it runs longer. A module that
+    // passes its installed test is not installed again. The install state goes to
     // `module` and to the registry entry with its id.
     static bool installModule(apifox::Module& module, const std::wstring& installerDir);
 

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Db, DbFreshSchema, ::testing::Values(
         "dependencies BLOB NN"}},
     FreshTable{"DownloadTask", {
         "id INTEGER NN pk", "name TEXT NN", "downloaded_size INTEGER NN", "total_size INTEGER NN",
-        "status INTEGER NN", "ico TEXT NN", "item_type INTEGER NN", "tid INTEGER NN"}},
+        "status INTEGER NN", "ico TEXT NN", "item_type INTEGER NN", "tid INTEGER NN", "file_name TEXT NN"}},
     FreshTable{"Game", {
         "id INTEGER NN pk", "name TEXT NN", "size TEXT NN", "icon TEXT NN", "save_menu TEXT NN",
         "filenames BLOB NN", "emu_type INTEGER NN", "type INTEGER NN", "update_time INTEGER NN",
@@ -170,6 +170,7 @@ TEST_F(DbOldLayout, AddedColumnsAreNotNullWithTheDefaultOfTheirType)
     ASSERT_TRUE(DbUtil::getById<db::DownloadTask>(4, task));
     EXPECT_EQ(task.name, L"dl");
     EXPECT_EQ(task.total_size, 0);
+    EXPECT_EQ(task.file_name, L"");
 
     const auto columns = describe(raw(), "Emulator");
     EXPECT_EQ(columns.at(9), "executes BLOB NN default '[]'");

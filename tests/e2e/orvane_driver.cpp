@@ -65,6 +65,14 @@ bool DemoService::misbehave(const QJsonObject& mode)
     return res && res->status == 200;
 }
 
+QJsonArray DemoService::downloads() const
+{
+    httplib::Client control(base_.toStdString());
+    const auto res = control.Get("/__demo/downloads");
+    return res && res->status == 200 ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).array()
+                                     : QJsonArray();
+}
+
 OrvaneProgram::OrvaneProgram(const fs::path& home, const DemoService& service, const fs::path& screenshots)
     : home_(home)
     , dataDir_(home / ".local/share/Orvane")

@@ -2,6 +2,7 @@
 
 #include "support/demo_service.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
@@ -26,6 +27,8 @@ public:
     const QString& authority() const { return authority_; }
     // Switches the service's misbehaviour (an empty object restores it).
     bool misbehave(const QJsonObject& mode);
+    // The GET requests for downloads so far, in order: {"path", "range"} each.
+    QJsonArray downloads() const;
 
 private:
     testsupport::DemoService service_;

@@ -16,6 +16,7 @@ namespace demo {
 namespace {
 
 constexpr const char* kControlPath = "/__demo/mode";
+constexpr const char* kDownloadLogPath = "/__demo/downloads";
 constexpr std::size_t kPayloadLimit = 64u << 20;
 // Pending connections the kernel keeps for a listener. A page asks for all its
 // pictures at once, one connection each; the HTTP library listens with a queue of
@@ -34,11 +35,14 @@ public:
 
 bool isControl(const httplib::Request& req)
 {
-    return req.path == kControlPath;
+    return req.path == kControlPath || req.path == kDownloadLogPath;
 }
 
-void addControl(httplib::Server& server, MisbehaviourSwitch& mode)
+void addControl(httplib::Server& server, MisbehaviourSwitch& mode, const RequestLog& downloads)
 {
+    server.Get(kDownloadLogPath, [&downloads](const httplib::Request&, httplib::Response& res) {
+        res.set_content(downloads.entries().dump(), "application/json");
+    });
     server.Get(kControlPath, [&mode](const httplib::Request&, httplib::Response& res) {
         res.set_content(misbehaviourToJson(mode.get()).dump(), "application/json");
     });
@@ -93,7 +97,7 @@ void DemoServer::configure(httplib::Server& server, const std::string& scheme)
                         "text/html");
         return httplib::Server::HandlerResponse::Handled;
     });
-    addControl(server, ctx_.mode);
+    addControl(server, ctx_.mode, ctx_.downloads);
     addClientApi(server, ctx_, scheme);
     addServiceApi(server, ctx_, scheme);
     addFileServing(server, ctx_);

@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace demo {
 
@@ -66,8 +68,9 @@ void serveFile(const httplib::Request& req, httplib::Response& res, const fs::pa
     res.set_header("Accept-Ranges", mode.ignoreRange ? "none" : "bytes");
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     const bool drop = mode.dropMidBody;
+    const int rate = mode.bytesPerSecond;
     res.set_content_provider(size, contentTypeOf(path),
-                             [file, size, drop](size_t offset, size_t length, httplib::DataSink& sink) {
+                             [file, size, drop, rate](size_t offset, size_t length, httplib::DataSink& sink) {
                                  if (drop && offset >= size / 2)
                                      return false; // the connection closes with the body unfinished
                                  char buffer[64 * 1024];
@@ -77,6 +80,8 @@ void serveFile(const httplib::Request& req, httplib::Response& res, const fs::pa
                                  const auto got = file->gcount();
                                  if (got <= 0)
                                      return false;
+                                 if (rate > 0)
+                                     std::this_thread::sleep_for(std::chrono::microseconds(got * 1000000LL / rate));
                                  return sink.write(buffer, static_cast<size_t>(got));
                              });
 }
@@ -84,6 +89,8 @@ void serveFile(const httplib::Request& req, httplib::Response& res, const fs::pa
 void serveStored(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res)
 {
     try {
+        if (req.method == "GET")
+            ctx.downloads.record(req.path, req.get_header_value("Range"));
         const auto path = ctx.files.ensure(req.matches[1].str());
         if (!path) {
             res.status = 404;

@@ -71,6 +71,10 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             m.dropMidBody = member<bool>(doc, "drop_mid_body");
         } else if (key == "ignore_range") {
             m.ignoreRange = member<bool>(doc, "ignore_range");
+        } else if (key == "bytes_per_s") {
+            m.bytesPerSecond = member<int>(doc, "bytes_per_s");
+            if (m.bytesPerSecond < 0)
+                throw std::invalid_argument("bytes_per_s must not be negative");
         } else if (key == "host_header") {
             m.hostHeader = member<std::string>(doc, "host_header");
         } else if (key == "hostile_names") {
@@ -88,7 +92,8 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
                           {"fail", m.failPaths},
                           {"drop_mid_body", m.dropMidBody},
                           {"ignore_range", m.ignoreRange},
-                          {"hostile_names", m.hostileNames}};
+                          {"hostile_names", m.hostileNames},
+                          {"bytes_per_s", m.bytesPerSecond}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();

@@ -33,6 +33,7 @@ struct Misbehaviour {
     std::optional<std::string> forcedMsg;     // "msg" given with forcedStatus (none: no msg)
     bool dropMidBody = false;                 // close the connection halfway through a body
     bool ignoreRange = false;                 // answer range requests with the whole file
+    int bytesPerSecond = 0;                   // downloads go out no faster than this (0: no limit)
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
 };
@@ -40,7 +41,7 @@ struct Misbehaviour {
 // Reads the control document
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
-//    "hostile_names":true}
+//    "hostile_names":true, "bytes_per_s":N}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);

@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: orvane-demo-service [--port N] [--https-port N] [--data DIR] [--standin PATH] [--windows]\n"
     "                           [--delay-ms N] [--fail PATH=STATUS] [--malformed-json]\n"
     "                           [--force-status N] [--drop-mid-body] [--ignore-range]\n"
-    "                           [--hostile-names]\n"
+    "                           [--hostile-names] [--bytes-per-s N]\n"
     "Serves the web service's endpoints on 127.0.0.1 and prints its address first.\n"
     "  --port N          listening port, 0 (the default) picks a free one\n"
     "  --https-port N    also listen with TLS (a test authority is written to DATA/tls)\n"
@@ -27,7 +27,8 @@ const char* const kUsage =
     "  --force-status N  give every JSON answer this status (for example -9)\n"
     "  --drop-mid-body   close connections halfway through a body\n"
     "  --ignore-range    answer range requests with the whole file\n"
-    "  --hostile-names   begin every shown name and text with markup\n";
+    "  --hostile-names   begin every shown name and text with markup\n"
+    "  --bytes-per-s N   send downloads no faster than N bytes a second\n";
 
 namespace {
 
@@ -121,6 +122,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             options.misbehaviour.ignoreRange = true;
         } else if (arg == "--hostile-names") {
             options.misbehaviour.hostileNames = true;
+        } else if (arg == "--bytes-per-s") {
+            const auto n = number(0, 1LL << 30);
+            if (!n)
+                return std::nullopt;
+            options.misbehaviour.bytesPerSecond = static_cast<int>(*n);
         } else {
             error = "unknown argument " + arg;
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include "file_store.h"
 #include "misbehaviour.h"
 #include "pictures.h"
+#include "request_log.h"
 
 #include <atomic>
 #include <filesystem>
@@ -25,6 +26,7 @@ struct ServiceContext {
     FileStore files;          // DATA/files
     PictureMaker pictures;    // DATA/images
     MisbehaviourSwitch mode;
+    RequestLog downloads;     // GET requests under /files and /mirror/files
     std::atomic<long long> nextUid{100001};
 };
 

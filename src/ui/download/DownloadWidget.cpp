@@ -72,8 +72,9 @@ void DownloadWidget::setInfo(const DownloadInfo& next)
     showStatus();
 }
 
-// The state text and the pause button by status; a button that shows an action is
-// always enabled, so a row that was unpacking can be paused again once it downloads.
+// The state text, the pause button and the progress bar by status; a button that
+// shows an action is always enabled, so a row that was unpacking can be paused again
+// once it downloads.
 void DownloadWidget::showStatus()
 {
     auto show = [this](const QString& state, const QString& action) {
@@ -105,7 +106,8 @@ void DownloadWidget::showStatus()
         showFinal(tr("解压中"));
         break;
     case FAILED:
-        show(QString::fromStdWString(info.reason), tr("重试"));
+        // The reason of a failure in an earlier run is not kept.
+        show(info.reason.empty() ? tr("下载失败") : QString::fromStdWString(info.reason), tr("重试"));
         break;
     case FINISHED:
         showFinal(tr("下载成功"));
@@ -118,6 +120,8 @@ void DownloadWidget::showStatus()
     default: // INSTALLING keeps what the previous report showed
         break;
     }
+    if (info.status != FINISHED && info.status != INSTALLING)
+        ui->pb->setValue(info.progress());
     ui->lblSize->setVisible(info.totalSize != 0);
     ui->lblLossTime->setVisible(info.totalSize != 0);
 }

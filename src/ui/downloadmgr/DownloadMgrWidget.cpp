@@ -51,6 +51,28 @@ bool prepareRestore(db::DownloadTask& row)
     return changed;
 }
 
+// A task cut off while it downloaded (the program ended, or was ended) recorded the
+// progress of its last status change only: its partial files tell how far it got.
+bool recordPartialProgress(db::DownloadTask& row, int64_t partial)
+{
+    if (row.status != PAUSE || partial <= row.downloaded_size || partial > row.total_size)
+        return false;
+    row.downloaded_size = partial;
+    return true;
+}
+
+// A report that knows no sizes yet (a task restored from its record, or one whose
+// addresses are being checked again) shows the progress its record kept last.
+DownloadInfo withKnownSizes(DownloadInfo info, const db::DownloadTask& stored)
+{
+    if (info.totalSize == 0 && stored.total_size > 0) {
+        info.totalSize = stored.total_size;
+        info.cachedSize = stored.downloaded_size;
+        info.downloadedSize = 0;
+    }
+    return info;
+}
+
 } // namespace
 
 DownloadMgrWidget::DownloadMgrWidget(QWidget* parent)
@@ -85,6 +107,7 @@ db::DownloadTask DownloadMgrWidget::toRecord(const DownloadInfo& info)
     row.ico = info.icon;
     row.item_type = info.itemType;
     row.tid = info.dbId;
+    row.file_name = info.fileName;
     return row;
 }
 
@@ -100,6 +123,7 @@ DownloadInfo DownloadMgrWidget::toDownloadInfo(const db::DownloadTask& row)
     info.icon = row.ico;
     info.itemType = row.item_type;
     info.dbId = row.tid;
+    info.fileName = row.file_name;
     return info;
 }
 
@@ -124,10 +148,13 @@ void DownloadMgrWidget::initIfNeed()
     for (db::DownloadTask& row : rows) {
         if (liveTaskIds.count(row.id))
             continue;
-        if (prepareRestore(row))
-            DbUtil::storage()->replace(row);
-        if (OvUtil::downloadMgr)
+        bool changed = prepareRestore(row);
+        if (OvUtil::downloadMgr) {
             restored.push_back(OvUtil::downloadMgr->createTaskFromRecord(row));
+            changed = recordPartialProgress(row, OvUtil::downloadMgr->partialSize(restored.back())) || changed;
+        }
+        if (changed)
+            DbUtil::storage()->replace(row);
     }
     ui->pagination->setPageSize(kPageSize);
     ui->pagination->setTotal(static_cast<int>(rows.size()));
@@ -163,7 +190,13 @@ void DownloadMgrWidget::showRows(int index)
     DbUtil::getDownloadTasks(rows, index, kPageSize);
     ui->lstDownload->clear();
     for (const auto& row : rows)
-        addItem(toDownloadInfo(row));
+        addItem(shownInfo(row));
+}
+
+DownloadInfo DownloadMgrWidget::shownInfo(const db::DownloadTask& row)
+{
+    const auto live = OvUtil::downloadMgr ? OvUtil::downloadMgr->taskInfo(row.id) : std::nullopt;
+    return live ? withKnownSizes(*live, row) : toDownloadInfo(row);
 }
 
 void DownloadMgrWidget::addItem(const DownloadInfo& info)
@@ -214,20 +247,28 @@ void DownloadMgrWidget::onDownloadItemAdded(DownloadInfo info)
 
 void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
 {
+    // The record follows its task whether or not its row is shown, so that a page
+    // built later, or the next run, starts from the task's last state; a record the
+    // user deleted or cleared stays gone. Progress reports are not stored.
+    db::DownloadTask stored;
+    if (info.status != DOWNLOADING && DbUtil::getById<db::DownloadTask>(info.id, stored)) {
+        info = withKnownSizes(info, stored);
+        if (info.status == REMOVED)
+            DbUtil::remove<db::DownloadTask>(info.id);
+        else
+            DbUtil::storage()->replace(toRecord(info));
+    }
     for (int i = 0; i < rowCount(); ++i) {
         DownloadWidget* row = rowAt(i);
         if (!row || row->downloadInfo().id != info.id)
             continue;
         if (info.status == REMOVED) {
-            DbUtil::remove<db::DownloadTask>(info.id);
             delete ui->lstDownload->takeItem(i);
             const auto busy = showBusy();
             loadPage(ui->pagination->currentPage() - 1);
             return;
         }
         row->setInfo(info);
-        if (info.status != DOWNLOADING)
-            DbUtil::storage()->replace(toRecord(info));
         return;
     }
 }

@@ -20,9 +20,10 @@ class DownloadMgrWidget;
 // The download page: the download tasks ten to a page, newest first, one
 // DownloadWidget per task of the page shown, and a header acting on the ticked
 // rows. The page keeps the table "DownloadTask": a task's row is stored when the
-// task is added and on its later reports (progress reports aside), and deleted on
-// removal; the first time the page is shown it hands the stored rows of earlier
-// runs back to the download manager, unfinished ones paused.
+// task is added and on its later reports (progress reports aside), shown or not,
+// and deleted on removal; the first time the page is shown it hands the stored rows
+// of earlier runs back to the download manager, unfinished ones paused. A row shows
+// the live state of its task.
 //
 // GUI thread only. The manager's reports arrive queued, also when it emits them on
 // the GUI thread, so they are handled after the call that caused them returned.
@@ -62,6 +63,9 @@ private:
     void addItem(const DownloadInfo& info);
     // Empties the list and shows the stored rows of page index.
     void showRows(int index);
+    // What a stored row shows: its task's state, reason and progress when the
+    // download manager holds the task, else the record as stored.
+    static DownloadInfo shownInfo(const db::DownloadTask& row);
     int rowCount() const;
     DownloadWidget* rowAt(int index) const;
     std::unique_ptr<LoadingWidget2> showBusy();

@@ -83,6 +83,21 @@ int64_t largestStoredTaskId()
     }
 }
 
+// Earlier versions stored a got game as installed before its download began: a
+// row that names no ROM file is no playable game, whatever its folder holds.
+void unmarkGamesWithoutRoms()
+{
+    std::vector<db::Game> games;
+    DbUtil::getAll(games);
+    for (db::Game& game : games) {
+        if (!game.installed || !game.filenames.empty())
+            continue;
+        SPDLOG_INFO("game {} names no rom file, not installed", game.id);
+        game.installed = false;
+        DbUtil::storage()->replace(game);
+    }
+}
+
 QShortcut* windowShortcut(const QKeySequence& keys, QWidget* window)
 {
     auto* shortcut = new QShortcut(keys, window);
@@ -198,6 +213,8 @@ try {
         emulator.installed = false;
         DbUtil::storage()->replace(emulator);
     }
+
+    unmarkGamesWithoutRoms();
 
     // Missing files say something about a game only when the download folder that
     // holds it is there: a folder on an unmounted disk, or one the settings moved

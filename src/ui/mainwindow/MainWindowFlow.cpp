@@ -93,7 +93,10 @@ void MainWindow::onGameButtonClicked(const db::Game& game, ProgressButton* butto
     const int taskId = button ? button->taskId() : 0;
     const QString text = button ? button->text() : QString();
     db::Game row = game;
-    DbUtil::getById<db::Game>(game.id, row);
+    // The library row holds what the library knows; the catalogue's download file
+    // name, which the library does not keep, still names the file to get.
+    if (DbUtil::getById<db::Game>(game.id, row))
+        row.archiveName = game.archiveName;
     if (taskId == 0 && text == ProgressButton::tr("获取"))
         downloadGame(row, button);
     else if (text == ProgressButton::tr("启动"))
@@ -103,7 +106,12 @@ void MainWindow::onGameButtonClicked(const db::Game& game, ProgressButton* butto
 void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
 {
     SPDLOG_INFO("downloadGame, id {}, name {}", game.id, game.name);
-    DbUtil::storage()->replace(game);
+    // The game joins the library at once, but is installed only when its download
+    // has finished; a game the library already holds keeps what it knows.
+    db::Game row = game;
+    db::Game stored;
+    row.installed = DbUtil::getById<db::Game>(game.id, stored) && stored.installed;
+    DbUtil::storage()->replace(row);
 
     auto task = std::make_shared<DownloadTask>();
     task->id = ++OvUtil::downloadMgr->taskIdCounter;

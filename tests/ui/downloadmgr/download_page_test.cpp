@@ -18,15 +18,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
 
+namespace fs = std::filesystem;
 using pagetest::waitFor;
 
 constexpr uint64_t kFirstGame = 1000001;
@@ -229,6 +233,55 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
     EXPECT_EQ(shownIds(), (std::vector<int64_t>{1}));
     EXPECT_EQ(storedStatus(1), PAUSE);
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
+}
+
+// Rows show their tasks as the download manager holds them, whenever they are built:
+// tasks of an earlier run with the progress they had (a task cut off while it
+// downloaded: as far as its partial file got), and a task of this run whose reports
+// came while no row of it was shown, or before the page was built again.
+TEST_F(DownloadPageTest, RowsShowTheStateTheirTasksReached)
+{
+    storedRow(1, PAUSE, INSTALLER);
+    storeGame(kFirstGame + 3, false);
+    db::DownloadTask cutOff = storedRow(3, READY_OK, GAME);
+    cutOff.file_name = L"cut-off.zip";
+    DbUtil::storage()->replace(cutOff);
+    db::Game game;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(kFirstGame + 3, game));
+    fs::create_directories(game.save_menu);
+    std::ofstream(fs::path(game.save_menu) / "cut-off.zip.cache") << std::string(600, 'x');
+    page->initIfNeed();
+    const std::map<int64_t, int> restored = {{1, 10}, {3, 60}};
+    for (const auto& [id, progress] : restored) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(rowOf(id)->findChild<QProgressBar*>("pb")->value(), progress);
+        EXPECT_EQ(stateOf(rowOf(id)), "已暂停");
+    }
+
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = 1;
+    item->type = INSTALLER;
+    item->dbId = 1;
+    item->urls.push_back({L"http://127.0.0.1:9/setup.run", 1000, 0, 250});
+    auto failed = std::make_shared<DownloadTask>();
+    failed->id = 2;
+    failed->name = L"安装程序";
+    failed->status = READY; // the worker takes only waiting tasks
+    failed->items.push_back(item);
+    OvUtil::downloadMgr->insertTask(failed);
+    OvUtil::downloadMgr->changeTaskStatus(2, FAILED, L"磁盘空间不足");
+
+    for (const char* when : {"added", "page built again"}) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(waitFor([&] { return rowOf(2) != nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stateOf(rowOf(2)), "磁盘空间不足");
+        EXPECT_EQ(buttonOf(rowOf(2), "btnPause")->text(), "重试");
+        EXPECT_TRUE(buttonOf(rowOf(2), "btnPause")->isEnabled());
+        EXPECT_EQ(rowOf(2)->findChild<QProgressBar*>("pb")->value(), 25);
+        EXPECT_EQ(storedStatus(2), FAILED);
+        page->loadPage(0);
+    }
 }
 
 TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)

@@ -80,6 +80,40 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"removed", REMOVED, GAME, "已删除", nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ProgressCase {
+    const char* name;
+    int status;
+    const wchar_t* reason;
+    const char* state;
+    int progress;
+};
+
+class DownloadRowProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+// A row built for a task that stopped (the page opened after the pause or failure)
+// shows how far the task got, and a failure says so when its reason was not kept.
+TEST_P(DownloadRowProgress, ShowsHowFarTheTaskGot)
+{
+    const ProgressCase& c = GetParam();
+    Row row;
+    DownloadInfo info = report(c.status);
+    info.reason = c.reason;
+
+    row.widget.setInfo(info);
+
+    EXPECT_EQ(row.text("lblSpeed"), QString::fromUtf8(c.state));
+    EXPECT_EQ(row.widget.findChild<QProgressBar*>("pb")->value(), c.progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, DownloadRowProgress,
+    ::testing::Values(ProgressCase{"paused", PAUSE, L"", "已暂停", 10},
+                      ProgressCase{"failed", FAILED, L"磁盘空间不足", "磁盘空间不足", 10},
+                      ProgressCase{"failed_in_an_earlier_run", FAILED, L"", "下载失败", 10},
+                      ProgressCase{"queued", IDLE, L"", "就绪", 10},
+                      ProgressCase{"finished", FINISHED, L"", "下载成功", 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DownloadRow, DownloadingShowsSpeedElapsedTimeAndProgress)
 {
     Row row;

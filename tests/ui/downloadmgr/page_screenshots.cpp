@@ -134,6 +134,9 @@ TEST_F(Screenshots, DownloadPage)
     running.downloadedSize = 9'000'000;
     emit OvUtil::downloadMgr->taskStatusChanged(running);
     save("downloads");
+    // The older rows: failed (in this run and an earlier one), finished, removed.
+    page->loadPage(1);
+    save("downloads-older");
 }
 
 } // namespace

@@ -40,6 +40,7 @@ using testsupport::readFile;
 
 constexpr uint64_t kGbaGame = 1000002;  // a single-ROM game of the GBA platform
 constexpr uint64_t kFcGame = 1000007;   // a single-ROM game of the FC platform
+constexpr uint64_t kMameGame = 1000005; // a ROM set of the MAME platform
 
 class GameFlow : public mainwindowtest::AppTest {
 protected:
@@ -118,6 +119,39 @@ TEST_F(GameFlow, GetDownloadThenLaunchInTheEmulatorAndRefuseASecondLaunch)
     EXPECT_TRUE(secondRefusedWhileRunning);
     EXPECT_TRUE(logged("请先关闭上个游戏"));
     EXPECT_TRUE(logged("game " + game.name + " over"));
+}
+
+// A got game joins the library at once, but counts as installed (offered to play,
+// listed among the user's games) only once its download has finished. A ROM set is
+// got under the catalogue's file name, also when an earlier get left its row.
+TEST_F(GameFlow, GotGameIsInstalledOnlyOnceDownloadedUnderItsOwnName)
+{
+    const db::Game game = catalogueGame(kMameGame);
+    ASSERT_FALSE(game.archiveName.empty());
+    ProgressButton button;
+    follow(button, game);
+    auto installed = [&game] {
+        db::Game row;
+        return DbUtil::getById<db::Game>(game.id, row) && row.installed;
+    };
+
+    for (const char* answer : {"btnCancel", "btnOk"}) {
+        SCOPED_TRACE(answer);
+        mainwindowtest::onModalOfClass("SourceDialog", [answer](QWidget* source) {
+            source->findChild<QPushButton*>(answer)->click();
+        });
+        window->onGameButtonClicked(game, &button);
+        db::Game row;
+        EXPECT_TRUE(DbUtil::getById<db::Game>(game.id, row));
+        EXPECT_FALSE(installed());
+        EXPECT_EQ(AppUtil2::gameActionText(game.id), QStringLiteral("获取"));
+    }
+    ASSERT_NE(button.taskId(), 0);
+    const auto task = OvUtil::downloadMgr->findTaskByItemId(static_cast<int>(game.id));
+    ASSERT_TRUE(task);
+    EXPECT_EQ(helmkit::wideToUtf8(task->items.front()->fileName), game.archiveName);
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(installed());
 }
 
 TEST_F(GameFlow, MissingEmulatorTurnsTheLaunchIntoAnEmulatorDownloadOnTheSameButton)

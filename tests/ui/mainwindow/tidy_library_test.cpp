@@ -85,6 +85,24 @@ TEST_F(TidyLibrary, GamesWithoutFilesGoAndEmulatorsWithoutProgramAreNotInstalled
     EXPECT_EQ(logLines("removed. because not exist game."), 1);
 }
 
+// Earlier versions stored a game as installed when its download began: such a row
+// names no ROM file and stays in the library (its download may be resumed), but is
+// no installed game.
+TEST_F(TidyLibrary, GamesThatNameNoRomFileAreNotInstalled)
+{
+    createRom(installedGame(1000001, "kept.gba"));
+    db::Game got = installedGame(1000002, "unused.gba");
+    got.filenames.clear();
+    DbUtil::storage()->replace(got);
+
+    MainWindow window;
+    std::vector<db::Game> installed;
+    DbUtil::getInstalledGames(installed);
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed.front().id, 1000001u);
+    EXPECT_TRUE(stored(1000002));
+}
+
 // A download folder on a disk that is not mounted says nothing about the games.
 TEST_F(TidyLibrary, UnreachableDownloadFolderKeepsEveryGame)
 {

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -132,6 +135,78 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, UnusableAnswer,
     ::testing::Values(AnswerCase{"NotFound", 404, false, "Not Found(404)"},
                       AnswerCase{"RangeStartsElsewhere", 0, true, "文件大小不符"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A partial file that cannot take more bytes: a full disk (the null device that is
+// always full), or a file-size limit reached halfway. The run fails with the cause in
+// words, and its last report counts the bytes the partial file really holds.
+struct WriteFailureCase {
+    const char* label;
+    bool diskFull;           // the partial file is the full device; else a size limit
+    uint64_t written;        // what the partial file holds afterwards
+    const char* reason;
+};
+
+class WriteFailure : public DownloadTest, public ::testing::WithParamInterface<WriteFailureCase> {
+protected:
+    static constexpr rlim_t kSizeLimit = 256 * 1024;
+
+    void TearDown() override
+    {
+        if (limited_) {
+            setrlimit(RLIMIT_FSIZE, &saved_);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        DownloadTest::TearDown();
+    }
+
+    // Files of this process grow no further than the limit (the signal that would
+    // end the process is ignored, so the write fails instead).
+    void limitFileSize()
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = kSizeLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        limited_ = true;
+    }
+
+private:
+    rlimit saved_{};
+    bool limited_ = false;
+};
+
+TEST_P(WriteFailure, SaysWhyAndShowsWhatWasWritten)
+{
+    const WriteFailureCase& c = GetParam();
+    SlowServer::Behaviour behaviour = slowFile();
+    behaviour.sliceDelayMs = 0;
+    SlowServer server(behaviour);
+    const fs::path partial = gamesDir() / "1000002.zip.cache";
+    fs::create_directories(gamesDir());
+    if (c.diskFull)
+        fs::create_symlink("/dev/full", partial);
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    if (!c.diskFull)
+        limitFileSize();
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(static_cast<uint64_t>(end.downloadedSize + end.cachedSize), c.written);
+    EXPECT_EQ(end.totalSize, 1 << 20);
+    EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
+    if (!c.diskFull) {
+        EXPECT_EQ(fs::file_size(partial), c.written);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, WriteFailure,
+    ::testing::Values(WriteFailureCase{"DiskFull", true, 0, "磁盘空间不足"},
+                      WriteFailureCase{"FileSizeLimit", false, 256 * 1024, "写入文件失败 (File too large)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DownloadTest, HostileArchiveFailsTheUnpackWithoutEscaping)

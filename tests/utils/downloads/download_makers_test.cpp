@@ -119,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, ModuleItem,
 
 constexpr int kPlatform = 125;
 
+// The platform's emulator row.
+db::Emulator fceux()
+{
+    db::Emulator emulator;
+    emulator.id = 7;
+    emulator.emu_type = kPlatform;
+    emulator.name = "fceux";
+    return emulator;
+}
+
 struct DependencyCase {
     const char* label;
     int platform;
@@ -175,12 +185,48 @@ INSTANTIATE_TEST_SUITE_P(
                       DependencyCase{"UnreadableDependencies", kPlatform, true, false, true, {1000002, 1125}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// An emulator and a module that an earlier task of this run installed, and that
+// were removed since: the next task that finds them missing fetches them again.
+TEST_F(DownloadTest, MissingItemsThatAnEarlierTaskFinishedAreFetchedAgain)
+{
+    db::Game game;
+    game.id = 1000002;
+    game.emu_type = kPlatform;
+    DbUtil::storage()->replace(game);
+    db::Emulator emulator = fceux();
+    hooks.emulatorInstalled = [&emulator](int, db::Emulator& row) {
+        row = emulator;
+        return false;
+    };
+    hooks.missingModules = [](int, std::vector<apifox::Module>& out) {
+        apifox::Module module;
+        module.id = 2;
+        module.url = "http://m/files/module-2.zip";
+        out.push_back(module);
+        return true;
+    };
+    auto earlier = mgr().createEmuTask(emulator);
+    earlier->status = FINISHED;
+    ASSERT_TRUE(mgr().insertTask(earlier));
+    ASSERT_EQ(earlier->items.size(), 2u);
+    for (const auto& item : earlier->items)
+        item->finished = true;
+
+    auto task = gameTask({"http://m/files/1000002.zip"}, "1000002.zip");
+    task->status = PAUSE;
+    ASSERT_TRUE(mgr().insertTask(task));
+
+    ASSERT_EQ(task->items.size(), 3u);
+    for (size_t i = 1; i < task->items.size(); ++i) {
+        SCOPED_TRACE(task->items[i]->id);
+        EXPECT_EQ(task->items[i], earlier->items[i - 1]);
+        EXPECT_FALSE(task->items[i]->finished);
+    }
+}
+
 TEST_F(DownloadTest, EmulatorItemIsSharedWithTheTaskThatHasIt)
 {
-    db::Emulator emulator;
-    emulator.id = 7;
-    emulator.emu_type = kPlatform;
-    emulator.name = "fceux";
+    db::Emulator emulator = fceux();
     emulator.download_url = "http://m/files/emulators/7.zip";
     auto first = mgr().createEmuTask(emulator);
     first->status = PAUSE;
@@ -235,10 +281,7 @@ TEST_P(FromRecord, RebuildsAtMostOneItem)
     game.id = 1000002;
     game.installed = true;
     DbUtil::storage()->replace(game);
-    db::Emulator emulator;
-    emulator.id = 7;
-    emulator.emu_type = kPlatform;
-    emulator.name = "fceux";
+    db::Emulator emulator = fceux();
     DbUtil::storage()->replace(emulator);
     hooks.findModule = [](int64_t id) -> std::optional<apifox::Module> {
         if (id != 2)
@@ -279,5 +322,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, FromRecord,
                                            RecordCase{"Installer", INSTALLER, 1, 0, false},
                                            RecordCase{"UnknownType", 8, 1, 0, false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+struct RestoredNameCase {
+    const char* label;
+    std::wstring stored;               // the row's file name
+    std::vector<std::string> inFolder; // files in the game's folder
+    std::wstring fileName;             // the restored item's
+};
+
+class RestoredGameItem : public DownloadTest, public ::testing::WithParamInterface<RestoredNameCase> {};
+
+// A restored game item writes the file its earlier run wrote, so that the download
+// resumes from its partial file.
+TEST_P(RestoredGameItem, KeepsTheFileNameOfItsEarlierRun)
+{
+    const RestoredNameCase& c = GetParam();
+    db::Game game;
+    game.id = 1000002;
+    game.save_menu = gamesDir().string();
+    game.installed = false;
+    DbUtil::storage()->replace(game);
+    for (const auto& name : c.inFolder)
+        dir.write("games/" + name, "part");
+    db::DownloadTask row;
+    row.id = 41;
+    row.status = PAUSE;
+    row.item_type = GAME;
+    row.tid = 1000002;
+    row.file_name = c.stored;
+
+    const auto task = mgr().createTaskFromRecord(row);
+
+    ASSERT_EQ(task->items.size(), 1u);
+    EXPECT_EQ(task->items.front()->fileName, c.fileName);
+    EXPECT_FALSE(task->items.front()->finished);
+    EXPECT_EQ(mgr().toDownloadInfo(task).fileName, c.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RestoredGameItem,
+    ::testing::Values(
+        RestoredNameCase{"StoredName", L"mecha-commando.zip", {"1000002.zip.cache"}, L"mecha-commando.zip"},
+        RestoredNameCase{"StoredNameLeavesTheFolder", L"../escape.zip", {}, L"1000002.zip"},
+        RestoredNameCase{"EarlierVersionWithItsPartialFile", L"", {"mecha-commando.zip.cache", "readme.txt"},
+                         L"mecha-commando.zip"},
+        RestoredNameCase{"EarlierVersionWithoutPartialFile", L"", {}, L"1000002.zip"},
+        RestoredNameCase{"EarlierVersionWithTwoPartialFiles", L"", {"a.zip.cache", "b.zip.cache"}, L"1000002.zip"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleInstallCase{"Installs", "setup.sh", "Example Tool", std::nullopt, true, ModuleStatus::Installed, true},
         ModuleInstallCase{"InstallerLeavesNothing", "noop.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, true},
         ModuleInstallCase{"WithoutInstalledTest", "setup.sh", std::nullopt, 0, false, ModuleStatus::NotInstalled, true},
-        ModuleInstallCase{"MarkedInstalled", "setup.sh", "Never Found", 2, true, ModuleStatus::Installed, false},
+        // Installed earlier in this run, removed since: installed again.
+        ModuleInstallCase{"MarkedInstalledButGone", "setup.sh", "Example Tool", 2, true, ModuleStatus::Installed, true},
         ModuleInstallCase{"AlreadyInstalled", "setup.sh", kInstalledPattern, 0, true, ModuleStatus::Installed, false},
         ModuleInstallCase{"InstallerMissing", "gone.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
         ModuleInstallCase{"NoInstallerName", std::nullopt, "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
