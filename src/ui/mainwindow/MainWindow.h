@@ -46,6 +46,9 @@ public:
 
     // Stops answering later copies and frees the socket for a successor.
     void closeInstanceSocket();
+    // What a close keeps before anything else: the window's size and maximised state
+    // (once the window has been on the screen) in the settings, and the settings file.
+    void keepWindowSettings();
     // Waits for a start-up step still running and lets no further step start, so
     // that the application-wide objects can be released (a quit from the tray may
     // come while the chain runs).
@@ -112,6 +115,7 @@ private:
     FramelessHelper* framelessHelper = nullptr;
     Systray* systray = nullptr;
     bool firstHide = true;  // the balloon tells the user where the window went, once
+    bool placed = false;    // sized and placed on the screen, at the first show
     LoadingWidget* loadingWidget = nullptr;
     QLocalServer* server = nullptr;
     FeaturedWidget* featured = nullptr;
