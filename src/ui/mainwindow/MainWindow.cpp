@@ -115,11 +115,13 @@ MainWindow::MainWindow(QWidget* parent)
     // Before anything can make a download task (the settings dialog that the folder
     // check may open can), so new tasks continue the ids of the stored ones.
     OvUtil::downloadMgr->taskIdCounter = static_cast<int>(largestStoredTaskId());
+    // Before the folder check too: a later copy started while its settings dialog is
+    // open brings that dialog forward.
+    listenForOtherCopies();
     checkRomPath();
     tidyDb();
     initView();
     initSignal();
-    listenForOtherCopies();
     QTimer::singleShot(kChainDelayMs, this, &MainWindow::initAfterUI);
 }
 

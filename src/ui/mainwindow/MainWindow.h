@@ -33,8 +33,9 @@ struct GameList;
 // start-up chain behind a loading placeholder (with a retry page), turns failed
 // downloads into error toasts and carries the get, download and launch flow behind
 // every game button. A later copy of the program asks it, through the per-user
-// local socket, to come to the front. With the setting IsTray closing it only hides
-// it to the tray.
+// local socket, to come to the front, together with an open modal dialog (before
+// the window's first show only that dialog comes). With the setting IsTray closing
+// it only hides it to the tray.
 //
 // GUI thread only; the start-up chain runs on the placeholder's worker thread.
 class MainWindow : public QMainWindow, public GameFlow {
