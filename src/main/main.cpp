@@ -1,5 +1,6 @@
 #include "main/Automation.h"
 #include "main/Milestones.h"
+#include "main/QuitSignals.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <malloc.h>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +61,20 @@ void showNotice(const QString& text)
     MessageBox2::warning(nullptr, trOV("奥凡模拟器"), text);
 }
 
+// A request to end from outside the program (a logout, Ctrl+C, its terminal gone)
+// keeps what a close of the main window keeps, then ends the event loop with 0 as the
+// tray menu's quit does; the release after the loop stops and keeps the downloads.
+void quitOnRequest()
+{
+    if (auto* window = qobject_cast<MainWindow*>(OvUtil::mainWindow)) {
+        window->keepWindowSettings();
+    } else {
+        std::lock_guard lock(OvUtil::config->mutex);
+        OvUtil::config->save();
+    }
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +107,7 @@ int main(int argc, char** argv)
     migratePreviousVersion();
     helmkit::minidumpPath = OvUtil::dumpPath;
     helmkit::installCrashHandler();
+    auto quitSignals = std::make_unique<QuitSignals>(&quitOnRequest);
     OvUtil::initEnv();
     if (!OvUtil::applyTheme())
         return 1;
@@ -104,10 +122,17 @@ int main(int argc, char** argv)
     OvUtil::initPixmill();
 
     MainWindow window;
-    milestones::reportFirstPaint(&window, "shown");
-    window.show();
-    applyTestExitCode();
-    int rc = app.exec();
+    int rc = 0;
+    // A request to end that came while the window was being built (its constructor
+    // may run the settings dialog) ends the program before the window shows.
+    if (!quitSignals->received()) {
+        milestones::reportFirstPaint(&window, "shown");
+        window.show();
+        applyTestExitCode();
+        rc = app.exec();
+    }
+    // Nothing reads the signals from here on: they end the program at once again.
+    quitSignals.reset();
 
     window.endStartupChain();
     OvUtil::release();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,6 +43,33 @@ TEST_F(DialogOverWindow, FirstShowCentresOnTheOpenersWindowLaterShowsKeepThePosi
     dialog.move(5, 7);
     dialog.show();
     EXPECT_EQ(dialog.pos(), QPoint(5, 7));
+}
+
+// With no window on the screen to centre over (the main window not shown yet, or no
+// parent at all) the dialog takes the middle of the screen's free area; one larger
+// than that area keeps its title bar on the screen.
+TEST(DialogWithoutShownWindow, FirstShowCentresOnTheScreen)
+{
+    QWidget unshown;
+    unshown.setGeometry(0, 0, 1202, 900);
+    auto* opener = new QPushButton(&unshown);
+    const struct {
+        const char* name;
+        QWidget* parent;
+        bool larger;
+    } cases[] = {{"opener not shown", opener, false}, {"no parent", nullptr, false}, {"larger than the screen", opener, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TipDialog dialog(c.parent, QStringLiteral("提示内容"));
+        const QRect area = dialog.screen()->availableGeometry();
+        if (c.larger)
+            dialog.setFixedSize(area.size() + QSize(100, 100));
+        dialog.show();
+        const QPoint expected = c.larger ? area.topLeft()
+                                         : QPoint(area.x() + (area.width() - dialog.width()) / 2,
+                                                  area.y() + (area.height() - dialog.height()) / 2);
+        EXPECT_EQ(dialog.pos(), expected);
+    }
 }
 
 TEST_F(DialogOverWindow, OnlyTheFreePartOfTheTitleBarDrags)

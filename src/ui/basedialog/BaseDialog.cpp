@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
+
+#include <algorithm>
 
 BaseDialog::BaseDialog(QWidget* parent)
     : QDialog(parent)
@@ -50,11 +53,16 @@ void BaseDialog::showEvent(QShowEvent* event)
 {
     if (centerOnFirstShow) {
         centerOnFirstShow = false;
-        // Every dialog of the program has a parent; a parentless one stays where
-        // the window system puts it.
-        if (QWidget* parent = parentWidget()) {
-            const QWidget* w = parent->window();
+        const QWidget* w = parentWidget() ? parentWidget()->window() : nullptr;
+        if (w && w->isVisible()) {
             move(w->x() + (w->width() - width()) / 2, w->y() + (w->height() - height()) / 2);
+        } else if (const QScreen* screen = (w ? w : this)->screen()) {
+            // No window on the screen to centre over (a dialog before the main window
+            // shows, or one without a parent): the middle of the screen's free area,
+            // its title bar kept on the screen.
+            const QRect area = screen->availableGeometry();
+            move(std::max(area.x(), area.x() + (area.width() - width()) / 2),
+                 std::max(area.y(), area.y() + (area.height() - height()) / 2));
         }
     }
     QDialog::showEvent(event);

@@ -12,8 +12,9 @@ class FramelessHelper;
 // form's "wigTitleBar" placeholder, then its own set-up. The title label copies
 // the window title once, so a later title change does not reach it.
 //
-// The dialog is centred over its parent's window the first time it shows and
-// calls retranslate() when the language changes.
+// The dialog is centred over its parent's window the first time it shows (in the
+// screen's free area when that window is not on the screen, or there is no parent)
+// and calls retranslate() when the language changes.
 class BaseDialog : public QDialog, public IBaseWidget {
     Q_OBJECT
 public:

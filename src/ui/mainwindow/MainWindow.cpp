@@ -130,11 +130,13 @@ MainWindow::MainWindow(QWidget* parent)
     // Before anything can make a download task (the settings dialog that the folder
     // check may open can), so new tasks continue the ids of the stored ones.
     OvUtil::downloadMgr->taskIdCounter = static_cast<int>(largestStoredTaskId());
+    // Before the folder check too: a later copy started while its settings dialog is
+    // open brings that dialog forward.
+    listenForOtherCopies();
     checkRomPath();
     tidyDb();
     initView();
     initSignal();
-    listenForOtherCopies();
     QTimer::singleShot(kChainDelayMs, this, &MainWindow::initAfterUI);
 }
 
@@ -468,9 +470,8 @@ void MainWindow::on_tbSearch_clicked()
 void MainWindow::showEvent(QShowEvent* event)
 {
     setAttribute(Qt::WA_Mapped);
-    static bool firstShow = true;
-    if (firstShow) {
-        firstShow = false;
+    if (!placed) {
+        placed = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             // Centred in the available area, whose offset keeps the window off a
             // panel at the top or the left of the screen.
@@ -493,16 +494,25 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MainWindow::keepWindowSettings()
 {
-    bool toTray = false;
-    {
-        std::lock_guard lock(OvUtil::config->mutex);
+    std::lock_guard lock(OvUtil::config->mutex);
+    // Before the first show the window has only its form's size.
+    if (placed) {
         const QSize size = isMaximized() ? normalGeometry().size() : this->size();
         OvUtil::config->W = size.width();
         OvUtil::config->H = size.height();
         OvUtil::config->Maximized = isMaximized();
-        OvUtil::config->save();
+    }
+    OvUtil::config->save();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    keepWindowSettings();
+    bool toTray = false;
+    {
+        std::lock_guard lock(OvUtil::config->mutex);
         toTray = OvUtil::config->IsTray;
     }
     if (toTray) {

@@ -33,8 +33,9 @@ struct GameList;
 // start-up chain behind a loading placeholder (with a retry page), turns failed
 // downloads into error toasts and carries the get, download and launch flow behind
 // every game button. A later copy of the program asks it, through the per-user
-// local socket, to come to the front. With the setting IsTray closing it only hides
-// it to the tray.
+// local socket, to come to the front, together with an open modal dialog (before
+// the window's first show only that dialog comes). With the setting IsTray closing
+// it only hides it to the tray.
 //
 // GUI thread only; the start-up chain runs on the placeholder's worker thread.
 class MainWindow : public QMainWindow, public GameFlow {
@@ -46,6 +47,9 @@ public:
 
     // Stops answering later copies and frees the socket for a successor.
     void closeInstanceSocket();
+    // What a close keeps before anything else: the window's size and maximised state
+    // (once the window has been on the screen) in the settings, and the settings file.
+    void keepWindowSettings();
     // Waits for a start-up step still running and lets no further step start, so
     // that the application-wide objects can be released (a quit from the tray may
     // come while the chain runs).
@@ -112,6 +116,7 @@ private:
     FramelessHelper* framelessHelper = nullptr;
     Systray* systray = nullptr;
     bool firstHide = true;  // the balloon tells the user where the window went, once
+    bool placed = false;    // sized and placed on the screen, at the first show
     LoadingWidget* loadingWidget = nullptr;
     QLocalServer* server = nullptr;
     FeaturedWidget* featured = nullptr;

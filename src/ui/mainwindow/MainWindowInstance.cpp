@@ -7,6 +7,7 @@
 #include <helmkit/instance.h>
 #include <helmkit/strings.h>
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -45,9 +46,18 @@ void MainWindow::onOtherCopy()
 void MainWindow::bringToFront()
 {
     SPDLOG_INFO("another copy asked for the window");
-    showNormal();
-    raise();
-    activateWindow();
+    // Before its first show the window is still being built (the settings dialog of
+    // an unusable download folder runs inside its constructor): it stays hidden.
+    if (placed) {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+    // An open modal dialog stays in front of the window and takes the input.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 void MainWindow::closeInstanceSocket()
