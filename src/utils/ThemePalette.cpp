@@ -1,47 +1,11 @@
 #include "utils/ThemePalette.h"
 
-namespace {
-
-// One theme's colours. Text colours keep a contrast of at least 4.5:1 against the
-// backgrounds they are drawn on; the disabled ones deliberately do not.
-struct ThemeColors {
-    const char* window;
-    const char* text;
-    const char* base;
-    const char* alternateBase;
-    const char* button;
-    const char* light;
-    const char* midlight;
-    const char* mid;
-    const char* dark;
-    const char* shadow;
-    const char* highlight;
-    const char* highlightedText;
-    const char* placeholder;
-    const char* link;
-    const char* linkVisited;
-    const char* disabledText;
-    const char* disabledButton;
-    const char* disabledBase;
-};
-
-constexpr ThemeColors kLight{
-    "#f5f6f8", "#1f2329", "#ffffff", "#f0f2f5", "#ffffff", "#ffffff", "#eceef2", "#c9ccd3",
-    "#a0a4ad", "#7a7f88", "#2563eb", "#ffffff", "#6b7280", "#1d5fd6", "#6d3fc9",
-    "#a8abb2", "#eef0f3", "#f0f1f4",
-};
-
-constexpr ThemeColors kDark{
-    "#1e2025", "#e6e8eb", "#2a2d33", "#25282d", "#2a2d33", "#4a4f58", "#363a41", "#3c4048",
-    "#15171a", "#0b0c0e", "#2563eb", "#ffffff", "#9aa0a8", "#6ea1ff", "#b295ff",
-    "#60646c", "#24272c", "#23262b",
-};
-
-} // namespace
+// The colours, made by the build from resources/themes/<theme>.vars.
+#include "ThemePaletteColors.h"
 
 QPalette themePalette(int theme)
 {
-    const ThemeColors& c = theme == 2 ? kDark : kLight;
+    const themecolors::Palette& c = theme == 2 ? themecolors::kDark : themecolors::kLight;
     QPalette palette;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool disabled = group == QPalette::Disabled;

@@ -14,6 +14,9 @@
 #include <QResource>
 #include <QWidget>
 
+#include <map>
+#include <string>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,10 +33,10 @@ QString registeredStyleSheet()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString sourceStyleSheet(const char* theme)
+// The sheet the build made for the theme from the template and its variables.
+QString builtStyleSheet(const char* theme)
 {
-    return QString::fromStdString(
-        testsupport::readFile(fs::path(ORVANE_SOURCE_DIR) / "resources/themes" / theme / "style.css"));
+    return QString::fromStdString(testsupport::readFile(fs::path(ORVANE_THEME_SHEETS_DIR) / theme / "style.css"));
 }
 
 // A settings record of its own and no desktop portal, so the palette stands for
@@ -83,7 +86,7 @@ TEST_P(ThemeChoice, RegistersTheThemeFileBesideTheProgram)
 
     ASSERT_TRUE(OvUtil::applyTheme());
 
-    EXPECT_EQ(registeredStyleSheet(), sourceStyleSheet(GetParam().look));
+    EXPECT_EQ(registeredStyleSheet(), builtStyleSheet(GetParam().look));
     EXPECT_EQ(qApp->styleSheet(), "file:///:/style.css");
     EXPECT_EQ(OvUtil::config->Theme, GetParam().theme);
 }
@@ -94,6 +97,70 @@ INSTANTIATE_TEST_SUITE_P(Settings, ThemeChoice,
                                            ThemeCase{"UnknownIsLight", 3, true, "light"},
                                            ThemeCase{"SystemLight", 0, false, "light"},
                                            ThemeCase{"SystemDark", 0, true, "dark"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The colours of a theme's variables file (resources/themes/<theme>.vars) by name.
+std::map<std::string, QColor> themeVariables(const char* theme)
+{
+    std::map<std::string, QColor> colours;
+    const std::string text = testsupport::readFile(fs::path(ORVANE_SOURCE_DIR) / "resources/themes" / (std::string(theme) + ".vars"));
+    for (const QString& line : QString::fromStdString(text).split('\n')) {
+        const QString trimmed = line.trimmed();
+        const qsizetype equals = trimmed.indexOf('=');
+        if (trimmed.isEmpty() || trimmed.startsWith('#') || equals < 0)
+            continue;
+        colours[trimmed.left(equals).trimmed().toStdString()] = QColor(trimmed.mid(equals + 1).trimmed());
+    }
+    return colours;
+}
+
+// Each palette role with the variable that colours it.
+struct PaletteRoleCase {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+    const char* variable;
+};
+
+const PaletteRoleCase kPaletteRoles[] = {
+    {QPalette::Active, QPalette::Window, "window"},
+    {QPalette::Active, QPalette::WindowText, "text"},
+    {QPalette::Active, QPalette::Text, "text"},
+    {QPalette::Active, QPalette::Base, "base"},
+    {QPalette::Active, QPalette::AlternateBase, "alternateBase"},
+    {QPalette::Active, QPalette::Button, "button"},
+    {QPalette::Active, QPalette::Light, "light"},
+    {QPalette::Active, QPalette::Midlight, "midlight"},
+    {QPalette::Active, QPalette::Mid, "mid"},
+    {QPalette::Active, QPalette::Dark, "dark"},
+    {QPalette::Active, QPalette::Shadow, "shadow"},
+    {QPalette::Active, QPalette::Highlight, "highlight"},
+    {QPalette::Active, QPalette::HighlightedText, "highlightedText"},
+    {QPalette::Active, QPalette::PlaceholderText, "placeholder"},
+    {QPalette::Active, QPalette::Link, "link"},
+    {QPalette::Active, QPalette::LinkVisited, "linkVisited"},
+    {QPalette::Disabled, QPalette::Text, "disabledText"},
+    {QPalette::Disabled, QPalette::Button, "disabledButton"},
+    {QPalette::Disabled, QPalette::Base, "disabledBase"},
+};
+
+class ThemePaletteChoice : public ThemeTest, public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ThemePaletteChoice, AppliesTheColoursOfTheVariablesFile)
+{
+    OvUtil::config->Theme = GetParam().theme;
+    ASSERT_TRUE(OvUtil::applyTheme());
+
+    const std::map<std::string, QColor> variables = themeVariables(GetParam().look);
+    const QPalette palette = QApplication::palette();
+    for (const PaletteRoleCase& entry : kPaletteRoles) {
+        ASSERT_EQ(variables.count(entry.variable), 1u) << entry.variable;
+        EXPECT_EQ(palette.color(entry.group, entry.role).name(), variables.at(entry.variable).name()) << entry.variable;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ThemePaletteChoice,
+                         ::testing::Values(ThemeCase{"Light", 1, false, "light"},
+                                           ThemeCase{"Dark", 2, false, "dark"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct LanguageCase {
@@ -144,7 +211,7 @@ void catchParseFailure(QtMsgType type, const QMessageLogContext& context, const 
 
 TEST_P(StyleSheetSyntax, ParsesAsAWhole)
 {
-    const QString sheet = sourceStyleSheet(GetParam());
+    const QString sheet = builtStyleSheet(GetParam());
     ASSERT_FALSE(sheet.isEmpty());
     parseFailed = false;
     previousHandler = qInstallMessageHandler(catchParseFailure);
