@@ -2,7 +2,6 @@
 
 #include "utils/Config.h"
 #include "utils/EmuType.h"
-#include "utils/web/apifox/Game.h"
 
 #include <helmkit/files.h>
 #include <helmkit/strings.h>
@@ -86,11 +85,11 @@ QString trOV(const char* text)
     return QCoreApplication::translate("OV", text);
 }
 
-QString trOVJoined(const apifox::Game& game)
+QString trOVJoined(const std::string& languages)
 {
-    if (!game.language)
+    if (languages.empty())
         return {};
-    QStringList parts = QString::fromStdString(*game.language).split(QLatin1Char('|'));
+    QStringList parts = QString::fromStdString(languages).split(QLatin1Char('|'));
     for (QString& part : parts)
         part = trOV(part.toUtf8().constData());
     return parts.join(QLatin1Char('|'));

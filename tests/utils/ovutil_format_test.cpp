@@ -1,6 +1,5 @@
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
-#include "utils/web/apifox/Game.h"
 
 #include "support/temp_dir.h"
 
@@ -13,7 +12,6 @@
 
 #include <fstream>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -143,7 +141,7 @@ public:
 };
 
 struct LanguagesCase {
-    std::optional<std::string> language;
+    const char* languages;
     const char* shown;
 };
 
@@ -153,15 +151,12 @@ TEST_P(TranslatedLanguages, TranslatesEachPart)
 {
     ServiceNames names;
     QCoreApplication::installTranslator(&names);
-    apifox::Game game;
-    game.language = GetParam().language;
-
-    EXPECT_EQ(trOVJoined(game), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(trOVJoined(GetParam().languages), QString::fromUtf8(GetParam().shown));
     QCoreApplication::removeTranslator(&names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, TranslatedLanguages,
-                         ::testing::Values(LanguagesCase{std::nullopt, ""}, LanguagesCase{"中文", "Chinese"},
+                         ::testing::Values(LanguagesCase{"", ""}, LanguagesCase{"中文", "Chinese"},
                                            LanguagesCase{"中文|英文|日文", "Chinese|English|日文"},
                                            LanguagesCase{"中文||英文", "Chinese||English"}));
 

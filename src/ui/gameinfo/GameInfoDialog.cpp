@@ -96,7 +96,7 @@ void GameInfoDialog::fillTexts()
     ui->lblSize->setText(QString::fromStdString(game.size) + QStringLiteral("M"));
     ui->lblEmuType->setText(QString::fromStdString(game.emulatorshortname));
     ui->lblCategory->setText(trOV(game.categoryshortname.c_str()));
-    ui->lblLanguage->setText(trOVJoined(game));
+    ui->lblLanguage->setText(trOVJoined(game.language.value_or(std::string())));
     ui->edtDesc->setPlainText(text(game.description));
 }
 
