@@ -28,6 +28,8 @@ namespace automation {
 
 namespace {
 
+constexpr char kServerName[] = "automationServer";
+
 QJsonObject geometryOf(const QRect& global)
 {
     return {{"x", global.x()}, {"y", global.y()}, {"w", global.width()}, {"h", global.height()}};
@@ -270,6 +272,7 @@ void listenIfRequested()
     if (path.isEmpty())
         return;
     auto* server = new QLocalServer(qApp);
+    server->setObjectName(QString::fromLatin1(kServerName));
     QLocalServer::removeServer(path);
     if (!server->listen(path))
         return;
@@ -284,6 +287,11 @@ void listenIfRequested()
             });
         }
     });
+}
+
+void stopListening()
+{
+    delete qApp->findChild<QLocalServer*>(QString::fromLatin1(kServerName), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace automation

@@ -34,4 +34,8 @@ namespace automation {
 
 void listenIfRequested();
 
+// Stops listening. A restart calls it before the new copy starts: a server closed
+// later removes the socket file, which by then is the new copy's.
+void stopListening();
+
 } // namespace automation

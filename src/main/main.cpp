@@ -139,6 +139,7 @@ int main(int argc, char** argv)
     SPDLOG_INFO("over");
     if (rc == OvUtil::kRestartCode) {
         window.closeInstanceSocket();
+        automation::stopListening();
         helmkit::releaseInstanceMutex();
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
         rc = 0;

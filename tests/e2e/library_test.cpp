@@ -33,7 +33,7 @@ CREATE TABLE "Emulator" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL
   "dependencies" BLOB NOT NULL);
 CREATE TABLE "DownloadTask" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL,
   "downloaded_size" INTEGER NOT NULL, "total_size" INTEGER NOT NULL, "status" INTEGER NOT NULL,
-  "ico" TEXT NOT NULL, "item_type" INTEGER NOT NULL, "tid" INTEGER NOT NULL);
+  "ico" TEXT NOT NULL, "item_type" INTEGER NOT NULL, "tid" INTEGER NOT NULL, "file_name" TEXT NOT NULL);
 CREATE TABLE "Game" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL, "size" TEXT NOT NULL,
   "icon" TEXT NOT NULL, "save_menu" TEXT NOT NULL, "filenames" BLOB NOT NULL, "emu_type" INTEGER NOT NULL,
   "type" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "installed" INTEGER NOT NULL DEFAULT 1,
