@@ -1,109 +1,96 @@
-// orvane-bench-pictures: a page's worth of pictures asked of the demo service at once,
-// one connection each as the image loader opens them, next to the same pictures
-// fetched one after another, again one connection each.
-#include "bench_support.h"
+// orvane-bench-pictures: a page of 400 covers asked of the image loader at once, next to
+// curl fetching the same addresses in parallel; the GUI-thread time per picture, and
+// the memory of the decoded pictures that the page's tiles keep.
+#include "curl_reference.h"
+#include "demo_service.h"
+#include "loader_run.h"
 
-#include <httplib.h>
+#include <pixmill/ImageLoader.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using benchsupport::Clock;
-using benchsupport::seconds;
-
 constexpr int kPictures = 400;
 constexpr int kCovers = 220;
+constexpr int kRounds = 3;
+constexpr int kCurlParallel = 8;
 
-std::string cover(int i)
+// Every round asks for addresses of its own (the query is not part of the picture), so
+// that neither the loader's disk cache nor curl's files are warm.
+std::vector<std::string> addresses(const std::string& base, int round)
 {
-    return "/images/cover/" + std::to_string(1000001 + i % kCovers) + ".png";
+    std::vector<std::string> urls;
+    for (int i = 0; i < kPictures; ++i)
+        urls.push_back(base + "/images/cover/" + std::to_string(1000001 + i % kCovers) + ".png?round="
+                       + std::to_string(round) + "&n=" + std::to_string(i));
+    return urls;
 }
 
-// Starts the demo service beside this program; its base address, empty on failure.
-std::string startService(pid_t& pid, const std::string& dataDir)
+double median(std::vector<double> values)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    const std::string program = std::string(DEMO_SERVICE_PATH);
-    const char* argv[] = {program.c_str(), "--port", "0", "--data", dataDir.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char line[256] = {};
-    FILE* lines = fdopen(out[0], "r");
-    const bool read = spawned == 0 && fgets(line, sizeof line, lines) != nullptr;
-    fclose(lines);
-    std::string base = read ? line : "";
-    base.erase(base.find_last_not_of("\r\n") + 1);
-    return base;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const auto scratch = benchsupport::makeScratchDir();
-    pid_t pid = 0;
-    const std::string base = startService(pid, (scratch / "demo").string());
-    if (base.empty()) {
-        std::fprintf(stderr, "the demo service did not start\n");
-        return 1;
-    }
+    setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    BenchApplication app(argc, argv);
+    ImageLoader::init();
 
-    // Reference: every picture in turn (the first round draws them all).
-    int inTurn = 0;
-    auto fetchInTurn = [&base, &inTurn] {
-        inTurn = 0;
-        for (int i = 0; i < kPictures; ++i) {
-            httplib::Client own(base);
-            auto res = own.Get(cover(i));
-            inTurn += res && res->status == 200 ? 1 : 0;
+    int status = 0;
+    {
+        BenchDemoService service(scratch / "demo");
+        if (service.base().empty()) {
+            std::fprintf(stderr, "the demo service did not start\n");
+            return 1;
         }
-    };
-    fetchInTurn();
-    auto start = Clock::now();
-    fetchInTurn();
-    const double reference = seconds(Clock::now() - start);
+        // The service draws each picture on its first request: not part of the runs.
+        if (fetchWithCurl(addresses(service.base(), -1), kCurlParallel, scratch / "curl") < 0) {
+            std::fprintf(stderr, "curl could not fetch the pictures\n");
+            return 1;
+        }
 
-    std::atomic<int> together{0};
-    std::vector<std::thread> requests;
-    start = Clock::now();
-    for (int i = 0; i < kPictures; ++i) {
-        requests.emplace_back([&base, i, &together] {
-            httplib::Client own(base);
-            auto res = own.Get(cover(i));
-            together += res && res->status == 200 ? 1 : 0;
-        });
+        std::vector<double> curl, loader, loaderGui, cachedGui;
+        long long pageBytes = 0;
+        for (int round = 0; round < kRounds && status == 0; ++round) {
+            const auto urls = addresses(service.base(), round);
+            curl.push_back(fetchWithCurl(addresses(service.base(), kRounds + round), kCurlParallel,
+                                         scratch / "curl"));
+            const LoaderFigures cold = loadPaths(app, urls);
+            const LoaderFigures cached = loadPaths(app, urls);
+            if (curl.back() < 0 || cold.seconds < 0 || cached.seconds < 0) {
+                std::fprintf(stderr, "pictures missing in round %d\n", round);
+                status = 1;
+            }
+            loader.push_back(cold.seconds);
+            loaderGui.push_back(cold.guiSeconds);
+            cachedGui.push_back(cached.guiSeconds);
+            pageBytes = cold.pictureBytes;
+        }
+        if (status == 0) {
+            const double curlTime = median(curl);
+            const double loaderTime = median(loader);
+            std::printf("%d covers: image loader %.3f s, curl (%d at a time) %.3f s\n", kPictures, loaderTime,
+                        kCurlParallel, curlTime);
+            std::printf("image loader / curl time ratio: %.2f\n", loaderTime / curlTime);
+            std::printf("GUI-thread time per picture: %.3f ms downloaded, %.3f ms from the disk cache\n",
+                        median(loaderGui) * 1000 / kPictures, median(cachedGui) * 1000 / kPictures);
+            std::printf("decoded pictures kept by %d tiles: %.1f MiB (%.1f KiB a tile)\n", kPictures,
+                        static_cast<double>(pageBytes) / (1 << 20),
+                        static_cast<double>(pageBytes) / 1024 / kPictures);
+        }
     }
-    for (auto& request : requests)
-        request.join();
-    const double atOnce = seconds(Clock::now() - start);
-
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    ImageLoader::shutdown();
     std::filesystem::remove_all(scratch);
-    if (inTurn != kPictures || together != kPictures) {
-        std::fprintf(stderr, "pictures missing: %d in turn, %d at once\n", inTurn, together.load());
-        return 1;
-    }
-    std::printf("%d pictures at once: %.3f s; one after another: %.3f s\n", kPictures, atOnce, reference);
-    std::printf("pictures at once / one after another time ratio: %.3f\n", atOnce / reference);
-    return 0;
+    return status;
 }

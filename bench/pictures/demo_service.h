@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+// The demo service run beside the benchmark, serving its pictures on 127.0.0.1.
+class BenchDemoService {
+public:
+    explicit BenchDemoService(const std::filesystem::path& dataDir);
+    ~BenchDemoService();
+    BenchDemoService(const BenchDemoService&) = delete;
+    BenchDemoService& operator=(const BenchDemoService&) = delete;
+
+    // "http://127.0.0.1:PORT"; empty when the service did not start.
+    const std::string& base() const { return base_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string base_;
+};
