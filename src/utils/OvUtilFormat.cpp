@@ -5,13 +5,13 @@
 
 #include <helmkit/files.h>
 #include <helmkit/strings.h>
+#include <pixmill/PictureShape.h>
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <cstdio>
 
 bool OvUtil::createLocalGameDirs()
@@ -51,19 +51,8 @@ QPixmap OvUtil::cropPixmap(QSize target, const QPixmap& src)
 {
     if (target.isEmpty() || src.isNull())
         return src;
-    const float targetRatio = static_cast<float>(target.height()) / static_cast<float>(target.width());
-    const float srcRatio = static_cast<float>(src.height()) / static_cast<float>(src.width());
-    if (std::fabs(targetRatio - srcRatio) < 0.01f)
-        return src;
-    const int w = src.width();
-    const int h = src.height();
-    int cropWidth = w;
-    int cropHeight = h;
-    if (targetRatio * static_cast<float>(w) > static_cast<float>(h))
-        cropWidth = static_cast<int>(static_cast<float>(h) / targetRatio);
-    else
-        cropHeight = static_cast<int>(targetRatio * static_cast<float>(w));
-    return src.copy((w - cropWidth) / 2, 0, cropWidth, cropHeight);
+    const QRect part = pixmill::cropRect(src.size(), target);
+    return part.size() == src.size() ? src : src.copy(part);
 }
 
 namespace {

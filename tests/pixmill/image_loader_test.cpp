@@ -4,8 +4,13 @@
 
 #include <helmkit/sha256.h>
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -14,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -21,6 +27,18 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPicture = "\x89PNG\r\n\x1a\n not really a picture";
+
+// A real picture, 300 x 400, as PNG bytes.
+std::string coverBytes()
+{
+    QImage image(300, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
 
 // A local web server that counts the requests for each path.
 class PictureServer {
@@ -35,6 +53,15 @@ public:
             count(req);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             res.set_content(kPicture, "image/png");
+        });
+        server_.Get("/cover.png", [this, cover = coverBytes()](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            res.set_content(cover, "image/png");
+        });
+        server_.Get("/slow-cover.png", [this, cover = coverBytes()](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            res.set_content(cover, "image/png");
         });
         server_.Get("/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req);
@@ -303,6 +330,142 @@ TEST_F(ImageLoaderTest, OnlyWebAddressesAndResourcesAreLoaded)
         }
     }
     EXPECT_EQ(server_.requests("/pic.png"), 0);
+}
+
+// ---- pictures decoded by the loader ---------------------------------------------------
+
+using pixmill::Fit;
+using pixmill::PictureShape;
+
+bool onGuiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+TEST_F(ImageLoaderTest, PicturesAndPathsArriveOnTheGuiThreadInTheOrderAsked)
+{
+    const std::string url = server_.url("/cover.png");
+    const PictureShape small{{30, 40}, 1.0, 0, Fit::Stretch};
+    const PictureShape rounded{{20, 20}, 2.0, 4, Fit::Crop};
+    QStringList order;
+    bool allOnGuiThread = true;
+    QImage first, again, round;
+    const auto picture = [&](const char* name, QImage* keep) {
+        return [&, name, keep](const QImage& p) {
+            order << name;
+            allOnGuiThread = allOnGuiThread && onGuiThread();
+            *keep = p;
+        };
+    };
+    DownloadItem* item = ImageLoader::load(url);
+    item->into(small, picture("small", &first));
+    item->into([&](const QString&) {
+        order << "path";
+        allOnGuiThread = allOnGuiThread && onGuiThread();
+    });
+    item->into(rounded, picture("rounded", &round));
+    ImageLoader::load(url)->into(small, picture("small again", &again));
+    EXPECT_TRUE(order.isEmpty()) << "callbacks never run inside into()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 5000));
+    EXPECT_EQ(order, QStringList({"small", "path", "rounded", "small again"}));
+    EXPECT_TRUE(allOnGuiThread);
+    EXPECT_EQ(first.size(), QSize(30, 40));
+    EXPECT_EQ(round.size(), QSize(40, 40));
+    EXPECT_EQ(round.devicePixelRatio(), 2.0);
+    EXPECT_EQ(first.constBits(), again.constBits()) << "one decode for both requests of the shape";
+    EXPECT_EQ(QPixmap::fromImage(first).toImage().constBits(), first.constBits()) << "a pixmap shares the pixels";
+
+    // A later request, served by a new request object, still gets the same picture.
+    QImage later;
+    ImageLoader::load(url)->into(small, [&](const QImage& p) { later = p; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !later.isNull(); }, 5000));
+    EXPECT_EQ(later.constBits(), first.constBits());
+    EXPECT_EQ(server_.requests("/cover.png"), 1);
+}
+
+// Shapes of one address that differ in a single respect: each gets a picture of its own.
+TEST_F(ImageLoaderTest, EachShapeOfAnAddressGetsItsOwnPicture)
+{
+    struct Case {
+        const char* name;
+        PictureShape shape;
+        QSize pixels;
+        bool roundedCorner;
+    };
+    const Case cases[] = {
+        {"stretched", {{30, 20}, 1.0, 0, Fit::Stretch}, {30, 20}, false},
+        {"cut, turned for the upright cover", {{30, 20}, 1.0, 0, Fit::CropTurned}, {20, 30}, false},
+        {"cut and rounded", {{30, 20}, 1.0, 4, Fit::Crop}, {30, 20}, true},
+        {"stretched for a double density screen", {{30, 20}, 2.0, 0, Fit::Stretch}, {60, 40}, false},
+    };
+    const std::string url = server_.url("/cover.png");
+    std::map<std::string, QImage> received;
+    for (const Case& c : cases)
+        ImageLoader::load(url)->into(c.shape, [&received, name = c.name](const QImage& p) { received[name] = p; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == std::size(cases); }, 5000));
+    for (const Case& c : cases) {
+        const QImage& picture = received[c.name];
+        EXPECT_EQ(picture.size(), c.pixels) << c.name;
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)) < 255, c.roundedCorner) << c.name;
+    }
+    EXPECT_EQ(server_.requests("/cover.png"), 1);
+}
+
+TEST_F(ImageLoaderTest, AShapeAskedDuringTheDownloadArrivesAfterTheEarlierRequests)
+{
+    const std::string url = server_.url("/slow-cover.png");
+    QStringList order;
+    ImageLoader::load(url)->into(PictureShape{{10, 10}, 1.0, 0, Fit::Crop},
+                                 [&](const QImage& p) { order << QString("first %1").arg(p.width()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.requests("/slow-cover.png") == 1; }, 5000));
+    ImageLoader::load(url)->into(PictureShape{{25, 25}, 1.0, 0, Fit::Crop},
+                                 [&](const QImage& p) { order << QString("second %1").arg(p.width()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
+    EXPECT_EQ(order, QStringList({"first 10", "second 25"}));
+    EXPECT_EQ(server_.requests("/slow-cover.png"), 1);
+}
+
+// As the game information dialog does for a screenshot turned the other way.
+TEST_F(ImageLoaderTest, ACallbackThatAsksForTheSameAddressAgainIsServedToo)
+{
+    const std::string url = server_.url("/cover.png");
+    QStringList order;
+    ImageLoader::load(url)->into(PictureShape{{10, 10}}, [&](const QImage&) {
+        order << "first";
+        ImageLoader::load(url)->into(PictureShape{{20, 20}},
+                                     [&](const QImage& p) { order << QString("again %1").arg(p.width()); });
+        ImageLoader::load(url)->into([&](const QString&) { order << "path"; });
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
+    settle();
+    EXPECT_EQ(order, QStringList({"first", "again 20", "path"}));
+    EXPECT_EQ(server_.requests("/cover.png"), 1);
+}
+
+TEST_F(ImageLoaderTest, AFailedDownloadReportsAndCallsNoPictureCallbackUntilARetry)
+{
+    const std::string url = server_.url("/missing.png");
+    int called = 0;
+    ImageLoader::load(url)->into(PictureShape{{10, 10}}, [&](const QImage&) { ++called; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors().size() == 1; }, 5000));
+    settle();
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(errors().back(), std::make_pair(url, std::string("status: 404, contentLength: 8")));
+
+    ImageLoader::load(url)->into(PictureShape{{10, 10}}, [&](const QImage&) { ++called; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors().size() == 2; }, 5000));
+    EXPECT_EQ(server_.requests("/missing.png"), 2);
+    EXPECT_EQ(called, 0);
+}
+
+// As a path to such a file gives an empty pixmap.
+TEST_F(ImageLoaderTest, AFileThatIsNoPictureArrivesAsANullPicture)
+{
+    std::optional<QImage> received;
+    ImageLoader::load(server_.url("/pic.png"))->into(PictureShape{{10, 10}}, [&](const QImage& p) { received = p; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.has_value(); }, 5000));
+    EXPECT_TRUE(received->isNull());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST(ImageLoaderSetup, LoadBeforeInitIsRefused)

@@ -1,6 +1,9 @@
 #include "pixmill/DownloadItem.h"
 
 #include "CacheState.h"
+#include "DecodedCache.h"
+#include "DownloadItemMgr.h"
+#include "pixmill/DecodePicture.h"
 #include "pixmill/ImageFetch.h"
 
 #include <helmkit/Minidmp.h>
@@ -10,6 +13,7 @@
 #include <helmkit/timeutil.h>
 
 #include <QFile>
+#include <QRunnable>
 #include <QSaveFile>
 #include <QThreadPool>
 
@@ -35,52 +39,159 @@ bool isHttpAddress(const std::string& url)
     return url.compare(0, 4, "http") == 0;
 }
 
+// The path when it names an existing file, else nothing.
+QString existing(const QString& path)
+{
+    return !path.isEmpty() && QFile::exists(path) ? path : QString();
+}
+
+QString existing(const std::wstring& path)
+{
+    return existing(QString::fromStdWString(path));
+}
+
 } // namespace
 
 DownloadItem::DownloadItem(std::string url, ImageLoaderOptions options)
     : url_(std::move(url))
     , options_(std::move(options))
     , fileName_(hexDigestOf(url_))
-    , pool_(new QThreadPool)
 {
-    pool_->setMaxThreadCount(1);
     connect(this, &DownloadItem::showPixmap, this, &DownloadItem::onShowPixmap, Qt::QueuedConnection);
-    connect(this, &DownloadItem::jobEnded, this, [this] { busy_ = false; }, Qt::QueuedConnection);
+    connect(this, &DownloadItem::jobEnded, this, &DownloadItem::onJobEnded, Qt::QueuedConnection);
 }
 
 DownloadItem::~DownloadItem()
 {
     cancelled_ = true;
-    pool_->waitForDone();
-    delete pool_;
+    std::unique_lock lock(run_->mutex);
+    if (run_->running && DownloadItemMgr::instance()->workers().tryTake(run_->runnable)) {
+        delete run_->runnable;
+        run_->running = false;
+    }
+    run_->ended.wait(lock, [this] { return !run_->running; });
 }
 
 void DownloadItem::into(std::function<void(QString)> callback)
 {
-    if (!callback)
-        return;
-    callbacks_.append(std::move(callback));
+    if (callback)
+        ask({std::move(callback), std::nullopt, nullptr});
+}
+
+void DownloadItem::into(const pixmill::PictureShape& shape, std::function<void(QImage)> callback)
+{
+    if (callback)
+        ask({nullptr, shape, std::move(callback)});
+}
+
+void DownloadItem::ask(Request request)
+{
+    requests_.append(std::move(request));
     if (busy_)
         return;
     busy_ = true;
-    const QString placeholder = QString::fromStdWString(options_.placeholderImage);
-    if (!placeholder.isEmpty() && QFile::exists(placeholder))
+    const QString placeholder = existing(options_.placeholderImage);
+    if (!placeholder.isEmpty())
         emit showPixmap(placeholder, false);
-    pool_->start(helmkit::withCrashStack([this] {
+    // Started once the GUI thread is done with its current work, so that every request
+    // a page makes at once (the same cover in several sizes) is served by one job.
+    QMetaObject::invokeMethod(this, [this] { startJob(QString(), shapesWithoutPicture()); }, Qt::QueuedConnection);
+}
+
+void DownloadItem::startJob(QString knownFile, QList<pixmill::PictureShape> shapes)
+{
+    busy_ = true;
+    job_ = Job{std::move(knownFile), std::move(shapes), QString(), {}};
+    std::lock_guard lock(run_->mutex);
+    run_->running = true;
+    run_->runnable = QRunnable::create(helmkit::withCrashStack([this, run = run_] {
         runJob();
+        // Under the lock, so that the item can neither go nor start its next job before
+        // this job is done with it; afterwards only the shared state is touched.
+        std::lock_guard ending(run->mutex);
+        run->running = false;
+        run->runnable = nullptr;
         emit jobEnded();
+        run->ended.notify_all();
     }));
+    DownloadItemMgr::instance()->workers().start(run_->runnable);
+}
+
+void DownloadItem::onJobEnded()
+{
+    pictures_.append(job_.pictures);
+    const QString file = job_.file;
+    job_ = Job();
+    // Nothing to show: the requests wait for the next attempt, which a later request
+    // for the address starts.
+    if (file.isEmpty()) {
+        busy_ = false;
+        return;
+    }
+    onShowPixmap(file, true);
 }
 
 void DownloadItem::onShowPixmap(QString filePath, bool bFinished)
 {
-    for (const auto& callback : callbacks_)
-        callback(filePath);
-    if (bFinished)
-        emit finished();
+    if (!bFinished) {
+        for (const Request& request : requests_) {
+            if (request.onPath)
+                request.onPath(filePath);
+        }
+        return;
+    }
+    // Each request is served once, in the order they came, also those that a callback
+    // makes for this address on the way. A shape without its picture yet (asked for
+    // while the job ran) waits for one more job, and so do the requests after it.
+    while (!requests_.isEmpty()) {
+        const Request& next = requests_.constFirst();
+        if (next.shape && !hasPicture(*next.shape)) {
+            startJob(filePath, shapesWithoutPicture());
+            return;
+        }
+        const Request request = requests_.takeFirst();
+        if (request.onPath)
+            request.onPath(filePath);
+        else
+            request.onPicture(pictureFor(*request.shape));
+    }
+    busy_ = false;
+    emit finished();
+}
+
+QList<pixmill::PictureShape> DownloadItem::shapesWithoutPicture() const
+{
+    QList<pixmill::PictureShape> shapes;
+    for (const Request& request : requests_) {
+        if (request.shape && !hasPicture(*request.shape) && !shapes.contains(*request.shape))
+            shapes.append(*request.shape);
+    }
+    return shapes;
+}
+
+bool DownloadItem::hasPicture(const pixmill::PictureShape& shape) const
+{
+    return std::any_of(pictures_.cbegin(), pictures_.cend(),
+                       [&](const Picture& picture) { return picture.first == shape; });
+}
+
+QImage DownloadItem::pictureFor(const pixmill::PictureShape& shape) const
+{
+    for (const Picture& picture : pictures_) {
+        if (picture.first == shape)
+            return picture.second;
+    }
+    return QImage();
 }
 
 void DownloadItem::runJob()
+{
+    job_.file = job_.knownFile.isEmpty() ? obtainFile() : job_.knownFile;
+    if (!job_.file.isEmpty() && !cancelled_)
+        job_.pictures = decode(job_.file, job_.shapes);
+}
+
+QString DownloadItem::obtainFile()
 {
     const std::wstring cachePath = helmkit::joinPath(options_.cacheDir, fileName_);
     bool cached = false;
@@ -88,40 +199,29 @@ void DownloadItem::runJob()
         std::lock_guard lock(pixmill::cacheMutex());
         cached = helmkit::exists(cachePath);
     }
-    if (cached) {
-        deliver(cachePath);
-        return;
-    }
-    if (!isHttpAddress(url_)) {
-        if (isResourcePath(url_))
-            deliver(QString::fromStdString(url_));
-        return;
-    }
+    if (cached)
+        return existing(cachePath);
+    if (!isHttpAddress(url_))
+        return isResourcePath(url_) ? existing(QString::fromStdString(url_)) : QString();
     try {
-        fetchAndStore(QString::fromStdWString(cachePath));
+        return fetchAndStore(QString::fromStdWString(cachePath));
     } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
 }
 
-void DownloadItem::fetchAndStore(const QString& cachePath)
+QString DownloadItem::fetchAndStore(const QString& cachePath)
 {
     pixmill::FetchResult answer = pixmill::fetch(url_, cancelled_);
     // A download given up because its item is going away (at exit) failed nowhere.
     if (cancelled_)
-        return;
-    if (!answer.answered) {
-        fail(QString::fromStdString(answer.error));
-        return;
-    }
-    if (answer.status != 200 || answer.contentLength == 0) {
-        fail(QStringLiteral("status: %1, contentLength: %2").arg(answer.status).arg(answer.contentLength));
-        return;
-    }
-    if (answer.body.size() != answer.contentLength) {
-        fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.body.size()).arg(answer.contentLength));
-        return;
-    }
+        return QString();
+    if (!answer.answered)
+        return fail(QString::fromStdString(answer.error));
+    if (answer.status != 200 || answer.contentLength == 0)
+        return fail(QStringLiteral("status: %1, contentLength: %2").arg(answer.status).arg(answer.contentLength));
+    if (answer.body.size() != answer.contentLength)
+        return fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.body.size()).arg(answer.contentLength));
 
     const std::string fileName(fileName_.begin(), fileName_.end());
     CacheInfo info{fileName,
@@ -138,23 +238,28 @@ void DownloadItem::fetchAndStore(const QString& cachePath)
     const bool stored = file.open(QIODevice::WriteOnly)
         && file.write(answer.body.data(), static_cast<qint64>(answer.body.size())) == static_cast<qint64>(answer.body.size())
         && file.commit();
-    deliver(stored ? cachePath : QString::fromStdWString(options_.errorImage));
+    return stored ? cachePath : existing(options_.errorImage);
 }
 
-void DownloadItem::fail(const QString& reason)
+QString DownloadItem::fail(const QString& reason)
 {
     if (options_.onError)
         options_.onError(*this, reason);
-    deliver(options_.errorImage);
+    return existing(options_.errorImage);
 }
 
-void DownloadItem::deliver(const std::wstring& path)
+QList<DownloadItem::Picture> DownloadItem::decode(const QString& file, const QList<pixmill::PictureShape>& shapes) const
 {
-    deliver(QString::fromStdWString(path));
-}
-
-void DownloadItem::deliver(const QString& path)
-{
-    if (!path.isEmpty() && QFile::exists(path))
-        emit showPixmap(path, true);
+    auto& decoded = pixmill::DecodedCache::instance();
+    QList<Picture> pictures;
+    for (const pixmill::PictureShape& shape : shapes) {
+        QImage picture = decoded.find(url_, shape);
+        if (picture.isNull()) {
+            picture = pixmill::decodePicture(file, shape);
+            if (!picture.isNull())
+                decoded.insert(url_, shape, picture);
+        }
+        pictures.append({shape, std::move(picture)});
+    }
+    return pictures;
 }

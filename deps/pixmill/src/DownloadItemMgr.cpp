@@ -8,6 +8,21 @@ DownloadItemMgr* DownloadItemMgr::instance()
     return &registry;
 }
 
+namespace {
+
+// Jobs mostly wait on the network, then decode for a few milliseconds. Sixteen threads
+// keep a page of covers moving past a few slow answers; one thread per address (400 for
+// a large library) took more processor time, and starved the GUI thread that shares
+// the processors with them.
+constexpr int kWorkers = 16;
+
+} // namespace
+
+DownloadItemMgr::DownloadItemMgr()
+{
+    workers_.setMaxThreadCount(kWorkers);
+}
+
 DownloadItemMgr::~DownloadItemMgr()
 {
     // Requests still registered at exit (failed or under way) stop their downloads here

@@ -2,13 +2,15 @@
 
 #include <QMap>
 #include <QObject>
+#include <QThreadPool>
 
 #include <mutex>
 #include <string>
 
 class DownloadItem;
 
-// The live requests by address. All changes happen on the GUI thread.
+// The live requests by address, and the worker threads their jobs run on. All changes
+// happen on the GUI thread.
 class DownloadItemMgr : public QObject {
     Q_OBJECT
 
@@ -23,10 +25,14 @@ public:
     // worker.
     void stopAll();
 
+    // The pool that runs every request's job: a few threads shared by all addresses.
+    QThreadPool& workers() { return workers_; }
+
 private:
-    DownloadItemMgr() = default;
+    DownloadItemMgr();
     void onItemFinished(DownloadItem* item);
 
     QMap<std::string, DownloadItem*> items_;
     std::mutex mutex_;
+    QThreadPool workers_;
 };

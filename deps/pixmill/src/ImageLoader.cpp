@@ -1,6 +1,7 @@
 #include "pixmill/ImageLoader.h"
 
 #include "CacheState.h"
+#include "DecodedCache.h"
 #include "DownloadItemMgr.h"
 #include "pixmill/CacheFolder.h"
 
@@ -69,6 +70,8 @@ void init()
             index = std::move(*stored);
     }
     options().cacheDir = dir;
+    // Decoded pictures follow the files they came from.
+    pixmill::DecodedCache::instance().clear();
 }
 
 DownloadItem* load(std::string url)
