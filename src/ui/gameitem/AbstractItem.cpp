@@ -10,7 +10,6 @@
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
 
-#include <pixmill/ImageLoader.h>
 #include <widgetkit/PlainToolTip.h>
 
 #include <QLabel>
@@ -56,11 +55,7 @@ void AbstractItem::setDbGame(const db::Game& newGame)
     if (button)
         followGame();
     if (QtFcLabel* cover = iconLabel()) {
-        QPointer<QtFcLabel> guard(cover);
-        ImageLoader::load(catalogueImageUrl(game->icon))->into([guard](const QString& file) {
-            if (guard)
-                guard->setPixmap(QPixmap(file));
-        });
+        cover->loadCover(catalogueImageUrl(game->icon));
         cover->setMouseTracking(true);
     }
 }

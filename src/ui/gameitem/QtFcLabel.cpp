@@ -3,9 +3,13 @@
 #include "utils/AppUtil2.h"
 #include "utils/OvUtil.h"
 
+#include <pixmill/ImageLoader.h>
+
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 
@@ -58,14 +62,53 @@ void QtFcLabel::addTag(QString text)
 void QtFcLabel::setPixmap(const QPixmap& newPixmap)
 {
     pixmap = newPixmap;
+    prepared = false;
     cache = QPixmap();
     update();
+}
+
+void QtFcLabel::setPreparedPixmap(const QPixmap& newPixmap)
+{
+    setPixmap(newPixmap);
+    prepared = true;
+}
+
+void QtFcLabel::loadCover(const std::string& url)
+{
+    coverUrl = url;
+    // The tile is laid out first, so that the cover is made at the size it is drawn.
+    if (parentWidget() && parentWidget()->layout())
+        parentWidget()->layout()->activate();
+    requestCover();
+}
+
+void QtFcLabel::requestCover()
+{
+    const bool fixed = pixmapSize.isValid();
+    coverSize = fixed ? pixmapSize : size();
+    const pixmill::PictureShape shape{coverSize, devicePixelRatioF(), fixed ? kRadius : 0,
+                                      fixed ? pixmill::Fit::Stretch : pixmill::Fit::Crop};
+    QPointer<QtFcLabel> guard(this);
+    const int request = ++coverRequest;
+    ImageLoader::load(coverUrl)->into(shape, [guard, request](const QImage& cover) {
+        if (guard && guard->coverRequest == request)
+            guard->setPreparedPixmap(QPixmap::fromImage(cover));
+    });
 }
 
 void QtFcLabel::setPixmapSize(QSize size)
 {
     pixmapSize = size;
     cache = QPixmap();
+    if (!coverUrl.empty())
+        requestCover();
+}
+
+void QtFcLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!coverUrl.empty() && !pixmapSize.isValid() && size() != coverSize)
+        requestCover();
 }
 
 void QtFcLabel::paintEvent(QPaintEvent* event)
@@ -89,7 +132,9 @@ void QtFcLabel::paintEvent(QPaintEvent* event)
         if (pixmapSize.isValid()) {
             const QRect target((w - pixmapSize.width()) / 2, (h - pixmapSize.height()) / 2, pixmapSize.width(),
                                pixmapSize.height());
-            if (cache.isNull()) {
+            if (cache.isNull() && prepared) {
+                cache = pixmap;
+            } else if (cache.isNull()) {
                 // The rounding draws the cover at twice its size; a larger one is
                 // reduced to that once, as the rounding would do on every rebuild.
                 pixmap = atMost(pixmap, pixmapSize * 2, Qt::KeepAspectRatio);
@@ -97,7 +142,9 @@ void QtFcLabel::paintEvent(QPaintEvent* event)
             }
             painter.drawPixmap(target, cache);
         } else {
-            if (cache.isNull()) {
+            if (cache.isNull() && prepared) {
+                cache = pixmap;
+            } else if (cache.isNull()) {
                 cache = atMost(OvUtil::cropPixmap(size(), pixmap), size() * devicePixelRatioF(), Qt::IgnoreAspectRatio);
                 pixmap = cache;
             }

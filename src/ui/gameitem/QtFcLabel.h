@@ -6,11 +6,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+
 // The cover of a game tile: a picture clipped to rounded corners (the top two, or
 // all four), with gradient tag badges along the bottom edge. The prepared picture
 // is kept until a new cover or a new fixed size arrives, so later paints only draw;
 // from the first paint on, the cover is kept at no more than the size it is drawn
-// at (twice the fixed size, or the label's size in device pixels).
+// at (twice the fixed size, or the label's size in device pixels). A cover loaded by
+// address arrives made for the label already (decoded, cut and rounded by the image
+// loader off the GUI thread) and is drawn as it is.
 class QtFcLabel : public QWidget {
     Q_OBJECT
 
@@ -32,18 +36,35 @@ public:
     void setPixmap(const QPixmap& pixmap);
     QPixmap currentPixmap() const { return pixmap; }
 
+    // Loads the cover from the address through the image loader, made for the size
+    // the label has once its tile is laid out, or for the fixed cover size; a new
+    // fixed size, or a new label size for a cover that fills the label, loads it
+    // again. A cover that fails to load leaves the label as it was. GUI thread.
+    void loadCover(const std::string& url);
+
     // A fixed cover size, centred in the label and rounded on its own; an invalid
     // size lets the cover fill the label. No repaint of its own.
     void setPixmapSize(QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void requestCover();
+    void setPreparedPixmap(const QPixmap& prepared);
+
     QStringList tags;
     QColor backgroundColor;
     QSize pixmapSize{-1, -1};
     bool allCornersRounded = false;
     QPixmap pixmap;
     QPixmap cache;
+    // The loaded cover's address, the size its latest request was made for, and the
+    // number of that request: an answer to an earlier one is dropped.
+    std::string coverUrl;
+    QSize coverSize;
+    int coverRequest = 0;
+    // True while pixmap is a loaded cover, made for the label as it is drawn.
+    bool prepared = false;
 };

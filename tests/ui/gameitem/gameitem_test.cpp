@@ -19,6 +19,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +185,50 @@ TEST_F(TileClick, CoverArrivesFromTheImageHost)
     game.icon = "/images/cover/1000042.png";
     tile.setDbGame(game);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }, 10000));
+}
+
+// Each tile's cover arrives decoded for the size its form draws it at (the label, or the
+// fixed cover size), not as the full picture.
+TEST_F(TileClick, CoversArriveMadeForTheSizeTheyAreDrawnAt)
+{
+    startDemoService();
+    db::Game game = storeGame(kGame, "Contra", 1);
+    game.icon = "/images/cover/1000042.png";
+    GameItem wide;
+    WeekItem tall;
+    NewItem small;
+    MyGameItem library;
+    const std::pair<AbstractItem*, QSize> cases[] = {
+        {&wide, {268, 168}}, {&tall, {152, 158}}, {&small, {52, 52}}, {&library, {70, 70}}};
+    for (const auto& [tile, drawn] : cases)
+        tile->setDbGame(game);
+    for (const auto& [tile, drawn] : cases) {
+        QtFcLabel* cover = tile->iconLabel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cover->currentPixmap().isNull(); }, 10000)) << drawn.width();
+        const QPixmap picture = cover->currentPixmap();
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(), drawn);
+        EXPECT_EQ(picture.devicePixelRatio(), cover->devicePixelRatioF());
+    }
+}
+
+// A tile whose list gives it another width: the cover follows the label's new size.
+TEST_F(TileClick, ACoverIsMadeAgainWhenTheTileIsResized)
+{
+    startDemoService();
+    db::Game game = storeGame(kGame, "Contra", 1);
+    game.icon = "/images/cover/1000042.png";
+    GameItem tile;
+    tile.setDbGame(game);
+    QtFcLabel* cover = tile.iconLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cover->currentPixmap().isNull(); }, 10000));
+    tile.setAttribute(Qt::WA_DontShowOnScreen);
+    tile.show();
+    tile.setFixedWidth(tile.width() + 40);
+    tile.layout()->activate();
+    const QSize drawn = cover->size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cover->currentPixmap().deviceIndependentSize().toSize() == drawn; }, 10000))
+        << cover->currentPixmap().deviceIndependentSize().toSize().width() << " for " << drawn.width();
 }
 
 // ---- the library tile --------------------------------------------------------------
