@@ -258,6 +258,25 @@ TEST(CarouselPaint, CardsAreRoundedAndTheOthersDimmed)
     EXPECT_EQ(image.pixelColor(180, 42), QColor(Qt::white)) << "the current indicator bar";
 }
 
+// Pictures made for the card on a screen of twice the density fill it, as the home page
+// makes its slides.
+TEST(CarouselPaint, ASlideMadeForADoubleDensityScreenFillsItsCard)
+{
+    QPixmap picture(200, 100);
+    picture.fill(Qt::blue);
+    picture.setDevicePixelRatio(2.0);
+    QtCarousel carousel;
+    carousel.setMode(QtCarousel::Cards);
+    carousel.setItemSize({100, 50});
+    carousel.setArrowMode(QtCarousel::ArrowsNever);
+    carousel.resize(400, 50);
+    carousel.setItems({BannerItem{picture, QString(), QVariant(), QRect()}});
+    carousel.onTimeout();
+    const QImage image = carousel.grab().toImage();
+    EXPECT_EQ(image.pixelColor(160, 5), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(245, 30), QColor(Qt::blue)) << "the card's far corner";
+}
+
 struct ArrowCase {
     const char* name;
     int count;

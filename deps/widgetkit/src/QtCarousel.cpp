@@ -277,8 +277,13 @@ void QtCarousel::paintSlides(QPainter& painter, const QList<int>& order)
         outline.addRoundedRect(item.rect, radius_, radius_);
         if (radius_ > 0)
             painter.setClipPath(outline, Qt::IntersectClip);
-        painter.drawPixmap(item.rect.topLeft(),
-                           item.pixmap.scaled(item.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // A slide made for its card (at the screen's pixel ratio) is drawn as it is; any
+        // other picture is scaled to the card first.
+        if (item.pixmap.deviceIndependentSize().toSize() == item.rect.size())
+            painter.drawPixmap(item.rect, item.pixmap);
+        else
+            painter.drawPixmap(item.rect.topLeft(),
+                               item.pixmap.scaled(item.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         if (dimOpacity_ != 1.0f && index != currentIndex_) {
             painter.setOpacity(dimOpacity_);
             painter.setPen(Qt::NoPen);

@@ -1,5 +1,6 @@
 #include "ui/downloadmgr/DownloadMgrWidget.h"
 
+#include "ui/dialogs/LabelPicture.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "ui/download/DownloadWidget.h"
 #include "ui/loading/LoadingWidget2.h"
@@ -13,11 +14,9 @@
 #include "ui_DownloadMgrWidget.h"
 
 #include <helmkit/strings.h>
-#include <pixmill/ImageLoader.h>
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QPointer>
 
 namespace {
@@ -204,15 +203,8 @@ void DownloadMgrWidget::addItem(const DownloadInfo& info)
     auto* item = new QListWidgetItem;
     auto* row = new DownloadWidget;
     row->setInfo(info);
-    if (!info.icon.empty()) {
-        QPointer<QLabel> label = row->iconLabel();
-        ImageLoader::load(helmkit::wideToUtf8(info.icon))->into([label](const QString& path) {
-            if (!label)
-                return;
-            const QPixmap cropped = OvUtil::cropPixmap(label->size(), QPixmap(path));
-            label->setPixmap(AppUtil2::roundedPixmap(cropped, label->size(), 8));
-        });
-    }
+    if (!info.icon.empty())
+        loadLabelPicture(row->iconLabel(), helmkit::wideToUtf8(info.icon), pixmill::Fit::Crop, 8);
     item->setSizeHint(row->sizeHint());
     ui->lstDownload->addItem(item);
     ui->lstDownload->setItemWidget(item, row);

@@ -1,5 +1,6 @@
 #include "ui/featured/FeaturedWidget.h"
 
+#include "ui/dialogs/LabelPicture.h"
 #include "ui/gameitem/DecimalText.h"
 #include "ui/gameitem/GameItem.h"
 #include "ui/gameitem/NewItem.h"
@@ -111,11 +112,13 @@ void FeaturedWidget::onHttpSuccessful()
     bannerItems.assign(slides.size(), std::nullopt);
     const int fill = ++bannerFill;
     QPointer<FeaturedWidget> self = this;
+    const pixmill::PictureShape slideShape{ui->wigBanner->itemSize(), ui->wigBanner->devicePixelRatioF(), 8,
+                                           pixmill::Fit::Stretch};
     for (size_t i = 0; i < slides.size(); ++i) {
         const apifox::AdEntry ad = slides[i];
-        ImageLoader::load(ad.img_url)->into([self, fill, i, ad](const QString& path) {
+        ImageLoader::load(ad.img_url)->into(slideShape, [self, fill, i, ad](const QImage& picture) {
             if (self)
-                self->onSlidePicture(fill, i, ad, path);
+                self->onSlidePicture(fill, i, ad, picture);
         });
     }
     fillList({{ui->lstWeek, listOf(home.game_list_hot)},
@@ -126,11 +129,11 @@ void FeaturedWidget::onHttpSuccessful()
 
 // A slide's picture arrived. The carousel gets the slides in the service's order,
 // all at once, when the last picture of the fill is there.
-void FeaturedWidget::onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QString& path)
+void FeaturedWidget::onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QImage& rounded)
 {
     if (fill != bannerFill || index >= bannerItems.size())
         return;
-    const QPixmap picture = AppUtil2::roundedPixmap(QPixmap(path), ui->wigBanner->itemSize(), 8);
+    const QPixmap picture = QPixmap::fromImage(rounded);
     const nlohmann::json data = ad;
     const std::string text = data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     bannerItems[index] = BannerItem{picture, QString(), QVariant(QString::fromStdString(text)), QRect()};
@@ -222,11 +225,7 @@ void FeaturedWidget::onBannerItemClicked(int, QVariant data)
 
 void FeaturedWidget::initQr()
 {
-    QPointer<QLabel> label = ui->lblQr;
-    ImageLoader::load(clientApiBaseUrl + "/images/ovsbnew.jpg")->into([label](const QString& path) {
-        if (label)
-            label->setPixmap(AppUtil2::roundedPixmap(QPixmap(path), label->size(), 16));
-    });
+    loadLabelPicture(ui->lblQr, clientApiBaseUrl + "/images/ovsbnew.jpg", pixmill::Fit::Stretch, 16);
 }
 
 void FeaturedWidget::changeEvent(QEvent* event)

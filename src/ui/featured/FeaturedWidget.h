@@ -5,6 +5,7 @@
 
 #include <widgetkit/BannerItem.h>
 
+#include <QImage>
 #include <QList>
 #include <QVariant>
 #include <QWidget>
@@ -61,7 +62,7 @@ private:
     void initView();
     void initConnect();
     void fillList(const GameLists& lists);
-    void onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QString& path);
+    void onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QImage& rounded);
 
     Ui::FeaturedWidget* ui;
     // Written by initData on the chain's thread, read on the GUI thread, both under

@@ -4,6 +4,7 @@
 #include "emulator/CatalogueRows.h"
 #include "ui/common/GameFlow.h"
 #include "ui/common/ProgressButton.h"
+#include "ui/dialogs/LabelPicture.h"
 #include "ui/dialogs/PictureDialog.h"
 #include "ui/gameitem/DecimalText.h"
 #include "utils/AppUtil2.h"
@@ -18,6 +19,7 @@
 
 #include <QPointer>
 
+#include <memory>
 
 namespace {
 
@@ -28,11 +30,6 @@ const QSize kPortraitCard(120, 180);
 QString text(const std::optional<std::string>& value)
 {
     return value ? QString::fromStdString(*value) : QString();
-}
-
-QPixmap cardPicture(const QPixmap& picture, QSize size)
-{
-    return AppUtil2::roundedPixmap(OvUtil::cropPixmap(size, picture), size, kRadius);
 }
 
 } // namespace
@@ -102,11 +99,7 @@ void GameInfoDialog::fillTexts()
 
 void GameInfoDialog::loadIcon()
 {
-    QPointer<QLabel> icon(ui->lblIco);
-    ImageLoader::load(imageBaseUrl + game.icon)->into([icon](const QString& file) {
-        if (icon)
-            icon->setPixmap(cardPicture(QPixmap(file), icon->size()));
-    });
+    loadLabelPicture(ui->lblIco, imageBaseUrl + game.icon, pixmill::Fit::Crop, kRadius);
 }
 
 void GameInfoDialog::loadScreenshots()
@@ -114,24 +107,42 @@ void GameInfoDialog::loadScreenshots()
     screenshots.clear();
     const std::vector<std::string> paths = game.allscreens.value_or(std::vector<std::string>());
     const int total = static_cast<int>(paths.size());
-    QPointer<GameInfoDialog> self(this);
-    for (const std::string& path : paths) {
-        ImageLoader::load(imageBaseUrl + path)->into([self, total](const QString& file) {
-            if (self)
-                self->addScreenshot(file, total);
-        });
-    }
+    // Each screenshot comes as a card of its own orientation; the first decides the strip's.
+    for (const std::string& path : paths)
+        loadScreenshot(imageBaseUrl + path, pixmill::Fit::CropTurned, total);
 }
 
-void GameInfoDialog::addScreenshot(const QString& file, int total)
+void GameInfoDialog::loadScreenshot(const std::string& url, pixmill::Fit fit, int total)
 {
-    const QPixmap picture(file);
+    const pixmill::PictureShape card{screenshotSize.isValid() ? screenshotSize : kLandscapeCard,
+                                     ui->wigBanner->devicePixelRatioF(), kRadius, fit};
+    // The file, for the viewer, reaches its callback first: callbacks run in the order
+    // they were handed over.
+    auto file = std::make_shared<QString>();
+    QPointer<GameInfoDialog> self(this);
+    DownloadItem* item = ImageLoader::load(url);
+    item->into([file](const QString& path) { *file = path; });
+    item->into(card, [self, url, file, total](const QImage& picture) {
+        if (self)
+            self->addScreenshot(url, picture, *file, total);
+    });
+}
+
+void GameInfoDialog::addScreenshot(const std::string& url, const QImage& card, const QString& file, int total)
+{
+    const auto upright = [](QSize size) { return size.height() > size.width(); };
+    const QSize cardSize = card.deviceIndependentSize().toSize();
     if (!screenshotSize.isValid()) {
-        screenshotSize = picture.width() < picture.height() ? kPortraitCard : kLandscapeCard;
+        screenshotSize = upright(cardSize) ? kPortraitCard : kLandscapeCard;
         ui->wigBanner->setItemSize(screenshotSize);
     }
+    // A screenshot turned the other way than the strip is cut to the strip's cards.
+    if (!card.isNull() && upright(cardSize) != upright(screenshotSize)) {
+        loadScreenshot(url, pixmill::Fit::Crop, total);
+        return;
+    }
     BannerItem slide;
-    slide.pixmap = cardPicture(picture, screenshotSize);
+    slide.pixmap = QPixmap::fromImage(card);
     slide.data = file;
     screenshots.append(slide);
     if (screenshots.size() == total)

@@ -3,14 +3,17 @@
 #include "ui/basedialog/BaseDialog.h"
 #include "utils/web/apifox/Game.h"
 
+#include <pixmill/PictureShape.h>
 #include <widgetkit/BannerItem.h>
 
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QVariant>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Ui {
 class GameInfoDialog;
@@ -46,7 +49,10 @@ private:
     void fillTexts();
     void loadIcon();
     void loadScreenshots();
-    void addScreenshot(const QString& file, int total);
+    // Asks for the screenshot's local file and its card, for the strip's card size once
+    // the strip has one.
+    void loadScreenshot(const std::string& url, pixmill::Fit fit, int total);
+    void addScreenshot(const std::string& url, const QImage& card, const QString& file, int total);
 
     Ui::GameInfoDialog* ui;
     apifox::Game game;

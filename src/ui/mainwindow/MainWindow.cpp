@@ -61,7 +61,6 @@ void provideDialogServices()
 {
     DialogServices& services = dialogServices();
     services.infoToast = [](const QString& text) { AppUtil2::info(text, nullptr); };
-    services.roundedPixmap = AppUtil2::roundedPixmap;
     services.clientApiBaseUrl = QString::fromStdString(clientApiBaseUrl);
 }
 

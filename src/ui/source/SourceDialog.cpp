@@ -1,9 +1,10 @@
 #include "ui/source/SourceDialog.h"
 
+#include "ui/dialogs/LabelPicture.h"
+
 #include "ui_SourceDialog.h"
 
 #include "db/Game.h"
-#include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
@@ -11,10 +12,7 @@
 
 #include <helmkit/strings.h>
 
-#include <pixmill/ImageLoader.h>
-
 #include <QDesktopServices>
-#include <QPointer>
 #include <QUrl>
 
 #include <mutex>
@@ -38,13 +36,7 @@ SourceDialog::SourceDialog(const apifox::DownloadUrl& url, const db::Game& game,
     ui->setupUi(this);
     setWindowTitle(tr("搜索结果"));
 
-    QPointer<QLabel> icon = ui->lblIco;
-    ImageLoader::load(imageBaseUrl + game.icon)->into([icon](const QString& path) {
-        if (!icon)
-            return;
-        const QPixmap cropped = OvUtil::cropPixmap(icon->size(), QPixmap(path));
-        icon->setPixmap(AppUtil2::roundedPixmap(cropped, icon->size(), 8));
-    });
+    loadLabelPicture(ui->lblIco, imageBaseUrl + game.icon, pixmill::Fit::Crop, 8);
 
     // The service's texts are shown as they stand, never as markup.
     ui->lblSharer->setText(tr("来自%1的分享").arg(withoutWords(url.source_data.share_name, {"来自", "的分享"})));
