@@ -40,10 +40,11 @@ bool isKeptLanguage(const apifox::Group& group)
                        [&group](const char* name) { return group.name == name; });
 }
 
-// The number of matching games; 0 when the answer has none or it is no number.
-int totalOf(const apifox::GameList& answer)
+// The number of matching games, any number the service sends kept within 0 and the
+// largest 64-bit number; 0 when the answer has none or it is no number.
+int64_t totalOf(const apifox::GameList& answer)
 {
-    return readDecimal<int>(answer.count.value_or(std::string("0"))).value_or(0);
+    return readCount(answer.count.value_or(std::string("0")));
 }
 
 QString filterValue(const QComboBox* box)
