@@ -3,6 +3,7 @@
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
 #include <frameless/FramelessHelper.h>
+#include <widgetkit/QtToast.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,6 +40,9 @@ void BaseDialog::initTitleBar(QWidget* titleBar)
     controls->minButton()->setVisible(false);
     controls->maxButton()->setVisible(false);
     layout->addWidget(controls, 0, Qt::AlignRight | Qt::AlignTop);
+
+    // Toasts on the dialog come below the title, which they would hide.
+    QtToast::reserveTop(this, titleBar->height());
 
     framelessHelper = new FramelessHelper(this);
     framelessHelper->setDraggableMargins(3, 3, 3, 3);

@@ -14,7 +14,8 @@ class FramelessHelper;
 //
 // The dialog is centred over its parent's window the first time it shows (in the
 // screen's free area when that window is not on the screen, or there is no parent)
-// and calls retranslate() when the language changes.
+// and calls retranslate() when the language changes. Toasts on the dialog slide in
+// below its title bar.
 class BaseDialog : public QDialog, public IBaseWidget {
     Q_OBJECT
 public:
