@@ -6,8 +6,11 @@
 
 #include "e2e_fixture.h"
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -48,22 +51,36 @@ protected:
         std::filesystem::create_directories(orvane.dataDir());
         std::ofstream(orvane.dataDir() / "orvane.cfg")
             << "[Set]\nNextLang=" << c.language << "\nTheme=" << c.theme << "\nCheckUpdate=0\n";
+    }
+
+    // Starts the program at the case's scale and waits for the home page.
+    void start()
+    {
         QProcessEnvironment env;
-        env.insert("QT_SCALE_FACTOR", c.scale);
+        env.insert("QT_SCALE_FACTOR", GetParam().scale);
         ASSERT_TRUE(orvane.start(env));
         ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
         available = rectOf(orvane.request("screen"));
         ASSERT_FALSE(available.isEmpty());
     }
 
-    QRect mainWindow()
+    // The screen in the program's units at the case's scale, as this test sees it.
+    static QSize logicalScreen()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry().size() / QString(GetParam().scale).toDouble() : QSize();
+    }
+
+    QRect windowOf(const QString& className)
     {
         for (const QJsonValue& window : orvane.request("windows")["windows"].toArray()) {
-            if (window["class"].toString() == "MainWindow")
+            if (window["class"].toString() == className)
                 return rectOf(window.toObject());
         }
         return {};
     }
+
+    QRect mainWindow() { return windowOf("MainWindow"); }
 
     // The window and its close button lie on the available area.
     void expectOnScreen(const std::string& step)
@@ -75,7 +92,12 @@ protected:
         EXPECT_TRUE(available.contains(close)) << "close button " << describe(close);
     }
 
-    std::string shot(const char* step) const { return std::string(GetParam().name) + "-" + step; }
+    // Named after the case and the screen it runs on.
+    std::string shot(const char* step) const
+    {
+        const char* screen = std::getenv("ORVANE_TEST_SCREEN");
+        return std::string(GetParam().name) + "-" + (screen ? screen : "default") + "-" + step;
+    }
 
     e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
     QRect available;
@@ -83,6 +105,7 @@ protected:
 
 TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
 {
+    ASSERT_NO_FATAL_FAILURE(start());
     struct Page {
         const char* button;
         const char* page;
@@ -116,6 +139,151 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
         ASSERT_EQ(orvane.process().state(), QProcess::Running) << "restoring on " << p.page << " ended the program";
         expectOnScreen(std::string(p.page) + " restored");
     }
+}
+
+// Every dialog, filled with service texts far longer than the service sends, on a screen
+// of at least 1280x720 in the program's units: each lies on the screen's available area
+// with its buttons in reach.
+TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
+{
+    const QSize screen = logicalScreen();
+    if (screen.width() < 1280 || screen.height() < 720)
+        GTEST_SKIP() << "dialogs are made for screens of 1280x720 and more";
+    const QString longName = QString::fromUtf8("超长的游戏名称").repeated(46);
+    const QString longWord = QStringLiteral("Supercalifragilistic").repeated(16);
+    const QJsonObject texts{{"gamename", longName},
+                            {"orgname", longWord},
+                            {"description", longName},
+                            {"categoryshortname", longWord},
+                            {"emulatorshortname", longWord},
+                            {"language", longWord},
+                            {"share_name", longWord},
+                            {"address", longWord},
+                            {"email", longWord},
+                            {"qq", longName},
+                            {"website", "http://127.0.0.1/help?a=1&b=" + longWord},
+                            {"username", longWord},
+                            {"name", longWord},
+                            {"desc", longWord}};
+    ASSERT_TRUE(service.misbehave({{"replace", texts}}));
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    // Waits for the dialog, checks that it and the named widgets in it lie on the
+    // screen, and takes a screenshot.
+    const auto expectShown = [this](const QString& dialog, const QStringList& inReach, const QString& step = {}) {
+        SCOPED_TRACE(dialog.toStdString());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget " + dialog, isVisible, 10000))) << "did not open";
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 500); // it settles
+        orvane.screenshot(QString::fromStdString(shot((step.isEmpty() ? dialog : step).toStdString().c_str())));
+        const QRect window = rectOf(orvane.widget(dialog));
+        EXPECT_TRUE(available.contains(window)) << describe(window) << " on " << describe(available);
+        for (const QString& name : inReach) {
+            const QRect widget = rectOf(orvane.widget(dialog + "/" + name));
+            EXPECT_TRUE(available.contains(widget)) << name.toStdString() << " at " << describe(widget);
+        }
+    };
+    const auto close = [this](const QString& dialog) {
+        ASSERT_TRUE(orvane.request(QString("click %1/btnClose").arg(dialog))["ok"].toBool()) << dialog.toStdString();
+        EXPECT_FALSE(isVisible(orvane.waitFor("widget " + dialog, [](const QJsonObject& d) { return !isVisible(d); })));
+    };
+    const auto fromAvatar = [this](const char* entry) {
+        ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(entry), isVisible, 5000)));
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(entry))["ok"].toBool());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fromAvatar("btnSetting"));
+    ASSERT_NO_FATAL_FAILURE(expectShown("SettingDialog", {"btnClose"}));
+    // The options of the general page stand in columns, in either language.
+    const QStringList columns[] = {{"rbTray", "rbAuto", "rbCN", "rbUpdateStartup", "rbThemeAuto"},
+                                   {"rbExitApp", "rbGamepad", "rbEN", "rbUpdateManual", "rbThemeLight"},
+                                   {"rbKeyboard", "btnUpdate", "rbThemeDark"}};
+    for (const QStringList& column : columns) {
+        const int left = orvane.widget(column.first())["x"].toInt();
+        for (const QString& option : column)
+            EXPECT_EQ(orvane.widget(option)["x"].toInt(), left) << option.toStdString() << " is out of its column";
+    }
+    for (const char* page : {"btnEmu", "btnModule", "btnLicense", "btnRoutine"}) {
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(page))["ok"].toBool());
+        ASSERT_NO_FATAL_FAILURE(expectShown("SettingDialog", {"btnClose"}, QString("SettingDialog-%1").arg(page)));
+    }
+    // A message box: another theme asks for a restart.
+    ASSERT_TRUE(orvane.request(GetParam().theme == 1 ? "click rbThemeDark" : "click rbThemeLight")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("MessageBox", {"btnClose"}, "MessageBox-restart"));
+    ASSERT_NO_FATAL_FAILURE(close("MessageBox"));
+    ASSERT_TRUE(orvane.request("click btnUpdate")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("UpdateDialog", {"btnOk", "btnCancel"}));
+    ASSERT_TRUE(orvane.request("click UpdateDialog/btnCancel")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(close("SettingDialog"));
+
+    ASSERT_NO_FATAL_FAILURE(fromAvatar("btnFeedback"));
+    ASSERT_NO_FATAL_FAILURE(expectShown("FeedbackDialog", {"btnOk", "btnCancel"}));
+    // Sent without a description: the warning leaves the title readable.
+    ASSERT_TRUE(orvane.request("click FeedbackDialog/btnOk")["ok"].toBool());
+    const QJsonObject toast = orvane.waitFor("widget FeedbackDialog/QtToast", [](const QJsonObject& t) {
+        return isVisible(t) && t["y"].toInt() >= 0;
+    }, 5000);
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 300); // it has slid in
+    orvane.screenshot(QString::fromStdString(shot("feedback-warning")));
+    const QRect titleBar = rectOf(orvane.widget("FeedbackDialog/wigTitleBar"));
+    EXPECT_FALSE(titleBar.intersects(rectOf(orvane.widget("FeedbackDialog/QtToast")))) << "the toast covers the title";
+    EXPECT_TRUE(isVisible(toast));
+    // The file chooser opens at a size that shows its columns, on the screen.
+    ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
+    orvane.waitFor("windows", [this](const QJsonObject&) { return !windowOf("QFileDialog").isEmpty(); }, 10000);
+    const QRect chooserWindow = windowOf("QFileDialog");
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 500); // it has painted
+    orvane.screenshot(QString::fromStdString(shot("file-chooser")));
+    EXPECT_TRUE(available.contains(chooserWindow)) << describe(chooserWindow);
+    EXPECT_GE(chooserWindow.width(), 760) << describe(chooserWindow);
+    EXPECT_GE(chooserWindow.height(), 480) << describe(chooserWindow);
+    ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
+    orvane.waitFor("windows", [this](const QJsonObject&) { return windowOf("QFileDialog").isEmpty(); }, 5000);
+    ASSERT_NO_FATAL_FAILURE(close("FeedbackDialog"));
+
+    for (const auto& [entry, dialog] : {std::pair{"btnContactUs", "ContactUsDialog"}, std::pair{"btnAbout", "AboutDialog"},
+                                        std::pair{"btnBuyHandShank", "QrDialog"}}) {
+        ASSERT_NO_FATAL_FAILURE(fromAvatar(entry));
+        ASSERT_NO_FATAL_FAILURE(expectShown(dialog, {"btnClose"}));
+        ASSERT_NO_FATAL_FAILURE(close(dialog));
+    }
+    ASSERT_TRUE(orvane.request("click tbGamepadTest")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("GamepadTestDialog", {"btnClose", "btnTutorial"}));
+    ASSERT_NO_FATAL_FAILURE(close("GamepadTestDialog"));
+
+    // The game-id shortcut, once the window has the focus back.
+    orvane.waitFor("windows", [](const QJsonObject& answer) {
+        for (const QJsonValue& window : answer["windows"].toArray()) {
+            if (window["class"].toString() == "MainWindow")
+                return window["active"].toBool();
+        }
+        return false;
+    }, 5000);
+    ASSERT_TRUE(orvane.request("key Ctrl+Alt+Shift+F")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("InputDialog", {"btnOk", "btnCancel"}));
+    ASSERT_NO_FATAL_FAILURE(close("InputDialog"));
+
+    ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
+    const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+    ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed)));
+    orvane.screenshot(QString::fromStdString(shot("pageClassify-long-names")));
+    expectOnScreen("search page with long names");
+    EXPECT_LE(orvane.widget("pageClassify")["w"].toInt(), orvane.widget("stack")["w"].toInt())
+        << "the long names widen the search page";
+    ASSERT_TRUE(orvane.request("click lstClassfy/lbl")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("GameInfoDialog", {"btnClose", "btnStart"}));
+    EXPECT_EQ(orvane.widget("GameInfoDialog/lblGameName")["text"].toString(), longName) << "the name is kept whole";
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget GameInfoDialog/wigBanner", isVisible)));
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 2000); // the screenshots arrive
+    ASSERT_TRUE(orvane.request("click GameInfoDialog/wigBanner")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("PictureDialog", {"btnClose"}));
+    ASSERT_NO_FATAL_FAILURE(close("PictureDialog"));
+    ASSERT_NO_FATAL_FAILURE(close("GameInfoDialog"));
+
+    ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("SourceDialog", {"btnOk", "btnCancel"}));
+    ASSERT_TRUE(orvane.request("click SourceDialog/btnCancel")["ok"].toBool());
+    EXPECT_FALSE(isVisible(orvane.waitFor("widget SourceDialog", [](const QJsonObject& d) { return !isVisible(d); })));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndLanguages, ScreenFit,
