@@ -26,10 +26,12 @@ ContactUsDialog::ContactUsDialog(const apifox::ContactUs& info, QWidget* parent)
     ui->lblEmail->setText(QString::fromStdString(info.email));
     ui->lblQQ->setText(QString::fromStdString(info.qq));
     ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
-    // The button shows the address cut to the dialog's width and opens it whole.
+    // The button shows the address cut to the dialog's width and opens it whole. A
+    // button takes "&" for a shortcut mark: doubled, it shows as itself.
     website = QString::fromStdString(info.website);
-    ui->btnWebSite->setText(ui->btnWebSite->fontMetrics().elidedText(website, Qt::ElideMiddle, kWebSiteWidth));
-    if (ui->btnWebSite->text() != website)
+    const QString shown = ui->btnWebSite->fontMetrics().elidedText(website, Qt::ElideMiddle, kWebSiteWidth);
+    ui->btnWebSite->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (shown != website)
         ui->btnWebSite->setToolTip(Qt::convertFromPlainText(website));
 
     const QIcon copyIcon(QStringLiteral(":/icon/ic_copy_24px.svg"));
