@@ -831,7 +831,7 @@ You can browse and play games, but changes to your library will not be saved.</t
     </message>
     <message>
         <source>游戏资源扫描</source>
-        <translation>Scan game folders</translation>
+        <translation>Scan folders</translation>
     </message>
     <message>
         <source>导入游戏</source>

@@ -123,6 +123,17 @@ QJsonObject windows()
     return {{"windows", list}};
 }
 
+QJsonObject screen()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {{"found", false}};
+    QJsonObject out = geometryOf(primary->availableGeometry());
+    out["found"] = true;
+    out["ratio"] = primary->devicePixelRatio();
+    return out;
+}
+
 QJsonObject tray()
 {
     QSystemTrayIcon* icon = nullptr;
@@ -197,6 +208,8 @@ QJsonObject answer(const QString& request)
         return windows();
     if (command == "tray")
         return tray();
+    if (command == "screen")
+        return screen();
     if (command == "key")
         return sendKeys(argument);
     if (command == "quit") {

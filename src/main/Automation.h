@@ -22,6 +22,8 @@
 //   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
 //                           dialog's focused widget (else the dialog), without one to
 //                           the focused widget, else the active window
+//   screen                  the primary screen's available area (global geometry, in
+//                           the program's own units) and its device pixel ratio
 //   tray                    the notification-area icon: available (a tray host
 //                           runs), visible, its global geometry, and while its menu
 //                           is open the menu's entries (text, global geometry)

@@ -449,6 +449,13 @@ TEST_F(DemoServiceTest, MisbehaviourSwitchesTakeEffectAndReset)
              EXPECT_EQ(contact["email"].get<std::string>().rfind("<b>Hostile</b><img src=\"file:///etc/passwd\">", 0), 0u);
              EXPECT_EQ(contact["website"].get<std::string>().find("Hostile"), std::string::npos) << "addresses stay usable";
          }},
+        {{{"replace", {{"qq", "123"}, {"absent", 1}}}},
+         [](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             const json answer = json::parse(r->body);
+             EXPECT_EQ(answer["qq"], "123") << answer.dump();
+             EXPECT_FALSE(answer.contains("absent")) << "only members the answer has are replaced";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode.dump());

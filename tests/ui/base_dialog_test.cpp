@@ -72,6 +72,28 @@ TEST(DialogWithoutShownWindow, FirstShowCentresOnTheScreen)
     }
 }
 
+// A dialog whose contents would like more room than the screen's free area (a long
+// service text) shrinks to that area as far as its contents allow, and lies on it
+// even when the window it is centred over reaches past the screen's edge.
+TEST_F(DialogOverWindow, FirstShowKeepsTheDialogOnTheScreensFreeArea)
+{
+    const QRect area = window.screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QSize size;
+    } cases[] = {{"larger than the area", area.size() + QSize(300, 200)},
+                 {"smaller, over a window that reaches past the edge", QSize(500, 400)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TipDialog dialog(opener, QStringLiteral("提示内容"));
+        dialog.resize(c.size);
+        dialog.show();
+        EXPECT_EQ(dialog.size(), c.size.boundedTo(area.size()));
+        EXPECT_TRUE(area.contains(dialog.geometry())) << dialog.x() << "," << dialog.y() << " " << dialog.width()
+                                                      << "x" << dialog.height();
+    }
+}
+
 TEST_F(DialogOverWindow, OnlyTheFreePartOfTheTitleBarDrags)
 {
     TipDialog dialog(opener, QStringLiteral("提示内容"));

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -93,7 +94,9 @@ TEST_P(WebSiteTable, OpensOnlyWebAddressesExactlyAsDelivered)
     QWidget parent;
     ContactUsDialog dialog(contacts(c.website), &parent);
     auto* button = dialog.findChild<QPushButton*>(QStringLiteral("btnWebSite"));
-    EXPECT_EQ(button->text(), QString::fromStdString(c.website));
+    // What the button shows: a doubled "&" shows as one, a single one marks a shortcut.
+    EXPECT_EQ(QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QString::fromStdString(c.website));
+    EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty()) << "the address gave the button a shortcut";
     button->click();
     if (c.opened) {
         ASSERT_EQ(catcher.opened.size(), 1);
@@ -107,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     ContactSites, WebSiteTable,
     ::testing::Values(SiteCase{"Https", "https://orvane.example/help?a=1", true},
                       SiteCase{"Http", "http://127.0.0.1:8080/", true},
+                      SiteCase{"Ampersand", "https://orvane.example/help?a=1&b=2", true},
                       SiteCase{"LocalFile", "file:///etc/passwd", false},
                       SiteCase{"OtherScheme", "ftp://orvane.example/", false},
                       SiteCase{"NoScheme", "www.orvane.example", false}),

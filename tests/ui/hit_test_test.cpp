@@ -75,9 +75,26 @@ TEST(HitTestEdges, UnsetOrNegativeMarginsUseTheDefaultBorder)
 TEST(HitTestEdges, MaximisedMarginsAreTheOverhangPastTheAvailableArea)
 {
     const QRect available(0, 0, 1920, 1040);
-    EXPECT_EQ(frameless::overhangMargins(available, available), QMargins());
-    EXPECT_EQ(frameless::overhangMargins(QRect(-8, -8, 1936, 1056), available), QMargins(8, 8, 8, 8));
-    EXPECT_EQ(frameless::overhangMargins(QRect(100, 100, 400, 300), available), QMargins());
+    struct Case {
+        QRect frame;
+        QSize contentsMinimum;
+        QMargins margins;
+    };
+    const Case cases[] = {
+        {available, {800, 600}, {}},
+        {QRect(-8, -8, 1936, 1056), {800, 600}, {8, 8, 8, 8}},
+        {QRect(100, 100, 400, 300), {400, 300}, {}},
+        // Contents wider than the area: the frame's width is all theirs, so no side
+        // margin (each would widen the window again); the height still has room.
+        {QRect(0, -8, 2000, 1056), {2000, 600}, {0, 8, 0, 8}},
+        {QRect(-8, -8, 1936, 1056), {1936, 1056}, {}},
+        // Room for part of the overhang: the leading side takes it first.
+        {QRect(-8, 0, 1936, 1040), {1926, 600}, {8, 0, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frameless::overhangMargins(c.frame, available, c.contentsMinimum), c.margins)
+            << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+    }
 }
 
 // A window with a 40 px title band: an excluded label with a child icon, a

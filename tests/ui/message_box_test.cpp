@@ -73,4 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
                 QMessageBox::Ok | QMessageBox::Save, QMessageBox::Save, Action::ClickOk, QMessageBox::Ok}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A name from the service inside a question, or a long path: the box wraps it, however
+// long, and stays narrower than a small screen. Text a line may break anyway (a path
+// breaks after its slashes) is shown exactly as it stands, so that it copies whole.
+TEST(MessageBoxText, ALongNameWrapsWithinTheScreen)
+{
+    const struct {
+        QString name;
+        bool shownAsItStands;
+    } cases[] = {{QStringLiteral("Supercalifragilistic").repeated(16), false},
+                 {QStringLiteral("超长的游戏名称").repeated(46), true},
+                 {QStringLiteral("/home/player/.local/share/Orvane").repeated(8) + QStringLiteral("/orvane.db"), true}};
+    for (const auto& c : cases) {
+        const QString text = QStringLiteral("确认删除【%1】？").arg(c.name);
+        QWidget parent;
+        int width = 0;
+        QString shown;
+        onModal([&](QWidget* modal) {
+            width = modal->width();
+            shown = modal->findChild<QMessageBox*>()->text();
+            titleBarCloseButton(modal)->click();
+        });
+        MessageBox2::warning(&parent, QStringLiteral("提示"), text);
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, 640) << c.name.left(10).toStdString();
+        EXPECT_EQ(shown == text, c.shownAsItStands) << c.name.left(10).toStdString();
+        EXPECT_EQ(shown.remove(QChar(0x200B)), text) << "the whole text is shown";
+    }
+}
+
 } // namespace

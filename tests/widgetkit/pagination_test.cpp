@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QList<QToolButton*> buttons(const QtPagination& pager)
@@ -77,6 +79,63 @@ const PagerCase kPagerCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Examples, PagerItems, ::testing::ValuesIn(kPagerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Totals past what an int holds, as the service may send: the pages are counted in
+// 64 bits and capped at the largest int.
+TEST(PagerRebuild, AnyTotalGivesAPagerOfSevenPagesAtMost)
+{
+    constexpr int kMaxPage = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        qint64 total;
+        int page;
+        const char* labels;
+        int pageCount;
+    };
+    const Case cases[] = {
+        {"sum_past_int", 2147483609LL, 1, "< 1 2 3 4 5 6 ... 214748361 >", 214748361},
+        {"largest_int", kMaxPage, 214748365, "< 1 ... 214748360 214748361 214748362 214748363 214748364 214748365 >",
+         214748365},
+        {"largest_int64_first", std::numeric_limits<qint64>::max(), 1, "< 1 2 3 4 5 6 ... 2147483647 >", kMaxPage},
+        {"largest_int64_last", std::numeric_limits<qint64>::max(), kMaxPage,
+         "< 1 ... 2147483642 2147483643 2147483644 2147483645 2147483646 2147483647 >", kMaxPage},
+        {"negative", -40, 1, "< >", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtPagination pager;
+        pager.setTotal(c.total);
+        pager.setCurrentPage(c.page);
+        EXPECT_EQ(labels(pager).toStdString(), c.labels);
+        EXPECT_EQ(pager.pageCount(), c.pageCount);
+        // At the least a layout gives it.
+        pager.resize(pager.minimumSizeHint());
+        pager.layout()->activate();
+        for (const QToolButton* item : buttons(pager)) {
+            EXPECT_GE(item->width(), item->fontMetrics().horizontalAdvance(item->text()))
+                << item->text().toStdString() << " does not fit its button";
+        }
+    }
+}
+
+TEST(PagerClicksAtTheLastPages, StayWithinThePages)
+{
+    constexpr int kMaxPage = std::numeric_limits<int>::max();
+    QtPagination pager;
+    pager.setTotal(std::numeric_limits<qint64>::max());
+    pager.setCurrentPage(kMaxPage - 1);
+    buttons(pager).last()->click();
+    EXPECT_EQ(pager.currentPage(), kMaxPage);
+
+    // A page past the last one, set by the caller, steps back inside.
+    pager.setTotal(35);
+    pager.setCurrentPage(kMaxPage);
+    buttons(pager).last()->click();
+    EXPECT_EQ(pager.currentPage(), 4);
+    pager.setCurrentPage(std::numeric_limits<int>::min());
+    buttons(pager).first()->click();
+    EXPECT_EQ(pager.currentPage(), 1);
+}
 
 TEST(PagerRebuild, ReusesItsItemsAcrossChanges)
 {

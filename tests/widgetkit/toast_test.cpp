@@ -80,6 +80,37 @@ TEST(QtToastGeometry, SlidesInAtTopCentreAndLeavesItself)
     EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 2000));
 }
 
+// A dialog's title band stays readable, and a message wider than the parent is cut
+// to the parent's width.
+TEST(QtToastGeometry, StaysBelowAReservedTopAndWithinTheParent)
+{
+    struct Case {
+        const char* name;
+        int reservedTop;
+        QString text;
+    };
+    const QString longText = QStringLiteral("反馈失败(%1)").arg(QStringLiteral("Supercalifragilistic").repeated(16));
+    const Case cases[] = {
+        {"title band", 40, QStringLiteral("请输入描述内容")},
+        {"long message", 0, longText},
+        {"long message below a title band", 40, longText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(457, 461);
+        if (c.reservedTop > 0)
+            QtToast::reserveTop(&parent, c.reservedTop);
+        parent.show();
+        QtToast::showWarning(&parent, c.text, 1);
+        QPointer<QtToast> toast = findToast(parent);
+        ASSERT_TRUE(toast);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toast->y() == c.reservedTop + 8; }, 1000)) << toast->y();
+        EXPECT_TRUE(QRect(8, 0, 457 - 16, 461).contains(toast->geometry())) << toast->x() << " " << toast->width();
+        EXPECT_EQ(toast->text(), c.text) << "the toast keeps its whole message";
+    }
+}
+
 TEST(QtToastGeometry, TwoToastsShareTheTopAndDieWithTheParent)
 {
     auto parent = std::make_unique<QWidget>();

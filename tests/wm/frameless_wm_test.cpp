@@ -159,6 +159,31 @@ TEST_F(FramelessUnderWindowManager, DoubleClickOnTheTitleBandMaximisesAndRestore
     EXPECT_EQ(window->controls->maxButton()->toolTip(), QString::fromUtf8("最大化"));
 }
 
+// Contents that need more width than the screen has: maximising cannot shrink the
+// window to the screen, and the margins that keep a maximised window's contents on the
+// screen must not widen it further (each margin would raise the layout's minimum, the
+// window would grow, and the margins with it, until the program crashed).
+TEST_F(FramelessUnderWindowManager, MaximisingContentsWiderThanTheScreenKeepsTheirWidth)
+{
+    const int tooWide = window->screen()->availableGeometry().width() + 100;
+    auto* wide = new QWidget(window.get());
+    wide->setMinimumWidth(tooWide);
+    window->layout()->addWidget(wide);
+    window->setMinimumSize(0, 0); // the layout decides the minimum, as in the main window
+    ASSERT_TRUE(x11input::waitUntil([&] { return window->width() >= tooWide; }));
+    const int normalWidth = window->width();
+
+    window->showMaximized();
+    ASSERT_TRUE(x11input::waitUntil([&] { return window->isMaximized(); }));
+    x11input::waitUntil([] { return false; }, 1000); // the window manager and the layout settle
+    EXPECT_LE(window->width(), normalWidth);
+    EXPECT_LE(window->minimumWidth(), normalWidth);
+
+    window->showNormal();
+    ASSERT_TRUE(x11input::waitUntil([&] { return !window->isMaximized(); }));
+    EXPECT_TRUE(x11input::waitUntil([&] { return window->width() == normalWidth; })) << window->width();
+}
+
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)
 {
     QToolButton* min = window->controls->minButton();

@@ -2,7 +2,8 @@
 # Runs a test program on an X server of its own (Xvfb) managed by openbox, so that
 # moving, resizing, maximising and minimising go through a real window manager, with
 # trayer as the notification area (system tray) when it is installed; tests that need
-# the tray skip without it. Exits 77 (skipped) when Xvfb or openbox is not installed.
+# the tray skip without it. The screen is 1600x1200 unless ORVANE_TEST_SCREEN gives
+# another size (as "1280x800"). Exits 77 (skipped) when Xvfb or openbox is not installed.
 set -uo pipefail
 for tool in Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
@@ -19,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb writes the display number it picked to the descriptor named by -displayfd.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${ORVANE_TEST_SCREEN:-1600x1200}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 x_pid=$!
 for _ in $(seq 100); do
   [[ -s $work/display ]] && break

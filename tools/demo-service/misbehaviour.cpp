@@ -39,6 +39,23 @@ void prefixShownTexts(nlohmann::json& node)
     }
 }
 
+// Gives every member named in `replaced`, in every object of `value`, the value given there.
+void replaceMembers(nlohmann::json& value, const nlohmann::json& replaced)
+{
+    if (value.is_object()) {
+        for (auto& item : value.items()) {
+            const auto found = replaced.find(item.key());
+            if (found != replaced.end())
+                item.value() = *found;
+            else
+                replaceMembers(item.value(), replaced);
+        }
+    } else if (value.is_array()) {
+        for (auto& element : value)
+            replaceMembers(element, replaced);
+    }
+}
+
 } // namespace
 
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
@@ -79,6 +96,10 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             m.hostHeader = member<std::string>(doc, "host_header");
         } else if (key == "hostile_names") {
             m.hostileNames = member<bool>(doc, "hostile_names");
+        } else if (key == "replace") {
+            if (!item.value().is_object())
+                throw std::invalid_argument("bad value for \"replace\"");
+            m.replacedMembers = item.value();
         } else {
             throw std::invalid_argument("unknown switch \"" + key + "\"");
         }
@@ -98,6 +119,7 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
     doc["host_header"] = m.hostHeader ? nlohmann::json(*m.hostHeader) : nlohmann::json();
+    doc["replace"] = m.replacedMembers;
     return doc;
 }
 
@@ -123,6 +145,7 @@ void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour&
         if (m.forcedMsg)
             answer["msg"] = *m.forcedMsg;
     }
+    replaceMembers(answer, m.replacedMembers);
     if (m.hostHeader)
         res.set_header("Host", *m.hostHeader);
     std::string body = m.rawBody ? *m.rawBody

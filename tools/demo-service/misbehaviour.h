@@ -36,12 +36,14 @@ struct Misbehaviour {
     int bytesPerSecond = 0;                   // downloads go out no faster than this (0: no limit)
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
+    nlohmann::json replacedMembers = nlohmann::json::object(); // member name -> the value it
+                                              // takes wherever a JSON answer has it, at any depth
 };
 
 // Reads the control document
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
-//    "hostile_names":true, "bytes_per_s":N}
+//    "hostile_names":true, "bytes_per_s":N, "replace":{"count":"2147483647","gamename":"..."}}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);
@@ -59,7 +61,7 @@ private:
 };
 
 // Sends a JSON answer shaped by the switches: hostile names, forced status, replaced
-// body, Host header, connection dropped halfway.
+// members, replaced body, Host header, connection dropped halfway.
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m);
 
 // Sends a body; with dropMidBody only its first half goes out before the connection closes.

@@ -121,12 +121,16 @@ void FramelessHelper::attachWindowHandle()
 void FramelessHelper::updateContentMargins()
 {
     QScreen* screen = window->screen();
-    if (window->isMaximized() && screen)
-        window->setContentsMargins(frameless::overhangMargins(window->frameGeometry(), screen->availableGeometry()));
-    else if (hasEdge())
+    if (window->isMaximized() && screen) {
+        // What the contents need without the margins in force now.
+        const QSize contentsMinimum = window->minimumSizeHint().shrunkBy(window->contentsMargins()).expandedTo({0, 0});
+        window->setContentsMargins(
+            frameless::overhangMargins(window->frameGeometry(), screen->availableGeometry(), contentsMinimum));
+    } else if (hasEdge()) {
         window->setContentsMargins(kEdgeWidth, kEdgeWidth, kEdgeWidth, kEdgeWidth);
-    else
+    } else {
         window->setContentsMargins(0, 0, 0, 0);
+    }
 }
 
 bool FramelessHelper::hasEdge() const

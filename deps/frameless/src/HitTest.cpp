@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace frameless {
 
 namespace {
@@ -79,11 +81,16 @@ bool isOverTitleBand(QWidget* window, const QPoint& pos, int titleBarHeight,
     return true;
 }
 
-QMargins overhangMargins(const QRect& frame, const QRect& available)
+QMargins overhangMargins(const QRect& frame, const QRect& available, const QSize& contentsMinimum)
 {
-    auto positive = [](int value) { return value > 0 ? value : 0; };
-    return {positive(available.left() - frame.left()), positive(available.top() - frame.top()),
-            positive(frame.right() - available.right()), positive(frame.bottom() - available.bottom())};
+    auto positive = [](int value) { return std::max(value, 0); };
+    const int spareWidth = positive(frame.width() - contentsMinimum.width());
+    const int spareHeight = positive(frame.height() - contentsMinimum.height());
+    const int left = std::min(positive(available.left() - frame.left()), spareWidth);
+    const int top = std::min(positive(available.top() - frame.top()), spareHeight);
+    const int right = std::min(positive(frame.right() - available.right()), spareWidth - left);
+    const int bottom = std::min(positive(frame.bottom() - available.bottom()), spareHeight - top);
+    return {left, top, right, bottom};
 }
 
 } // namespace frameless

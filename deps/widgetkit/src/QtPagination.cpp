@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -36,7 +37,10 @@ QtPagination::QtPagination(QWidget* parent)
 
 int QtPagination::pageCount() const
 {
-    return pageSize_ == 0 ? 0 : (total_ + pageSize_ - 1) / pageSize_;
+    if (pageSize_ <= 0)
+        return 0;
+    const qint64 pages = total_ / pageSize_ + (total_ % pageSize_ != 0 ? 1 : 0);
+    return static_cast<int>(std::min<qint64>(pages, std::numeric_limits<int>::max()));
 }
 
 void QtPagination::setCurrentPage(int page)
@@ -112,6 +116,9 @@ void QtPagination::rebuild()
             labelArrow(button, nextIcon_, nextText_);
         else
             labelItem(button, i, n, mode);
+        // Square for short numbers, wider for a long one, so that every digit shows.
+        if (i != 0 && i != n + 1)
+            button->setFixedWidth(std::max(buttonSize(), button->sizeHint().width()));
         button->setChecked(button->text() == QString::number(currentPage_));
         button->setAutoRaise(!alwaysRaised_);
     }
@@ -180,7 +187,7 @@ void QtPagination::refreshFoldTexts()
 
 void QtPagination::onPrevClicked()
 {
-    currentPage_ = std::max(currentPage_ - 1, 1);
+    currentPage_ = static_cast<int>(std::max<qint64>(qint64(currentPage_) - 1, 1));
     rebuild();
     emit currentChanged(currentPage_);
     emit prevClicked(currentPage_);
@@ -189,7 +196,7 @@ void QtPagination::onPrevClicked()
 
 void QtPagination::onNextClicked()
 {
-    currentPage_ = std::min(currentPage_ + 1, pageCount());
+    currentPage_ = static_cast<int>(std::min<qint64>(qint64(currentPage_) + 1, pageCount()));
     rebuild();
     emit currentChanged(currentPage_);
     emit nextClicked(currentPage_);
@@ -200,13 +207,12 @@ void QtPagination::onItemClicked()
 {
     auto* item = qobject_cast<QToolButton*>(sender());
     const int step = item->property(kBigStep).toInt();
-    const int page = step != 0 ? currentPage_ + step * (pagerCount_ - 2) : item->text().toInt();
-    goTo(page);
+    goTo(step != 0 ? qint64(currentPage_) + step * (pagerCount_ - 2) : item->text().toLongLong());
 }
 
-void QtPagination::goTo(int page)
+void QtPagination::goTo(qint64 page)
 {
-    currentPage_ = std::min(std::max(page, 1), pageCount());
+    currentPage_ = static_cast<int>(std::min<qint64>(std::max<qint64>(page, 1), pageCount()));
     rebuild();
     emit currentChanged(currentPage_);
     emit changed(currentPage_);

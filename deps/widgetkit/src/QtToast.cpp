@@ -10,6 +10,8 @@
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTextPixelSize = 16;
@@ -19,7 +21,8 @@ constexpr int kIconOffset = 16;
 constexpr int kIconSize = 20;
 constexpr int kTextShift = 24;
 constexpr int kSlideMs = 100;
-constexpr int kTopMargin = 8;
+constexpr int kTopMargin = 8;  // also the least room beside a toast as wide as its parent
+const char* const kReservedTop = "QtToast.reservedTop";
 
 using StyleTable = QMap<int, QtToast::ToastStyle>;
 
@@ -58,6 +61,7 @@ static void registerIcons()
 QtToast::QtToast(const QString& text, int type, int theme, QWidget* parent)
     : QWidget(parent)
     , text_(text)
+    , shownText_(text)
     , type_(type)
     , theme_(theme)
 {
@@ -93,17 +97,29 @@ void QtToast::start(QWidget* parent, const QString& text, int type, int theme)
     (new QtToast(text, type, theme, parent))->showAnimated();
 }
 
+void QtToast::reserveTop(QWidget* parent, int height)
+{
+    parent->setProperty(kReservedTop, height);
+}
+
 void QtToast::showAnimated()
 {
     show();
 
     const QFontMetrics metrics(textFont());
-    const int x = (parentWidget()->width() - metrics.horizontalAdvance(text_) - kExtraWidth) / 2;
+    const QWidget* parent = parentWidget();
+    const int room = std::max(parent->width() - 2 * kTopMargin - kExtraWidth, 0);
+    if (metrics.horizontalAdvance(text_) > room) {
+        shownText_ = metrics.elidedText(text_, Qt::ElideRight, room);
+        resize(metrics.horizontalAdvance(shownText_) + kExtraWidth, height());
+    }
+    const int x = (parent->width() - width()) / 2;
+    const int top = parent->property(kReservedTop).toInt() + kTopMargin;
 
     auto* slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kSlideMs);
     slide->setStartValue(QPoint(x, -(metrics.height() + kExtraHeight)));
-    slide->setEndValue(QPoint(x, kTopMargin));
+    slide->setEndValue(QPoint(x, top));
 
     auto* effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0.5);
@@ -147,5 +163,5 @@ void QtToast::paintEvent(QPaintEvent*)
 
     painter.setPen(look.text);
     painter.setFont(textFont());
-    painter.drawText(rect().adjusted(kTextShift, 0, 0, 0), Qt::AlignCenter, text_);
+    painter.drawText(rect().adjusted(kTextShift, 0, 0, 0), Qt::AlignCenter, shownText_);
 }

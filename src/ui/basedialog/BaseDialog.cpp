@@ -3,6 +3,8 @@
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
 #include <frameless/FramelessHelper.h>
+#include <widgetkit/QtElidedLabel.h>
+#include <widgetkit/QtToast.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,15 +32,19 @@ void BaseDialog::initTitleBar(QWidget* titleBar)
     icon->setScaledContents(true);
     layout->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
-    // The title may name a game, as the picture viewer's does: plain text only.
-    auto* title = new QLabel(windowTitle(), titleBar);
-    title->setTextFormat(Qt::PlainText);
+    // The title may name a game, as the picture viewer's does: plain text of any
+    // length, cut to the bar.
+    auto* title = new QtElidedLabel(titleBar);
+    title->setText(windowTitle());
     layout->addWidget(title, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* controls = new TitleBarCtrlWidget(this);
     controls->minButton()->setVisible(false);
     controls->maxButton()->setVisible(false);
     layout->addWidget(controls, 0, Qt::AlignRight | Qt::AlignTop);
+
+    // Toasts on the dialog come below the title, which they would hide.
+    QtToast::reserveTop(this, titleBar->height());
 
     framelessHelper = new FramelessHelper(this);
     framelessHelper->setDraggableMargins(3, 3, 3, 3);
@@ -54,15 +60,22 @@ void BaseDialog::showEvent(QShowEvent* event)
     if (centerOnFirstShow) {
         centerOnFirstShow = false;
         const QWidget* w = parentWidget() ? parentWidget()->window() : nullptr;
+        const QScreen* screen = (w ? w : this)->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        // No larger than the screen's free area, as far as the contents allow.
+        if (screen)
+            resize(size().boundedTo(area.size()).expandedTo(minimumSize()));
         if (w && w->isVisible()) {
             move(w->x() + (w->width() - width()) / 2, w->y() + (w->height() - height()) / 2);
-        } else if (const QScreen* screen = (w ? w : this)->screen()) {
+        } else if (screen) {
             // No window on the screen to centre over (a dialog before the main window
-            // shows, or one without a parent): the middle of the screen's free area,
-            // its title bar kept on the screen.
-            const QRect area = screen->availableGeometry();
-            move(std::max(area.x(), area.x() + (area.width() - width()) / 2),
-                 std::max(area.y(), area.y() + (area.height() - height()) / 2));
+            // shows, or one without a parent): the middle of the screen's free area.
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
+        if (screen) {
+            // Onto the free area, the top-left corner last so that the title stays on it.
+            move(std::max(area.left(), std::min(x(), area.right() + 1 - width())),
+                 std::max(area.top(), std::min(y(), area.bottom() + 1 - height())));
         }
     }
     QDialog::showEvent(event);

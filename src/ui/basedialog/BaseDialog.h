@@ -13,8 +13,11 @@ class FramelessHelper;
 // the window title once, so a later title change does not reach it.
 //
 // The dialog is centred over its parent's window the first time it shows (in the
-// screen's free area when that window is not on the screen, or there is no parent)
-// and calls retranslate() when the language changes.
+// screen's free area when that window is not on the screen, or there is no parent),
+// shrunk to the screen's available area as far as its contents allow and moved onto
+// that area with its title first, so its buttons stay in reach. It calls
+// retranslate() when the language changes. Toasts on the dialog slide in below its
+// title bar.
 class BaseDialog : public QDialog, public IBaseWidget {
     Q_OBJECT
 public:

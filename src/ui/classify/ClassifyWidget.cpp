@@ -30,6 +30,9 @@ namespace {
 constexpr int kPageSize = 40;
 constexpr int kHistorySize = 5;
 constexpr int kSuggestionDelayMs = 400;
+// The most a box of names from the service takes, so that the filter row keeps within
+// a 1280 px window whatever the names (a longer name is cut).
+constexpr int kServiceBoxWidth = 200;
 
 // The languages the page offers, as the service names them.
 const char* const kKeptLanguages[] = {"简体中文", "繁体中文", "日文", "英文"};
@@ -40,10 +43,11 @@ bool isKeptLanguage(const apifox::Group& group)
                        [&group](const char* name) { return group.name == name; });
 }
 
-// The number of matching games; 0 when the answer has none or it is no number.
-int totalOf(const apifox::GameList& answer)
+// The number of matching games, any number the service sends kept within 0 and the
+// largest 64-bit number; 0 when the answer has none or it is no number.
+int64_t totalOf(const apifox::GameList& answer)
 {
-    return readDecimal<int>(answer.count.value_or(std::string("0"))).value_or(0);
+    return readCount(answer.count.value_or(std::string("0")));
 }
 
 QString filterValue(const QComboBox* box)
@@ -85,6 +89,8 @@ void ClassifyWidget::initView()
     completer->setFilterMode(Qt::MatchContains);
     ui->edtKeyword->setCompleter(completer);
 
+    for (QComboBox* box : {ui->cbCategory, ui->cbLanguage})
+        box->setMaximumWidth(kServiceBoxWidth);
     ui->lstClassfy->setContentsMargins(23, 0, 23, 0);
     ui->frmClassify->setContentsMargins(23, 0, 23, 0);
 }

@@ -9,6 +9,12 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 
+namespace {
+
+constexpr int kWebSiteWidth = 240; // the most the web-site button's text takes
+
+} // namespace
+
 ContactUsDialog::ContactUsDialog(const apifox::ContactUs& info, QWidget* parent)
     : BaseDialog(parent), ui(new Ui::ContactUsDialog)
 {
@@ -20,7 +26,13 @@ ContactUsDialog::ContactUsDialog(const apifox::ContactUs& info, QWidget* parent)
     ui->lblEmail->setText(QString::fromStdString(info.email));
     ui->lblQQ->setText(QString::fromStdString(info.qq));
     ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
-    ui->btnWebSite->setText(QString::fromStdString(info.website));
+    // The button shows the address cut to the dialog's width and opens it whole. A
+    // button takes "&" for a shortcut mark: doubled, it shows as itself.
+    website = QString::fromStdString(info.website);
+    const QString shown = ui->btnWebSite->fontMetrics().elidedText(website, Qt::ElideMiddle, kWebSiteWidth);
+    ui->btnWebSite->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (shown != website)
+        ui->btnWebSite->setToolTip(Qt::convertFromPlainText(website));
 
     const QIcon copyIcon(QStringLiteral(":/icon/ic_copy_24px.svg"));
     for (QToolButton* button : {ui->tbCopyQQGroup, ui->tbCopyQQ, ui->tbCopyEmail})
@@ -71,6 +83,6 @@ void ContactUsDialog::on_tbCopyQQGroup_clicked()
 void ContactUsDialog::on_btnWebSite_clicked()
 {
     // The address comes from the service: only web pages are opened.
-    const QUrl url(ui->btnWebSite->text(), QUrl::TolerantMode);
+    const QUrl url(website, QUrl::TolerantMode);
     AppUtil2::openWebPage(url);
 }

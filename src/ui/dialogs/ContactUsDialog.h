@@ -12,7 +12,8 @@ class ContactUsDialog;
 
 // The support contacts the service delivers. A left click on a value, or its copy
 // button, copies it to the clipboard; the web-site button opens the address in
-// the browser when it is an http or https one.
+// the browser when it is an http or https one. Values of any length are shown cut to
+// the dialog's width.
 class ContactUsDialog : public BaseDialog {
     Q_OBJECT
 public:
@@ -32,4 +33,5 @@ private:
     void copy(const QLabel* label);
 
     Ui::ContactUsDialog* ui;
+    QString website;
 };

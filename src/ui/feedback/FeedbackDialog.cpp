@@ -1,5 +1,6 @@
 #include "ui/feedback/FeedbackDialog.h"
 
+#include "ui/dialogs/FileChooser.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
@@ -14,7 +15,6 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,8 +122,8 @@ void FeedbackDialog::onItemAdded()
 {
     if (images.size() >= kMaxImages)
         return;
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("选择图片"), QString(),
-                                                             tr("图片文件 (%1)").arg("*.png *.bmp *.jpg"));
+    const QStringList chosen =
+        FileChooser::openFiles(this, tr("选择图片"), tr("图片文件 (%1)").arg("*.png *.bmp *.jpg"));
     if (chosen.isEmpty())
         return;
     const qsizetype n = std::min<qsizetype>(chosen.size(), kMaxImages - images.size());

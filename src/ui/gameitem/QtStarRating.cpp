@@ -3,6 +3,14 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
+namespace {
+
+constexpr int kStep = 16; // from one star's left edge to the next one's
+
+} // namespace
+
 QtStarRating::QtStarRating(QWidget* parent)
     : QWidget(parent), star(new QSvgRenderer(QStringLiteral(":/icon/ic_star.svg"), this))
 {
@@ -20,10 +28,12 @@ void QtStarRating::mousePressEvent(QMouseEvent*) {}
 
 void QtStarRating::paintEvent(QPaintEvent*)
 {
-    if (count <= 0)
+    // The stars that start inside the row: any rating the service sends is drawn at once.
+    const int shown = std::min(count, (width() + kStep - 1) / kStep);
+    if (shown <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int i = 0; i < count; ++i)
-        star->render(&painter, QRectF(16 * i, height() / 2 - 6, 12, 12));
+    for (int i = 0; i < shown; ++i)
+        star->render(&painter, QRectF(kStep * i, height() / 2 - 6, 12, 12));
 }

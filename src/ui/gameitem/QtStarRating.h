@@ -12,7 +12,8 @@ class QtStarRating : public QWidget {
 public:
     explicit QtStarRating(QWidget* parent = nullptr);
 
-    // Repaints only when the count changes; 0 or less shows no star.
+    // Repaints only when the count changes; 0 or less shows no star, and of a count
+    // larger than the row only the stars that fit its width are drawn.
     void setCount(int value);
     int starCount() const { return count; }
 

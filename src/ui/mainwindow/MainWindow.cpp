@@ -38,6 +38,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 
@@ -95,6 +96,21 @@ void unmarkGamesWithoutRoms()
         game.installed = false;
         DbUtil::storage()->replace(game);
     }
+}
+
+// A page of the stack inside a frameless scroll area: it fills the stack while the
+// window has room for it and scrolls once the window is smaller than the page needs
+// (a small screen, a large scale), so no page makes the window wider than the screen.
+QScrollArea* scrolling(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    // The page shows the window's background, as it did straight in the stack.
+    page->setAutoFillBackground(false);
+    return area;
 }
 
 QShortcut* windowShortcut(const QKeySequence& keys, QWidget* window)
@@ -251,6 +267,8 @@ try {
 void MainWindow::initView()
 {
     SPDLOG_DEBUG("initView");
+    ui->stack->removeWidget(ui->pageDownloadMgr);
+    ui->stack->insertWidget(kDownloadIndex, scrolling(ui->pageDownloadMgr));
     ui->stack->setCurrentIndex(0);
     ui->wigLeftNav->setCurrentIndex(0);
     ui->tbAvatar->setIcon(QIcon(":/icon/orvane_new.png"));
@@ -373,9 +391,10 @@ void MainWindow::placePage(QWidget* page, int index, const char* name)
     QWidget* standIn = ui->stack->widget(index);
     const bool shown = ui->stack->currentWidget() == standIn;
     page->setObjectName(QString::fromLatin1(name));
-    ui->stack->insertWidget(index, page);
+    QScrollArea* holder = scrolling(page);
+    ui->stack->insertWidget(index, holder);
     if (shown)
-        ui->stack->setCurrentWidget(page);
+        ui->stack->setCurrentWidget(holder);
     ui->stack->removeWidget(standIn);
     delete standIn;
 }

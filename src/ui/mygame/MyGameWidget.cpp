@@ -2,6 +2,7 @@
 
 #include "db/DbUtil.h"
 #include "ui/common/SignalMgr.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/gameitem/MyGameItem.h"
 #include "ui/loading/LoadingWidget2.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QCollator>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidgetItem>
 
@@ -236,9 +236,9 @@ void MyGameWidget::onBtnImportClicked()
 
     QStringList chosen;
     if (EmulatorUtil::needUnzip(platform))
-        chosen = QFileDialog::getOpenFileNames(this, tr("选择文件"), QString(), QString());
+        chosen = FileChooser::openFiles(this, tr("选择文件"));
     else
-        chosen << QFileDialog::getOpenFileName(this, tr("选择文件"), QString(), QString());
+        chosen << FileChooser::openFile(this, tr("选择文件"));
     std::vector<std::wstring> files;
     for (const QString& path : chosen) {
         if (!path.isEmpty())

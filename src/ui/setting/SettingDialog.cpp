@@ -1,6 +1,7 @@
 #include "ui/setting/SettingDialog.h"
 
 #include "db/DbUtil.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "ui/setting/EmuItemWidget.h"
 #include "ui/setting/ModuleItemWidget.h"
@@ -21,7 +22,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QTimer>
 #include <QUrl>
 
@@ -193,7 +193,7 @@ void SettingDialog::on_btnLicense_clicked()
 
 void SettingDialog::on_btnPathChange_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, QString(), QString(), QFileDialog::ShowDirsOnly);
+    const QString folder = FileChooser::folder(nullptr, QString());
     if (!folder.isEmpty())
         ui->edtPath->setText(QDir::toNativeSeparators(folder));
 }

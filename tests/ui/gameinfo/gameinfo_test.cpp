@@ -114,6 +114,28 @@ TEST_F(GameInfo, ShowsTheRecordAsPlainText)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.findChild<QLabel*>("lblIco")->pixmap().isNull(); }, 10000));
 }
 
+// Names far longer than the service sends, with and without places to break a line:
+// the dialog asks for no more than a 1280x720 screen and keeps the texts whole.
+TEST_F(GameInfo, LongTextsKeepTheDialogWithinASmallScreen)
+{
+    const std::string longName = QStringLiteral("超长的游戏名称").repeated(46).toStdString();
+    const std::string longWord = QStringLiteral("Supercalifragilistic").repeated(16).toStdString();
+    apifox::Game game = record();
+    game.gamename = longName;
+    game.orgname = longWord;
+    game.emulatorshortname = longWord;
+    game.categoryshortname = longWord;
+    game.size = longWord;
+    game.language = longWord;
+    GameInfoDialog dialog(game, nullptr);
+    for (const QSize asked : {dialog.sizeHint(), dialog.minimumSizeHint()}) {
+        EXPECT_LE(asked.width(), 1280);
+        EXPECT_LE(asked.height(), 720);
+    }
+    EXPECT_EQ(labelText(dialog, "lblGameName").toStdString(), longName);
+    EXPECT_EQ(labelText(dialog, "lblOriginalName").toStdString(), longWord);
+}
+
 TEST_F(GameInfo, SurvivesARecordWithoutItsOptionalMembers)
 {
     apifox::Game game = record();

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <limits>
+
 namespace {
 
 using gamepage::GamePageTest;
@@ -108,6 +110,17 @@ TEST_F(CoverLabel, FiveStarsSixteenPixelsApart)
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(image.pixel(16 * i + 6, 8), background) << "star " << i;
     EXPECT_EQ(image.pixel(16 * 5 + 6, 8), background);
+}
+
+TEST_F(CoverLabel, AnyRatingFillsTheRowAtMost)
+{
+    QtStarRating stars;
+    stars.resize(100, 16);
+    stars.setCount(std::numeric_limits<int>::max());
+    const QImage image = render(stars);
+    const QRgb background = image.pixel(99, 0);
+    for (int i = 0; 16 * i + 6 < 100; ++i)
+        EXPECT_NE(image.pixel(16 * i + 6, 8), background) << "star " << i;
 }
 
 TEST_F(CoverLabel, NoStarsForAMissingOrNegativeRating)

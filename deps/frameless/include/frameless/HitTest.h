@@ -50,7 +50,11 @@ bool isOverTitleBand(QWidget* window, const QPoint& pos, int titleBarHeight,
                      const QSet<QWidget*>& excluded);
 
 // Content margins that keep a maximised window's contents on the screen's
-// available area: how far the window's frame reaches past that area on each side.
-QMargins overhangMargins(const QRect& frame, const QRect& available);
+// available area: how far the window's frame reaches past that area on each side,
+// but only out of the room the frame has beyond contentsMinimum, the size its
+// contents need without margins (the leading side first). A margin taken from the
+// contents' own room would raise the window's minimum size, widen the frame and so
+// the overhang again: contents that cannot fit the area keep their place instead.
+QMargins overhangMargins(const QRect& frame, const QRect& available, const QSize& contentsMinimum);
 
 } // namespace frameless

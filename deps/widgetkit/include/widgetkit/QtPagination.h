@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+
 class QHBoxLayout;
 class QToolButton;
 
@@ -15,14 +17,16 @@ public:
     explicit QtPagination(QWidget* parent = nullptr);
 
     int currentPage() const { return currentPage_; }
-    // Items divided into pages, rounded up; 0 when the page size is 0.
+    // Items divided into pages, rounded up, counted in 64 bits and capped at the
+    // largest int; 0 when the page size is 0 or less.
     int pageCount() const;
 
     // Stores the page (not clamped) and rebuilds; emits nothing.
     void setCurrentPage(int page);
-    // These only store: the caller rebuilds afterwards.
+    // These only store: the caller rebuilds afterwards. Any total is taken, a
+    // negative one as 0.
     void setPageSize(int size) { pageSize_ = size; }
-    void setTotal(int total) { total_ = total; }
+    void setTotal(qint64 total) { total_ = std::max<qint64>(total, 0); }
 
     // Recreates the page items for the current state.
     void rebuild();
@@ -53,7 +57,8 @@ private:
     void onPrevClicked();
     void onNextClicked();
     void onItemClicked();
-    void goTo(int page);
+    // Clamped to the pages there are (0 when there are none).
+    void goTo(qint64 page);
 
     bool small_ = false;
     bool alwaysRaised_ = false;
@@ -62,7 +67,7 @@ private:
     QString nextText_ = QStringLiteral(">");
     QString prevIcon_;
     QString nextIcon_;
-    int total_ = 0;
+    qint64 total_ = 0;
     int pagerCount_ = 7;
     int currentPage_ = 1;
     bool hideOnSinglePage_ = false;

@@ -5,8 +5,9 @@
 #include <QWidget>
 
 // The short notification that slides in at the top centre of its parent, stays three
-// seconds and slides out again. Only the GUI thread creates toasts.
-// Each toast is named "QtToast" and offers its message as the property "text".
+// seconds and slides out again. A message wider than the parent is cut with "…" to
+// the parent's width. Only the GUI thread creates toasts.
+// Each toast is named "QtToast" and offers its whole message as the property "text".
 class QtToast : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text CONSTANT)
@@ -32,6 +33,10 @@ public:
     static void showWarning(QWidget* parent, const QString& text, int theme);
     static void showError(QWidget* parent, const QString& text, int theme);
 
+    // Toasts on parent slide in below its top `height` pixels (a title band of its
+    // own) instead of over them.
+    static void reserveTop(QWidget* parent, int height);
+
     void showAnimated();
     const QString& text() const { return text_; }
 
@@ -45,6 +50,7 @@ private:
     QFont textFont() const;
 
     QString text_;
+    QString shownText_; // text_, cut to the parent's width when it is shown
     int type_;
     int duration_ = 3000;
     int theme_;

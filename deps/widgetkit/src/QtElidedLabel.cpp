@@ -1,0 +1,143 @@
+#include "widgetkit/QtElidedLabel.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLeastCharacters = 6;      // the characters a label shows at least
+constexpr int kPreferredCharacters = 80; // the most width a label would like
+
+} // namespace
+
+QtElidedLabel::QtElidedLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QRect QtElidedLabel::textArea() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+int QtElidedLabel::frameWidth() const
+{
+    return width() - textArea().width();
+}
+
+QStringList QtElidedLabel::linesFor(int width) const
+{
+    if (!wordWrap())
+        return {text().simplified()};
+    QString paragraphs = text();
+    paragraphs.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(paragraphs, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        lines << paragraphs.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList QtElidedLabel::shownLines(const QRect& area) const
+{
+    const QStringList lines = linesFor(area.width());
+    const int room = std::max(1, area.height() / fontMetrics().lineSpacing());
+    if (lines.size() <= room) {
+        const QString only = lines.value(0);
+        if (lines.size() == 1 && fontMetrics().horizontalAdvance(only) > area.width())
+            return {fontMetrics().elidedText(only, Qt::ElideRight, area.width())};
+        return lines;
+    }
+    QStringList shown = lines.mid(0, room - 1);
+    const QString rest = QStringList(lines.mid(room - 1)).join(QLatin1Char(' '));
+    shown << fontMetrics().elidedText(rest, Qt::ElideRight, area.width());
+    return shown;
+}
+
+bool QtElidedLabel::isElided() const
+{
+    const QRect area = textArea();
+    const QStringList lines = linesFor(area.width());
+    const int room = std::max(1, area.height() / fontMetrics().lineSpacing());
+    return lines.size() > room || fontMetrics().horizontalAdvance(lines.value(0)) > area.width();
+}
+
+QSize QtElidedLabel::minimumSizeHint() const
+{
+    // Room for the first few characters and "…", or for the whole of a short text.
+    const QString line = text().simplified();
+    const QString shortest = line.size() <= kLeastCharacters ? line : line.left(kLeastCharacters) + QChar(0x2026);
+    const int least = fontMetrics().horizontalAdvance(shortest) + frameWidth();
+    if (wordWrap())
+        return {least, fontMetrics().height() + frameWidth()};
+    return {std::min(QLabel::minimumSizeHint().width(), least), QLabel::minimumSizeHint().height()};
+}
+
+QSize QtElidedLabel::sizeHint() const
+{
+    // Room for the whole text, but no more than a comfortable line: a longer text is cut
+    // or wrapped rather than making the window ask for more than the screen has.
+    const int comfortable = fontMetrics().averageCharWidth() * kPreferredCharacters + frameWidth();
+    if (!wordWrap()) {
+        const QSize whole = QLabel::sizeHint();
+        return {std::min(whole.width(), comfortable), whole.height()};
+    }
+    const int width = std::min(fontMetrics().horizontalAdvance(text().simplified()) + frameWidth(), comfortable);
+    return {width, heightForWidth(width)};
+}
+
+int QtElidedLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const int lines = std::max<int>(1, linesFor(width - frameWidth()).size());
+    return lines * fontMetrics().lineSpacing() + frameWidth();
+}
+
+bool QtElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (isElided())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Qt::convertFromPlainText(text()), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void QtElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = textArea();
+    const QStringList lines = shownLines(area);
+    const int lineSpacing = fontMetrics().lineSpacing();
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    // The block of lines sits in the area as the label's vertical alignment says.
+    const int blockHeight = static_cast<int>(lines.size()) * lineSpacing;
+    int top = area.top();
+    if (alignment() & Qt::AlignBottom)
+        top = area.bottom() + 1 - blockHeight;
+    else if (!(alignment() & Qt::AlignTop))
+        top = area.top() + (area.height() - blockHeight) / 2;
+    for (const QString& line : lines) {
+        const QRect lineArea(area.left(), top, area.width(), lineSpacing);
+        style()->drawItemText(&painter, lineArea, static_cast<int>(horizontal | Qt::AlignVCenter), palette(),
+                              isEnabled(), line, foregroundRole());
+        top += lineSpacing;
+    }
+}

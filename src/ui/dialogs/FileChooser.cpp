@@ -1,0 +1,66 @@
+#include "ui/dialogs/FileChooser.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+
+namespace FileChooser {
+
+namespace {
+
+// Two thirds of the screen's available area, but no less than the dialog needs to show
+// its columns and never more than the area.
+constexpr QSize kLeast(760, 480);
+
+// Qt's own dialog (not a desktop's) sets its detail columns' widths from sample texts in
+// its font at construction; the theme's list font and the locale's dates outgrow them,
+// and sizes and dates were cut. The columns after the name widen to their contents
+// whenever a folder has been read.
+void fitDetailColumns(QFileDialog& dialog)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* view = dialog.findChild<QTreeView*>();
+    if (!model || !view)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->resizeColumnToContents(column);
+    });
+}
+
+QStringList choose(QWidget* parent, const QString& caption, QFileDialog::FileMode mode, const QString& filter)
+{
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QScreen* screen = parent ? parent->window()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize area = screen->availableGeometry().size();
+        dialog.resize((area * 2 / 3).expandedTo(kLeast).boundedTo(area));
+    }
+    fitDetailColumns(dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+} // namespace
+
+QStringList openFiles(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return choose(parent, caption, QFileDialog::ExistingFiles, filter);
+}
+
+QString openFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return choose(parent, caption, QFileDialog::ExistingFile, filter).value(0);
+}
+
+QString folder(QWidget* parent, const QString& caption)
+{
+    return choose(parent, caption, QFileDialog::Directory, QString()).value(0);
+}
+
+} // namespace FileChooser

@@ -1,0 +1,294 @@
+// The main window on a small screen and at large scales, in both languages: every page
+// shown, the window maximised and restored on it, and the window never larger than the
+// screen's available area, so its close button stays in reach. Run on a screen of the
+// size ORVANE_TEST_SCREEN gives (tests/e2e/CMakeLists.txt); screenshots land in the
+// build folder's e2e-screenshots.
+
+#include "e2e_fixture.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using e2e::isVisible;
+
+QRect rectOf(const QJsonObject& geometry)
+{
+    return {geometry["x"].toInt(), geometry["y"].toInt(), geometry["w"].toInt(), geometry["h"].toInt()};
+}
+
+std::string describe(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+           + std::to_string(r.height());
+}
+
+struct FitCase {
+    const char* name;
+    const char* scale;  // QT_SCALE_FACTOR
+    int language;       // 1 Chinese, 2 English
+    int theme;          // 1 light, 2 dark
+};
+
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScreenFit : public e2e::ProgramTest, public ::testing::WithParamInterface<FitCase> {
+protected:
+    void SetUp() override
+    {
+        e2e::ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        const FitCase& c = GetParam();
+        std::filesystem::create_directories(orvane.dataDir());
+        std::ofstream(orvane.dataDir() / "orvane.cfg")
+            << "[Set]\nNextLang=" << c.language << "\nTheme=" << c.theme << "\nCheckUpdate=0\n";
+    }
+
+    // Starts the program at the case's scale and waits for the home page.
+    void start()
+    {
+        QProcessEnvironment env;
+        env.insert("QT_SCALE_FACTOR", GetParam().scale);
+        ASSERT_TRUE(orvane.start(env));
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
+        available = rectOf(orvane.request("screen"));
+        ASSERT_FALSE(available.isEmpty());
+    }
+
+    // The screen in the program's units at the case's scale, as this test sees it.
+    static QSize logicalScreen()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry().size() / QString(GetParam().scale).toDouble() : QSize();
+    }
+
+    QRect windowOf(const QString& className)
+    {
+        for (const QJsonValue& window : orvane.request("windows")["windows"].toArray()) {
+            if (window["class"].toString() == className)
+                return rectOf(window.toObject());
+        }
+        return {};
+    }
+
+    QRect mainWindow() { return windowOf("MainWindow"); }
+
+    // The window and its close button lie on the available area.
+    void expectOnScreen(const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        const QRect window = mainWindow();
+        EXPECT_TRUE(available.contains(window)) << "window " << describe(window) << " on " << describe(available);
+        const QRect close = rectOf(orvane.widget("tbCtrl/btnClose"));
+        EXPECT_TRUE(available.contains(close)) << "close button " << describe(close);
+    }
+
+    // Named after the case and the screen it runs on.
+    std::string shot(const char* step) const
+    {
+        const char* screen = std::getenv("ORVANE_TEST_SCREEN");
+        return std::string(GetParam().name) + "-" + (screen ? screen : "default") + "-" + step;
+    }
+
+    e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
+    QRect available;
+};
+
+TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Page {
+        const char* button;
+        const char* page;
+    };
+    const Page pages[] = {{"btnChoiceness", "pageFeatured"},
+                          {"btnClassify", "pageClassify"},
+                          {"btnMyGame", "pageMyGame"},
+                          {"btnDownloadMgr", "pageDownloadMgr"}};
+    for (const Page& p : pages) {
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(p.button))["ok"].toBool()) << p.button;
+        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible, 10000))) << p.page;
+        orvane.screenshot(QString::fromStdString(shot(p.page)));
+        expectOnScreen(std::string(p.page) + " shown");
+        // A screen of 1280 or more logical pixels has room for every page without
+        // scrolling sideways.
+        if (available.width() >= 1280) {
+            EXPECT_LE(orvane.widget(p.page)["w"].toInt(), orvane.widget("stack")["w"].toInt())
+                << p.page << " is wider than the room the window gives it";
+        }
+
+        ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
+        const auto filling = [this](const QJsonObject&) { return mainWindow() == available; };
+        orvane.waitFor("windows", filling, 5000);
+        ASSERT_EQ(orvane.process().state(), QProcess::Running) << "maximising on " << p.page << " ended the program";
+        orvane.screenshot(QString::fromStdString(shot(p.page) + "-maximised"));
+        EXPECT_EQ(mainWindow(), available) << "maximised to " << describe(mainWindow());
+        expectOnScreen(std::string(p.page) + " maximised");
+
+        ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
+        orvane.waitFor("windows", [this](const QJsonObject&) { return mainWindow() != available; }, 5000);
+        ASSERT_EQ(orvane.process().state(), QProcess::Running) << "restoring on " << p.page << " ended the program";
+        expectOnScreen(std::string(p.page) + " restored");
+    }
+}
+
+// Every dialog, filled with service texts far longer than the service sends, on a screen
+// of at least 1280x720 in the program's units: each lies on the screen's available area
+// with its buttons in reach.
+TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
+{
+    const QSize screen = logicalScreen();
+    if (screen.width() < 1280 || screen.height() < 720)
+        GTEST_SKIP() << "dialogs are made for screens of 1280x720 and more";
+    const QString longName = QString::fromUtf8("超长的游戏名称").repeated(46);
+    const QString longWord = QStringLiteral("Supercalifragilistic").repeated(16);
+    const QJsonObject texts{{"gamename", longName},
+                            {"orgname", longWord},
+                            {"description", longName},
+                            {"categoryshortname", longWord},
+                            {"emulatorshortname", longWord},
+                            {"language", longWord},
+                            {"share_name", longWord},
+                            {"address", longWord},
+                            {"email", longWord},
+                            {"qq", longName},
+                            {"website", "http://127.0.0.1/help?a=1&b=" + longWord},
+                            {"username", longWord},
+                            {"name", longWord},
+                            {"desc", longWord}};
+    ASSERT_TRUE(service.misbehave({{"replace", texts}}));
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    // Waits for the dialog, checks that it and the named widgets in it lie on the
+    // screen, and takes a screenshot.
+    const auto expectShown = [this](const QString& dialog, const QStringList& inReach, const QString& step = {}) {
+        SCOPED_TRACE(dialog.toStdString());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget " + dialog, isVisible, 10000))) << "did not open";
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 500); // it settles
+        orvane.screenshot(QString::fromStdString(shot((step.isEmpty() ? dialog : step).toStdString().c_str())));
+        const QRect window = rectOf(orvane.widget(dialog));
+        EXPECT_TRUE(available.contains(window)) << describe(window) << " on " << describe(available);
+        for (const QString& name : inReach) {
+            const QRect widget = rectOf(orvane.widget(dialog + "/" + name));
+            EXPECT_TRUE(available.contains(widget)) << name.toStdString() << " at " << describe(widget);
+        }
+    };
+    const auto close = [this](const QString& dialog) {
+        ASSERT_TRUE(orvane.request(QString("click %1/btnClose").arg(dialog))["ok"].toBool()) << dialog.toStdString();
+        EXPECT_FALSE(isVisible(orvane.waitFor("widget " + dialog, [](const QJsonObject& d) { return !isVisible(d); })));
+    };
+    const auto fromAvatar = [this](const char* entry) {
+        ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(entry), isVisible, 5000)));
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(entry))["ok"].toBool());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fromAvatar("btnSetting"));
+    ASSERT_NO_FATAL_FAILURE(expectShown("SettingDialog", {"btnClose"}));
+    // The options of the general page stand in columns, in either language.
+    const QStringList columns[] = {{"rbTray", "rbAuto", "rbCN", "rbUpdateStartup", "rbThemeAuto"},
+                                   {"rbExitApp", "rbGamepad", "rbEN", "rbUpdateManual", "rbThemeLight"},
+                                   {"rbKeyboard", "btnUpdate", "rbThemeDark"}};
+    for (const QStringList& column : columns) {
+        const int left = orvane.widget(column.first())["x"].toInt();
+        for (const QString& option : column)
+            EXPECT_EQ(orvane.widget(option)["x"].toInt(), left) << option.toStdString() << " is out of its column";
+    }
+    for (const char* page : {"btnEmu", "btnModule", "btnLicense", "btnRoutine"}) {
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(page))["ok"].toBool());
+        ASSERT_NO_FATAL_FAILURE(expectShown("SettingDialog", {"btnClose"}, QString("SettingDialog-%1").arg(page)));
+    }
+    // A message box: another theme asks for a restart.
+    ASSERT_TRUE(orvane.request(GetParam().theme == 1 ? "click rbThemeDark" : "click rbThemeLight")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("MessageBox", {"btnClose"}, "MessageBox-restart"));
+    ASSERT_NO_FATAL_FAILURE(close("MessageBox"));
+    ASSERT_TRUE(orvane.request("click btnUpdate")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("UpdateDialog", {"btnOk", "btnCancel"}));
+    ASSERT_TRUE(orvane.request("click UpdateDialog/btnCancel")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(close("SettingDialog"));
+
+    ASSERT_NO_FATAL_FAILURE(fromAvatar("btnFeedback"));
+    ASSERT_NO_FATAL_FAILURE(expectShown("FeedbackDialog", {"btnOk", "btnCancel"}));
+    // Sent without a description: the warning leaves the title readable.
+    ASSERT_TRUE(orvane.request("click FeedbackDialog/btnOk")["ok"].toBool());
+    const QJsonObject toast = orvane.waitFor("widget FeedbackDialog/QtToast", [](const QJsonObject& t) {
+        return isVisible(t) && t["y"].toInt() >= 0;
+    }, 5000);
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 300); // it has slid in
+    orvane.screenshot(QString::fromStdString(shot("feedback-warning")));
+    const QRect titleBar = rectOf(orvane.widget("FeedbackDialog/wigTitleBar"));
+    EXPECT_FALSE(titleBar.intersects(rectOf(orvane.widget("FeedbackDialog/QtToast")))) << "the toast covers the title";
+    EXPECT_TRUE(isVisible(toast));
+    // The file chooser opens at a size that shows its columns, on the screen.
+    ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
+    orvane.waitFor("windows", [this](const QJsonObject&) { return !windowOf("QFileDialog").isEmpty(); }, 10000);
+    const QRect chooserWindow = windowOf("QFileDialog");
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 500); // it has painted
+    orvane.screenshot(QString::fromStdString(shot("file-chooser")));
+    EXPECT_TRUE(available.contains(chooserWindow)) << describe(chooserWindow);
+    EXPECT_GE(chooserWindow.width(), 760) << describe(chooserWindow);
+    EXPECT_GE(chooserWindow.height(), 480) << describe(chooserWindow);
+    ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
+    orvane.waitFor("windows", [this](const QJsonObject&) { return windowOf("QFileDialog").isEmpty(); }, 5000);
+    ASSERT_NO_FATAL_FAILURE(close("FeedbackDialog"));
+
+    for (const auto& [entry, dialog] : {std::pair{"btnContactUs", "ContactUsDialog"}, std::pair{"btnAbout", "AboutDialog"},
+                                        std::pair{"btnBuyHandShank", "QrDialog"}}) {
+        ASSERT_NO_FATAL_FAILURE(fromAvatar(entry));
+        ASSERT_NO_FATAL_FAILURE(expectShown(dialog, {"btnClose"}));
+        ASSERT_NO_FATAL_FAILURE(close(dialog));
+    }
+    ASSERT_TRUE(orvane.request("click tbGamepadTest")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("GamepadTestDialog", {"btnClose", "btnTutorial"}));
+    ASSERT_NO_FATAL_FAILURE(close("GamepadTestDialog"));
+
+    // The game-id shortcut, once the window has the focus back.
+    orvane.waitFor("windows", [](const QJsonObject& answer) {
+        for (const QJsonValue& window : answer["windows"].toArray()) {
+            if (window["class"].toString() == "MainWindow")
+                return window["active"].toBool();
+        }
+        return false;
+    }, 5000);
+    ASSERT_TRUE(orvane.request("key Ctrl+Alt+Shift+F")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("InputDialog", {"btnOk", "btnCancel"}));
+    ASSERT_NO_FATAL_FAILURE(close("InputDialog"));
+
+    ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
+    const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+    ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed)));
+    orvane.screenshot(QString::fromStdString(shot("pageClassify-long-names")));
+    expectOnScreen("search page with long names");
+    EXPECT_LE(orvane.widget("pageClassify")["w"].toInt(), orvane.widget("stack")["w"].toInt())
+        << "the long names widen the search page";
+    ASSERT_TRUE(orvane.request("click lstClassfy/lbl")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("GameInfoDialog", {"btnClose", "btnStart"}));
+    EXPECT_EQ(orvane.widget("GameInfoDialog/lblGameName")["text"].toString(), longName) << "the name is kept whole";
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget GameInfoDialog/wigBanner", isVisible)));
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 2000); // the screenshots arrive
+    ASSERT_TRUE(orvane.request("click GameInfoDialog/wigBanner")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("PictureDialog", {"btnClose"}));
+    ASSERT_NO_FATAL_FAILURE(close("PictureDialog"));
+    ASSERT_NO_FATAL_FAILURE(close("GameInfoDialog"));
+
+    ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(expectShown("SourceDialog", {"btnOk", "btnCancel"}));
+    ASSERT_TRUE(orvane.request("click SourceDialog/btnCancel")["ok"].toBool());
+    EXPECT_FALSE(isVisible(orvane.waitFor("widget SourceDialog", [](const QJsonObject& d) { return !isVisible(d); })));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndLanguages, ScreenFit,
+                         ::testing::Values(FitCase{"zh_light_1", "1", 1, 1}, FitCase{"en_dark_1", "1", 2, 2},
+                                           FitCase{"zh_dark_1_5", "1.5", 1, 2}, FitCase{"en_light_1_5", "1.5", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
