@@ -1,14 +1,18 @@
 // orvane-bench-startup: starts Orvane (fresh home folder, the local demo service)
-// and a minimal Qt Widgets program several times each and prints
+// and a minimal Qt Widgets program seven times each, alternating, and prints the
+// medians:
 //   startup ratio: X              the minimal program's time to its first shown
 //                                 window divided by Orvane's (goal 0.67 or more)
 //   home page ms: N               Orvane's start to the filled home page
 //   idle memory delta MiB: N      resident memory of Orvane minus the minimal
 //                                 program's, both idle (goal 60 or less)
-// Both programs report their first shown window through ORVANE_TEST_MILESTONES (see
-// src/main/Milestones.h); the home page is seen through Orvane's automation socket
-// (src/main/Automation.h), polled until the page is visible. Without a display the
-// programs run offscreen.
+//   libraries at first frame: N (minimal M)
+//                                 shared libraries mapped when the first frame was
+//                                 out
+// Both programs report their first shown window and the libraries mapped then
+// through ORVANE_TEST_MILESTONES (see src/main/Milestones.h); the home page is seen
+// through Orvane's automation socket (src/main/Automation.h), polled until the page
+// is visible. Without a display the programs run offscreen.
 
 #include "bench_support.h"
 
@@ -35,13 +39,14 @@ using benchsupport::Clock;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr auto kMilestoneWait = std::chrono::seconds(30);
 constexpr auto kIdleSettle = std::chrono::seconds(3);
 
 struct RunResult {
     std::optional<double> shownMs;
     std::optional<double> homeMs;
+    std::optional<double> libraries;
     double rssMiB = 0;
 };
 
@@ -138,6 +143,8 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, bo
     }
     if (const auto it = seen.find("shown"); it != seen.end())
         result.shownMs = (it->second - started) / 1e6;
+    if (const auto it = seen.find("libraries"); it != seen.end())
+        result.libraries = static_cast<double>(it->second);
     if (homeAt)
         result.homeMs = (*homeAt - started) / 1e6;
     socket.abort();
@@ -165,6 +172,7 @@ struct Series {
     std::vector<double> shown;
     std::vector<double> home;
     std::vector<double> rss;
+    std::vector<double> libraries;
     int failed = 0;
 
     void add(const RunResult& run)
@@ -177,6 +185,8 @@ struct Series {
             home.push_back(*run.homeMs);
         if (run.rssMiB > 0)
             rss.push_back(run.rssMiB);
+        if (run.libraries)
+            libraries.push_back(*run.libraries);
     }
 };
 
@@ -228,5 +238,6 @@ int main(int argc, char** argv)
     else
         std::printf("home page ms: %.0f\n", median(orvane.home));
     std::printf("idle memory delta MiB: %.1f\n", median(orvane.rss) - median(minimal.rss));
+    std::printf("libraries at first frame: %.0f (minimal %.0f)\n", median(orvane.libraries), median(minimal.libraries));
     return 0;
 }

@@ -1,9 +1,8 @@
 #include "DesktopWindows.h"
 
+#include <xlib/xlib_library.h>
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -19,8 +18,14 @@ namespace {
 constexpr std::chrono::milliseconds kShowLimit{3000};
 constexpr std::chrono::milliseconds kShowPoll{20};
 
+// libX11, once openDisplay opened a display with it.
+const xlib::X11Library& x11()
+{
+    return *xlib::x11();
+}
+
 struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
+    void operator()(Display* display) const { x11().closeDisplay(display); }
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
@@ -34,10 +39,10 @@ int ignoreError(Display*, XErrorEvent*)
 DisplayPtr openDisplay()
 {
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
+    if (!name || !*name || !xlib::x11())
         return nullptr;
-    XSetErrorHandler(ignoreError);
-    return DisplayPtr(XOpenDisplay(nullptr));
+    x11().setErrorHandler(ignoreError);
+    return DisplayPtr(x11().openDisplay(nullptr));
 }
 
 // The windows the window manager lists, else the root's children.
@@ -50,51 +55,51 @@ std::vector<Window> topLevelWindows(Display* display)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    if (XGetWindowProperty(display, root, clientList, 0, 1 << 16, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
+    const Atom clientList = x11().internAtom(display, "_NET_CLIENT_LIST", False);
+    if (x11().getWindowProperty(display, root, clientList, 0, 1 << 16, False, XA_WINDOW, &type, &format, &count,
+                                &after, &data) == Success &&
         data && format == 32) {
         const auto* ids = reinterpret_cast<const unsigned long*>(data);
         windows.assign(ids, ids + count);
     }
     if (data)
-        XFree(data);
+        x11().free(data);
     if (!windows.empty())
         return windows;
     Window rootReturn = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int childCount = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &childCount) && children) {
+    if (x11().queryTree(display, root, &rootReturn, &parent, &children, &childCount) && children) {
         windows.assign(children, children + childCount);
-        XFree(children);
+        x11().free(children);
     }
     return windows;
 }
 
 std::string titleOf(Display* display, Window window)
 {
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom netName = x11().internAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = x11().internAtom(display, "UTF8_STRING", False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (x11().getWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                                &data) == Success &&
         data && format == 8) {
         title.assign(reinterpret_cast<const char*>(data), count);
     }
     if (data)
-        XFree(data);
+        x11().free(data);
     if (!title.empty())
         return title;
     char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
+    if (x11().fetchName(display, window, &name) && name) {
         title = name;
-        XFree(name);
+        x11().free(name);
     }
     return title;
 }
@@ -102,13 +107,13 @@ std::string titleOf(Display* display, Window window)
 bool hasClass(Display* display, Window window, const std::string& windowClass)
 {
     XClassHint hint{};
-    if (!XGetClassHint(display, window, &hint))
+    if (!x11().getClassHint(display, window, &hint))
         return false;
     const bool match = (hint.res_class && windowClass == hint.res_class) || (hint.res_name && windowClass == hint.res_name);
     if (hint.res_name)
-        XFree(hint.res_name);
+        x11().free(hint.res_name);
     if (hint.res_class)
-        XFree(hint.res_class);
+        x11().free(hint.res_class);
     return match;
 }
 
@@ -121,20 +126,21 @@ long ownerOf(Display* display, Window window)
     unsigned long after = 0;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
+    const Atom pidAtom = x11().internAtom(display, "_NET_WM_PID", False);
+    if (x11().getWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                &data) == Success &&
         data && format == 32 && count == 1) {
         pid = static_cast<long>(*reinterpret_cast<const unsigned long*>(data));
     }
     if (data)
-        XFree(data);
+        x11().free(data);
     return pid;
 }
 
 bool viewable(Display* display, Window window)
 {
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    return x11().getWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 // A Windows program's window is there, with its title, a moment before Wine shows
@@ -156,13 +162,14 @@ void activate(Display* display, Window window)
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.message_type = x11().internAtom(display, "_NET_ACTIVE_WINDOW", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2; // from a pager: honoured even without a user action
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XRaiseWindow(display, window);
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    x11().sendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                    &event);
+    x11().raiseWindow(display, window);
+    x11().setInputFocus(display, window, RevertToParent, CurrentTime);
 }
 
 } // namespace
@@ -210,10 +217,13 @@ void activateAndPressEscape(WindowId window)
     if (!display || !window || !waitUntilViewable(display.get(), window))
         return;
     activate(display.get(), window);
-    const KeyCode escape = XKeysymToKeycode(display.get(), XK_Escape);
-    XTestFakeKeyEvent(display.get(), escape, True, CurrentTime);
-    XTestFakeKeyEvent(display.get(), escape, False, CurrentTime);
-    XFlush(display.get());
+    const xlib::XTestLibrary* xtest = xlib::xtest();
+    if (!xtest)
+        return;
+    const KeyCode escape = x11().keysymToKeycode(display.get(), XK_Escape);
+    xtest->fakeKeyEvent(display.get(), escape, True, CurrentTime);
+    xtest->fakeKeyEvent(display.get(), escape, False, CurrentTime);
+    x11().flush(display.get());
 }
 
 void bringToFront(WindowId window)
@@ -222,7 +232,7 @@ void bringToFront(WindowId window)
     if (!display || !window)
         return;
     activate(display.get(), window);
-    XFlush(display.get());
+    x11().flush(display.get());
 }
 
 void minimize(WindowId window)
@@ -230,8 +240,8 @@ void minimize(WindowId window)
     const DisplayPtr display = openDisplay();
     if (!display || !window)
         return;
-    XIconifyWindow(display.get(), window, DefaultScreen(display.get()));
-    XFlush(display.get());
+    x11().iconifyWindow(display.get(), window, DefaultScreen(display.get()));
+    x11().flush(display.get());
 }
 
 } // namespace desktop

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,17 +13,38 @@ namespace milestones {
 
 namespace {
 
-// Appends "<name> <nanoseconds>" to the milestone file.
+// The shared libraries mapped into the process: the distinct files named ".so" or
+// ".so.<version>" in /proc/self/maps.
+qsizetype mappedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    QSet<QByteArray> libraries;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QByteArray path = line.mid(slash);
+        if (path.endsWith(".so") || path.contains(".so."))
+            libraries.insert(path);
+    }
+    return libraries.size();
+}
+
+// Appends "<name> <nanoseconds>" and "libraries <count>" to the milestone file.
 void report(const char* name)
 {
     static const QString path = qEnvironmentVariable("ORVANE_TEST_MILESTONES");
     if (path.isEmpty())
         return;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const QByteArray libraries = QByteArray::number(mappedLibraries());
     QFile file(path);
     if (file.open(QIODevice::Append | QIODevice::Text))
         file.write(QByteArray(name) + ' '
-                   + QByteArray::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + '\n');
+                   + QByteArray::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + '\n'
+                   + "libraries " + libraries + '\n');
 }
 
 // Reports once, in the event-loop turn after the first paint (the frame is then out).

@@ -4,8 +4,8 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "utils/ArchiveLibrary.h"
+
 #include <spdlog/spdlog.h>
 
 #include <fcntl.h>
@@ -52,15 +52,24 @@ private:
     locale_t previous_ = nullptr;
 };
 
+// libarchive, once the public functions below found it loaded.
+const ArchiveLibrary& lib()
+{
+    return *archiveLibrary();
+}
+
 struct ReaderDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { lib().readFree(a); }
 };
 struct WriterDeleter {
-    void operator()(archive* a) const { archive_write_free(a); }
+    void operator()(archive* a) const { lib().writeFree(a); }
 };
 using Reader = std::unique_ptr<archive, ReaderDeleter>;
 using Writer = std::unique_ptr<archive, WriterDeleter>;
-using Entry = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
+struct EntryDeleter {
+    void operator()(archive_entry* entry) const { lib().entryFree(entry); }
+};
+using Entry = std::unique_ptr<archive_entry, EntryDeleter>;
 
 class FileDescriptor {
 public:
@@ -87,8 +96,8 @@ private:
 
 void logArchiveError(archive* a)
 {
-    const char* message = archive_error_string(a);
-    spdlog::error("{}. code {}", message ? message : "unknown archive error", archive_errno(a));
+    const char* message = lib().errorString(a);
+    spdlog::error("{}. code {}", message ? message : "unknown archive error", lib().errorNumber(a));
 }
 
 void logSystemError(const std::string& what, int error)
@@ -126,7 +135,7 @@ bool writeFileData(archive* a, const fs::path& file)
         }
         if (n == 0)
             return true;
-        if (archive_write_data(a, buffer.data(), static_cast<size_t>(n)) != n) {
+        if (lib().writeData(a, buffer.data(), static_cast<size_t>(n)) != n) {
             logArchiveError(a);
             return false;
         }
@@ -146,12 +155,12 @@ bool addPath(archive* a, const fs::path& path, const std::string& storedName)
         logSystemError(utf8(path), EINVAL);
         return false;
     }
-    Entry entry(archive_entry_new(), &archive_entry_free);
-    archive_entry_copy_stat(entry.get(), &st);
-    archive_entry_set_pathname(entry.get(), (isDir ? storedName + "/" : storedName).c_str());
+    Entry entry(lib().entryNew());
+    lib().entryCopyStat(entry.get(), &st);
+    lib().entrySetPathname(entry.get(), (isDir ? storedName + "/" : storedName).c_str());
     if (isDir)
-        archive_entry_set_size(entry.get(), 0);
-    if (archive_write_header(a, entry.get()) != ARCHIVE_OK) {
+        lib().entrySetSize(entry.get(), 0);
+    if (lib().writeHeader(a, entry.get()) != ARCHIVE_OK) {
         logArchiveError(a);
         return false;
     }
@@ -237,7 +246,7 @@ std::optional<std::string> toUtf8(const std::string& text, const char* charset)
 // otherwise CP936 (Chinese Windows systems).
 std::optional<std::string> entryName(archive_entry* entry)
 {
-    const char* raw = archive_entry_pathname(entry);
+    const char* raw = lib().entryPathname(entry);
     if (!raw)
         return std::nullopt;
     if (auto name = toUtf8(raw, "UTF-8"))
@@ -247,8 +256,8 @@ std::optional<std::string> entryName(archive_entry* entry)
 
 bool isLinkOrDevice(archive_entry* entry)
 {
-    const auto type = archive_entry_filetype(entry);
-    return archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr
+    const auto type = lib().entryFiletype(entry);
+    return lib().entryHardlink(entry) != nullptr || lib().entrySymlink(entry) != nullptr
         || (type != AE_IFREG && type != AE_IFDIR);
 }
 
@@ -279,7 +288,7 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
     if (fs::exists(status))
         fs::remove(target, error);
 
-    const mode_t mode = (archive_entry_perm(entry) & 0777) | S_IRUSR | S_IWUSR;
+    const mode_t mode = (lib().entryPerm(entry) & 0777) | S_IRUSR | S_IWUSR;
     FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd.get() < 0) {
         logSystemError(utf8(target), errno);
@@ -290,7 +299,7 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
     la_int64_t offset = 0;
     la_int64_t end = 0;
     for (;;) {
-        const int result = archive_read_data_block(a, &block, &size, &offset);
+        const int result = lib().readDataBlock(a, &block, &size, &offset);
         if (result == ARCHIVE_EOF)
             break;
         if (result != ARCHIVE_OK) {
@@ -314,8 +323,8 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
     }
     // Entries that give their size only after the data (streamed zips) have none
     // here; the size is checked only where the header gives one.
-    if (archive_entry_size_is_set(entry) && end != archive_entry_size(entry)) {
-        spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, archive_entry_size(entry));
+    if (lib().entrySizeIsSet(entry) && end != lib().entrySize(entry)) {
+        spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, lib().entrySize(entry));
         return false;
     }
     if (!fd.close()) {
@@ -329,7 +338,7 @@ bool extractAll(archive* a, const std::wstring& outDir)
 {
     archive_entry* entry = nullptr;
     for (;;) {
-        const int result = archive_read_next_header(a, &entry);
+        const int result = lib().readNextHeader(a, &entry);
         if (result == ARCHIVE_EOF)
             return true;
         if (result != ARCHIVE_OK) {
@@ -346,7 +355,7 @@ bool extractAll(archive* a, const std::wstring& outDir)
             spdlog::error("refused archive entry \"{}\"", *name);
             return false;
         }
-        const bool ok = archive_entry_filetype(entry) == AE_IFDIR ? makeDirectories(*target)
+        const bool ok = lib().entryFiletype(entry) == AE_IFDIR ? makeDirectories(*target)
                                                                     : extractFile(a, entry, *target);
         if (!ok)
             return false;
@@ -357,12 +366,14 @@ bool extractAll(archive* a, const std::wstring& outDir)
 
 bool ZipUtil::compress(const std::vector<std::wstring>& files, const std::wstring& archive)
 {
+    if (!archiveLibrary())
+        return false;
     const Utf8ThreadLocale utf8Names;
-    Writer writer(archive_write_new());
+    Writer writer(lib().writeNew());
     const std::string archivePath = helmkit::wideToUtf8(archive);
-    bool ok = archive_write_set_format_zip(writer.get()) == ARCHIVE_OK
-        && archive_write_set_format_option(writer.get(), "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK
-        && archive_write_open_filename(writer.get(), archivePath.c_str()) == ARCHIVE_OK;
+    bool ok = lib().writeSetFormatZip(writer.get()) == ARCHIVE_OK
+        && lib().writeSetFormatOption(writer.get(), "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK
+        && lib().writeOpenFilename(writer.get(), archivePath.c_str()) == ARCHIVE_OK;
     if (!ok)
         logArchiveError(writer.get());
     for (size_t i = 0; ok && i < files.size(); ++i) {
@@ -370,7 +381,7 @@ bool ZipUtil::compress(const std::vector<std::wstring>& files, const std::wstrin
         const fs::path name = file.has_filename() ? file.filename() : file.parent_path().filename();
         ok = addPath(writer.get(), file, utf8(name));
     }
-    if (ok && archive_write_close(writer.get()) != ARCHIVE_OK) {
+    if (ok && lib().writeClose(writer.get()) != ARCHIVE_OK) {
         logArchiveError(writer.get());
         ok = false;
     }
@@ -382,7 +393,7 @@ bool ZipUtil::compress(const std::vector<std::wstring>& files, const std::wstrin
 
 bool ZipUtil::extract(const std::wstring& archive, const std::wstring& outDir)
 {
-    if (archive.empty() || outDir.empty())
+    if (archive.empty() || outDir.empty() || !archiveLibrary())
         return false;
     const Utf8ThreadLocale utf8Names;
     const fs::path out = fsPath(outDir);
@@ -395,10 +406,10 @@ bool ZipUtil::extract(const std::wstring& archive, const std::wstring& outDir)
         names.push_back(volume.c_str());
     names.push_back(nullptr);
 
-    Reader reader(archive_read_new());
+    Reader reader(lib().readNew());
     // Names without the UTF-8 flag come through as their bytes: entryName reads them.
-    const bool opened = archive_read_support_format_zip(reader.get()) == ARCHIVE_OK
-        && archive_read_open_filenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
+    const bool opened = lib().readSupportFormatZip(reader.get()) == ARCHIVE_OK
+        && lib().readOpenFilenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
     if (!opened) {
         logArchiveError(reader.get());
         return false;

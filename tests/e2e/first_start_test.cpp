@@ -4,6 +4,7 @@
 
 #include "e2e_fixture.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 namespace fs = std::filesystem;
@@ -38,6 +39,22 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
     const fs::path settings = orvane.dataDir() / "orvane.cfg";
     ASSERT_TRUE(fs::exists(settings));
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The libraries for archives and for key presses in an emulator's window load when
+// a download is unpacked or an emulator needs a key, not with the program: the home
+// page, the start-up chain and the gamepad watcher it starts do without them.
+TEST_F(FirstStart, LeavesTheArchiveAndKeyPressLibrariesUnloaded)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+
+    QFile maps(QString("/proc/%1/maps").arg(orvane.process().processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"/libarchive.so", "/libXtst.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
 }
 
 // The first game button of the home page: get, confirm the source, download, then

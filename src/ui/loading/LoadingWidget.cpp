@@ -63,14 +63,13 @@ void LoadingWidget::showLoading(CbTask task)
         return;
     loaded = false;
     loader = std::move(task);
+    // At once, so that no frame shows the target before it is loaded.
+    coverTarget();
     QTimer::singleShot(0, this, &LoadingWidget::load);
 }
 
 void LoadingWidget::load()
 {
-    if (!loaded && target)
-        coverTarget();
-
     auto pending = std::make_shared<PendingLoad>();
     QEventLoop loop;
     pending->loop = &loop;

@@ -23,7 +23,8 @@ public:
     ~LoadingWidget() override;
 
 public slots:
-    // Runs loader once the caller is back in the event loop; ignored without a target.
+    // Takes the target's place at once and runs loader once the caller is back in
+    // the event loop; ignored without a target.
     void showLoading(CbTask loader);
 
 protected:

@@ -49,7 +49,6 @@
 namespace {
 
 constexpr int kUpdateCheckDelayMs = 5000;
-constexpr int kChainDelayMs = 10;
 constexpr uint64_t kFirstCatalogueGameId = 1000000;
 // The stack's pages, in the navigation column's order.
 constexpr int kFeaturedIndex = 0;
@@ -152,7 +151,6 @@ MainWindow::MainWindow(QWidget* parent)
     tidyDb();
     initView();
     initSignal();
-    QTimer::singleShot(kChainDelayMs, this, &MainWindow::initAfterUI);
 }
 
 MainWindow::~MainWindow()
@@ -298,9 +296,10 @@ void MainWindow::initSignal()
 void MainWindow::initAfterUI()
 {
     SPDLOG_DEBUG("initAfterUI");
-    tray();
     featuredPage()->initQr();
     loadingWidget->showLoading(startupChain());
+    // Docking the tray icon waits for the desktop; the chain's requests run meanwhile.
+    QTimer::singleShot(0, this, [this] { tray(); });
 }
 
 CbTask MainWindow::startupChain()
@@ -483,6 +482,16 @@ void MainWindow::on_tbSearch_clicked()
 {
     ui->wigLeftNav->setCurrentIndex(kClassifyIndex);
     classifyPage()->focusKeyword();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!firstFramePainted) {
+        firstFramePainted = true;
+        // The next turn of the event loop, once the frame is out.
+        QTimer::singleShot(0, this, &MainWindow::initAfterUI);
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -27,7 +27,7 @@ struct GameList;
 
 // The program's one top-level window: the navigation column, a title bar of its own
 // (search, user popup, gamepad test, the window buttons) and the stack of the four
-// pages (the home page is built right after the first show, the search and
+// pages (the home page is built right after the first frame, the search and
 // my-games pages on their first visit). It makes the signal hub, checks the
 // download folder, tidies the library, continues the download task ids, runs the
 // start-up chain behind a loading placeholder (with a retry page), turns failed
@@ -62,6 +62,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The first frame starts what it does not need: initAfterUI.
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void on_tbGamepadTest_clicked();
@@ -79,8 +81,8 @@ private:
     void tidyDb();
     void initView();
     void initSignal();
-    // Right after the first show: the tray icon, the home page, then the start-up
-    // chain.
+    // Shortly after the first frame: the home page, the start-up chain, then the tray
+    // icon.
     void initAfterUI();
     // The tray icon and the user popup, made on first use.
     Systray* tray();
@@ -117,6 +119,7 @@ private:
     Systray* systray = nullptr;
     bool firstHide = true;  // the balloon tells the user where the window went, once
     bool placed = false;    // sized and placed on the screen, at the first show
+    bool firstFramePainted = false;
     LoadingWidget* loadingWidget = nullptr;
     QLocalServer* server = nullptr;
     FeaturedWidget* featured = nullptr;

@@ -3,16 +3,21 @@
 
 #include "app_fixture.h"
 
+#include "ui/featured/FeaturedWidget.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
+#include "utils/systray.h"
 
 #include <helmkit/strings.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,40 @@ TEST_F(StartupChain, FailedRegistrationShowsItsErrorAndRetryRecovers)
     ASSERT_TRUE(waitForHomePage(window)) << failureText(window).toStdString();
     EXPECT_FALSE(Config(OvUtil::configPath).Ticket.empty());
     EXPECT_EQ(logLines("gamepad watcher started"), 1);
+}
+
+// What the first frame does not need (the home page, the tray icon, the chain and
+// the gamepad watcher it starts) waits until that frame is out: the event-loop turn
+// after the first paint still finds none of it, however long the window took to
+// come on the screen after it was built.
+TEST_F(StartupChain, WaitsForTheFirstFrame)
+{
+    struct AfterFirstPaint : QObject {
+        bool seen = false;
+        bool homePageBuilt = true;
+        bool trayMade = true;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !seen) {
+                seen = true;
+                QTimer::singleShot(0, this, [this, watched] {
+                    homePageBuilt = watched->findChild<FeaturedWidget*>() != nullptr;
+                    trayMade = watched->findChild<Systray*>() != nullptr;
+                });
+            }
+            return false;
+        }
+    } afterFirstPaint;
+    MainWindow window;
+    window.installEventFilter(&afterFirstPaint);
+    // A slow start: the window is shown well after it was built.
+    QThread::msleep(50);
+    window.show();
+    ASSERT_TRUE(waitForHomePage(window)) << failureText(window).toStdString();
+    ASSERT_TRUE(afterFirstPaint.seen);
+    EXPECT_FALSE(afterFirstPaint.homePageBuilt);
+    EXPECT_FALSE(afterFirstPaint.trayMade);
+    EXPECT_NE(window.findChild<Systray*>(), nullptr);
 }
 
 // With CheckUpdate on, the update check runs 5 s after construction, unless the
