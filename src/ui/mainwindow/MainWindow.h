@@ -76,7 +76,9 @@ private:
     // The settings dialog, before the window shows, for a download folder that
     // cannot be used.
     void openSettingsBeforeStart();
-    void tidyDb();
+    // The library's clean-up (LibraryTidy) for games below romPath: its file checks
+    // on a pool thread, its changes on the GUI thread. It needs no window.
+    static void tidyDb(const std::wstring& romPath);
     void initView();
     void initSignal();
     // Right after the first show: the tray icon, the home page, then the start-up
