@@ -75,6 +75,20 @@ protected:
         ASSERT_TRUE(widget.grab().save(file));
     }
 
+    // The page filling the frame, shown and opened, its covers given time to come.
+    static MyGameWidget* openMyGames(QDialog& frame)
+    {
+        auto* page = new MyGameWidget(&frame);
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        frame.resize(1180, 760);
+        frame.show();
+        page->initIfNeed();
+        QTest::qWait(1500);
+        return page;
+    }
+
     template <class Tile>
     void waitForCover(Tile& tile)
     {
@@ -149,14 +163,7 @@ TEST_F(Screenshots, MyGames)
     storeGame(42, "My own game 2", 2, 125);
     storeGame(43, "My own game 10", 2, 125);
     QDialog frame;
-    auto* page = new MyGameWidget(&frame);
-    auto* layout = new QVBoxLayout(&frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    frame.resize(1180, 760);
-    frame.show();
-    page->initIfNeed();
-    QTest::qWait(1500);
+    openMyGames(frame);
     save(frame, "mygames");
 }
 
@@ -184,14 +191,7 @@ TEST_F(Screenshots, LargeLibrary)
         transaction.commit();
     }
     QDialog frame;
-    auto* page = new MyGameWidget(&frame);
-    auto* layout = new QVBoxLayout(&frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    frame.resize(1180, 760);
-    frame.show();
-    page->initIfNeed();
-    QTest::qWait(1500);
+    MyGameWidget* page = openMyGames(frame);
     save(frame, "mygames-large-top");
     auto* bar = page->findChild<QListWidget*>("lstMyGame")->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
