@@ -1,17 +1,33 @@
-// orvane-bench-library: the library's ROM scan next to `find` and its database
-// next to the sqlite3 shell.
+// orvane-bench-library: the library's ROM scan and its database next to the same
+// work done in-process without our layers, then the my-games page on growing
+// libraries and the classified search page. The page runs happen in fresh
+// processes of this program (--my-games N, --search).
+#include "mygames_bench.h"
 #include "scan_bench.h"
+#include "search_bench.h"
 #include "store_bench.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--my-games") == 0)
+        return runMyGamesPage(1, argv, std::atoi(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--search") == 0)
+        return runSearchPage(1, argv, DEMO_SERVICE_PATH);
+
     const double scan = runScanBenchmark();
     const double store = runStoreBenchmark();
     if (scan < 0 || store < 0)
         return 1;
     std::printf("scan ratio: %.2f\n", scan);
     std::printf("store ratio: %.2f\n", store);
+    std::fflush(stdout);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (!runMyGamesBenchmark(self) || !runSearchBenchmark(self))
+        return 1;
     return 0;
 }

@@ -4,14 +4,22 @@
 #include "utils/EmuType.h"
 #include "utils/GameUtil.h"
 
+#include <helmkit/strings.h>
+
+#include <dirent.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -72,12 +80,41 @@ double scanOurs(std::vector<db::Game> games, size_t& romCount)
     return seconds(Clock::now() - start);
 }
 
-// Time of one run of `find <root> -type f` with its output discarded.
-double scanReference(const fs::path& romPath)
+// The upper-case extension of a file name, without its dot; empty without one.
+std::string upperExtension(const char* name)
 {
+    const char* dot = std::strrchr(name, '.');
+    std::string extension = dot ? dot + 1 : "";
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// The same work without our layers: each game folder listed with readdir, its
+// regular files kept when their extension is one of the platform's ROM extensions
+// (looked up beforehand, as a plain program would have them).
+double scanReference(const std::vector<db::Game>& games, size_t& romCount)
+{
+    std::map<int, std::set<std::string>> extensions;
+    for (const auto& platform : platforms) {
+        for (const std::wstring& extension : GameUtil::getRomExtensions(platform.type))
+            extensions[platform.type].insert(helmkit::wideToUtf8(extension));
+    }
     const auto start = Clock::now();
-    if (!benchsupport::runQuietly({"find", romPath.string(), "-type", "f"}))
-        return -1;
+    romCount = 0;
+    for (const auto& game : games) {
+        const std::set<std::string>& wanted = extensions[game.emu_type];
+        DIR* dir = opendir(game.save_menu.c_str());
+        if (!dir)
+            continue;
+        std::vector<std::string> roms;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_type == DT_REG && wanted.count(upperExtension(entry->d_name)))
+                roms.emplace_back(entry->d_name);
+        }
+        closedir(dir);
+        romCount += roms.size();
+    }
     return seconds(Clock::now() - start);
 }
 
@@ -95,18 +132,17 @@ double runScanBenchmark()
     double ours = std::numeric_limits<double>::max();
     double reference = std::numeric_limits<double>::max();
     size_t romCount = 0;
+    size_t referenceCount = 0;
     for (int i = 0; i < repetitions; ++i) {
         ours = std::min(ours, scanOurs(games, romCount));
-        const double find = scanReference(dir / "Games");
-        if (find < 0) {
-            std::fprintf(stderr, "scan: find did not run\n");
-            fs::remove_all(dir);
-            return -1;
-        }
-        reference = std::min(reference, find);
+        reference = std::min(reference, scanReference(games, referenceCount));
     }
     fs::remove_all(dir);
-    std::printf("scan %d files in %zu game folders (%zu ROM files): ours %.1f ms, find %.1f ms\n", fileCount,
+    if (referenceCount != romCount) {
+        std::fprintf(stderr, "scan: ours found %zu ROM files, the reference %zu\n", romCount, referenceCount);
+        return -1;
+    }
+    std::printf("scan %d files in %zu game folders (%zu ROM files): ours %.1f ms, readdir %.1f ms\n", fileCount,
                 games.size(), romCount, ours * 1000, reference * 1000);
     return reference / ours;
 }

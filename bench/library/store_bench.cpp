@@ -4,14 +4,14 @@
 #include "db/DbUtil.h"
 
 #include <helmkit/strings.h>
-
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -47,36 +47,6 @@ std::vector<db::Game> makeGames()
     return games;
 }
 
-std::string csvField(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// The rows as the CSV file the shell imports, in table column order.
-void writeCsv(const fs::path& path, const std::vector<db::Game>& games)
-{
-    std::ofstream out(path, std::ios::binary);
-    for (const auto& g : games) {
-        const std::string files = std::get<std::string>(
-            db::storage::ValueTraits<std::vector<std::string>>::toSql(g.filenames));
-        out << g.id << ',' << csvField(g.name) << ',' << csvField(g.size) << ',' << csvField(g.icon) << ','
-            << csvField(g.save_menu) << ',' << csvField(files) << ',' << g.emu_type << ',' << g.type << ','
-            << g.update_time << ',' << (g.installed ? 1 : 0) << ',' << g.lang << '\n';
-    }
-}
-
-bool runSqliteShell(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "sqlite3");
-    return benchsupport::runQuietly(args);
-}
-
 // Time of one run of ours: the rows into a freshly synchronised database.
 double storeOurs(const fs::path& dbFile, const std::vector<db::Game>& games)
 {
@@ -93,19 +63,50 @@ double storeOurs(const fs::path& dbFile, const std::vector<db::Game>& games)
     return seconds(Clock::now() - start);
 }
 
-// Time of one run of the shell importing the CSV into a table of the same layout.
-double storeReference(const fs::path& dbFile, const fs::path& csv, const std::string& schema)
+// The same work without our layers: the rows into a fresh file holding the same
+// table, through SQLite's own interface, with one prepared statement in one
+// transaction; the list column becomes JSON text as ours does.
+double storeReference(const fs::path& dbFile, const std::vector<db::Game>& games, const std::string& schema)
 {
     fs::remove(dbFile);
-    if (!runSqliteShell({dbFile.string(), schema}))
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbFile.c_str(), &db) != SQLITE_OK || sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr)) {
+        sqlite3_close(db);
         return -1;
+    }
     const auto start = Clock::now();
-    if (!runSqliteShell({dbFile.string(), ".import --csv " + csv.string() + " Game"}))
-        return -1;
-    return seconds(Clock::now() - start);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db,
+                       "REPLACE INTO Game (id, name, size, icon, save_menu, filenames, emu_type, type, update_time, "
+                       "installed, lang) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    bool ok = insert != nullptr;
+    for (const auto& g : games) {
+        if (!ok)
+            break;
+        const std::string files = nlohmann::json(g.filenames).dump();
+        sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(g.id));
+        sqlite3_bind_text(insert, 2, g.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, g.size.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, g.icon.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 5, g.save_menu.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 6, files.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 7, g.emu_type);
+        sqlite3_bind_int(insert, 8, g.type);
+        sqlite3_bind_int64(insert, 9, g.update_time);
+        sqlite3_bind_int(insert, 10, g.installed ? 1 : 0);
+        sqlite3_bind_int(insert, 11, g.lang);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    const double elapsed = seconds(Clock::now() - start);
+    sqlite3_close(db);
+    return ok ? elapsed : -1;
 }
 
-// The CREATE TABLE text of our own "Game" table, so that the shell fills the same layout.
+// The CREATE TABLE text of our own "Game" table, so that the reference fills the same layout.
 std::string gameTableSchema()
 {
     auto stmt = DbUtil::storage()->connection().prepare(
@@ -123,7 +124,6 @@ double runStoreBenchmark()
         return -1;
     }
     const auto games = makeGames();
-    writeCsv(dir / "games.csv", games);
 
     double ours = std::numeric_limits<double>::max();
     double reference = std::numeric_limits<double>::max();
@@ -132,16 +132,16 @@ double runStoreBenchmark()
         ours = std::min(ours, storeOurs(dir / "ours.db", games));
         if (schema.empty())
             schema = gameTableSchema();
-        const double shell = storeReference(dir / "reference.db", dir / "games.csv", schema);
-        if (shell < 0) {
-            std::fprintf(stderr, "store: the sqlite3 shell did not run\n");
+        const double plain = storeReference(dir / "reference.db", games, schema);
+        if (plain < 0) {
+            std::fprintf(stderr, "store: the reference could not write its rows\n");
             fs::remove_all(dir);
             return -1;
         }
-        reference = std::min(reference, shell);
+        reference = std::min(reference, plain);
     }
     fs::remove_all(dir);
-    std::printf("store %d games: ours %.1f ms, sqlite3 shell %.1f ms\n", gameCount, ours * 1000,
+    std::printf("store %d games: ours %.1f ms, plain SQLite %.1f ms\n", gameCount, ours * 1000,
                 reference * 1000);
     return reference / ours;
 }

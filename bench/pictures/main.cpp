@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        BenchDemoService service(scratch / "demo");
+        BenchDemoService service(DEMO_SERVICE_PATH, scratch / "demo");
         if (service.base().empty()) {
             std::fprintf(stderr, "the demo service did not start\n");
             return 1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 // What the benchmark programs share: timing, running the reference tool they are
-// measured against, and a scratch folder.
+// measured against, resident memory and a scratch folder.
 namespace benchsupport {
 
 using Clock = std::chrono::steady_clock;
@@ -16,6 +16,13 @@ double seconds(Clock::duration d);
 // Runs the program (looked up on the PATH; args[0] is its name) with its standard
 // output discarded and waits for it. True when it ran and exited with 0.
 bool runQuietly(const std::vector<std::string>& args);
+
+// Runs the program (args[0] is its path) and waits for it; true when it exited with
+// 0. Its standard output lands in `out`.
+bool runAndRead(const std::vector<std::string>& args, std::string& out);
+
+// Resident memory of this process, in MiB; 0 when it cannot be read.
+double residentMiB();
 
 // A new empty folder under the system temporary folder; empty when none could be made.
 std::filesystem::path makeScratchDir();

@@ -2,6 +2,8 @@
 
 #include "ui/gameitem/DecimalText.h"
 #include "ui/gameitem/GameItem.h"
+#include "ui/gameitem/GameListItem.h"
+#include "ui/gameitem/VisibleTiles.h"
 #include "ui/loading/LoadingWidget2.h"
 
 #include "emulator/CatalogueRows.h"
@@ -93,6 +95,9 @@ void ClassifyWidget::initView()
         box->setMaximumWidth(kServiceBoxWidth);
     ui->lstClassfy->setContentsMargins(23, 0, 23, 0);
     ui->frmClassify->setContentsMargins(23, 0, 23, 0);
+    tiles = new VisibleTiles(ui->lstClassfy, [this](QListWidgetItem* item) {
+        return buildTile(*static_cast<GameListItem*>(item));
+    });
 }
 
 void ClassifyWidget::initConnect()
@@ -250,6 +255,8 @@ void ClassifyWidget::search(int page)
 void ClassifyWidget::showGames(const apifox::GameList& answer)
 {
     ui->lstClassfy->clear();
+    if (!tileSize.isValid())
+        tileSize = GameItem().size();
     for (const apifox::Game& game : answer.gamelist) {
         db::Game row;
         if (!toDbGame(game, row)) {
@@ -257,16 +264,22 @@ void ClassifyWidget::showGames(const apifox::GameList& answer)
                         game.emulatorid);
             continue;
         }
-        auto* tile = new GameItem;
-        tile->setIconBackground(QColor("#2f2f44"));
-        tile->setIconSize(QSize(70, 70));
-        tile->setTags({QString::fromStdString(game.emulatorshortname), QString::fromStdString(game.size) + "M"});
-        tile->setDbGame(row);
-        auto* item = new QListWidgetItem;
-        item->setSizeHint(tile->size());
+        auto* item = new GameListItem(
+            std::move(row), {QString::fromStdString(game.emulatorshortname), QString::fromStdString(game.size) + "M"});
+        item->setSizeHint(tileSize);
         ui->lstClassfy->addItem(item);
-        ui->lstClassfy->setItemWidget(item, tile);
     }
+    tiles->update();
+}
+
+AbstractItem* ClassifyWidget::buildTile(const GameListItem& item)
+{
+    auto* tile = new GameItem;
+    tile->setIconBackground(QColor("#2f2f44"));
+    tile->setIconSize(QSize(70, 70));
+    tile->setTags(item.tags);
+    tile->setDbGame(item.game);
+    return tile;
 }
 
 void ClassifyWidget::on_edtKeyword_textChanged(const QString& text)

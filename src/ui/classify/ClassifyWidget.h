@@ -2,14 +2,18 @@
 
 #include "utils/web/apifox/Game.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
 #include <mutex>
 #include <string>
 
+class AbstractItem;
+class GameListItem;
 class QStringListModel;
 class QTimer;
+class VisibleTiles;
 
 namespace Ui {
 class ClassifyWidget;
@@ -22,7 +26,8 @@ class ClassifyWidget;
 // activation (initIfNeed). The keyword field suggests game names 400 ms after the
 // last edit and offers the last five keywords on Backspace in an empty field.
 // Searches run behind the busy overlay while the request waits in a local event
-// loop on the GUI thread.
+// loop on the GUI thread. The results' tiles are built for the rows in view and
+// near it (VisibleTiles), so a search shows its first tiles without building all 40.
 class ClassifyWidget : public QWidget {
     Q_OBJECT
 
@@ -64,6 +69,7 @@ private:
     void initView();
     void initConnect();
     void showGames(const apifox::GameList& answer);
+    AbstractItem* buildTile(const GameListItem& item);
     // A new query (Search, a filter change, a chosen suggestion) starts on page 1.
     void searchFromFirstPage();
 
@@ -76,4 +82,6 @@ private:
     QStringListModel* completerModel = nullptr;
     bool firstShow = true;
     QTimer* completionTimer = nullptr;
+    VisibleTiles* tiles = nullptr;
+    QSize tileSize;
 };

@@ -17,12 +17,35 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
+
+// The tiles' small icons, parsed once and shared by every tile: a library shows
+// thousands of tiles. The theme that supplies them does not change while the
+// program runs (a theme change restarts it).
+class IconCache : public QObject {
+public:
+    using QObject::QObject;
+    QHash<QString, QIcon> icons;
+};
+
+QIcon sharedIcon(const QString& path)
+{
+    static QPointer<IconCache> cache;
+    if (!cache)
+        cache = new IconCache(QCoreApplication::instance());
+    auto found = cache->icons.constFind(path);
+    if (found == cache->icons.constEnd())
+        found = cache->icons.insert(path, QIcon(path));
+    return *found;
+}
 
 // After the current event, so that the warning shows over the page's toast that
 // announces the removal.
@@ -39,9 +62,9 @@ MyGameItem::MyGameItem(QWidget* parent) : AbstractItem(parent), ui(new Ui::MyGam
     setProgressButton(ui->btnDownload);
     ui->lbl->layout()->setAlignment(Qt::AlignBottom | Qt::AlignRight);
     ui->lbl->setPixmapSize(QSize(70, 70));
-    ui->btnRemove->setIcon(QIcon(QStringLiteral(":/icon/ic_remove_white.svg")));
-    ui->btnOpen->setIcon(QIcon(QStringLiteral(":/icon/ic_open_white.svg")));
-    ui->btnRename->setIcon(QIcon(QStringLiteral(":/icon/ic_rename.svg")));
+    ui->btnRemove->setIcon(sharedIcon(QStringLiteral(":/icon/ic_remove_white.svg")));
+    ui->btnOpen->setIcon(sharedIcon(QStringLiteral(":/icon/ic_open_white.svg")));
+    ui->btnRename->setIcon(sharedIcon(QStringLiteral(":/icon/ic_rename.svg")));
 }
 
 MyGameItem::~MyGameItem()
@@ -179,5 +202,6 @@ void MyGameItem::on_btnRename_clicked()
         return;
     }
     showName(name);
+    emit renamed(*dbGame());
     AppUtil2::success(tr("修改成功"), nullptr);
 }

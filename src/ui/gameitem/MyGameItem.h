@@ -11,6 +11,7 @@ class MyGameItem;
 // the game's library row and announces it through SignalMgr::gameRemoved; it
 // deletes the game's folder too when that is the game's own folder below RomPath
 // (GameUtil::folderRemoval), and otherwise keeps the files with a warning toast.
+// A rename stores the new name and announces the renamed row through renamed().
 class MyGameItem : public AbstractItem {
     Q_OBJECT
 
@@ -22,6 +23,10 @@ public:
 
     QLabel* nameLabel() const override;
     QtFcLabel* iconLabel() const override;
+
+signals:
+    // The game's row after a rename was stored.
+    void renamed(const db::Game& game);
 
 private slots:
     void on_btnRemove_clicked();

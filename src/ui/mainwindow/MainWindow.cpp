@@ -12,6 +12,7 @@
 #include "ui/gamepadtest/GamepadTestDialog.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/EarlyDialog.h"
+#include "ui/mainwindow/LibraryTidy.h"
 #include "ui/mainwindow/UserInfoWidget.h"
 #include "ui/mygame/MyGameWidget.h"
 #include "ui/setting/SettingDialog.h"
@@ -19,7 +20,7 @@
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmulatorUtil.h"
-#include "utils/GameUtil.h"
+#include "utils/Handler.h"
 #include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
@@ -40,10 +41,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -79,21 +83,6 @@ int64_t largestStoredTaskId()
     } catch (const std::exception& e) {
         tellLibraryFailure(e, "reading the download list");
         return 0;
-    }
-}
-
-// Earlier versions stored a got game as installed before its download began: a
-// row that names no ROM file is no playable game, whatever its folder holds.
-void unmarkGamesWithoutRoms()
-{
-    std::vector<db::Game> games;
-    DbUtil::getAll(games);
-    for (db::Game& game : games) {
-        if (!game.installed || !game.filenames.empty())
-            continue;
-        SPDLOG_INFO("game {} names no rom file, not installed", game.id);
-        game.installed = false;
-        DbUtil::storage()->replace(game);
     }
 }
 
@@ -148,7 +137,13 @@ MainWindow::MainWindow(QWidget* parent)
     // open brings that dialog forward.
     listenForOtherCopies();
     checkRomPath();
-    tidyDb();
+    // The download folder as the check left it; the clean-up waits for the event loop.
+    std::wstring romPath;
+    {
+        std::lock_guard lock(OvUtil::config->mutex);
+        romPath = OvUtil::config->RomPath;
+    }
+    QTimer::singleShot(0, this, [romPath] { tidyDb(romPath); });
     initView();
     initSignal();
 }
@@ -212,54 +207,30 @@ void MainWindow::openSettingsBeforeStart()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(OvUtil::kRestartCode); });
 }
 
-// The whole tidy-up is one try block: a library that cannot be read or written now
+// The clean-up looks at every game's files: with a large library that takes a
+// while, so it starts once the window is up, looks on a pool thread and makes its
+// changes back on the GUI thread. A library that cannot be read or written now
 // leaves it undone, never the start.
-void MainWindow::tidyDb()
-try {
-    std::vector<db::Emulator> emulators;
-    DbUtil::getAll(emulators);
-    for (db::Emulator& emulator : emulators) {
-        if (!emulator.installed || emulator.executes.empty())
-            continue;
-        const std::wstring exe = helmkit::joinPath(EmulatorUtil::getEmuDir(static_cast<int>(emulator.emu_type), emulator.name),
-                                                   helmkit::utf8ToWide(emulator.executes.front()));
-        if (helmkit::exists(exe))
-            continue;
-        emulator.installed = false;
-        DbUtil::storage()->replace(emulator);
-    }
-
-    unmarkGamesWithoutRoms();
-
-    // Missing files say something about a game only when the download folder that
-    // holds it is there: a folder on an unmounted disk, or one the settings moved
-    // away from, must not empty the library.
-    std::wstring romPath;
-    {
-        std::lock_guard lock(OvUtil::config->mutex);
-        romPath = OvUtil::config->RomPath;
-    }
-    if (!helmkit::exists(romPath)) {
-        SPDLOG_WARN("game folder not reachable, library not tidied. {}", romPath);
-        return;
-    }
-    std::string folderPrefix = helmkit::wideToUtf8(romPath);
-    if (folderPrefix.empty() || folderPrefix.back() != '/')
-        folderPrefix += '/';
-    std::vector<db::Game> games;
-    DbUtil::getAll(games);
-    for (const db::Game& game : games) {
-        if (!game.installed || game.save_menu.rfind(folderPrefix, 0) != 0)
-            continue;
-        for (const std::wstring& path : GameUtil::getRomPaths(game)) {
-            if (helmkit::exists(path))
-                continue;
-            SPDLOG_INFO("removed. because not exist game. {}", path);
-            DbUtil::remove<db::Game>(game.id);
+void MainWindow::tidyDb(const std::wstring& romPath)
+{
+    QThreadPool::globalInstance()->start([romPath] {
+        auto plan = std::make_shared<LibraryTidy::Plan>();
+        std::exception_ptr failure;
+        try {
+            *plan = LibraryTidy::find(romPath);
+        } catch (...) {
+            failure = std::current_exception();
         }
-    }
-} catch (const std::exception& e) {
-    tellLibraryFailure(e, "tidying the library");
+        Handler::runInMain([plan, failure] {
+            try {
+                if (failure)
+                    std::rethrow_exception(failure);
+                LibraryTidy::apply(*plan);
+            } catch (const std::exception& e) {
+                tellLibraryFailure(e, "tidying the library");
+            }
+        });
+    });
 }
 
 void MainWindow::initView()

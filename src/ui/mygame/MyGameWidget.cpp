@@ -4,7 +4,9 @@
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/InputDialog.h"
+#include "ui/gameitem/GameListItem.h"
 #include "ui/gameitem/MyGameItem.h"
+#include "ui/gameitem/VisibleTiles.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "ui/mygame/LibraryScan.h"
 #include "utils/AppUtil2.h"
@@ -21,16 +23,18 @@
 
 #include <QAction>
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QListWidgetItem>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-MyGameItem* tileOf(QListWidget* list, QListWidgetItem* item)
+GameListItem* gameItem(QListWidget* list, int row)
 {
-    return qobject_cast<MyGameItem*>(list->itemWidget(item));
+    return static_cast<GameListItem*>(list->item(row));
 }
 
 void processEventsOnce()
@@ -38,11 +42,30 @@ void processEventsOnce()
     QCoreApplication::processEvents();
 }
 
+constexpr int kProgressPaintMs = 15;
+
+// The overlay's progress text for every game, and the events it needs to paint at
+// most every kProgressPaintMs: a library of thousands of games passes most of them
+// without a request, and painting each number would take longer than the work.
+LibraryScan::Progress overlayProgress(LoadingWidget2& overlay)
+{
+    auto sincePaint = std::make_shared<QElapsedTimer>();
+    return [&overlay, sincePaint](int done, int total) {
+        overlay.setText(MyGameWidget::tr("处理中 (%1/%2)").arg(done).arg(total));
+        if (sincePaint->isValid() && sincePaint->elapsed() < kProgressPaintMs && done < total)
+            return;
+        processEventsOnce();
+        sincePaint->start();
+    };
+}
+
 } // namespace
 
 MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGameWidget)
 {
     ui->setupUi(this);
+    tiles = new VisibleTiles(ui->lstMyGame,
+                             [this](QListWidgetItem* item) { return buildTile(static_cast<GameListItem*>(item)); });
     orderDescending[ui->btnOrderByTime] = true;
     orderDescending[ui->btnOrderByName] = true;
     init();
@@ -160,18 +183,35 @@ void MyGameWidget::reloadList()
     QAbstractButton* order = ui->bgOrder->checkedButton();
     sortGames(games, order == ui->btnOrderByName, orderDescending.value(order, true),
               OvUtil::config ? OvUtil::config->Lang : 0);
-    for (const db::Game& game : games) {
-        auto* item = new QListWidgetItem;
-        auto* tile = new MyGameItem(this);
+    if (!tileSize.isValid())
+        tileSize = MyGameItem().size();
+    for (db::Game& game : games) {
         const auto platform = emuTypeName(game.emu_type);
-        tile->setTags({QString::fromLatin1(platform.data(), platform.size()),
-                       game.type == 1 ? tr("网络") : tr("本地")});
-        item->setSizeHint(tile->size());
-        tile->setDbGame(game);
+        const QStringList tags{QString::fromLatin1(platform.data(), platform.size()),
+                               game.type == 1 ? tr("网络") : tr("本地")};
+        auto* item = new GameListItem(std::move(game), tags);
+        item->setSizeHint(tileSize);
         ui->lstMyGame->addItem(item);
-        ui->lstMyGame->setItemWidget(item, tile);
     }
     filter();
+}
+
+AbstractItem* MyGameWidget::buildTile(GameListItem* item)
+{
+    auto* tile = new MyGameItem;
+    tile->setTags(item->tags);
+    tile->setDbGame(item->game);
+    connect(tile, &MyGameItem::renamed, this, &MyGameWidget::onGameRenamed);
+    return tile;
+}
+
+void MyGameWidget::onGameRenamed(const db::Game& game)
+{
+    for (int row = 0; row < ui->lstMyGame->count(); ++row) {
+        GameListItem* item = gameItem(ui->lstMyGame, row);
+        if (item->game.id == game.id)
+            item->game = game;
+    }
 }
 
 void MyGameWidget::filter()
@@ -181,26 +221,25 @@ void MyGameWidget::filter()
     const int platform = ui->cbEmulator->currentData().toInt();
     const int kind = ui->btnInet->isChecked() ? 1 : ui->btnLocal->isChecked() ? 2 : 0;
     for (int row = 0; row < ui->lstMyGame->count(); ++row) {
-        QListWidgetItem* item = ui->lstMyGame->item(row);
-        const MyGameItem* tile = tileOf(ui->lstMyGame, item);
-        const db::Game* game = tile ? tile->dbGame() : nullptr;
-        if (!game)
-            continue;
-        const bool hidden = (!keyword.isEmpty() && QString::fromStdString(game->name).indexOf(keyword) < 0)
-            || (platform != 0 && platform != game->emu_type) || (kind != 0 && kind != game->type);
-        item->setHidden(hidden);
+        GameListItem* item = gameItem(ui->lstMyGame, row);
+        const db::Game& game = item->game;
+        const bool hidden = (!keyword.isEmpty() && QString::fromStdString(game.name).indexOf(keyword) < 0)
+            || (platform != 0 && platform != game.emu_type) || (kind != 0 && kind != game.type);
+        if (item->isHidden() != hidden)
+            item->setHidden(hidden);
     }
+    tiles->update();
 }
 
 void MyGameWidget::onGameRemoved(uint64_t gameId)
 {
     for (int row = ui->lstMyGame->count() - 1; row >= 0; --row) {
-        const MyGameItem* tile = tileOf(ui->lstMyGame, ui->lstMyGame->item(row));
-        if (tile && tile->dbGame() && tile->dbGame()->id == gameId) {
+        if (gameItem(ui->lstMyGame, row)->game.id == gameId) {
             delete ui->lstMyGame->takeItem(row);
             AppUtil2::success(tr("删除成功"), nullptr);
         }
     }
+    tiles->update();
 }
 
 void MyGameWidget::initIfNeed()
@@ -211,10 +250,7 @@ void MyGameWidget::initIfNeed()
     const auto overlay = LoadingWidget2::show(overlayParent());
     processEventsOnce();
     ui->btnScan->setEnabled(false);
-    LibraryScan::refreshNames([&overlay](int done, int total) {
-        overlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));
-        processEventsOnce();
-    });
+    LibraryScan::refreshNames(overlayProgress(*overlay));
     reloadList();
     ui->btnScan->setEnabled(true);
 }
@@ -256,9 +292,6 @@ void MyGameWidget::onBtnImportClicked()
 void MyGameWidget::on_btnScan_clicked()
 {
     const auto overlay = LoadingWidget2::show(overlayParent(), tr("扫描中..."));
-    LibraryScan::rescan([&overlay](int done, int total) {
-        overlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));
-        processEventsOnce();
-    });
+    LibraryScan::rescan(overlayProgress(*overlay));
     reloadList();
 }

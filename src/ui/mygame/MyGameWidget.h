@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QMap>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
 #include <vector>
 
+class AbstractItem;
+class GameListItem;
 class QAbstractButton;
 class QPushButton;
+class VisibleTiles;
 
 namespace db {
 struct Game;
@@ -22,6 +26,9 @@ class MyGameWidget;
 // inside names compare by value), each order in a direction the user toggles. It
 // also imports local games, rebuilds the library from the game folders, and on its
 // first showing renames catalogue games into the interface language.
+//
+// The grid's items hold the games; tiles are built only for the rows in view or
+// near it (VisibleTiles), so a library of thousands of games opens at once.
 //
 // GUI thread only. The long steps run behind the busy overlay.
 class MyGameWidget : public QWidget {
@@ -50,6 +57,8 @@ public slots:
 private:
     void init();
     void reloadList();
+    AbstractItem* buildTile(GameListItem* item);
+    void onGameRenamed(const db::Game& game);
     void updateOrderIcons(QAbstractButton* btn);
     QWidget* overlayParent();
 
@@ -59,4 +68,6 @@ private:
     QAbstractButton* lastOrderButton = nullptr;
     QAbstractButton* lastTypeButton = nullptr;
     bool firstShow = true;
+    VisibleTiles* tiles = nullptr;
+    QSize tileSize;
 };

@@ -1,9 +1,11 @@
 // The library clean-up at start: emulators whose program is gone and games whose
-// files are gone, the latter only while the download folder itself is there.
+// files are gone, the latter only while the download folder itself is there. It
+// runs once the window's event loop runs, its file checks off the GUI thread.
 
 #include "app_fixture.h"
 
 #include "db/DbUtil.h"
+#include "ui/mainwindow/LibraryTidy.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/Config.h"
 #include "utils/EmuType.h"
@@ -23,6 +25,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using mainwindowtest::waitFor;
 
 class TidyLibrary : public mainwindowtest::AppTest {
 protected:
@@ -50,6 +54,23 @@ protected:
         db::Game row;
         return DbUtil::getById<db::Game>(id, row);
     }
+    static size_t installedCount()
+    {
+        std::vector<db::Game> installed;
+        DbUtil::getInstalledGames(installed);
+        return installed.size();
+    }
+    static db::Emulator installedEmulator()
+    {
+        db::Emulator emulator;
+        emulator.id = 1200001;
+        emulator.emu_type = GBA;
+        emulator.name = "StandinGBA";
+        emulator.installed = true;
+        emulator.executes = {"standin-emulator"};
+        DbUtil::storage()->replace(emulator);
+        return emulator;
+    }
     // Closes the settings dialog that an unusable download folder opens.
     static void closeSettingsWhenAsked()
     {
@@ -70,15 +91,10 @@ TEST_F(TidyLibrary, GamesWithoutFilesGoAndEmulatorsWithoutProgramAreNotInstalled
     const db::Game kept = installedGame(1000001, "kept.gba");
     createRom(kept);
     installedGame(1000002, "gone.gba");
-    db::Emulator emulator;
-    emulator.id = 1200001;
-    emulator.emu_type = GBA;
-    emulator.name = "StandinGBA";
-    emulator.installed = true;
-    emulator.executes = {"standin-emulator"};
-    DbUtil::storage()->replace(emulator);
+    installedEmulator();
 
     MainWindow window;
+    ASSERT_TRUE(waitFor([] { return !stored(1000002); }));
     EXPECT_TRUE(stored(1000001));
     EXPECT_FALSE(stored(1000002));
     EXPECT_FALSE(EmulatorUtil::isEmuInstalled(GBA));
@@ -96,9 +112,9 @@ TEST_F(TidyLibrary, GamesThatNameNoRomFileAreNotInstalled)
     DbUtil::storage()->replace(got);
 
     MainWindow window;
+    ASSERT_TRUE(waitFor([] { return installedCount() == 1; }));
     std::vector<db::Game> installed;
     DbUtil::getInstalledGames(installed);
-    ASSERT_EQ(installed.size(), 1u);
     EXPECT_EQ(installed.front().id, 1000001u);
     EXPECT_TRUE(stored(1000002));
 }
@@ -111,7 +127,51 @@ TEST_F(TidyLibrary, UnreachableDownloadFolderKeepsEveryGame)
 
     closeSettingsWhenAsked();
     MainWindow window;
+    // A game gone from the folder in use after the settings: once the clean-up ran,
+    // it has gone, or the clean-up said that folder is unreachable too.
+    installedGame(1000003, "gone.gba");
+    ASSERT_TRUE(waitFor([this] {
+        return !stored(1000003) || logLines("game folder not reachable, library not tidied.") == 1;
+    }));
     EXPECT_TRUE(stored(1000002));
+}
+
+// The window comes up first: the clean-up waits for the event loop, so a large
+// library does not hold back the first window.
+TEST_F(TidyLibrary, RunsOnceTheWindowIsUp)
+{
+    installedGame(1000002, "gone.gba");
+    MainWindow window;
+    EXPECT_TRUE(stored(1000002)) << "tidied before the window could show";
+    EXPECT_TRUE(waitFor([] { return !stored(1000002); }));
+}
+
+// Between the look at the files and the change a row may change on the GUI thread
+// (a download finished, an emulator was installed again): such rows stay as they are.
+TEST_F(TidyLibrary, RowsChangedSinceTheLookStay)
+{
+    db::Game redownloaded = installedGame(1000002, "gone.gba");
+    db::Game withoutRoms = installedGame(1000003, "unused.gba");
+    withoutRoms.filenames.clear();
+    DbUtil::storage()->replace(withoutRoms);
+    db::Emulator emulator = installedEmulator();
+    const LibraryTidy::Plan plan = LibraryTidy::find(OvUtil::config->RomPath);
+    ASSERT_EQ(plan.gamesGone.size(), 1u);
+    ASSERT_EQ(plan.gamesWithoutRoms.size(), 1u);
+    ASSERT_EQ(plan.emulatorsGone.size(), 1u);
+
+    redownloaded.filenames = {"fresh.gba"};
+    createRom(redownloaded);
+    DbUtil::storage()->replace(redownloaded);
+    withoutRoms.filenames = {"now.gba"};
+    DbUtil::storage()->replace(withoutRoms);
+    emulator.version = "2";
+    DbUtil::storage()->replace(emulator);
+    LibraryTidy::apply(plan);
+
+    EXPECT_TRUE(stored(1000002));
+    EXPECT_EQ(installedCount(), 2u);
+    EXPECT_TRUE(EmulatorUtil::isEmuInstalled(GBA));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The my-games page: order, filters, removal, import, the first-show rename and the
-// rebuild of the library from the game folders (against the demo service).
+// The my-games page: order, filters, removal, import, the first-show rename, the
+// rebuild of the library from the game folders (against the demo service), and the
+// tiles of a large library, built only for the rows near the view.
 
 #include "game_page_fixture.h"
 
@@ -7,8 +8,10 @@
 
 #include "db/DbUtil.h"
 #include "ui/common/SignalMgr.h"
+#include "ui/gameitem/GameListItem.h"
 #include "ui/gameitem/MyGameItem.h"
 #include "ui/gameitem/QtFcLabel.h"
+#include "ui/common/ProgressButton.h"
 #include "ui/mygame/MyGameWidget.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmuType.h"
@@ -23,7 +26,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -85,6 +90,9 @@ protected:
     {
         GamePageTest::SetUp();
         page = std::make_unique<MyGameWidget>(window.get());
+        page->resize(window->size());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override
     {
@@ -94,18 +102,24 @@ protected:
 
     QListWidget* list() const { return page->findChild<QListWidget*>("lstMyGame"); }
 
-    // The ids of the tiles shown, in grid order.
+    // The ids of the games shown, in grid order (their tiles may not be built yet).
     std::vector<uint64_t> shown() const
     {
         std::vector<uint64_t> ids;
         for (int row = 0; row < list()->count(); ++row) {
-            auto* item = list()->item(row);
-            auto* tile = qobject_cast<MyGameItem*>(list()->itemWidget(item));
-            if (!item->isHidden() && tile && tile->dbGame())
-                ids.push_back(tile->dbGame()->id);
+            auto* item = static_cast<GameListItem*>(list()->item(row));
+            if (!item->isHidden())
+                ids.push_back(item->game.id);
         }
         return ids;
     }
+
+    // The tile of a row; null while it is not built.
+    MyGameItem* tileAt(int row) const
+    {
+        return qobject_cast<MyGameItem*>(list()->itemWidget(list()->item(row)));
+    }
+    uint64_t gameAt(int row) const { return static_cast<GameListItem*>(list()->item(row))->game.id; }
 
     template <class T>
     T* child(const char* name) const
@@ -380,6 +394,168 @@ TEST_F(MyGamesOnline, RescanRebuildsFromTheFoldersWithoutLosingRows)
     ASSERT_NE(local, rows.end());
     EXPECT_EQ(local->filenames, std::vector<std::string>{"mine.nes"});
     EXPECT_EQ(rows.size(), 5u);
+}
+
+// ---- a large library ------------------------------------------------------------
+
+class LargeLibrary : public MyGames {
+protected:
+    static constexpr int kGames = 120;
+
+    void SetUp() override
+    {
+        MyGames::SetUp();
+        // Imported games, newest first: row r shows the game with id kGames - r.
+        for (int i = 1; i <= kGames; ++i)
+            writeRom(storeGame(static_cast<uint64_t>(i), "Game " + std::to_string(i), 2, FC, i));
+        page->initIfNeed();
+    }
+
+    void scrollTo(int value)
+    {
+        list()->verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    void scrollToEnd() { scrollTo(list()->verticalScrollBar()->maximum()); }
+
+    // The rows that have a tile; each tile must show the game of its own row, where
+    // that row is drawn.
+    std::vector<int> builtRows() const
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < list()->count(); ++row) {
+            MyGameItem* tile = tileAt(row);
+            if (!tile)
+                continue;
+            EXPECT_EQ(tile->dbGame()->id, gameAt(row)) << "row " << row;
+            EXPECT_EQ(tile->geometry(), list()->visualItemRect(list()->item(row))) << "row " << row;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // The first row that has a tile and lies wholly in view.
+    int firstRowInView() const
+    {
+        const QRect view = list()->viewport()->rect();
+        for (int row : builtRows()) {
+            if (view.contains(list()->visualItemRect(list()->item(row))))
+                return row;
+        }
+        return -1;
+    }
+};
+
+TEST_F(LargeLibrary, OnlyRowsNearTheViewHaveTiles)
+{
+    const std::vector<int> atTop = builtRows();
+    ASSERT_FALSE(atTop.empty());
+    EXPECT_EQ(atTop.front(), 0);
+    EXPECT_LT(atTop.size(), static_cast<size_t>(kGames) / 2);
+
+    scrollToEnd();
+    const std::vector<int> atEnd = builtRows();
+    ASSERT_FALSE(atEnd.empty());
+    EXPECT_EQ(atEnd.back(), kGames - 1);
+    EXPECT_LT(atEnd.size(), static_cast<size_t>(kGames) / 2);
+    EXPECT_EQ(tileAt(0), nullptr) << "the first rows are far from the view now";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list()->findChildren<MyGameItem*>().size(), atEnd.size());
+}
+
+TEST_F(LargeLibrary, TilesShareTheirIcons)
+{
+    const std::vector<int> rows = builtRows();
+    ASSERT_GE(rows.size(), 2u);
+    for (const char* button : {"btnRemove", "btnOpen", "btnRename"}) {
+        const QIcon first = tileAt(rows.front())->findChild<QToolButton*>(button)->icon();
+        const QIcon last = tileAt(rows.back())->findChild<QToolButton*>(button)->icon();
+        EXPECT_EQ(first.cacheKey(), last.cacheKey()) << button;
+    }
+}
+
+TEST_F(LargeLibrary, RemovalFromATileBuiltOnScrollingRemovesItsOwnGame)
+{
+    scrollTo(list()->verticalScrollBar()->maximum() / 2);
+    const int row = firstRowInView();
+    ASSERT_GT(row, 0);
+    const uint64_t doomed = gameAt(row);
+    onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
+    tileAt(row)->findChild<QToolButton*>("btnRemove")->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(rowExists(doomed));
+    std::vector<uint64_t> expected;
+    for (uint64_t id = kGames; id >= 1; --id) {
+        if (id != doomed)
+            expected.push_back(id);
+    }
+    EXPECT_EQ(shown(), expected);
+    builtRows();
+}
+
+TEST_F(LargeLibrary, GameWithoutATileLeavesTheGrid)
+{
+    ASSERT_EQ(tileAt(kGames - 1), nullptr);
+    emit OvUtil::signalMgr->gameRemoved(1);
+    ASSERT_EQ(shown().size(), static_cast<size_t>(kGames - 1));
+    EXPECT_EQ(shown().back(), 2u);
+}
+
+TEST_F(LargeLibrary, RenameOnATileBuiltOnScrollingKeepsTheNewName)
+{
+    scrollTo(list()->verticalScrollBar()->maximum() / 2);
+    const int row = firstRowInView();
+    ASSERT_GT(row, 0);
+    const uint64_t renamed = gameAt(row);
+    onModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>()->setText("Renamed hero");
+        modal->findChild<QPushButton*>("btnOk")->click();
+    });
+    tileAt(row)->findChild<QToolButton*>("btnRename")->click();
+    EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(renamed)->name, "Renamed hero");
+
+    // Away until the tile goes, and back: the new tile shows the new name.
+    scrollToEnd();
+    scrollTo(0);
+    scrollTo(list()->verticalScrollBar()->maximum() / 2);
+    ASSERT_NE(tileAt(row), nullptr);
+    EXPECT_EQ(tileAt(row)->dbGame()->name, "Renamed hero");
+    EXPECT_EQ(tileAt(row)->findChild<QLabel*>("lblName")->toolTip(), "Renamed hero");
+    child<QLineEdit>("edtSearch")->setText("hero");
+    EXPECT_EQ(shown(), std::vector<uint64_t>{renamed});
+    EXPECT_NE(tileAt(row), nullptr) << "the one game left is in view";
+}
+
+TEST_F(LargeLibrary, FilterReachesRowsWithoutTiles)
+{
+    // Game 39 (row 81) has no tile yet; the filter brings it to the top.
+    ASSERT_EQ(tileAt(81), nullptr);
+    child<QLineEdit>("edtSearch")->setText("Game 3");
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 3}));
+    for (int row = 0; row < list()->count(); ++row) {
+        if (list()->item(row)->isHidden()) {
+            EXPECT_EQ(tileAt(row), nullptr) << "row " << row;
+        }
+    }
+    EXPECT_NE(tileAt(81), nullptr);
+    builtRows();
+}
+
+TEST_F(LargeLibrary, TileFollowingADownloadStaysWhenScrolledAway)
+{
+    MyGameItem* busy = tileAt(0);
+    DownloadInfo info;
+    info.id = 7;
+    info.status = PAUSE;
+    info.itemType = GAME;
+    info.dbId = static_cast<int>(gameAt(0));
+    busy->progressButton()->onTaskStatusChanged(info);
+
+    scrollToEnd();
+    scrollTo(0);
+    EXPECT_EQ(tileAt(0), busy);
+    EXPECT_EQ(busy->progressButton()->text(), "恢复");
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // against the demo service and saves them as PNG files, for looking at under Xvfb:
 //   ORVANE_SHOT_DIR=/tmp/shots ORVANE_SHOT_THEME=2 QT_QPA_PLATFORM=xcb
 //     xvfb-run -a -s "-screen 0 1400x1000x24" bin/gamepage_screenshots
-// ORVANE_SHOT_THEME is 1 (light) or 2 (dark); the texts are English.
+// ORVANE_SHOT_THEME is 1 (light) or 2 (dark); the texts are English. The large
+// library (ORVANE_SHOT_GAMES games, 5000 by default) is shot at its top, middle and end.
 
 #include "game_page_fixture.h"
 
@@ -27,6 +28,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QResource>
+#include <QScrollBar>
+#include <QListWidget>
 #include <QTest>
 #include <QTranslator>
 
@@ -70,6 +73,20 @@ protected:
         QTest::qWait(300);
         const QString file = QString("%1/%2-%3.png").arg(outDir, name, theme == 2 ? "dark" : "light");
         ASSERT_TRUE(widget.grab().save(file));
+    }
+
+    // The page filling the frame, shown and opened, its covers given time to come.
+    static MyGameWidget* openMyGames(QDialog& frame)
+    {
+        auto* page = new MyGameWidget(&frame);
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        frame.resize(1180, 760);
+        frame.show();
+        page->initIfNeed();
+        QTest::qWait(1500);
+        return page;
     }
 
     template <class Tile>
@@ -146,15 +163,43 @@ TEST_F(Screenshots, MyGames)
     storeGame(42, "My own game 2", 2, 125);
     storeGame(43, "My own game 10", 2, 125);
     QDialog frame;
-    auto* page = new MyGameWidget(&frame);
-    auto* layout = new QVBoxLayout(&frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    frame.resize(1180, 760);
-    frame.show();
-    page->initIfNeed();
-    QTest::qWait(1500);
+    openMyGames(frame);
     save(frame, "mygames");
+}
+
+TEST_F(Screenshots, LargeLibrary)
+{
+    const int games = qEnvironmentVariableIsSet("ORVANE_SHOT_GAMES") ? qEnvironmentVariableIntValue("ORVANE_SHOT_GAMES")
+                                                                     : 5000;
+    {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (int i = 1; i <= games; ++i) {
+            db::Game game;
+            const bool imported = i % 5 == 0;
+            game.id = imported ? static_cast<uint64_t>(i) : 1000000 + static_cast<uint64_t>(i);
+            game.type = imported ? 2 : 1;
+            game.emu_type = imported ? 120 : 125;
+            game.name = (i % 7 == 0 ? "A rather long name of game number " : "Game ") + std::to_string(i);
+            game.icon = imported ? std::string() : "/images/cover/" + std::to_string(1000001 + i % 220) + ".png";
+            game.filenames = {"game.nes"};
+            game.update_time = i;
+            game.installed = true;
+            game.lang = 2;
+            storage->replace(game);
+        }
+        transaction.commit();
+    }
+    QDialog frame;
+    MyGameWidget* page = openMyGames(frame);
+    save(frame, "mygames-large-top");
+    auto* bar = page->findChild<QListWidget*>("lstMyGame")->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QTest::qWait(1500);
+    save(frame, "mygames-large-middle");
+    bar->setValue(bar->maximum());
+    QTest::qWait(1500);
+    save(frame, "mygames-large-end");
 }
 
 } // namespace

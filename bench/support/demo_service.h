@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-// The demo service run beside the benchmark, serving its pictures on 127.0.0.1.
+// The demo service (the program at `program`) run beside a benchmark on 127.0.0.1
+// with its data in dataDir; ended with this object.
 class BenchDemoService {
 public:
-    explicit BenchDemoService(const std::filesystem::path& dataDir);
+    BenchDemoService(const std::string& program, const std::filesystem::path& dataDir);
     ~BenchDemoService();
     BenchDemoService(const BenchDemoService&) = delete;
     BenchDemoService& operator=(const BenchDemoService&) = delete;

@@ -9,12 +9,11 @@
 
 extern char** environ;
 
-BenchDemoService::BenchDemoService(const std::filesystem::path& dataDir)
+BenchDemoService::BenchDemoService(const std::string& program, const std::filesystem::path& dataDir)
 {
     int out[2];
     if (pipe(out) != 0)
         return;
-    const std::string program = std::string(DEMO_SERVICE_PATH);
     const std::string data = dataDir.string();
     const char* argv[] = {program.c_str(), "--port", "0", "--data", data.c_str(), nullptr};
     posix_spawn_file_actions_t actions;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+#include <functional>
+
+class AbstractItem;
+class QListWidget;
+class QListWidgetItem;
+
+// Gives the rows of a page's grid their tiles only while they are in view or near
+// it, so that a grid of thousands of games holds a few dozen tiles. A shown row in
+// view gets its tile from `build` at once; the rows within half a screen above and
+// below get theirs right after, a few in each turn of the event loop. A tile more than two
+// screens away, or on a hidden row, goes again (deleted later), unless its button
+// follows a download: that one keeps showing its task. The rows must lie in model
+// order on the screen (a static icon or list view).
+//
+// The list is followed through its scroll bar and its viewport's size; the owner
+// calls update() after it added, removed, hid or showed rows. GUI thread only.
+class VisibleTiles : public QObject {
+public:
+    using Build = std::function<AbstractItem*(QListWidgetItem* item)>;
+
+    VisibleTiles(QListWidget* list, Build build);
+
+    // Builds the tiles of the rows in view, drops those far from it, and builds
+    // the tiles near the view once the event loop runs.
+    void update();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The first row whose rectangle reaches below y (viewport coordinates); hidden
+    // rows in between do not count. The row count when there is none.
+    int firstRowReaching(int y) const;
+    void dropFarTiles();
+    // Builds the tiles (at most `most`) of the shown rows that reach into
+    // [top, bottom] and have none; how many it built.
+    int buildBetween(int top, int bottom, int most);
+    void buildNearView();
+
+    QListWidget* list;
+    Build build;
+    QList<QPersistentModelIndex> built;
+    QTimer nearView;
+    bool updating = false;
+    bool again = false;
+};
