@@ -1,5 +1,10 @@
-# orvane_add_test(<name> [QT] [PCH <set>] SOURCES <files...> LIBRARIES <targets...>)
-# One GoogleTest executable per library, its cases registered with CTest.
+# orvane_add_test(<name> [QT] [WHOLE] [PCH <set>] SOURCES <files...> LIBRARIES <targets...>
+#                 [PROPERTIES <test properties...>])
+# One GoogleTest executable per library, its cases registered with CTest one by one.
+# WHOLE registers the program as one test instead, all its cases in one process: for
+# programs whose fixture must show that each case leaves nothing behind for the next.
+# PROPERTIES go to every test the program gives (PROCESSORS for cases that start
+# heavy helpers, a TIMEOUT, ...).
 # QT gives the executable a main that creates a QApplication (offscreen in CI).
 # PCH compiles it with that set of precompiled headers and GoogleTest's
 # (orvane_precompile_headers).
@@ -13,7 +18,7 @@
 set(ORVANE_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QT" "PCH" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT;WHOLE" "PCH" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE orvane_testsupport_qtmain)
@@ -26,9 +31,14 @@ function(orvane_add_test name)
   if(ARG_PCH)
     orvane_precompile_headers(${name} ${ARG_PCH} TEST)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 30
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_WHOLE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  endif()
 endfunction()

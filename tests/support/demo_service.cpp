@@ -11,34 +11,40 @@
 namespace testsupport {
 
 DemoService::DemoService(const std::filesystem::path& dataDir, const QStringList& arguments)
+    : dataDir(dataDir)
+    , authority(dataDir / "tls/ca.pem")
 {
     process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
                    QStringList{"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())} +
                        arguments);
-    if (!process_.waitForStarted(5000))
+    if (!process_.waitForStarted(30000))
         throw std::runtime_error("the demo service does not start");
     // The plain listener's address comes first, then the TLS listener's.
     for (std::string* address : {&base, &httpsBase}) {
         while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(10000))
+            if (!process_.waitForReadyRead(30000))
                 throw std::runtime_error("the demo service printed no address");
         }
         *address = process_.readLine().trimmed().toStdString();
     }
-    authority = dataDir / "tls/ca.pem";
 }
 
 DemoService::~DemoService()
 {
     process_.terminate();
-    process_.waitForFinished(5000);
+    if (!process_.waitForFinished(30000))
+        process_.kill();
+    process_.waitForFinished();
 }
 
-void DemoService::misbehave(const nlohmann::json& mode) const
+bool DemoService::misbehave(const nlohmann::json& mode) const
 {
     httplib::Client control(base);
-    const auto res = control.Post("/__demo/mode", mode.dump(), "application/json");
-    ASSERT_TRUE(res && res->status == 200);
+    const auto res =
+        control.Post("/__demo/mode", mode.is_null() ? std::string("{}") : mode.dump(), "application/json");
+    const bool taken = res && res->status == 200;
+    EXPECT_TRUE(taken) << "the demo service did not take the mode " << mode.dump();
+    return taken;
 }
 
 std::string DemoService::fetch(const std::string& path) const
@@ -46,6 +52,16 @@ std::string DemoService::fetch(const std::string& path) const
     httplib::Client client(base);
     const auto res = client.Get(path);
     return res && res->status == 200 ? res->body : std::string();
+}
+
+nlohmann::json DemoService::downloads() const
+{
+    httplib::Client control(base);
+    const auto res = control.Get("/__demo/downloads");
+    if (!res || res->status != 200)
+        return nlohmann::json::array();
+    nlohmann::json list = nlohmann::json::parse(res->body, nullptr, false);
+    return list.is_array() ? list : nlohmann::json::array();
 }
 
 } // namespace testsupport

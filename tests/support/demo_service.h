@@ -21,14 +21,19 @@ public:
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
 
-    // Replaces the misbehaviour switches; an empty object restores good behaviour.
-    void misbehave(const nlohmann::json& mode) const;
+    // Replaces the misbehaviour switches; an empty (or null) object restores good
+    // behaviour. True when the service took them; a refusal also fails the test.
+    bool misbehave(const nlohmann::json& mode) const;
     // The bytes a plain GET of the path gives.
     std::string fetch(const std::string& path) const;
     std::string url(const std::string& path) const { return base + path; }
+    // The GET requests for downloads so far, in order: {"path", "range"} each; an
+    // empty array when the service does not answer.
+    nlohmann::json downloads() const;
 
-    std::string base;
-    std::string httpsBase;
+    std::string base;       // "http://127.0.0.1:<port>"
+    std::string httpsBase;  // "https://127.0.0.1:<port>"
+    std::filesystem::path dataDir;
     std::filesystem::path authority;  // the certificate authority of the https listener
 
 private:

@@ -201,7 +201,7 @@ TEST_F(ClassifyPageTest, SuggestionsFollowAPauseInTyping)
     keyword()->setFocus();
     keyword()->setText("星际");
     EXPECT_EQ(completer()->model()->rowCount(), 0) << "nothing is asked before the pause";
-    ASSERT_TRUE(waitFor([&] { return completer()->popup()->isVisible(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitFor([&] { return completer()->popup()->isVisible(); }));
     EXPECT_EQ(completer()->completionMode(), QCompleter::PopupCompletion);
     const QAbstractItemModel* shown = completer()->completionModel();
     ASSERT_GT(shown->rowCount(), 0);

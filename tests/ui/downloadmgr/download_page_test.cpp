@@ -399,7 +399,8 @@ TEST_F(DownloadPageTest, ResumedGameOfAnEarlierRunDownloadsAndRuns)
     QPushButton* run = buttonOf(rowOf(1), "btnRun");
     EXPECT_FALSE(run->isHidden());
     run->click();
-    EXPECT_EQ(window->launched, (std::vector<uint64_t>{kFirstGame}));
+    ASSERT_EQ(window->launches.size(), 1u);
+    EXPECT_EQ(window->launches[0].gameId, kFirstGame);
 }
 
 TEST_F(DownloadPageTest, ResumeWithoutAddressesLeavesTheTaskPaused)

@@ -1,9 +1,11 @@
-#include "app_fixture.h"
+#include "../modal.h"
+#include "../toast_count.h"
+
+#include "support/app_fixture.h"
 
 #include "ui/feedback/FeedbackDialog.h"
 #include "utils/OvUtil.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
@@ -23,12 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FeedbackTest : public uitest::AppTest {
+class FeedbackTest : public testsupport::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        demo = std::make_unique<uitest::DemoService>(home() / "demo");
+        startDemoService();
         OvUtil::mainWindow = &mainWindow;
         dialog = std::make_unique<FeedbackDialog>(nullptr);
         dialog->show();
@@ -37,7 +39,6 @@ protected:
     {
         dialog.reset();
         OvUtil::mainWindow = nullptr;
-        demo.reset();
         AppTest::TearDown();
     }
 
@@ -57,7 +58,7 @@ protected:
     // Chooses the files in the file dialog that a click on the add tile opens.
     void addImages(const std::vector<fs::path>& files)
     {
-        uitest::onModal([files](QWidget* modal) {
+        onModal([files](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(chooser, nullptr);
             QString names;
@@ -131,7 +132,6 @@ protected:
     }
 
     QWidget mainWindow;
-    std::unique_ptr<uitest::DemoService> demo;
     std::unique_ptr<FeedbackDialog> dialog;
 };
 
@@ -201,8 +201,7 @@ TEST_F(FeedbackTest, SendsTheLogArchivePicturesInOrderAndThenTheFeedback)
 
 TEST_F(FeedbackTest, AFailedUploadPostsNothing)
 {
-    httplib::Client control(demo->base);
-    ASSERT_TRUE(control.Post("/__demo/mode", R"({"fail": {"/index/index/upload": 500}})", "application/json"));
+    ASSERT_TRUE(demo->misbehave({{"fail", {{"/index/index/upload", 500}}}}));
     addImages({picture("first.png", Qt::red)});
     dialog->findChild<QTextEdit*>("edtDesc")->setPlainText("问题");
 

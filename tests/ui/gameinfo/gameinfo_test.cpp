@@ -6,6 +6,7 @@
 #include "../modal.h"
 
 #include "db/DbUtil.h"
+#include "support/wait.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/dialogs/PictureDialog.h"
 #include "ui/gameinfo/GameInfoDialog.h"
@@ -84,7 +85,7 @@ TEST_P(ScreenshotStrip, FillsOnceEveryPictureArrived)
     GameInfoDialog dialog(game, nullptr);
     auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->items().size() == total; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return strip->items().size() == total; }));
     EXPECT_EQ(dialog.screenshotCardSize(), c.card);
     EXPECT_EQ(strip->itemSize(), c.card);
     for (const BannerItem& slide : dialog.screenshotList())
@@ -111,7 +112,7 @@ TEST_F(GameInfo, ShowsTheRecordAsPlainText)
     EXPECT_EQ(dialog.findChild<QTextEdit*>("edtDesc")->toPlainText(), QString("<script>x</script>\nline two"));
     EXPECT_EQ(labelText(dialog, "lblSize"), QString::fromStdString(game.size) + "M");
     EXPECT_EQ(dialog.findChild<QtStarRating*>("rating")->starCount(), 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.findChild<QLabel*>("lblIco")->pixmap().isNull(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !dialog.findChild<QLabel*>("lblIco")->pixmap().isNull(); }));
 }
 
 // Names far longer than the service sends, with and without places to break a line:
@@ -180,7 +181,7 @@ TEST_F(GameInfo, ClickedScreenshotOpensTheViewerAtThatPicture)
 {
     GameInfoDialog dialog(record(), nullptr);
     auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->items().isEmpty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !strip->items().isEmpty(); }));
     QString viewerTitle;
     onModal([&](QWidget* modal) {
         ASSERT_NE(qobject_cast<PictureDialog*>(modal), nullptr);
@@ -207,7 +208,7 @@ TEST_F(GameInfo, ShowGameInfoOpensTheDialogFromACatalogueTile)
 
 TEST_F(GameInfo, ShowGameInfoReportsAnUnknownGame)
 {
-    OvUtil::showGameInfo(999, window.get());
+    OvUtil::showGameInfo(999, window);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_NE(log().find("get game info fail"), std::string::npos);
     EXPECT_TRUE(window->findChildren<LoadingWidget2*>().isEmpty()) << "the overlay is gone";

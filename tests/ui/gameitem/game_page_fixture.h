@@ -1,54 +1,29 @@
 #pragma once
 
 #include "db/Game.h"
-#include "ui/common/GameFlow.h"
-#include "support/demo_service.h"
-#include "support/isolated_home.h"
+#include "support/app_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "utils/Config.h"
-
-#include <QThreadPool>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
-
-class ProgressButton;
 
 namespace gamepage {
 
-// Stands in for the main window: records what the tiles hand to the flow.
-class FlowRecorder : public QWidget, public GameFlow {
-public:
-    struct Call {
-        uint64_t gameId;
-        ProgressButton* button;
-    };
-    void onGameButtonClicked(const db::Game& game, ProgressButton* button) override
-    {
-        clicks.push_back({game.id, button});
-    }
-    void onLaunchGame(const db::Game& game, ProgressButton* button) override { launches.push_back({game.id, button}); }
+using testsupport::FlowRecorder;
 
-    std::vector<Call> clicks;
-    std::vector<Call> launches;
-};
-
-// What the pages need around them: a settings record whose RomPath lies in a fresh
-// folder, a fresh library database, the signal hub, the download manager, the image
-// loader with its own cache folder and a recording stand-in for the main window;
-// the log is captured. startDemoService() points every host at a local demo service.
-class GamePageTest : public testsupport::IsolatedHome {
+// What the pages need around them: the program's application core
+// (testsupport::AppTest) signed in, with RomPath in a fresh folder, a recording
+// stand-in for the main window, and the log captured from the debug level on.
+// startDemoService() points every host at a local demo service.
+class GamePageTest : public testsupport::AppTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    void startDemoService();
 
     std::filesystem::path romPath() const { return dir / "Games"; }
     std::string log() const;
@@ -62,11 +37,8 @@ protected:
     bool rowExists(uint64_t id) const;
 
     testsupport::TempDir dir;
-    std::unique_ptr<Config> config;
-    std::unique_ptr<FlowRecorder> window;
-    QThreadPool pool;
-    std::unique_ptr<testsupport::DemoService> demo;
-    std::string demoBase;
+    Config* config = nullptr;
+    FlowRecorder* window = nullptr;
 
 private:
     std::unique_ptr<testsupport::ScopedEnv> tmpEnv;

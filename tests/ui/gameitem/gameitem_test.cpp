@@ -6,6 +6,7 @@
 #include "../modal.h"
 
 #include "db/DbUtil.h"
+#include "support/wait.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/common/SignalMgr.h"
 #include "ui/gameitem/GameItem.h"
@@ -184,7 +185,7 @@ TEST_F(TileClick, CoverArrivesFromTheImageHost)
     db::Game game = storeGame(kGame, "Contra", 1);
     game.icon = "/images/cover/1000042.png";
     tile.setDbGame(game);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }));
 }
 
 // Each tile's cover arrives decoded for the size its form draws it at (the label, or the

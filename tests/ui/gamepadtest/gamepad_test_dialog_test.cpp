@@ -1,5 +1,6 @@
-#include "app_fixture.h"
 #include "virtual_pad.h"
+
+#include "support/wait.h"
 
 #include "ui/gamepadtest/GamepadTestDialog.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         pad = std::make_unique<testsupport::VirtualPad>();
         gamepad::PadState state;
-        ASSERT_TRUE(testsupport::waitUntil([&state] { return gamepad::getState(0, &state); }));
+        ASSERT_TRUE(testsupport::waitFor([&state] { return gamepad::getState(0, &state); }));
         dialog = std::make_unique<GamepadTestDialog>(nullptr);
         dialog->show();
     }
@@ -42,9 +43,7 @@ protected:
         return !expected.isNull() && label(name)->pixmap().toImage() == expected;
     }
 
-    bool waitFor(const std::function<bool()>& condition) const { return uitest::waitFor(condition, 5000); }
-
-    std::unique_ptr<testsupport::VirtualPad> pad;
+        std::unique_ptr<testsupport::VirtualPad> pad;
     std::unique_ptr<GamepadTestDialog> dialog;
 };
 
@@ -56,13 +55,13 @@ TEST_F(GamepadTestDialogTest, FollowsThePadsButtons)
 
     pad->setButton(SDL_CONTROLLER_BUTTON_A, true);
     pad->setButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    EXPECT_TRUE(waitFor([this] { return shows("lblAPressed", "abxy_pressed") && label("lblUpPressed")->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitFor([this] { return shows("lblAPressed", "abxy_pressed") && label("lblUpPressed")->isVisible(); }));
     EXPECT_TRUE(shows("lblUpPressed", "up_pressed"));
     EXPECT_TRUE(shows("lblBPressed", "abxy"));
 
     pad->setButton(SDL_CONTROLLER_BUTTON_A, false);
     pad->setButton(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
-    EXPECT_TRUE(waitFor([this] { return shows("lblAPressed", "abxy") && !label("lblUpPressed")->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitFor([this] { return shows("lblAPressed", "abxy") && !label("lblUpPressed")->isVisible(); }));
 }
 
 TEST_F(GamepadTestDialogTest, MovesTheSticksAndLightsTheTriggers)
@@ -76,25 +75,25 @@ TEST_F(GamepadTestDialogTest, MovesTheSticksAndLightsTheTriggers)
     pad->setAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768); // up
     pad->setAxis(SDL_CONTROLLER_AXIS_RIGHTX, -32768);
     pad->setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
-    EXPECT_TRUE(waitFor([&] { return left->pos() == leftRest + QPoint(9, -9) && right->x() == rightRest.x() - 10; }))
+    EXPECT_TRUE(testsupport::waitFor([&] { return left->pos() == leftRest + QPoint(9, -9) && right->x() == rightRest.x() - 10; }))
         << left->pos().x() << "," << left->pos().y();
-    EXPECT_TRUE(waitFor([this] { return shows("lblLTPressed", "ls_pressed"); }));
+    EXPECT_TRUE(testsupport::waitFor([this] { return shows("lblLTPressed", "ls_pressed"); }));
     EXPECT_TRUE(shows("lblRTPressed", "rs"));
 
     pad->setAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
     pad->setAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
-    EXPECT_TRUE(waitFor([&] { return left->pos() == leftRest; }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return left->pos() == leftRest; }));
 }
 
 TEST_F(GamepadTestDialogTest, TheTriggersDriveTheRumbleUntilTheDialogCloses)
 {
     ASSERT_TRUE(dialog->findChild<QCheckBox*>("chkVibrationTest")->isChecked());
     pad->setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-    EXPECT_TRUE(waitFor([this] { return pad->rumble() == std::make_pair<Uint16, Uint16>(0, 65280); }))
+    EXPECT_TRUE(testsupport::waitFor([this] { return pad->rumble() == std::make_pair<Uint16, Uint16>(0, 65280); }))
         << pad->rumble().first << "," << pad->rumble().second;
 
     dialog.reset();
-    EXPECT_TRUE(waitFor([this] { return pad->rumble() == std::make_pair<Uint16, Uint16>(0, 0); }));
+    EXPECT_TRUE(testsupport::waitFor([this] { return pad->rumble() == std::make_pair<Uint16, Uint16>(0, 0); }));
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(GameFlow, GetDownloadThenLaunchInTheEmulatorAndRefuseASecondLaunch)
     window->onGameButtonClicked(game, &button);
     EXPECT_TRUE(confirmed);
     EXPECT_NE(button.taskId(), 0);
-    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }))
         << button.text().toStdString();
 
     db::Game stored;
@@ -107,11 +107,19 @@ TEST_F(GameFlow, GetDownloadThenLaunchInTheEmulatorAndRefuseASecondLaunch)
     // The game keeps running a while, long enough for a second launch to be refused.
     testsupport::ScopedEnv running("ORVANE_STANDIN_SLEEP_MS", "3000");
     bool secondRefusedWhileRunning = false;
-    QTimer::singleShot(1000, window.get(), [&] {
+    QTimer whileRunning;  // a second launch as soon as the first game runs
+    QObject::connect(&whileRunning, &QTimer::timeout, window.get(), [&] {
+        {
+            std::lock_guard lock(OvUtil::gameProcessMutex);
+            if (!OvUtil::gameProcess)
+                return;
+        }
+        whileRunning.stop();
         window->onLaunchGame(stored, nullptr);
         std::lock_guard lock(OvUtil::gameProcessMutex);
         secondRefusedWhileRunning = OvUtil::gameProcess != nullptr;
     });
+    whileRunning.start(20);
     window->onGameButtonClicked(game, &button);
 
     const std::string runs = readFile(emulatorDir(GBA) / "standin-run.json");
@@ -150,7 +158,7 @@ TEST_F(GameFlow, GotGameIsInstalledOnlyOnceDownloadedUnderItsOwnName)
     const auto task = OvUtil::downloadMgr->findTaskByItemId(static_cast<int>(game.id));
     ASSERT_TRUE(task);
     EXPECT_EQ(helmkit::wideToUtf8(task->items.front()->fileName), game.archiveName);
-    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }));
     EXPECT_TRUE(installed());
 }
 
@@ -181,7 +189,7 @@ TEST_F(GameFlow, MissingEmulatorTurnsTheLaunchIntoAnEmulatorDownloadOnTheSameBut
     EXPECT_EQ(other.taskId(), 0);
     EXPECT_EQ(button.taskId(), followed);
 
-    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }));
     EXPECT_TRUE(EmulatorUtil::isEmuInstalled(FC));
 }
 
@@ -227,12 +235,17 @@ TEST_P(ModuleCheck, RunsBehindTheOverlayWhileTheWindowResponds)
 
     bool returned = false;
     bool overlayWhileChecking = false;
-    QTimer::singleShot(500, window.get(), [&] {
+    QTimer whileChecking;  // looks as soon as the overlay is up
+    QObject::connect(&whileChecking, &QTimer::timeout, window.get(), [&] {
         const auto* overlay = window->findChild<LoadingWidget2*>();
-        overlayWhileChecking = !returned && overlay && overlay->isVisible();
+        if (returned || !overlay || !overlay->isVisible())
+            return;
+        whileChecking.stop();
+        overlayWhileChecking = true;
         if (GetParam().tileGoes)
             button.reset();
     });
+    whileChecking.start(20);
     window->onLaunchGame(game, button.get());
     returned = true;
 
@@ -285,8 +298,8 @@ TEST_P(GameInfoShortcut, OpensTheInformationOfCatalogueIdsOnly)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    // The question, the lookup and the dialog all run inside the key press.
     EXPECT_TRUE(answered);
-    QTest::qWait(300);
     const std::string id = std::string("gameId ") + c.answer;
     if (std::string(c.answer) == "1000001") {
         EXPECT_EQ(opened, QStringLiteral("GameInfoDialog"));

@@ -122,7 +122,11 @@ TEST_P(UpdateCheckAtStart, IsCancelledOnlyForAHiddenWindow)
     MainWindow window;
     if (shown)
         window.show();
-    waitFor([&] { return logLines("hidden, cancel check update") > 0; }, std::chrono::seconds(7));
+    // The check has run once the hidden window logged that it cancels it, or the shown
+    // one asked the update host (which fails with a toast: no https on the plain port).
+    ASSERT_TRUE(waitFor([&] {
+        return logLines("hidden, cancel check update") > 0 || !window.findChildren<QWidget*>("QtToast").isEmpty();
+    }));
     EXPECT_EQ(logLines("hidden, cancel check update"), shown ? 0 : 1);
 }
 

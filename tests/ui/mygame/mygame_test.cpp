@@ -89,10 +89,10 @@ protected:
     void SetUp() override
     {
         GamePageTest::SetUp();
-        page = std::make_unique<MyGameWidget>(window.get());
+        page = std::make_unique<MyGameWidget>(window);
         page->resize(window->size());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override
     {

@@ -9,6 +9,7 @@
 
 #include "db/DbUtil.h"
 #include "emulator/CatalogueRows.h"
+#include "support/wait.h"
 #include "ui/gameinfo/GameInfoDialog.h"
 #include "ui/gameitem/GameItem.h"
 #include "ui/gameitem/MyGameItem.h"
@@ -92,7 +93,7 @@ protected:
     template <class Tile>
     void waitForCover(Tile& tile)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }, 10000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !tile.iconLabel()->currentPixmap().isNull(); }));
     }
 
     QString outDir;
@@ -116,7 +117,7 @@ TEST_F(Screenshots, Tiles)
     auto* mine = new MyGameItem(&strip);
     mine->setTags({"GBA", "Local"});
     db::Game imported = storeGame(42, "A rather long name of an imported game", 2, 120);
-    imported.icon = demoBase + "/images/cover/1000004.png";
+    imported.icon = base + "/images/cover/1000004.png";
     mine->setDbGame(imported);
     mine->move(460, 0);
     strip.resize(740, 310);
@@ -150,9 +151,9 @@ TEST_F(Screenshots, GameInfoDialog)
 {
     apifox::Game record;
     ASSERT_EQ(OVHttp::getGameInfo(record, 1000005, nullptr), 1);
-    GameInfoDialog dialog(record, window.get());
+    GameInfoDialog dialog(record, window);
     auto* strip = dialog.findChild<QtCarousel*>("wigBanner");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->items().isEmpty(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !strip->items().isEmpty(); }));
     save(dialog, "gameinfo");
 }
 

@@ -36,14 +36,14 @@ constexpr int64_t kGbaEmulator = 1200001;
 
 // The emulator and module catalogue of the demo service in the library and the
 // module registry, and a settings dialog over them.
-class CardsTest : public uitest::AppTest {
+class CardsTest : public testsupport::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        demo = std::make_unique<uitest::DemoService>(home() / "demo");
+        startDemoService();
         ASSERT_EQ(EmulatorUtil::updateEmulators(std::make_shared<std::string>()), 1);
-        ASSERT_TRUE(uitest::waitFor([] {
+        ASSERT_TRUE(testsupport::waitFor([] {
             db::Emulator row;
             return DbUtil::getById<db::Emulator>(kGbaEmulator, row);
         }));
@@ -52,7 +52,6 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        demo.reset();
         AppTest::TearDown();
     }
 
@@ -96,11 +95,10 @@ protected:
         EXPECT_EQ(status(gba), "未安装");
         child<ProgressButton>(*gba, "btnDownload")->click();
         EXPECT_NE(gba->taskId(), 0);
-        EXPECT_TRUE(uitest::waitFor([gba] { return status(gba) == "已安装"; })) << "the download did not finish";
+        EXPECT_TRUE(testsupport::waitFor([gba] { return status(gba) == "已安装"; })) << "the download did not finish";
         return gba;
     }
 
-    std::unique_ptr<uitest::DemoService> demo;
     std::unique_ptr<SettingDialog> dialog;
 };
 
@@ -193,7 +191,7 @@ TEST_F(CardsTest, AModuleInstallsThroughItsInstaller)
 
     install->click();
 
-    EXPECT_TRUE(uitest::waitFor([module] { return status(module) == "已安装"; })) << "the module was not installed";
+    EXPECT_TRUE(testsupport::waitFor([module] { return status(module) == "已安装"; })) << "the module was not installed";
     EXPECT_FALSE(install->isEnabled());
     EXPECT_EQ(install->text(), "修复");
     EXPECT_NE(testsupport::readFile(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using settingtest::child;
 
-class SettingDialogTest : public uitest::AppTest {
+class SettingDialogTest : public testsupport::AppTest {
 protected:
     // Replaces the settings file and reads it again.
     void storeSettings(const std::string& set)
@@ -133,9 +133,12 @@ TEST_F(SettingDialogTest, AutoStartQuotesAProgramPathWithABlank)
 {
     if (helmkit::wideToUtf8(helmkit::modulePath()).find(' ') != std::string::npos)
         GTEST_SKIP() << "this is the copy the case runs";
+    const fs::path program = helmkit::wideToUtf8(helmkit::modulePath());
     const fs::path copy = home() / "Orvane Build/setting_tests";
     fs::create_directories(copy.parent_path());
-    fs::copy_file(helmkit::wideToUtf8(helmkit::modulePath()), copy);
+    fs::copy_file(program, copy);
+    // The fixture applies the theme from the theme files beside the program.
+    fs::copy(program.parent_path() / "theme", copy.parent_path() / "theme", fs::copy_options::recursive);
     QProcess run;
     run.start(QString::fromStdString(copy.string()), {"--gtest_filter=SettingDialogTest.AutoStartFollowsTheSetting"});
     ASSERT_TRUE(run.waitForFinished(60000));
@@ -171,12 +174,12 @@ TEST_F(SettingDialogTest, TheThemeInUseDecidesWhetherARestartIsOffered)
 
     int questions = 0;
     for (int round = 0; round < 2; ++round) {
-        uitest::onModal([&questions](QWidget* modal) {
+        onModal([&questions](QWidget* modal) {
             ++questions;
             modal->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click();
         });
         child<QRadioButton>(dialog, "rbThemeDark")->click();
-        ASSERT_TRUE(uitest::waitFor([&] { return questions == round + 1; }, 5000)) << "no restart offered";
+        ASSERT_TRUE(testsupport::waitFor([&] { return questions == round + 1; })) << "no restart offered";
         child<QPushButton>(dialog, "btnEmu")->click();
         EXPECT_EQ(saved().Theme, 2);
         child<QPushButton>(dialog, "btnRoutine")->click();

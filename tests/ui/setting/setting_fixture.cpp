@@ -6,7 +6,7 @@ namespace settingtest {
 
 void answerQuestion(QMessageBox::StandardButton answer)
 {
-    uitest::onModal([answer](QWidget* modal) {
+    onModal([answer](QWidget* modal) {
         auto* box = modal->findChild<QMessageBox*>();
         ASSERT_NE(box, nullptr) << "no question is up";
         box->button(answer)->click();

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "app_fixture.h"
+#include "../modal.h"
+#include "../toast_count.h"
+
+#include "support/app_fixture.h"
+#include "support/wait.h"
 
 #include <QMessageBox>
 

@@ -1,5 +1,7 @@
-#include "app_fixture.h"
+#include "../toast_count.h"
 
+#include "support/app_fixture.h"
+#include "support/wait.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/update/UpdateDialog.h"
 #include "utils/Config.h"
@@ -21,26 +23,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kInstallerPath = "/files/update/OrvaneSetup-1.1.0.run";
 
-class UpdateTest : public uitest::AppTest {
+class UpdateTest : public testsupport::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        demo = std::make_unique<uitest::DemoService>(home() / "demo");
-    }
-    void TearDown() override
-    {
-        demo.reset();
-        AppTest::TearDown();
+        startDemoService();
     }
 
     // An http address on the TLS listener's port: only the rewrite to https reaches it.
@@ -60,12 +54,8 @@ protected:
 
     static bool waitForFile(const fs::path& path)
     {
-        for (int i = 0; i < 200 && !fs::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return fs::exists(path);
+        return testsupport::waitFor([&path] { return fs::exists(path); });
     }
-
-    std::unique_ptr<uitest::DemoService> demo;
 };
 
 TEST_F(UpdateTest, FetchesTheInstallerOverHttpsStartsItAndQuits)
@@ -98,7 +88,7 @@ TEST_F(UpdateTest, StaysOpenWithAnErrorWhenTheInstallerCannotStart)
     ok->click();
     const int taskId = ok->property("TASK_ID").toInt();
     ASSERT_GT(taskId, 0);
-    ASSERT_TRUE(uitest::waitFor([ok] { return ok->taskId() == 0; })) << "the download did not end";
+    ASSERT_TRUE(testsupport::waitFor([ok] { return ok->taskId() == 0; })) << "the download did not end";
 
     DownloadInfo finished;
     finished.id = taskId;

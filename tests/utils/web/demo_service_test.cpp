@@ -12,7 +12,7 @@ namespace {
 
 using webtest::holder;
 
-class DemoService : public webtest::ClientTest {
+class ClientOnDemoService : public webtest::ClientTest {
 protected:
     void SetUp() override
     {
@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<testsupport::DemoService> demo;
 };
 
-TEST_F(DemoService, ProgramReadsEverythingItNeeds)
+TEST_F(ClientOnDemoService, ProgramReadsEverythingItNeeds)
 {
     config->Uid.clear();
     config->Ticket.clear();
@@ -93,7 +93,7 @@ struct MisbehaviourCase {
     const char* text;
 };
 
-class DemoMisbehaviour : public DemoService, public ::testing::WithParamInterface<MisbehaviourCase> {};
+class DemoMisbehaviour : public ClientOnDemoService, public ::testing::WithParamInterface<MisbehaviourCase> {};
 
 TEST_P(DemoMisbehaviour, GivesTheResultCodeAndText)
 {
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MisbehaviourCase{"StatusWithoutMsg", {{"status", 3}}, 3, "未知异常[3]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DemoService, StatusMinus9EmptiesTheTicket)
+TEST_F(ClientOnDemoService, StatusMinus9EmptiesTheTicket)
 {
     demo->misbehave({{"status", -9}});
     apifox::GameList page;
@@ -124,7 +124,7 @@ TEST_F(DemoService, StatusMinus9EmptiesTheTicket)
     EXPECT_TRUE(config->Ticket.empty());
 }
 
-TEST_F(DemoService, HttpsNeedsACertificateTheSystemTrusts)
+TEST_F(ClientOnDemoService, HttpsNeedsACertificateTheSystemTrusts)
 {
     apifox::ContactUs contact;
     auto err = holder();
