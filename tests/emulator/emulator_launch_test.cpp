@@ -7,6 +7,7 @@
 #include "utils/EmulatorUtil.h"
 #include "db/DbUtil.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "utils/Config.h"
 #include "utils/EmuType.h"
 #include "utils/OvUtil.h"
@@ -34,16 +35,7 @@ bool gamePublished()
     return OvUtil::gameProcess != nullptr;
 }
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 struct ModeCase {
     const char* name;

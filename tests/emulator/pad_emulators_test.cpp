@@ -9,6 +9,7 @@
 #include "virtual_pad.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <helmkit/ini.h>
 #include <helmkit/strings.h>
@@ -49,21 +50,21 @@ protected:
         EmulatorTest::SetUp();
         for (int i = 0; i < GetParam(); ++i)
             pads.push_back(std::make_unique<VirtualPad>());
-        ASSERT_TRUE(testsupport::waitUntil([this] { return static_cast<int>(gamepad::listDevices().size()) == GetParam(); }));
+        ASSERT_TRUE(testsupport::waitFor([this] { return static_cast<int>(gamepad::listDevices().size()) == GetParam(); }));
         // A joystick of no XInput kind is never counted as a pad.
         VirtualPad::Model other;
         other.vendorId = 0x1234;
         other.productId = 0x5678;
         other.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
         pads.push_back(std::make_unique<VirtualPad>(other));
-        ASSERT_TRUE(testsupport::waitUntil(
+        ASSERT_TRUE(testsupport::waitFor(
             [this] { return static_cast<int>(gamepad::listDevices().size()) == GetParam() + 1; }));
     }
 
     void TearDown() override
     {
         pads.clear();
-        testsupport::waitUntil([] { return gamepad::listDevices().empty(); });
+        testsupport::waitFor([] { return gamepad::listDevices().empty(); });
         EmulatorTest::TearDown();
     }
 

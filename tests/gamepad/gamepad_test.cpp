@@ -1,5 +1,7 @@
 #include "virtual_pad.h"
 
+#include "support/wait.h"
+
 #include <gamepad/gamepad.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 #include <vector>
 
 using testsupport::VirtualPad;
-using testsupport::waitUntil;
+using testsupport::waitFor;
 
 namespace {
 
@@ -38,7 +40,7 @@ protected:
     void TearDown() override
     {
         pads.clear();
-        ASSERT_TRUE(waitUntil([] { return gamepad::listDevices().empty(); }));
+        ASSERT_TRUE(waitFor([] { return gamepad::listDevices().empty(); }));
     }
 
     VirtualPad& attach(const VirtualPad::Model& model = {})
@@ -132,7 +134,7 @@ TEST_P(GamepadControls, ReachTheirPlaceInThePadLayout)
 {
     const ControlCase& c = GetParam();
     VirtualPad& pad = attach();
-    ASSERT_TRUE(waitUntil([] { return stateOf(0).has_value(); }));
+    ASSERT_TRUE(waitFor([] { return stateOf(0).has_value(); }));
     EXPECT_EQ(controlsOf(0), gamepad::PadState{}) << "a pad at rest";
     const std::uint32_t packetAtRest = stateOf(0)->packetNumber;
 
@@ -147,7 +149,7 @@ TEST_P(GamepadControls, ReachTheirPlaceInThePadLayout)
         EXPECT_EQ(controlsOf(0), gamepad::PadState{});
         EXPECT_EQ(stateOf(0)->packetNumber, packetAtRest);
     } else {
-        EXPECT_TRUE(waitUntil([&] { return controlsOf(0) == c.expected; }));
+        EXPECT_TRUE(waitFor([&] { return controlsOf(0) == c.expected; }));
         EXPECT_NE(stateOf(0)->packetNumber, packetAtRest);
     }
 }
@@ -185,7 +187,7 @@ protected:
 
     static bool holdersAre(const std::vector<int>& expected)
     {
-        return waitUntil([&] { return holders() == expected; });
+        return waitFor([&] { return holders() == expected; });
     }
 };
 
@@ -256,7 +258,7 @@ TEST_F(GamepadDevices, ListDescribesEveryAttachedDevice)
     };
     for (const Expected& device : devices)
         attach(device.model);
-    ASSERT_TRUE(waitUntil([&] { return gamepad::listDevices().size() == std::size(devices); }));
+    ASSERT_TRUE(waitFor([&] { return gamepad::listDevices().size() == std::size(devices); }));
 
     const std::vector<gamepad::DeviceInfo> listed = gamepad::listDevices();
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -275,13 +277,13 @@ TEST_F(GamepadDevices, ListDescribesEveryAttachedDevice)
     }
 
     // Only game controllers are pads: the flight stick takes no slot.
-    EXPECT_TRUE(waitUntil([] { return stateOf(3).has_value(); }));
+    EXPECT_TRUE(waitFor([] { return stateOf(3).has_value(); }));
     gamepad::PadState state;
     EXPECT_FALSE(gamepad::getState(4, &state));
 
     // Instance GUIDs stay while a device is attached, also when others leave.
     pads[0].reset();
-    ASSERT_TRUE(waitUntil([&] { return gamepad::listDevices().size() == std::size(devices) - 1; }));
+    ASSERT_TRUE(waitFor([&] { return gamepad::listDevices().size() == std::size(devices) - 1; }));
     const std::vector<gamepad::DeviceInfo> after = gamepad::listDevices();
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].instanceGuid, listed[i + 1].instanceGuid) << after[i].name;
@@ -295,14 +297,14 @@ TEST_F(GamepadVibration, RunsTheMotorsOfThatUsersPadOnly)
 {
     VirtualPad& first = attach();
     VirtualPad& second = attach();
-    ASSERT_TRUE(waitUntil([] { return stateOf(1).has_value(); }));
+    ASSERT_TRUE(waitFor([] { return stateOf(1).has_value(); }));
 
     EXPECT_TRUE(gamepad::setVibration(1, 0, 65280));
-    EXPECT_TRUE(waitUntil([&] { return second.rumble() == std::pair<Uint16, Uint16>(0, 65280); }));
+    EXPECT_TRUE(waitFor([&] { return second.rumble() == std::pair<Uint16, Uint16>(0, 65280); }));
     EXPECT_EQ(first.rumble(), (std::pair<Uint16, Uint16>(0, 0)));
 
     EXPECT_TRUE(gamepad::setVibration(1, 0, 0));
-    EXPECT_TRUE(waitUntil([&] { return second.rumble() == std::pair<Uint16, Uint16>(0, 0); }));
+    EXPECT_TRUE(waitFor([&] { return second.rumble() == std::pair<Uint16, Uint16>(0, 0); }));
 
     EXPECT_FALSE(gamepad::setVibration(2, 100, 100)) << "no pad in slot 2";
     EXPECT_FALSE(gamepad::setVibration(-1, 100, 100));

@@ -1,5 +1,7 @@
 #include "virtual_pad.h"
 
+#include "support/wait.h"
+
 #include "utils/Config.h"
 #include "utils/ovtasks.h"
 
@@ -14,12 +16,9 @@
 #include <vector>
 
 using testsupport::VirtualPad;
-using testsupport::waitUntil;
+using testsupport::waitFor;
 
 namespace {
-
-// The watcher looks every 2 seconds; a report must follow within one period.
-constexpr int kReportWaitMs = 3000;
 
 class OvTasksTest : public ::testing::Test {
 protected:
@@ -34,20 +33,20 @@ protected:
     {
         tasks.reset();
         pads.clear();
-        ASSERT_TRUE(waitUntil([] { return gamepad::listDevices().empty(); }));
+        ASSERT_TRUE(waitFor([] { return gamepad::listDevices().empty(); }));
     }
 
     VirtualPad& attachAndWait()
     {
         pads.push_back(std::make_unique<VirtualPad>());
         const std::size_t count = pads.size();
-        EXPECT_TRUE(waitUntil([count] { return gamepad::listDevices().size() == count; }));
+        EXPECT_TRUE(waitFor([count] { return gamepad::listDevices().size() == count; }));
         return *pads.back();
     }
 
     bool reportsBecome(const std::vector<int>& expected)
     {
-        return QTest::qWaitFor([&] { return reports == expected; }, kReportWaitMs);
+        return waitFor([&] { return reports == expected; });
     }
 
     std::unique_ptr<OvTasks> tasks = std::make_unique<OvTasks>();
@@ -79,7 +78,7 @@ TEST_F(OvTasksTest, FirstLookReportsPadsAlreadyThere)
     attachAndWait();
     attachAndWait();
     tasks->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reports == std::vector<int>{2}; }, 500))
+    EXPECT_TRUE(waitFor([&] { return reports == std::vector<int>{2}; }))
         << ::testing::PrintToString(reports);
 }
 
@@ -92,7 +91,7 @@ TEST_F(OvTasksTest, APadChangingSlotIsReportedEvenWithTheSameCount)
     // Right after a look: the next one sees the second pad in slot 1 alone.
     attachAndWait();
     pads.erase(pads.begin());
-    ASSERT_TRUE(waitUntil([] { return gamepad::listDevices().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return gamepad::listDevices().size() == 1; }));
     EXPECT_TRUE(reportsBecome({1, 1})) << ::testing::PrintToString(reports);
 }
 

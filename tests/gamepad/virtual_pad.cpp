@@ -3,7 +3,6 @@
 #include <gamepad/gamepad.h>
 
 #include <stdexcept>
-#include <thread>
 
 namespace testsupport {
 
@@ -80,17 +79,6 @@ int VirtualPad::onRumble(void* self, Uint16 low, Uint16 high)
 {
     static_cast<VirtualPad*>(self)->lastRumble = Uint32(low) << 16 | high;
     return 0;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 } // namespace testsupport

@@ -44,8 +44,4 @@ private:
     std::atomic<Uint32> lastRumble{0};
 };
 
-// Polls the condition until it holds or the time is up; returns its last value.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(3));
-
 } // namespace testsupport

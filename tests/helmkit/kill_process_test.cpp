@@ -1,6 +1,7 @@
 #include "helmkit/process.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "test_child.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,8 @@ TEST_F(KillProcess, MatchesTheWindowsProgramOfAWineProcess)
     helmkit::Process process;
     ASSERT_TRUE(process.start(preloader, {L"as", helmkit::utf8ToWide("C:\\Games\\" + windowsName), L"sleep", L"30000"}));
     // Retried until the helper has taken its Windows name.
-    bool killed = false;
-    for (int i = 0; i < 500 && !killed; ++i) {
-        killed = helmkit::killProcess(helmkit::utf8ToWide(helmkit::toLower(windowsName)));
-        if (!killed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(killed);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return helmkit::killProcess(helmkit::utf8ToWide(helmkit::toLower(windowsName))); }));
     EXPECT_TRUE(process.waitFor(10000));
 }
 

@@ -1,6 +1,7 @@
 #include "helmkit/process.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "test_child.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,14 @@ using namespace std::chrono_literals;
 // Waits until the process ignores SIGTERM (its SigIgn mask in /proc shows it).
 bool waitUntilIgnoresTerm(int pid)
 {
-    for (int i = 0; i < 500; ++i) {
+    return testsupport::waitFor([pid] {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("SigIgn:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
                 return true;
         }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+        return false;
+    });
 }
 
 struct EndCase {

@@ -3,6 +3,7 @@
 
 #include "support/isolated_home.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "test_child.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ protected:
     std::vector<std::string> record() const
     {
         const auto path = bin_ / "record";
-        for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::waitFor([&path] { return std::filesystem::exists(path); });
         std::vector<std::string> lines = helmkit::split(testsupport::readFile(path), "\n");
         if (!lines.empty() && lines.back().empty())
             lines.pop_back();

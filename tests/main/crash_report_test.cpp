@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using maintest::waitUntil;
+using maintest::waitFor;
 
 class CrashReport : public maintest::ProgramRun {
 protected:
@@ -36,7 +36,7 @@ protected:
     // Starts the program and waits until its window is up (it listens for later copies).
     bool startProgram(helmkit::Process& process) const
     {
-        return process.start(helmkit::utf8ToWide(ORVANE_PROGRAM)) && waitUntil([this] { return fs::exists(instanceSocket()); });
+        return process.start(helmkit::utf8ToWide(ORVANE_PROGRAM)) && waitFor([this] { return fs::exists(instanceSocket()); });
     }
     fs::path dump() const { return dataDir() / "Orvane.dmp"; }
     bool feedbackFiled() const
@@ -62,7 +62,7 @@ TEST_F(CrashReport, DumpOfAKilledRunIsReportedAtTheNextStartAndDeleted)
 
     helmkit::Process next;
     ASSERT_TRUE(startProgram(next));
-    EXPECT_TRUE(waitUntil([this] { return !fs::exists(dump()); })) << logText();
+    EXPECT_TRUE(waitFor([this] { return !fs::exists(dump()); })) << logText();
     EXPECT_TRUE(feedbackFiled());
     EXPECT_EQ(logLines("upload dump file success."), 1);
 }

@@ -6,22 +6,10 @@
 
 #include <csignal>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace maintest {
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 void ProgramRun::TearDown()
 {
@@ -86,7 +74,7 @@ std::vector<int> ProgramRun::runningCopies() const
 void ProgramRun::endCopy(int pid) const
 {
     ::kill(pid, SIGTERM);
-    waitUntil([pid] { return !fs::exists("/proc/" + std::to_string(pid) + "/exe"); });
+    waitFor([pid] { return !fs::exists("/proc/" + std::to_string(pid) + "/exe"); });
 }
 
 } // namespace maintest

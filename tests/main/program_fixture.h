@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/isolated_home.h"
+#include "support/wait.h"
 
 #include <chrono>
 #include <filesystem>
@@ -38,8 +39,6 @@ private:
     testsupport::ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
 };
 
-// Polls the condition until it holds or the time is up; the last answer.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::seconds(20));
+using testsupport::waitFor;
 
 } // namespace maintest

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 using maintest::ProgramRun;
-using maintest::waitUntil;
+using maintest::waitFor;
 
 namespace {
 
@@ -100,11 +100,11 @@ TEST_F(ProgramRun, SecondCopyBringsTheFirstToTheFrontAndEnds)
 {
     helmkit::Process first;
     ASSERT_TRUE(first.start(helmkit::utf8ToWide(ORVANE_PROGRAM)));
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(instanceSocket()); }));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(instanceSocket()); }));
 
     EXPECT_EQ(run(std::nullopt), 0);
 
-    EXPECT_TRUE(waitUntil([&] { return logLines("another copy asked for the window") == 1; }));
+    EXPECT_TRUE(waitFor([&] { return logLines("another copy asked for the window") == 1; }));
     EXPECT_EQ(logLines("interior version"), 1);
     EXPECT_FALSE(first.waitFor(0));
     first.terminate();
@@ -114,7 +114,7 @@ TEST_F(ProgramRun, RestartCodeStartsExactlyOneNewCopy)
 {
     ASSERT_EQ(run(773), 0);
 
-    ASSERT_TRUE(waitUntil([&] { return logLines("interior version") == 2 && fs::exists(instanceSocket()); }));
+    ASSERT_TRUE(waitFor([&] { return logLines("interior version") == 2 && fs::exists(instanceSocket()); }));
     // Give a copy that wrongly restarted again the time to show up.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(runningCopies().size(), 1u);

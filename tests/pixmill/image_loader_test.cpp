@@ -1,6 +1,7 @@
 #include "pixmill/ImageLoader.h"
 
 #include "support/isolated_home.h"
+#include "support/wait.h"
 
 #include <helmkit/sha256.h>
 
@@ -175,7 +176,7 @@ protected:
 
     static bool arrives(const std::shared_ptr<QStringList>& received)
     {
-        return QTest::qWaitFor([&] { return !received->isEmpty(); }, 5000);
+        return testsupport::waitFor([&] { return !received->isEmpty(); });
     }
 
     // Lets queued results arrive; for requests that must deliver nothing.
@@ -212,7 +213,7 @@ TEST_F(ImageLoaderTest, ConcurrentRequestsShareOneDownload)
     QStringList order;
     ImageLoader::load(url)->into([&](QString path) { order << "first:" + path; });
     ImageLoader::load(url)->into([&](QString path) { order << "second:" + path; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return order.size() == 2; }));
     const QString cached = QString::fromStdString((cacheDir() / hexDigest(url)).string());
     EXPECT_EQ(order, QStringList({"first:" + cached, "second:" + cached}));
     settle();
@@ -255,7 +256,7 @@ TEST_F(ImageLoaderTest, FailuresAreReportedCacheNothingAndRetryOnTheNextRequest)
         const std::string url = server_.url(c.path);
         const std::size_t before = errors().size();
         auto first = request(url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return errors().size() == before + 1; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
         settle();
         EXPECT_TRUE(first->isEmpty());
         EXPECT_EQ(errors().back().first, url);
@@ -263,7 +264,7 @@ TEST_F(ImageLoaderTest, FailuresAreReportedCacheNothingAndRetryOnTheNextRequest)
         EXPECT_FALSE(errors().back().second.empty());
 
         auto retry = request(url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return errors().size() == before + 2; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 2; }));
         EXPECT_EQ(server_.requests(c.path), 2);
     }
     // Nothing but the stamp is left in the cache: no picture, no partial file.
@@ -279,7 +280,7 @@ TEST_F(ImageLoaderTest, ADownloadGivenUpByItsItemIsNoFailure)
 {
     auto* item = new DownloadItem(server_.url("/slow.png"), ImageLoader::options());
     item->into([](QString) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.requests("/slow.png") == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server_.requests("/slow.png") == 1; }));
     delete item;
     settle();
     EXPECT_TRUE(errors().empty()) << errors().front().second;
@@ -291,7 +292,7 @@ TEST_F(ImageLoaderTest, ShutdownStopsTheRunningDownloads)
 {
     const std::string url = server_.url("/slow.png");
     auto first = request(url);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.requests("/slow.png") == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server_.requests("/slow.png") == 1; }));
     ImageLoader::shutdown();
     settle();
     EXPECT_TRUE(first->isEmpty());

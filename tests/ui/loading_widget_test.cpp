@@ -1,6 +1,8 @@
 #include "ui/loading/LoadingWidget.h"
 #include "ui/loading/LoadingWidget2.h"
 
+#include "support/wait.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -16,8 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr int kWaitMs = 5000;
 
 // A page with a header and the target below it, and the placeholder for the target.
 class LoadingFixture : public ::testing::Test {
@@ -47,7 +47,7 @@ protected:
 TEST_F(LoadingFixture, LoadedGivesThePlaceBackAndALaterLoadCoversItAgain)
 {
     placeholder->showLoading([] { return std::pair{200, QString()}; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target->isVisible() && !placeholder->isVisible(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return target->isVisible() && !placeholder->isVisible(); }));
     EXPECT_EQ(page_item(1), target);
 
     // While the loader runs the GUI thread waits inside the placeholder, so the
@@ -62,7 +62,7 @@ TEST_F(LoadingFixture, LoadedGivesThePlaceBackAndALaterLoadCoversItAgain)
         gate.set_value();
         opened = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && target->isVisible(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return opened && target->isVisible(); }));
     EXPECT_TRUE(coveredWhileLoading);
     EXPECT_EQ(page_item(1), target);
 }
@@ -80,7 +80,7 @@ TEST_P(LoadingFailureTable, ShowsTheFailurePageWithItsText)
 {
     const FailureCase& c = GetParam();
     placeholder->showLoading([c] { return std::pair{c.code, c.message}; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsFailure(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsFailure(); }));
     EXPECT_EQ(failureText(), c.shown);
     EXPECT_FALSE(target->isVisible());
 }
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadingFixture, ALoaderThatThrowsShowsTheFailurePage)
 {
     placeholder->showLoading([]() -> std::pair<int, QString> { throw std::runtime_error("database disk image is malformed"); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsFailure(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsFailure(); }));
     EXPECT_EQ(failureText(), QStringLiteral("加载失败"));
 }
 
@@ -103,10 +103,10 @@ TEST_F(LoadingFixture, RetryShowsTheLoadingPageAtOnceAndRunsTheSameLoaderAgain)
 {
     auto runs = std::make_shared<std::atomic<int>>(0);
     placeholder->showLoading([runs] { return ++*runs == 1 ? std::pair{5, QString()} : std::pair{200, QString()}; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsFailure(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsFailure(); }));
 
     placeholder->findChild<QPushButton*>(QStringLiteral("btnTry2"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target->isVisible(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return target->isVisible(); }));
     EXPECT_EQ(runs->load(), 2);
     EXPECT_EQ(page_item(1), target);
 }
@@ -132,7 +132,7 @@ protected:
 
     bool workerDropsItsLoader()
     {
-        return QTest::qWaitFor([&] { return alive.use_count() == 1; }, kWaitMs);
+        return testsupport::waitFor([&] { return alive.use_count() == 1; });
     }
 
     std::promise<void> gate;

@@ -11,6 +11,7 @@
 #include "text_contrast.h"
 #include "themed_test.h"
 
+#include "support/wait.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/ContactUsDialog.h"
 #include "ui/dialogs/InputDialog.h"
@@ -202,7 +203,7 @@ const LookCase kLooks[] = {
              checked = true;
              gate.set_value();
          });
-         ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }));
+         ASSERT_TRUE(testsupport::waitFor([&] { return checked; }));
      }},
     {"LoadingFailed", [](const std::string& shot) {
          auto host = page({400, 300});
@@ -212,7 +213,7 @@ const LookCase kLooks[] = {
          host->show();
          placeholder->showLoading([] { return std::pair{500, QStringLiteral("The list could not be loaded")}; });
          auto* stack = placeholder->findChild<QStackedWidget*>(QStringLiteral("stack"));
-         ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentWidget()->objectName() == "wigTimeout"; }));
+         ASSERT_TRUE(testsupport::waitFor([&] { return stack->currentWidget()->objectName() == "wigTimeout"; }));
          expectReadable(host.get(), shot);
      }},
     {"BusyOverlay", [](const std::string& shot) {

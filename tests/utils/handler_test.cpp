@@ -1,7 +1,8 @@
 #include "utils/Handler.h"
 
+#include "support/wait.h"
+
 #include <QCoreApplication>
-#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST(Handler, QueuesWorkFromOtherThreadsInOrder)
     worker.join();
     EXPECT_TRUE(returned);
     EXPECT_TRUE(seen.empty()) << "nothing runs before the GUI thread handles its events";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 50; }, 2000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen.size() == 50; }));
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(seen[i], i);
     EXPECT_TRUE(allOnGui);

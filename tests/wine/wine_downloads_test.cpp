@@ -24,7 +24,7 @@ using downloadtest::DemoDownloadTest;
 
 // A module's run starts Wine for its installer and, while Wine's server runs, for
 // each registry check around it: seconds each on a busy machine.
-constexpr int kModuleRunLimitMs = 120000;
+constexpr std::chrono::seconds kModuleRunLimit{120};
 
 // The demo service serving its Windows stand-ins, and a fresh Wine prefix.
 class WineDownload : public DemoDownloadTest {
@@ -74,7 +74,7 @@ TEST_P(WineModule, InstallsAndIsFoundRightAfterTheInstallerEnds)
     hooks.findModule = [&module](int64_t id) { return id == module.id ? std::optional(module) : std::nullopt; };
     hooks.installModule = &ModuleUtil::installModule;
 
-    const DownloadInfo end = runTask(mgr().createModuleTask(module), kModuleRunLimitMs);
+    const DownloadInfo end = runTask(mgr().createModuleTask(module), kModuleRunLimit);
 
     EXPECT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
     EXPECT_TRUE(ModuleUtil::isInstalled(module));

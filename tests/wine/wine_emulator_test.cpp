@@ -7,6 +7,7 @@
 
 #include "emulator/emulator_fixture.h"
 #include "support/private_display.h"
+#include "support/wait.h"
 
 #include "emulator/ConfigItem.h"
 #include "emulator/Emulator.h"
@@ -115,9 +116,7 @@ TEST_F(WineEmulator, RunningCopyIsEnded)
     ScopedEnv sleep("ORVANE_STANDIN_SLEEP_MS", "60000");
     helmkit::Process running;
     ASSERT_TRUE(running.start(wide(dir / "standin-emulator.exe"), {}, wide(dir)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (runsIn(dir).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testsupport::waitFor([&] { return !runsIn(dir).empty(); });
     ASSERT_EQ(runsIn(dir).size(), 1u);
 
     EXPECT_TRUE(Emulator::create(row)->killRunningExe(0));

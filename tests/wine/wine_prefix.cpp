@@ -1,5 +1,7 @@
 #include "wine_prefix.h"
 
+#include "support/wait.h"
+
 #include <helmkit/paths.h>
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
@@ -155,10 +157,7 @@ bool WinePrefix::keepServerRunning()
     if (!keeper_.start(helmkit::utf8ToWide((dir / "standin-emulator.exe").string()), {},
                        helmkit::utf8ToWide(dir.string())))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(dir / "standin-run.json") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return fs::exists(dir / "standin-run.json");
+    return testsupport::waitFor([&dir] { return fs::exists(dir / "standin-run.json"); });
 }
 
 } // namespace winetest

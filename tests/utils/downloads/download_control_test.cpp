@@ -4,9 +4,10 @@
 #include "download_fixture.h"
 #include "zip_fixture.h"
 
+#include "support/wait.h"
+
 #include <helmkit/strings.h>
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(RunningTransfer, RemoveErasesTheTaskAndItsPartialFileOnceTheTransferStops
 
     mgr().removeTask(static_cast<int>(task->id));
     EXPECT_EQ(statusSignals.back().status, REMOVED);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !removedSignals.empty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !removedSignals.empty(); }));
     EXPECT_EQ(removedSignals.front().id, task->id);
     EXPECT_FALSE(mgr().findTaskByItemId(1000002));
     EXPECT_FALSE(fs::exists(partial()));

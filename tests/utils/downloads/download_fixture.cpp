@@ -7,7 +7,6 @@
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -60,8 +59,7 @@ SlowServer::SlowServer(Behaviour behaviour) : behaviour_(std::move(behaviour))
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::waitFor([this] { return server_.is_running(); });
 }
 
 SlowServer::~SlowServer()
@@ -140,14 +138,14 @@ std::shared_ptr<DownloadTask> DownloadTest::gameTask(const std::vector<std::stri
     return task;
 }
 
-DownloadInfo DownloadTest::runTask(const std::shared_ptr<DownloadTask>& task, int timeoutMs)
+DownloadInfo DownloadTest::runTask(const std::shared_ptr<DownloadTask>& task, std::chrono::milliseconds limit)
 {
     task->status = IDLE;
     EXPECT_TRUE(mgr().insertTask(task));
-    return waitForEnd(task, timeoutMs);
+    return waitForEnd(task, limit);
 }
 
-DownloadInfo DownloadTest::waitForEnd(const std::shared_ptr<DownloadTask>& task, int timeoutMs)
+DownloadInfo DownloadTest::waitForEnd(const std::shared_ptr<DownloadTask>& task, std::chrono::milliseconds limit)
 {
     auto lastOf = [this, &task]() -> const DownloadInfo* {
         for (auto it = statusSignals.rbegin(); it != statusSignals.rend(); ++it) {
@@ -156,28 +154,26 @@ DownloadInfo DownloadTest::waitForEnd(const std::shared_ptr<DownloadTask>& task,
         }
         return nullptr;
     };
-    const bool ended = QTest::qWaitFor(
+    const bool ended = testsupport::waitFor(
         [&] {
             const DownloadInfo* last = lastOf();
             return mgr().currentTaskId == 0 && last && isFinal(last->status) &&
                    last->status == mgr().toDownloadInfo(task).status;
         },
-        timeoutMs);
+        limit);
     EXPECT_TRUE(ended) << "the task's run did not end";
     QCoreApplication::processEvents();
     const DownloadInfo* last = lastOf();
     return last ? *last : DownloadInfo{};
 }
 
-bool DownloadTest::waitForSignal(int64_t taskId, const std::function<bool(const DownloadInfo&)>& predicate,
-                                 int timeoutMs)
+bool DownloadTest::waitForSignal(int64_t taskId, const std::function<bool(const DownloadInfo&)>& predicate)
 {
-    return QTest::qWaitFor(
+    return testsupport::waitFor(
         [&] {
             return std::any_of(statusSignals.begin(), statusSignals.end(),
                                [&](const DownloadInfo& info) { return info.id == taskId && predicate(info); });
-        },
-        timeoutMs);
+        });
 }
 
 std::vector<int> DownloadTest::statusesOf(int64_t taskId) const

@@ -2,6 +2,7 @@
 
 #include "support/demo_service.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include "utils/DownloadMgr.h"
 
@@ -69,12 +70,13 @@ protected:
                                            int gameId = 1000002);
 
     // Inserts the task as IDLE and waits until its run has ended.
-    DownloadInfo runTask(const std::shared_ptr<DownloadTask>& task, int timeoutMs = 20000);
+    DownloadInfo runTask(const std::shared_ptr<DownloadTask>& task,
+                         std::chrono::milliseconds limit = testsupport::kWaitLimit);
     // Waits until the worker is between tasks with the task in a final status.
-    DownloadInfo waitForEnd(const std::shared_ptr<DownloadTask>& task, int timeoutMs = 20000);
+    DownloadInfo waitForEnd(const std::shared_ptr<DownloadTask>& task,
+                            std::chrono::milliseconds limit = testsupport::kWaitLimit);
     // Waits until a recorded signal of the task satisfies the predicate.
-    bool waitForSignal(int64_t taskId, const std::function<bool(const DownloadInfo&)>& predicate,
-                       int timeoutMs = 20000);
+    bool waitForSignal(int64_t taskId, const std::function<bool(const DownloadInfo&)>& predicate);
 
     std::vector<int> statusesOf(int64_t taskId) const;
     std::filesystem::path gamesDir() const { return dir / "games"; }

@@ -3,6 +3,7 @@
 #include "db/DbUtil.h"
 #include "support/isolated_home.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 #include <helmkit/strings.h>
 
@@ -272,8 +273,7 @@ TEST_F(InstallerTest, StopEndsARunningInstaller)
     bool result = true;
     std::thread worker([&] { result = ModuleUtil::installModule(module, tmpDir()); });
     const auto start = std::chrono::steady_clock::now();
-    while (!fs::exists(tmp() / "ran.log") && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testsupport::waitFor([this] { return fs::exists(tmp() / "ran.log"); });
     {
         std::lock_guard lock(ModuleUtil::mutex);
         EXPECT_EQ(module.status, static_cast<int64_t>(ModuleStatus::Installing));
