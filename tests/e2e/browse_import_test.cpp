@@ -114,7 +114,7 @@ protected:
         params.emplace("model", "appstore");
         params.emplace("action", action);
         params.emplace("source", "pc");
-        httplib::Client client(service.base().toStdString());
+        httplib::Client client(service.base);
         const auto res = client.Post("/clientapi/", params);
         return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
     }
@@ -123,7 +123,7 @@ protected:
 
     QByteArray serviceGet(const std::string& path)
     {
-        httplib::Client client(service.base().toStdString());
+        httplib::Client client(service.base);
         const auto res = client.Get(path);
         return res && res->status == 200 ? QByteArray::fromStdString(res->body) : QByteArray();
     }
@@ -147,14 +147,14 @@ protected:
         const auto showsGame = [&name](const QJsonObject& label) {
             return isVisible(label) && label["text"].toString() == name;
         };
-        const QJsonObject title = orvane.waitFor("widget GameInfoDialog/lblGameName", showsGame, 10000);
+        const QJsonObject title = orvane.waitFor("widget GameInfoDialog/lblGameName", showsGame);
         orvane.screenshot(step);
         EXPECT_EQ(title["text"].toString(), name) << "the game information dialog did not show the game";
         EXPECT_TRUE(e2e::hasWindowTitled(orvane.request("windows"), QString::fromUtf8("游戏信息")));
         ASSERT_TRUE(orvane.request("click GameInfoDialog/btnClose")["ok"].toBool());
         EXPECT_FALSE(isVisible(orvane.waitFor("widget GameInfoDialog", [](const QJsonObject& dialog) {
             return !isVisible(dialog);
-        }, 5000))) << "the dialog did not close";
+        }))) << "the dialog did not close";
         EXPECT_TRUE(isVisible(orvane.widget("pageFeatured")));
     }
 
@@ -180,7 +180,7 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
     orvane.waitFor("windows", [&](const QJsonObject&) {
         shown = shownSlide(screen("carousel"), card, slides);
         return shown >= 0;
-    }, 15000);
+    });
     ASSERT_GE(shown, 0) << "the carousel shows none of the service's pictures";
 
     // Resting on the carousel stops it turning on its own and shows its arrows; from
@@ -191,7 +191,7 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
         orvane.waitFor("windows", [&](const QJsonObject&) {
             shown = shownSlide(screen(step), card, slides);
             return shown == expected;
-        }, 4000);
+        });
         return shown;
     };
     int first = -1;
@@ -199,7 +199,7 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
         const int before = first;
         first = shownSlide(screen("carousel-hovered"), card, slides);
         return first >= 0 && first == before;
-    }, 4000);
+    });
     ASSERT_GE(first, 0);
     const QPoint right(carousel.right() - kArrowInset, carousel.y() + kCard.height() / 2);
     const QPoint left(carousel.x() + kArrowInset, right.y());
@@ -234,7 +234,7 @@ TEST_F(BrowseAndImport, CarouselStepsThroughTheServicesSlidesAndOpensWhatASlideP
     const std::string address = ads[shown]["turn_url"].toString().toStdString();
     orvane.waitFor("windows", [&](const QJsonObject&) {
         return testsupport::readFile(browserRecord()).find(address) != std::string::npos;
-    }, 5000);
+    });
     EXPECT_EQ(testsupport::readFile(browserRecord()), address + "\n") << "the web page was not opened";
 
     // A click on the card beside the current one opens what that card points at.
@@ -271,7 +271,7 @@ TEST_F(BrowseAndImport, RankTabsSwitchTheRankingAndTilesOpenTheirGame)
         const auto leads = [&firstName](const QJsonObject& name) {
             return isVisible(name) && name["toolTip"].toString() == firstName;
         };
-        const QJsonObject tile = orvane.waitFor("widget pageFeatured/lstHot/lblName", leads, 5000);
+        const QJsonObject tile = orvane.waitFor("widget pageFeatured/lstHot/lblName", leads);
         orvane.screenshot(QString("rank-%1").arg(rank.tab));
         EXPECT_EQ(tile["toolTip"].toString(), firstName);
         EXPECT_EQ(orvane.widget("pageFeatured/lstHot")["count"].toInt(), games.size());
@@ -338,9 +338,9 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
     }};
 
     ASSERT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible, 10000)));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
     ASSERT_TRUE(orvane.request("click pageMyGame/btnLocal")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame/importButton", isVisible, 5000)));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame/importButton", isVisible)));
     orvane.screenshot("mygame-local");
 
     for (size_t i = 0; i < imports.size(); ++i) {
@@ -355,13 +355,13 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         }
 
         ASSERT_TRUE(orvane.request("click pageMyGame/importButton")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible, 5000)))
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible)))
             << "no platform question";
         ASSERT_TRUE(orvane.request(QString("set InputDialog/lstItems %1").arg(import.platform))["ok"].toBool());
         orvane.screenshot(QString("import-%1-platform").arg(import.platform));
         ASSERT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
 
-        const QJsonObject chooser = orvane.waitFor("widget fileNameEdit", isVisible, 10000);
+        const QJsonObject chooser = orvane.waitFor("widget fileNameEdit", isVisible);
         ASSERT_TRUE(isVisible(chooser)) << "no file chooser of Qt's own (a native one cannot be driven)";
         // Several files are typed as the chooser lists them: each in quotes.
         const QString names = typed.size() == 1 ? typed.front() : '"' + typed.join("\" \"") + '"';
@@ -372,14 +372,14 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         const auto listed = [count = static_cast<int>(i + 1)](const QJsonObject& list) {
             return list["count"].toInt() == count;
         };
-        EXPECT_TRUE(listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 10000))) << "the import added no tile";
+        EXPECT_TRUE(listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed))) << "the import added no tile";
         EXPECT_FALSE(isVisible(orvane.widget("fileNameEdit")));
         // The keyword box finds the new tile.
         ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch " + title)["ok"].toBool());
         const auto named = [&title](const QJsonObject& name) {
             return isVisible(name) && name["toolTip"].toString() == title;
         };
-        const QJsonObject tile = orvane.waitFor("widget pageMyGame/lstMyGame/lblName", named, 10000);
+        const QJsonObject tile = orvane.waitFor("widget pageMyGame/lstMyGame/lblName", named);
         orvane.screenshot(QString("import-%1-done").arg(import.platform));
         EXPECT_EQ(tile["toolTip"].toString(), title) << "the imported game shows no tile";
         ASSERT_TRUE(orvane.request("set pageMyGame/edtSearch")["ok"].toBool()); // no text: empties the box

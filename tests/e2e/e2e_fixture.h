@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvane_driver.h"
+#include "x11_input.h"
 
 #include "support/temp_dir.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +44,8 @@ protected:
     {
         if (!std::getenv("ORVANE_TEST_WM_PID"))
             GTEST_SKIP() << "needs an X server with a window manager (run through run_with_openbox.sh)";
-        ASSERT_FALSE(service.base().isEmpty()) << "the demo service did not start";
+        ASSERT_TRUE(x11input::waitForWindowManager()) << "openbox did not start";
+        ASSERT_FALSE(service.base.empty()) << "the demo service did not start";
     }
 
     // Waits for the home page and lets the demo service's update offer (5 s after the
@@ -51,13 +54,13 @@ protected:
     {
         if (!isVisible(orvane.waitFor("widget pageFeatured", isVisible)))
             return false;
-        if (isVisible(orvane.waitFor("widget UpdateDialog", isVisible, 8000)))
+        if (isVisible(orvane.waitFor("widget UpdateDialog", isVisible)))
             orvane.request("click btnCancel");
         return true;
     }
 
     testsupport::TempDir dir;
-    DemoService service{dir / "demo"};
+    testsupport::DemoService service{dir / "demo"};
 };
 
 } // namespace e2e

@@ -33,7 +33,7 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
     // loading page.
     const QJsonObject home = orvane.waitFor("widget pageFeatured", isVisible);
     EXPECT_TRUE(isVisible(home)) << "the home page did not show";
-    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 1500); // pictures arrive
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(1500)); // pictures arrive
     orvane.screenshot("home-page");
 
     const fs::path settings = orvane.dataDir() / "orvane.cfg";
@@ -69,27 +69,27 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
     ASSERT_EQ(button["text"].toString(), QString::fromUtf8("获取"));
     ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool()) << QJsonDocument(button).toJson().toStdString();
 
-    const QJsonObject source = orvane.waitFor("widget SourceDialog", isVisible, 10000);
+    const QJsonObject source = orvane.waitFor("widget SourceDialog", isVisible);
     if (isVisible(source)) {
         orvane.screenshot("source-dialog");
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
     }
     const QJsonObject done = orvane.waitFor("widget btnDownload", [](const QJsonObject& w) {
         return w["text"].toString() == QString::fromUtf8("启动");
-    }, 60000);
+    });
     orvane.screenshot("downloaded");
     ASSERT_EQ(done["text"].toString(), QString::fromUtf8("启动"));
 
     ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
     fs::path record;
-    for (int wait = 0; wait < 300 && record.empty(); ++wait) {
+    testsupport::waitFor([&] {
         std::error_code ec;
         for (const auto& entry : fs::recursive_directory_iterator(orvane.dataDir() / "Emulator", ec)) {
             if (entry.path().filename() == "standin-run.json")
                 record = entry.path();
         }
-        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 100);
-    }
+        return !record.empty();
+    });
     orvane.screenshot("played");
     ASSERT_FALSE(record.empty()) << "the emulator did not start";
     const std::string runs = testsupport::readFile(record);
@@ -110,7 +110,7 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     orvane.request("quit"); // as the tray menu's quit does
 
     if (orvane.process().state() != QProcess::NotRunning) {
-        ASSERT_TRUE(orvane.process().waitForFinished(20000));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
     }
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);

@@ -156,7 +156,7 @@ protected:
         if (!orvane.request("click btnMyGame")["ok"].toBool())
             return false;
         const auto listed = [tiles](const QJsonObject& list) { return list["count"].toInt() == tiles; };
-        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 15000));
+        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed));
     }
 
     int tilesShown() { return orvane.widget("pageMyGame/lstMyGame")["count"].toInt(); }
@@ -167,7 +167,7 @@ protected:
         if (!orvane.request("click pageMyGame/lstMyGame/btnRemove")["ok"].toBool())
             return false;
         const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, QString::fromUtf8("提示")); };
-        if (!asked(orvane.waitFor("windows", asked, 5000)))
+        if (!asked(orvane.waitFor("windows", asked)))
             return false;
         return orvane.request("key Return")["ok"].toBool();
     }
@@ -175,13 +175,13 @@ protected:
     bool waitForTiles(int tiles)
     {
         const auto listed = [tiles](const QJsonObject& list) { return list["count"].toInt() == tiles; };
-        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed, 15000));
+        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed));
     }
 
     // Waits for a message shown before the main window and answers it; its text.
     QString answerStartMessage()
     {
-        const QJsonObject label = orvane.waitFor("widget qt_msgbox_label", isVisible, 15000);
+        const QJsonObject label = orvane.waitFor("widget qt_msgbox_label", isVisible);
         orvane.screenshot(QString("library-start-message-%1").arg(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         if (isVisible(label))
             orvane.request("key Return");
@@ -190,7 +190,7 @@ protected:
 
     void waitMs(int ms)
     {
-        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, ms);
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(ms));
     }
 
     e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
@@ -297,20 +297,23 @@ TEST_F(Library, ALockedLibraryIsToldOnceAndThePageKeepsItsTiles)
 
     // A change of order reads the library again, twice.
     ASSERT_TRUE(orvane.request("click pageMyGame/btnOrderByName")["ok"].toBool());
-    const QJsonObject told = orvane.waitFor("widget QtToast", isVisible, 20000);
+    const QJsonObject told = orvane.waitFor("widget QtToast", isVisible);
     orvane.screenshot("library-locked");
     EXPECT_TRUE(told["text"].toString().contains(QString::fromUtf8("另一个程序占用"))) << told["text"].toString().toStdString();
     EXPECT_EQ(tilesShown(), 2) << "the page lost its tiles";
-    orvane.waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); }, 15000);
+    orvane.waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); });
+    const size_t failedReads = occurrences(log(), "library database failed");
     ASSERT_TRUE(orvane.request("click pageMyGame/btnOrderByTime")["ok"].toBool());
-    waitMs(8000);
+    // The page reads again, waits for the lock a while and fails again.
+    ASSERT_TRUE(testsupport::waitFor([&] { return occurrences(log(), "library database failed") > failedReads; }))
+        << log();
     EXPECT_EQ(tilesShown(), 2);
     EXPECT_EQ(occurrences(log(), cause), 1u) << log();
     EXPECT_EQ(log().find("操作失败"), std::string::npos) << log();
 
     // A removal meets the same lock: nothing goes, and the user learns why.
     ASSERT_TRUE(removeFirstTile());
-    EXPECT_TRUE(orvane.waitFor("widget QtToast", isVisible, 20000)["text"].toString().contains(QString::fromUtf8("另一个程序占用")));
+    EXPECT_TRUE(orvane.waitFor("widget QtToast", isVisible)["text"].toString().contains(QString::fromUtf8("另一个程序占用")));
     EXPECT_EQ(tilesShown(), 2);
     EXPECT_TRUE(fs::exists(folder / "0000001" / "a.nes"));
     EXPECT_EQ(occurrences(log(), cause), 2u) << log();
@@ -355,7 +358,7 @@ TEST_F(Library, AReadOnlyLibraryIsToldAtStartAndOnAWrite)
     ASSERT_TRUE(showMyGames(2));
 
     ASSERT_TRUE(removeFirstTile());
-    const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible, 10000);
+    const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
     orvane.screenshot("library-read-only-removal");
     EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("只读"))) << toast["text"].toString().toStdString();
     waitMs(500);

@@ -1,11 +1,10 @@
 #include "orvane_driver.h"
 
+#include "support/wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QThread>
-
-#include <httplib.h>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -15,16 +14,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 
 namespace {
-
-void pause(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 // The process at the other end of a connected local socket.
 pid_t peerOf(const QLocalSocket& socket)
@@ -36,44 +25,15 @@ pid_t peerOf(const QLocalSocket& socket)
     return credentials.pid;
 }
 
-bool waitForExit(pid_t pid, int ms)
+bool waitForExit(pid_t pid, std::chrono::milliseconds limit)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (::kill(pid, 0) == 0) {
-        if (timer.elapsed() > ms)
-            return false;
-        pause(50);
-    }
-    return true;
+    return testsupport::waitFor([pid] { return ::kill(pid, 0) != 0; }, limit);
 }
 
 } // namespace
 
-DemoService::DemoService(const fs::path& data)
-    : service_(data)
-    , base_(QString::fromStdString(service_.base))
-    , tlsBase_(QString::fromStdString(service_.httpsBase))
-    , authority_(QString::fromStdString(service_.authority.string()))
-{
-}
-
-bool DemoService::misbehave(const QJsonObject& mode)
-{
-    httplib::Client control(base_.toStdString());
-    const auto res = control.Post("/__demo/mode", QJsonDocument(mode).toJson().toStdString(), "application/json");
-    return res && res->status == 200;
-}
-
-QJsonArray DemoService::downloads() const
-{
-    httplib::Client control(base_.toStdString());
-    const auto res = control.Get("/__demo/downloads");
-    return res && res->status == 200 ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).array()
-                                     : QJsonArray();
-}
-
-OrvaneProgram::OrvaneProgram(const fs::path& home, const DemoService& service, const fs::path& screenshots)
+OrvaneProgram::OrvaneProgram(const fs::path& home, const testsupport::DemoService& service,
+                             const fs::path& screenshots)
     : home_(home)
     , dataDir_(home / ".local/share/Orvane")
     , screenshots_(screenshots)
@@ -98,10 +58,10 @@ bool OrvaneProgram::start(const QProcessEnvironment& extra)
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home_ / "run").string()));
     env.insert("WINEPREFIX", QString::fromStdString((home_ / "wine").string()));
     for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_IMAGE_URL"})
-        env.insert(name, service_.base());
+        env.insert(name, QString::fromStdString(service_.base));
     // Updates come over verified https only: the TLS listener, with its test authority.
-    env.insert("ORVANE_UPDATE_URL", service_.tlsBase());
-    env.insert("SSL_CERT_FILE", service_.authority());
+    env.insert("ORVANE_UPDATE_URL", QString::fromStdString(service_.httpsBase));
+    env.insert("SSL_CERT_FILE", QString::fromStdString(service_.authority.string()));
     env.insert("ORVANE_TEST_AUTOMATION", socketPath_);
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
@@ -109,36 +69,31 @@ bool OrvaneProgram::start(const QProcessEnvironment& extra)
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(QCoreApplication::applicationDirPath() + "/orvane", {});
-    if (!process_.waitForStarted(10000))
+    if (!process_.waitForStarted(30000))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000 && process_.state() == QProcess::Running) {
-        socket_.connectToServer(socketPath_);
-        if (socket_.waitForConnected(200))
+    testsupport::waitFor([this] {
+        if (process_.state() != QProcess::Running)
             return true;
-        pause(50);
-    }
-    return false;
+        socket_.connectToServer(socketPath_);
+        return socket_.waitForConnected(200);
+    });
+    return socket_.state() == QLocalSocket::ConnectedState;
 }
 
 bool OrvaneProgram::attachToRestartedCopy()
 {
     socket_.abort();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
+    return testsupport::waitFor([this] {
         socket_.connectToServer(socketPath_);
-        if (socket_.waitForConnected(200)) {
-            restartedPid_ = peerOf(socket_);
-            if (restartedPid_ > 0 && restartedPid_ != process_.processId())
-                return true;
-            socket_.abort();
-            restartedPid_ = 0;
-        }
-        pause(100);
-    }
-    return false;
+        if (!socket_.waitForConnected(200))
+            return false;
+        restartedPid_ = peerOf(socket_);
+        if (restartedPid_ > 0 && restartedPid_ != process_.processId())
+            return true;
+        socket_.abort();
+        restartedPid_ = 0;
+        return false;
+    });
 }
 
 QJsonObject OrvaneProgram::request(const QString& line)
@@ -149,24 +104,23 @@ QJsonObject OrvaneProgram::request(const QString& line)
     socket_.flush();
     QElapsedTimer timer;
     timer.start();
-    while (!socket_.canReadLine() && timer.elapsed() < 10000) {
+    while (!socket_.canReadLine() && timer.elapsed() < testsupport::kWaitLimit.count()) {
         if (!socket_.waitForReadyRead(100) && socket_.state() != QLocalSocket::ConnectedState)
             return {};
     }
     return QJsonDocument::fromJson(socket_.readLine()).object();
 }
 
-QJsonObject OrvaneProgram::waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done, int ms)
+QJsonObject OrvaneProgram::waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done,
+                                   std::chrono::milliseconds limit)
 {
-    QElapsedTimer timer;
-    timer.start();
     QJsonObject last;
-    do {
-        last = request(line);
-        if (done(last))
-            return last;
-        pause(100);
-    } while (timer.elapsed() < ms && (process_.state() == QProcess::Running || restartedPid_ > 0));
+    testsupport::waitFor(
+        [&] {
+            last = request(line);
+            return done(last) || (process_.state() != QProcess::Running && restartedPid_ == 0);
+        },
+        limit);
     return last;
 }
 
@@ -180,9 +134,9 @@ int OrvaneProgram::stop()
 {
     if (restartedPid_ > 0) {
         request("quit");
-        if (!waitForExit(restartedPid_, 10000)) {
+        if (!waitForExit(restartedPid_, std::chrono::seconds(10))) {
             ::kill(restartedPid_, SIGTERM);
-            if (!waitForExit(restartedPid_, 5000))
+            if (!waitForExit(restartedPid_, std::chrono::seconds(10)))
                 ::kill(restartedPid_, SIGKILL);
         }
         restartedPid_ = 0;
@@ -193,7 +147,7 @@ int OrvaneProgram::stop()
     process_.terminate();
     if (!process_.waitForFinished(10000)) {
         process_.kill();
-        process_.waitForFinished(5000);
+        process_.waitForFinished(10000);
     }
     return process_.exitCode();
 }

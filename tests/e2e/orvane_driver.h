@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/demo_service.h"
+#include "support/wait.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -18,28 +19,12 @@
 // (src/main/Automation.h) to look at what the user would see.
 namespace e2e {
 
-class DemoService {
-public:
-    explicit DemoService(const std::filesystem::path& data);
-    const QString& base() const { return base_; }
-    const QString& tlsBase() const { return tlsBase_; }
-    // The certificate authority the TLS listener's certificate comes from.
-    const QString& authority() const { return authority_; }
-    // Switches the service's misbehaviour (an empty object restores it).
-    bool misbehave(const QJsonObject& mode);
-    // The GET requests for downloads so far, in order: {"path", "range"} each.
-    QJsonArray downloads() const;
-
-private:
-    testsupport::DemoService service_;
-    QString base_;
-    QString tlsBase_;
-    QString authority_;
-};
+// The wait limit as the milliseconds that Qt's blocking waits take.
+constexpr int kWaitMs = static_cast<int>(testsupport::kWaitLimit.count());
 
 class OrvaneProgram {
 public:
-    OrvaneProgram(const std::filesystem::path& home, const DemoService& service,
+    OrvaneProgram(const std::filesystem::path& home, const testsupport::DemoService& service,
                   const std::filesystem::path& screenshots);
     ~OrvaneProgram();
 
@@ -53,8 +38,10 @@ public:
     // One request of the automation protocol; an empty object when there is no answer.
     QJsonObject request(const QString& line);
     QJsonObject widget(const QString& objectName) { return request("widget " + objectName); }
-    // Polls until `done` holds for the answer of `line` or `ms` pass; the last answer.
-    QJsonObject waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done, int ms = 30000);
+    // Polls until `done` holds for the answer of `line`, the program has ended or the
+    // limit has passed; the last answer.
+    QJsonObject waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done,
+                        std::chrono::milliseconds limit = testsupport::kWaitLimit);
     // A screenshot of the screen under the screenshot folder, named after the step.
     void screenshot(const QString& step);
     // Ends the program (the automation socket's close request, else SIGTERM).
@@ -68,7 +55,7 @@ private:
     std::filesystem::path dataDir_;
     std::filesystem::path screenshots_;
     QString socketPath_;
-    const DemoService& service_;
+    const testsupport::DemoService& service_;
     QProcess process_;
     QLocalSocket socket_;
     pid_t restartedPid_ = 0;

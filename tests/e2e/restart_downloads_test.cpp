@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -50,12 +51,12 @@ uint64_t sizeOf(const fs::path& file)
 
 // Ranges of the download requests whose path ends with `tail`, in order; "" for a
 // request of the whole file.
-QStringList rangesOf(const QJsonArray& downloads, const QString& tail)
+QStringList rangesOf(const nlohmann::json& downloads, const QString& tail)
 {
     QStringList ranges;
-    for (const QJsonValue& request : downloads) {
-        if (request["path"].toString().endsWith(tail))
-            ranges << request["range"].toString();
+    for (const nlohmann::json& request : downloads) {
+        if (QString::fromStdString(request.value("path", "")).endsWith(tail))
+            ranges << QString::fromStdString(request.value("range", ""));
     }
     return ranges;
 }
@@ -93,30 +94,31 @@ protected:
         ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
         // The page's first search fills it; a search of our own goes after it.
         const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 1; };
-        ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed, 20000))) << "the search page listed no games";
+        ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed))) << "the search page listed no games";
         ASSERT_TRUE(orvane.request("set edtKeyword " + utf8(name))["ok"].toBool());
         ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
         const auto found = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
-        ASSERT_TRUE(found(orvane.waitFor("widget lstClassfy", found, 20000))) << "the search did not find " << name;
+        ASSERT_TRUE(found(orvane.waitFor("widget lstClassfy", found))) << "the search did not find " << name;
         ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible, 10000))) << "no source confirmation";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
     }
 
     static void openDownloadPage(e2e::OrvaneProgram& orvane)
     {
         ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget lstDownload/lblSpeed", isVisible, 10000)))
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget lstDownload/lblSpeed", isVisible)))
             << "the download page shows no row";
     }
 
-    // The number of games "我的游戏" lists, once it has had a few seconds to fill.
+    // The number of games "我的游戏" lists, once it has had a few seconds to fill. No
+    // more than that: while a download runs, a longer look would see it finish.
     static int myGames(e2e::OrvaneProgram& orvane)
     {
         EXPECT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
         return orvane.waitFor("widget lstMyGame", [](const QJsonObject& list) {
             return isVisible(list) && list["count"].toInt() > 0;
-        }, 3000)["count"].toInt();
+        }, std::chrono::seconds(10))["count"].toInt();
     }
 };
 
@@ -149,7 +151,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
             ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
             const QJsonObject state = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
                 return hasText(label, utf8("已暂停"));
-            }, 10000);
+            });
             ASSERT_TRUE(hasText(state, utf8("已暂停"))) << state["text"].toString().toStdString();
             orvane->screenshot(QStringLiteral("restart-%1-paused").arg(c.label));
         }
@@ -157,11 +159,11 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
 
         if (c.end == RunEnd::PausedThenQuit) {
             ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-            ASSERT_TRUE(orvane->process().waitForFinished(20000));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
             EXPECT_EQ(orvane->process().exitCode(), 0);
         } else {
             orvane->process().kill();
-            ASSERT_TRUE(orvane->process().waitForFinished(10000));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
         }
         kept = sizeOf(partial);
     }
@@ -185,7 +187,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
     const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
         return hasText(label, utf8("下载成功"));
-    }, 60000);
+    });
     // Reported finished only with the whole file in place under its own name.
     const std::string arrived = testsupport::readFile(folder / kLargeGameFile);
     orvane->screenshot(QStringLiteral("restart-%1-resumed").arg(c.label));
@@ -193,7 +195,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
 
     const QStringList ranges = rangesOf(service.downloads(), kLargeGamePath).mid(requestsBefore);
     EXPECT_EQ(ranges, QStringList{QStringLiteral("bytes=%1-").arg(kept)}) << "not resumed from the partial file";
-    httplib::Client client(service.base().toStdString());
+    httplib::Client client(service.base);
     const auto whole = client.Get(std::string("/files") + kLargeGamePath);
     ASSERT_TRUE(whole && whole->status == 200);
     EXPECT_TRUE(arrived == whole->body) << arrived.size() << " of " << whole->body.size() << " bytes";
@@ -238,7 +240,7 @@ TEST_P(FailureSeenLater, ShowsItsCauseOnTheDownloadPage)
     const auto failed = [this](const QJsonObject&) {
         return testsupport::readFilesInOrder(dataDir() / "logs").find("download fail. task id") != std::string::npos;
     };
-    ASSERT_TRUE(failed(orvane->waitFor("windows", failed, 20000))) << "the download did not fail";
+    ASSERT_TRUE(failed(orvane->waitFor("windows", failed))) << "the download did not fail";
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
 
     const QJsonObject state = orvane->widget("lstDownload/lblSpeed");
@@ -263,7 +265,7 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
     const auto launchable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
-    ASSERT_TRUE(launchable(orvane->waitFor("widget lstClassfy/btnDownload", launchable, 60000)))
+    ASSERT_TRUE(launchable(orvane->waitFor("widget lstClassfy/btnDownload", launchable)))
         << "the game, its emulator and its module did not arrive";
     const fs::path runs = dataDir() / "Emulator/DC/StandinDC/standin-run.json";
     const auto played = [&](size_t times) {
@@ -273,14 +275,14 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
         };
     };
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
-    ASSERT_TRUE(played(1)(orvane->waitFor("windows", played(1), 20000))) << "the game did not start";
+    ASSERT_TRUE(played(1)(orvane->waitFor("windows", played(1)))) << "the game did not start";
 
     const fs::path registry = home() / "wine/system.reg";
     ASSERT_TRUE(fs::exists(registry)) << "the module's installer left no uninstall entry";
     fs::remove(registry);
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
     const auto repaired = [&](const QJsonObject& button) { return fs::exists(registry) && launchable(button); };
-    ASSERT_TRUE(repaired(orvane->waitFor("widget lstClassfy/btnDownload", repaired, 60000)))
+    ASSERT_TRUE(repaired(orvane->waitFor("widget lstClassfy/btnDownload", repaired)))
         << "the module was not installed again";
     orvane->screenshot("module-installed-again");
     EXPECT_EQ(rangesOf(service.downloads(), kModulePath).size(), 2) << "the module was not fetched again";
@@ -288,7 +290,7 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
     EXPECT_EQ(std::count(installs.begin(), installs.end(), '\n'), 2) << installs;
 
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
-    EXPECT_TRUE(played(2)(orvane->waitFor("windows", played(2), 20000))) << "the game did not start again";
+    EXPECT_TRUE(played(2)(orvane->waitFor("windows", played(2)))) << "the game did not start again";
 }
 
 } // namespace

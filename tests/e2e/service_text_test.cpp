@@ -28,18 +28,18 @@ TEST_F(ServiceText, MarkupFromTheServiceShowsAsText)
         << name["toolTip"].toString().toStdString();
 
     // The update offer comes 5 s after the start, with the service's release notes.
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget UpdateDialog", isVisible, 10000)));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget UpdateDialog", isVisible)));
     orvane.screenshot("hostile-release-notes");
     EXPECT_TRUE(orvane.widget("edtContent")["text"].toString().startsWith(kMarkup))
         << orvane.widget("edtContent")["text"].toString().toStdString();
     ASSERT_TRUE(orvane.request("click btnCancel")["ok"].toBool());
 
     ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible, 5000)));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible)));
     ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnEmu", isVisible, 10000)));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnEmu", isVisible)));
     ASSERT_TRUE(orvane.request("click btnEmu")["ok"].toBool());
-    const QJsonObject description = orvane.waitFor("widget lstEmu/lblDesc", isVisible, 10000);
+    const QJsonObject description = orvane.waitFor("widget lstEmu/lblDesc", isVisible);
     orvane.screenshot("hostile-emulator-cards");
     EXPECT_TRUE(description["text"].toString().startsWith(kMarkup)) << description["text"].toString().toStdString();
     EXPECT_FALSE(description["richText"].toBool());

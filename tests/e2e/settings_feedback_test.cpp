@@ -24,10 +24,10 @@ bool openFromAvatarMenu(e2e::OrvaneProgram& orvane, const QString& entry, const 
 {
     if (!orvane.request("click tbAvatar")["ok"].toBool())
         return false;
-    if (!isVisible(orvane.waitFor("widget " + entry, isVisible, 5000)))
+    if (!isVisible(orvane.waitFor("widget " + entry, isVisible)))
         return false;
     return orvane.request("click " + entry)["ok"].toBool()
-           && isVisible(orvane.waitFor("widget " + dialog, isVisible, 10000));
+           && isVisible(orvane.waitFor("widget " + dialog, isVisible));
 }
 
 // Screenshot of the step; the median lightness (0-255) of what the named widget shows
@@ -62,11 +62,11 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
     ASSERT_TRUE(orvane.request("click rbThemeDark")["ok"].toBool());
     ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
         return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
-    }, 5000), QString::fromUtf8("提示"))) << "no restart question";
+    }), QString::fromUtf8("提示"))) << "no restart question";
     orvane.screenshot("theme-restart-question");
     ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
 
-    ASSERT_TRUE(orvane.process().waitForFinished(20000)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     EXPECT_LT(screenshotLightness(orvane, "theme-dark", "wigLeftNav"), 96) << "the restarted program is not dark";
@@ -86,7 +86,7 @@ TEST_F(SettingsAndFeedback, AvatarMenuHasNoBlackCornersWithoutACompositor)
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
-    const QJsonObject menu = orvane.waitFor("widget UserInfoWidget", isVisible, 5000);
+    const QJsonObject menu = orvane.waitFor("widget UserInfoWidget", isVisible);
     ASSERT_TRUE(isVisible(menu));
     orvane.screenshot("avatar-menu");
     const QImage screen(QString::fromStdString((e2e::screenshotFolder() / "avatar-menu.png").string()));
@@ -127,18 +127,18 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
         }
         return false;
     };
-    ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive, 10000))) << "no file dialog";
+    ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
     ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
     orvane.screenshot("feedback-choose-picture");
     ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible, 10000))) << "the picture was not added";
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible))) << "the picture was not added";
     orvane.screenshot("feedback-filled");
 
     // The service turns the first try down: the user is told, and nothing typed or
     // chosen is lost for the second.
-    ASSERT_TRUE(service.misbehave({{"fail", QJsonObject{{"/index/index/feedback/", 500}}}}));
+    ASSERT_TRUE(service.misbehave({{"fail", {{"/index/index/feedback/", 500}}}}));
     ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
-    const QJsonObject refused = orvane.waitFor("widget QtToast", isVisible, 20000);
+    const QJsonObject refused = orvane.waitFor("widget QtToast", isVisible);
     orvane.screenshot("feedback-refused");
     EXPECT_TRUE(refused["text"].toString().startsWith(QString::fromUtf8("反馈失败"))) << refused["text"].toString().toStdString();
     EXPECT_TRUE(isVisible(orvane.widget("FeedbackDialog")));
@@ -149,7 +149,7 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
     ASSERT_TRUE(service.misbehave({}));
     ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
     const auto thanked = [](const QJsonObject& toast) { return toast["text"].toString() == QString::fromUtf8("反馈成功"); };
-    const QJsonObject toast = orvane.waitFor("widget QtToast", thanked, 20000);
+    const QJsonObject toast = orvane.waitFor("widget QtToast", thanked);
     orvane.screenshot("feedback-sent");
     EXPECT_TRUE(thanked(toast)) << toast["text"].toString().toStdString();
     EXPECT_FALSE(isVisible(orvane.waitFor("widget FeedbackDialog", [](const QJsonObject& w) { return !isVisible(w); })))

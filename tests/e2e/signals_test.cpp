@@ -75,21 +75,23 @@ TEST_P(EndOnSignal, EndsAsTheQuitDoesAndKeepsTheRunningDownload)
         ASSERT_TRUE(orvane.start());
         ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
         ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
-        if (isVisible(orvane.waitFor("widget SourceDialog", isVisible, 10000))) {
+        if (isVisible(orvane.waitFor("widget SourceDialog", isVisible))) {
             ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
         }
         // Every answer comes late from here on, so the transfer stays open a while.
         ASSERT_TRUE(service.misbehave({{"delay_ms", 2500}}));
         // The page switch is kept in memory only, until the settings are written.
         ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget lblSpeed", isVisible, 10000))) << "the download page shows no row";
-        orvane.waitFor("windows", [&](const QJsonObject&) { return !partialDownloads(home()).empty(); }, 90000);
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget lblSpeed", isVisible))) << "the download page shows no row";
+        // Each request of the download waits for the slow service: longer than most waits.
+        orvane.waitFor("windows", [&](const QJsonObject&) { return !partialDownloads(home()).empty(); },
+                       std::chrono::seconds(90));
         const std::vector<fs::path> running = partialDownloads(home());
         ASSERT_FALSE(running.empty()) << "no transfer began";
         partial = running.front();
 
         ASSERT_EQ(::kill(static_cast<pid_t>(orvane.process().processId()), c.signal), 0);
-        ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(20000))
+        ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs))
             << "the program did not end";
         EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(orvane.process().exitCode(), 0);
@@ -110,7 +112,7 @@ TEST_P(EndOnSignal, EndsAsTheQuitDoesAndKeepsTheRunningDownload)
     ASSERT_TRUE(again.start());
     ASSERT_TRUE(isVisible(again.waitFor("widget pageFeatured", isVisible)));
     ASSERT_TRUE(again.request("click btnDownloadMgr")["ok"].toBool());
-    const QJsonObject row = again.waitFor("widget lblSpeed", shownPaused, 10000);
+    const QJsonObject row = again.waitFor("widget lblSpeed", shownPaused);
     again.screenshot(QString("signal-%1-download-kept").arg(c.name));
     EXPECT_TRUE(shownPaused(row)) << QJsonDocument(row).toJson().toStdString();
 }

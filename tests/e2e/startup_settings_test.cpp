@@ -100,11 +100,11 @@ TEST_P(StartUpSettings, OpensInTheMiddleOfTheScreenAndComesForwardForASecondStar
     other.show();
     other.raise();
     other.activateWindow();
-    x11input::waitUntil([&] { return other.isActiveWindow(); }, 3000);
+    testsupport::waitFor([&] { return other.isActiveWindow(); });
     x11input::click(placed.center());
-    ASSERT_FALSE(settingsActive(orvane.waitFor("windows", [](const QJsonObject& w) { return !settingsActive(w); }, 5000)))
+    ASSERT_FALSE(settingsActive(orvane.waitFor("windows", [](const QJsonObject& w) { return !settingsActive(w); })))
         << "the other window did not take the input";
-    ASSERT_TRUE(x11input::waitUntil([&] {
+    ASSERT_TRUE(testsupport::waitFor([&] {
         return screenshot(prefix + "covered").pixelColor(placed.center()) == QColor(Qt::magenta);
     })) << "the other window is not in front of the dialog";
 
@@ -112,14 +112,14 @@ TEST_P(StartUpSettings, OpensInTheMiddleOfTheScreenAndComesForwardForASecondStar
     QProcess second;
     second.setProcessEnvironment(orvane.process().processEnvironment());
     second.start(orvane.process().program(), {});
-    ASSERT_TRUE(second.waitForFinished(20000)) << "the second copy did not end";
+    ASSERT_TRUE(second.waitForFinished(e2e::kWaitMs)) << "the second copy did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    const QJsonObject front = orvane.waitFor("windows", settingsActive, 5000);
+    const QJsonObject front = orvane.waitFor("windows", settingsActive);
     EXPECT_TRUE(settingsActive(front)) << QJsonDocument(front).toJson().toStdString();
     // The window manager restacks it a moment after the focus moved.
-    EXPECT_TRUE(x11input::waitUntil([&] {
+    EXPECT_TRUE(testsupport::waitFor([&] {
         return screenshot(prefix + "brought-forward").pixelColor(placed.center()) != QColor(Qt::magenta);
     })) << "the dialog is still behind the other window";
     // The main window is not built yet; it stays away until the dialog is done.
@@ -127,7 +127,7 @@ TEST_P(StartUpSettings, OpensInTheMiddleOfTheScreenAndComesForwardForASecondStar
 
     // Asked to end meanwhile (a logout), it ends cleanly without showing the window.
     ASSERT_EQ(::kill(static_cast<pid_t>(orvane.process().processId()), SIGTERM), 0);
-    ASSERT_TRUE(orvane.process().waitForFinished(20000)) << "the program did not end";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_NE(testsupport::readFilesInOrder(orvane.dataDir() / "logs").find("| over"), std::string::npos);

@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(reachHomeWithoutOffer(orvane));
         const QJsonObject icon = orvane.waitFor("tray", [](const QJsonObject& tray) {
             return tray["available"].toBool() && tray["visible"].toBool() && tray["w"].toInt() > 0;
-        }, 5000);
+        });
         if (!icon["available"].toBool())
             GTEST_SKIP() << "no notification area on the display (trayer is not installed)";
         ASSERT_TRUE(icon["visible"].toBool() && icon["w"].toInt() > 0) << QJsonDocument(icon).toJson().toStdString();
@@ -96,7 +96,7 @@ protected:
     void pickFromTrayMenu(const QString& text, const QString& step)
     {
         x11input::click(centreOf(orvane.request("tray")), x11input::Right);
-        const QJsonObject tray = orvane.waitFor("tray", [](const QJsonObject& t) { return t["menu"].isArray(); }, 5000);
+        const QJsonObject tray = orvane.waitFor("tray", [](const QJsonObject& t) { return t["menu"].isArray(); });
         orvane.screenshot(step);
         for (const QJsonValue& entry : tray["menu"].toArray()) {
             if (entry["text"].toString() == text) {
@@ -119,13 +119,13 @@ protected:
     void chooseCloseToTray()
     {
         ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible, 5000)));
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible)));
         ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget rbTray", isVisible, 10000))) << "the settings did not open";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget rbTray", isVisible))) << "the settings did not open";
         ASSERT_TRUE(orvane.request("click rbTray")["ok"].toBool());
         ASSERT_TRUE(orvane.waitFor("widget rbTray", [](const QJsonObject& b) { return b["checked"].toBool(); })["checked"].toBool());
         ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
-        ASSERT_FALSE(isVisible(orvane.waitFor("widget rbTray", [](const QJsonObject& b) { return !isVisible(b); }, 5000)));
+        ASSERT_FALSE(isVisible(orvane.waitFor("widget rbTray", [](const QJsonObject& b) { return !isVisible(b); })));
     }
 
     e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
@@ -163,31 +163,32 @@ TEST_P(TrayMenuAway, WindowComesBackFromTheMenuAndTheMenuQuits)
     ASSERT_FALSE(HasFatalFailure());
 
     clickOnScreen(c.button);
-    const QJsonObject away = orvane.waitFor("windows", [](const QJsonObject& w) { return !onScreen(w); }, 10000);
-    ASSERT_FALSE(onScreen(away)) << "the window stayed: " << QJsonDocument(away).toJson().toStdString();
-    orvane.screenshot(prefix + "away");
     if (c.closeToTray) {
         // The first hide into the tray says so in a balloon, readable in either theme.
-        const QJsonObject balloon = balloonOf(orvane.waitFor("windows", balloonShown, 5000));
+        // It shows for a second only: it is looked at before anything slower.
+        const QJsonObject balloon = balloonOf(orvane.waitFor("windows", balloonShown));
         ASSERT_FALSE(balloon.isEmpty()) << "no balloon after the hide into the tray";
         const std::filesystem::path shot = e2e::screenshotFolder() / (prefix + "balloon.png").toStdString();
         orvane.screenshot(prefix + "balloon");
         EXPECT_TRUE(balloonHasDarkText(QImage(QString::fromStdString(shot.string())), balloon))
             << "the balloon's words do not stand out from its background: " << shot;
     }
+    const QJsonObject away = orvane.waitFor("windows", [](const QJsonObject& w) { return !onScreen(w); });
+    ASSERT_FALSE(onScreen(away)) << "the window stayed: " << QJsonDocument(away).toJson().toStdString();
+    orvane.screenshot(prefix + "away");
     // The balloon goes by itself.
-    EXPECT_FALSE(balloonShown(orvane.waitFor("windows", [](const QJsonObject& w) { return !balloonShown(w); }, 10000)));
+    EXPECT_FALSE(balloonShown(orvane.waitFor("windows", [](const QJsonObject& w) { return !balloonShown(w); })));
 
     pickFromTrayMenu(QString::fromUtf8("显示"), prefix + "menu");
     ASSERT_FALSE(HasFatalFailure());
-    const QJsonObject back = orvane.waitFor("windows", onScreen, 10000);
+    const QJsonObject back = orvane.waitFor("windows", onScreen);
     orvane.screenshot(prefix + "back");
     ASSERT_TRUE(onScreen(back)) << QJsonDocument(back).toJson().toStdString();
     EXPECT_TRUE(isVisible(orvane.widget("pageFeatured")));
 
     pickFromTrayMenu(QString::fromUtf8("退出"), prefix + "menu-quit");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(20000))
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs))
         << "the program did not end";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);

@@ -13,7 +13,7 @@ using UserFlows = e2e::ProgramTest;
 
 TEST_F(UserFlows, FailingServiceShowsTheFailurePageAndRetryRecovers)
 {
-    ASSERT_TRUE(service.misbehave({{"fail", QJsonObject{{"/clientapi/", 500}}}}));
+    ASSERT_TRUE(service.misbehave({{"fail", {{"/clientapi/", 500}}}}));
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
     ASSERT_TRUE(orvane.start());
 
@@ -70,26 +70,26 @@ TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
-    if (isVisible(orvane.waitFor("widget SourceDialog", isVisible, 10000))) {
+    if (isVisible(orvane.waitFor("widget SourceDialog", isVisible))) {
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
     }
     ASSERT_TRUE(service.misbehave({{"delay_ms", 2000}}));
 
     ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblSpeed", isVisible, 10000))) << "the download page shows no row";
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblSpeed", isVisible))) << "the download page shows no row";
     orvane.screenshot("download-running");
     ASSERT_TRUE(orvane.request("click chkAll")["ok"].toBool());
     ASSERT_TRUE(orvane.waitFor("widget chk", [](const QJsonObject& box) { return box["checked"].toBool(); })["checked"].toBool());
     ASSERT_TRUE(orvane.request("click btnPause")["ok"].toBool());
     const auto paused = [](const QJsonObject& state) { return state["text"].toString() == QString::fromUtf8("已暂停"); };
-    const QJsonObject state = orvane.waitFor("widget lblSpeed", paused, 10000);
+    const QJsonObject state = orvane.waitFor("widget lblSpeed", paused);
     orvane.screenshot("download-paused");
     ASSERT_TRUE(paused(state)) << state["text"].toString().toStdString();
 
     ASSERT_TRUE(service.misbehave({}));
     ASSERT_TRUE(orvane.request("click btnStart")["ok"].toBool());
     const auto finished = [](const QJsonObject& state) { return state["text"].toString() == QString::fromUtf8("下载成功"); };
-    const QJsonObject done = orvane.waitFor("widget lblSpeed", finished, 60000);
+    const QJsonObject done = orvane.waitFor("widget lblSpeed", finished);
     orvane.screenshot("download-resumed");
     EXPECT_TRUE(finished(done)) << done["text"].toString().toStdString();
 }
@@ -102,18 +102,18 @@ TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible, 5000)));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible)));
     ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget rbEN", isVisible, 10000))) << "the settings did not open";
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget rbEN", isVisible))) << "the settings did not open";
     orvane.screenshot("settings");
     ASSERT_TRUE(orvane.request("click rbEN")["ok"].toBool());
     ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
         return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
-    }, 5000), QString::fromUtf8("提示"))) << "no restart question";
+    }), QString::fromUtf8("提示"))) << "no restart question";
     orvane.screenshot("settings-restart-question");
     ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
 
-    ASSERT_TRUE(orvane.process().waitForFinished(20000)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     const auto english = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, "Orvane"); };
@@ -131,7 +131,7 @@ TEST_F(UserFlows, AutomationQuitEndsLikeTheTrayMenu)
     orvane.screenshot("before-quit");
 
     ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(20000));
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs));
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"))

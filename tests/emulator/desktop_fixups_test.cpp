@@ -6,6 +6,7 @@
 #include "emulator/NdsEmulator.h"
 
 #include "support/private_display.h"
+#include "support/wait.h"
 
 #include <helmkit/process.h>
 
@@ -67,20 +68,20 @@ protected:
         return window;
     }
 
-    // Whether the window got a press of Escape within a second.
-    bool escapePressed(Window window)
+    // Whether the window gets a press of Escape within the limit.
+    bool escapePressed(Window window, std::chrono::milliseconds limit = testsupport::kWaitLimit)
     {
         const KeyCode escape = XKeysymToKeycode(x, XK_Escape);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            XEvent event;
-            while (XCheckWindowEvent(x, window, KeyPressMask, &event)) {
-                if (event.xkey.keycode == escape)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return testsupport::waitFor(
+            [&] {
+                XEvent event;
+                while (XCheckWindowEvent(x, window, KeyPressMask, &event)) {
+                    if (event.xkey.keycode == escape)
+                        return true;
+                }
+                return false;
+            },
+            limit);
     }
 
     testsupport::PrivateDisplay display;
@@ -120,8 +121,9 @@ TEST_P(DeSmuMEDialog, StartDialogOfTheStartedProgramGetsEscapeOnceShown)
         show.join();
 
     EXPECT_TRUE(escapePressed(dialog));
-    EXPECT_FALSE(escapePressed(otherDialog));
-    EXPECT_FALSE(escapePressed(otherProgram));
+    // The presses went out together: a second is plenty to see a wrong one.
+    EXPECT_FALSE(escapePressed(otherDialog, std::chrono::seconds(1)));
+    EXPECT_FALSE(escapePressed(otherProgram, std::chrono::seconds(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeSmuMEDialog,

@@ -2,7 +2,7 @@
 
 #include "support/isolated_home.h"
 
-#include <helmkit/process.h>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -12,10 +12,11 @@ struct _XDisplay;
 
 namespace testsupport {
 
-// A private X server (Xvfb) standing in for the desktop, on a display number of
-// this process's own (servers that pick free numbers themselves race when several
-// tests start at once), named by DISPLAY for the object's lifetime, with a
-// connection of the test's own. The server is ended when the object goes.
+// A private X server (Xvfb) standing in for the desktop, named by DISPLAY for the
+// object's lifetime, with a connection of the test's own. The server picks a free
+// display number itself and tells it once it listens there (-displayfd), so that
+// servers started at once by parallel tests never share a number and the
+// connection always reaches this one. The server is ended when the object goes.
 class PrivateDisplay {
 public:
     PrivateDisplay();
@@ -29,8 +30,10 @@ public:
     _XDisplay* x() const { return x_; }
 
 private:
-    std::string name_;
-    helmkit::Process server_;
+    // The display number the server tells on the pipe; empty when it tells none.
+    std::string readDisplayNumber(int pipe);
+
+    pid_t server_ = -1;
     _XDisplay* x_ = nullptr;
     std::optional<std::string> failure_;
     std::optional<ScopedEnv> display_;

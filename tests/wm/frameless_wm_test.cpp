@@ -3,6 +3,8 @@
 
 #include "x11_input.h"
 
+#include "support/wait.h"
+
 #include "ui/basedialog/BaseDialog.h"
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
@@ -80,9 +82,12 @@ protected:
         window = std::make_unique<FramelessWindow>();
         window->setGeometry(200, 150, 700, 500);
         window->show();
-        ASSERT_TRUE(x11input::waitUntil(
-            [&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 15000));
-        x11input::waitUntil([] { return false; }, 500); // the window manager places it
+        ASSERT_TRUE(testsupport::waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        // The window manager has placed it, and Qt knows where.
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            return x11input::isManaged(window->winId())
+                   && x11input::topLeftOf(window->winId()) == window->mapToGlobal(QPoint(0, 0));
+        }));
     }
 
     // A point of the free title band, in global coordinates.
@@ -96,7 +101,7 @@ TEST_F(FramelessUnderWindowManager, MovesByItsTitleBand)
     const QPoint before = window->pos();
     x11input::drag(titleBand(), titleBand() + QPoint(150, 90));
 
-    EXPECT_TRUE(x11input::waitUntil([&] { return nearPoint(window->pos(), before + QPoint(150, 90), trail({150, 90})); }))
+    EXPECT_TRUE(testsupport::waitFor([&] { return nearPoint(window->pos(), before + QPoint(150, 90), trail({150, 90})); }))
         << "from " << before.x() << "," << before.y() << " to " << window->pos().x() << "," << window->pos().y();
 }
 
@@ -107,7 +112,6 @@ TEST_F(FramelessUnderWindowManager, ClicksOnTheTitleButtonsAreNotDrags)
     const QPoint onButton = max->mapToGlobal(max->rect().center());
     x11input::drag(onButton, onButton + QPoint(100, 100));
 
-    x11input::waitUntil([] { return false; }, 300);
     EXPECT_TRUE(nearPoint(window->pos(), before));
 }
 
@@ -130,7 +134,7 @@ TEST_P(FramelessResize, ResizesByItsBorders)
     x11input::drag(from, from + c.pull);
 
     const QSize wanted = before + c.growth;
-    EXPECT_TRUE(x11input::waitUntil([&] {
+    EXPECT_TRUE(testsupport::waitFor([&] {
         return std::abs(window->width() - wanted.width()) <= kSlack && std::abs(window->height() - wanted.height()) <= kSlack;
     })) << "size " << window->width() << "x" << window->height() << ", wanted " << wanted.width() << "x"
         << wanted.height();
@@ -147,15 +151,15 @@ TEST_F(FramelessUnderWindowManager, DoubleClickOnTheTitleBandMaximisesAndRestore
 {
     const QRect before = window->geometry();
     x11input::doubleClick(titleBand());
-    ASSERT_TRUE(x11input::waitUntil([&] { return window->isMaximized(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->isMaximized(); }));
     const QRect available = window->screen()->availableGeometry();
-    EXPECT_TRUE(x11input::waitUntil([&] { return window->geometry() == available; }))
+    EXPECT_TRUE(testsupport::waitFor([&] { return window->geometry() == available; }))
         << "maximised to " << window->width() << "x" << window->height();
     EXPECT_EQ(window->controls->maxButton()->toolTip(), QString::fromUtf8("恢复")) << "the maximise button is not the restore button";
 
     x11input::doubleClick(titleBand());
-    ASSERT_TRUE(x11input::waitUntil([&] { return !window->isMaximized(); }));
-    EXPECT_TRUE(x11input::waitUntil([&] { return window->size() == before.size(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMaximized(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return window->size() == before.size(); }));
     EXPECT_EQ(window->controls->maxButton()->toolTip(), QString::fromUtf8("最大化"));
 }
 
@@ -188,13 +192,13 @@ TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack
 {
     QToolButton* min = window->controls->minButton();
     x11input::click(min->mapToGlobal(min->rect().center()));
-    ASSERT_TRUE(x11input::waitUntil([&] { return window->isMinimized(); }));
-    EXPECT_TRUE(x11input::waitUntil([&] { return !window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->isMinimized(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !window->windowHandle()->isExposed(); }));
 
     // What the tray menu's entry does.
     window->showNormal();
     window->activateWindow();
-    EXPECT_TRUE(x11input::waitUntil([&] { return !window->isMinimized() && window->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !window->isMinimized() && window->windowHandle()->isExposed(); }));
 }
 
 // A dialog of the program's own kind: frameless, fixed size, centred over its parent
@@ -222,10 +226,10 @@ TEST_F(FramelessUnderWindowManager, DialogKnowsItsPlaceAndMovesByItsTitleBand)
 {
     TitledDialog dialog(window.get());
     dialog.show();
-    ASSERT_TRUE(x11input::waitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }, 15000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
     const auto shownAt = [&] { return x11input::topLeftOf(dialog.winId()); };
     const QPoint onScreen = shownAt();
-    EXPECT_TRUE(x11input::waitUntil([&] { return dialog.mapToGlobal(QPoint(0, 0)) == onScreen; }))
+    EXPECT_TRUE(testsupport::waitFor([&] { return dialog.mapToGlobal(QPoint(0, 0)) == onScreen; }))
         << "Qt puts the dialog at " << dialog.mapToGlobal(QPoint(0, 0)).x() << "," << dialog.mapToGlobal(QPoint(0, 0)).y()
         << ", the screen shows it at " << onScreen.x() << "," << onScreen.y();
 
@@ -233,7 +237,7 @@ TEST_F(FramelessUnderWindowManager, DialogKnowsItsPlaceAndMovesByItsTitleBand)
     const QPoint band = onScreen + QPoint(dialog.width() - 120, kTitleHeight / 2);
     const QPoint pull(120, 80);
     x11input::drag(band, band + pull);
-    EXPECT_TRUE(x11input::waitUntil([&] {
+    EXPECT_TRUE(testsupport::waitFor([&] {
         return nearPoint(shownAt(), onScreen + pull, trail(pull)) && dialog.pos() == shownAt();
     })) << "from " << onScreen.x() << "," << onScreen.y() << " to " << shownAt().x() << "," << shownAt().y();
 }

@@ -1,8 +1,8 @@
 #include "x11_input.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include "support/wait.h"
+
+#include <QGuiApplication>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -17,11 +17,56 @@ Display* display()
     return shared;
 }
 
-// Lets the server, the window manager and Qt see each step before the next.
-void settle(int ms = 30)
+Atom atom(const char* name)
+{
+    return XInternAtom(display(), name, False);
+}
+
+// True when the window has the property.
+bool hasProperty(Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display(), window, property, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && items > 0;
+}
+
+// Asks the window manager for the frame of a window of our own that it never
+// manages (_NET_REQUEST_FRAME_EXTENTS) and waits for the answer: the window manager
+// handles what reaches it in order, so by then it has handled every event and
+// request the server gave it before, this process's Qt's included.
+void syncWithWindowManager()
+{
+    static const Window probe = XCreateSimpleWindow(display(), DefaultRootWindow(display()), 0, 0, 1, 1, 0, 0, 0);
+    const Atom extents = atom("_NET_FRAME_EXTENTS");
+    XDeleteProperty(display(), probe, extents);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    request.xclient.format = 32;
+    XSendEvent(display(), DefaultRootWindow(display()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XSync(display(), False);
+    testsupport::waitFor([&] { return hasProperty(probe, extents); });
+}
+
+// Lets this process's Qt and the window manager handle the step before the next: Qt
+// reads what the server sent it and sends what it makes of it (a move or resize it
+// hands to the window manager), the window manager handles both, and Qt reads the
+// window manager's answer.
+void settle()
 {
     XSync(display(), False);
-    x11input::waitUntil([] { return false; }, ms);
+    QGuiApplication::sync();
+    syncWithWindowManager();
+    QGuiApplication::sync();
 }
 
 void fakeButton(Button button, bool down)
@@ -41,23 +86,28 @@ bool available()
     return display() && XTestQueryExtension(display(), &event, &error, &major, &minor);
 }
 
-bool waitForWindowManager(int ms)
+bool waitForWindowManager()
 {
-    const Atom check = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", False);
-    return waitUntil(
-        [&] {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            const int status = XGetWindowProperty(display(), DefaultRootWindow(display()), check, 0, 1, False,
-                                                  AnyPropertyType, &type, &format, &items, &after, &data);
-            if (data)
-                XFree(data);
-            return status == Success && items > 0;
-        },
-        ms);
+    const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+    return testsupport::waitFor([&] { return hasProperty(DefaultRootWindow(display()), check); });
+}
+
+bool isManaged(unsigned long window)
+{
+    // The window manager sets WM_STATE on the windows it manages; the first value is
+    // the state, 1 for a shown (normal) window.
+    const Atom state = atom("WM_STATE");
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display(), window, state, 0, 1, False, state, &type, &format, &items, &after, &data);
+    const bool normal = status == Success && items > 0 && format == 32 && reinterpret_cast<long*>(data)[0] == 1;
+    if (data)
+        XFree(data);
+    return normal;
 }
 
 void moveTo(QPoint global)
@@ -88,27 +138,21 @@ void drag(QPoint from, QPoint to)
 {
     press(from);
     constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps; ++step) {
+    for (int step = 1; step <= kSteps; ++step)
         moveTo(from + (to - from) * step / kSteps);
-        // The first step starts a move or resize, which the window manager takes
-        // over with a pointer grab of its own; a hand gives it that moment too.
-        if (step == 1)
-            settle(150);
-    }
     release(to);
-    settle(200);
 }
 
 void doubleClick(QPoint global)
 {
     moveTo(global);
+    // Sent at once: the server stamps the four events close together, however busy
+    // the machine is, so they make a double-click.
     for (int click = 0; click < 2; ++click) {
-        XTestFakeButtonEvent(display(), 1, True, CurrentTime);
-        XTestFakeButtonEvent(display(), 1, False, CurrentTime);
-        XSync(display(), False);
-        QThread::msleep(40);
+        XTestFakeButtonEvent(display(), Left, True, CurrentTime);
+        XTestFakeButtonEvent(display(), Left, False, CurrentTime);
     }
-    settle(200);
+    settle();
 }
 
 QPoint topLeftOf(unsigned long window)
@@ -118,19 +162,6 @@ QPoint topLeftOf(unsigned long window)
     Window child = 0;
     XTranslateCoordinates(display(), window, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
     return {x, y};
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (done())
-            return true;
-        QThread::msleep(5);
-    }
-    return done();
 }
 
 } // namespace x11input

@@ -2,18 +2,20 @@
 
 #include <QPoint>
 
-#include <functional>
-
 // Real pointer input through the XTest extension of the X server the tests run on,
-// so that the window manager sees exactly what a user's mouse would do.
+// so that the window manager sees exactly what a user's mouse would do. Each step
+// returns once this process's Qt and the window manager have handled it.
 namespace x11input {
 
 // True when the display has XTest.
 bool available();
 
 // Waits until a window manager runs on the display (it announces itself on the root
-// window); false when none came within `ms` milliseconds.
-bool waitForWindowManager(int ms = 5000);
+// window); false when none came within the wait limit.
+bool waitForWindowManager();
+
+// True once the window manager manages that native window (a WId) and shows it.
+bool isManaged(unsigned long window);
 
 // X's numbers of the mouse buttons.
 enum Button { Left = 1, Right = 3 };
@@ -30,9 +32,5 @@ void doubleClick(QPoint global);
 // Where the X server has the top-left corner of that native window (a WId), in global
 // coordinates: what the user sees, whatever Qt believes.
 QPoint topLeftOf(unsigned long window);
-
-// Runs the Qt event loop until `done` holds or `ms` milliseconds have passed;
-// the final value of `done`.
-bool waitUntil(const std::function<bool()>& done, int ms = 5000);
 
 } // namespace x11input
