@@ -23,6 +23,10 @@ constexpr std::size_t kPayloadLimit = 64u << 20;
 // 5 (fixed when it was compiled), so the rest were dropped and retried by the
 // kernel for seconds.
 constexpr int kListenBacklog = 4096;
+// Requests answered at once. A page asks for all its pictures together and they are
+// drawn one at a time; with the library's workers (one per core) a data request
+// waited behind them, on a busy machine longer than the program waits for an answer.
+constexpr std::size_t kWorkers = 64;
 
 // A server whose bound socket can listen again with a deeper queue.
 template <class Base>
@@ -70,6 +74,7 @@ DemoServer::~DemoServer()
 void DemoServer::configure(httplib::Server& server, const std::string& scheme)
 {
     server.set_payload_max_length(kPayloadLimit);
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         std::string what = "unknown error";
         try {

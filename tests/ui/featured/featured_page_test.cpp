@@ -31,19 +31,22 @@ namespace {
 using pagetest::waitFor;
 
 // Serves the demo service's carousel with every picture delayed, the first one
-// most: the pictures arrive in the reverse of the service's order.
+// most: the pictures arrive in the reverse of the service's order. The pictures are
+// fetched beforehand, so that only the delays decide when each one arrives.
 class ReversedPictures {
 public:
-    explicit ReversedPictures(const std::string& demoBase) : demoBase_(demoBase)
+    explicit ReversedPictures(const std::string& demoBase)
     {
-        httplib::Client demo(demoBase_);
+        httplib::Client demo(demoBase);
+        demo.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit));
         auto answer = demo.Get("/index/index/getAdList/");
         ads_ = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
         port_ = server_.bind_to_any_port("127.0.0.1");
         const std::string base = "http://127.0.0.1:" + std::to_string(port_);
         auto& entries = ads_["data"];
         for (size_t i = 0; i < entries.size(); ++i) {
-            pictures_.push_back(entries[i]["img_url"].get<std::string>());
+            auto picture = demo.Get(entries[i]["img_url"].get<std::string>().substr(demoBase.size()));
+            pictures_.push_back(picture ? picture->body : std::string());
             entries[i]["img_url"] = base + "/slow/" + std::to_string(i);
         }
         server_.Get("/index/index/getAdList/", [this](const httplib::Request&, httplib::Response& res) {
@@ -52,9 +55,7 @@ public:
         server_.Get(R"(/slow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             const size_t index = std::stoul(req.matches[1].str());
             std::this_thread::sleep_for(std::chrono::milliseconds(250 * (pictures_.size() - index)));
-            httplib::Client demo(demoBase_);
-            auto picture = demo.Get(pictures_.at(index).substr(demoBase_.size()));
-            res.set_content(picture ? picture->body : std::string(), "image/jpeg");
+            res.set_content(pictures_.at(index), "image/jpeg");
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -75,7 +76,6 @@ public:
     }
 
 private:
-    std::string demoBase_;
     nlohmann::json ads_;
     std::vector<std::string> pictures_;
     httplib::Server server_;
@@ -157,7 +157,7 @@ TEST_F(FeaturedPageTest, StartupStepFillsTheListsAndTheCarouselInTheServicesOrde
     EXPECT_FALSE(shownGames("lstNew").empty());
     EXPECT_TRUE(carousel()->items().isEmpty()) << "slides wait for every picture";
 
-    ASSERT_TRUE(waitFor([&] { return !carousel()->items().isEmpty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitFor([&] { return !carousel()->items().isEmpty(); }));
     EXPECT_EQ(slideUrls(), pictures.slideUrls());
 
     // A second run of the step (the chain retried) builds everything again.
