@@ -118,7 +118,7 @@ protected:
         EXPECT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
         return orvane.waitFor("widget lstMyGame", [](const QJsonObject& list) {
             return isVisible(list) && list["count"].toInt() > 0;
-        }, std::chrono::seconds(10))["count"].toInt();
+        }, std::chrono::seconds(3))["count"].toInt();
     }
 };
 

@@ -116,7 +116,7 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
                           {"btnDownloadMgr", "pageDownloadMgr"}};
     for (const Page& p : pages) {
         ASSERT_TRUE(orvane.request(QString("click %1").arg(p.button))["ok"].toBool()) << p.button;
-        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible, 10000))) << p.page;
+        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible))) << p.page;
         orvane.screenshot(QString::fromStdString(shot(p.page)));
         expectOnScreen(std::string(p.page) + " shown");
         // A screen of 1280 or more logical pixels has room for every page without
@@ -128,14 +128,14 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
 
         ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
         const auto filling = [this](const QJsonObject&) { return mainWindow() == available; };
-        orvane.waitFor("windows", filling, 5000);
+        orvane.waitFor("windows", filling);
         ASSERT_EQ(orvane.process().state(), QProcess::Running) << "maximising on " << p.page << " ended the program";
         orvane.screenshot(QString::fromStdString(shot(p.page) + "-maximised"));
         EXPECT_EQ(mainWindow(), available) << "maximised to " << describe(mainWindow());
         expectOnScreen(std::string(p.page) + " maximised");
 
         ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
-        orvane.waitFor("windows", [this](const QJsonObject&) { return mainWindow() != available; }, 5000);
+        orvane.waitFor("windows", [this](const QJsonObject&) { return mainWindow() != available; });
         ASSERT_EQ(orvane.process().state(), QProcess::Running) << "restoring on " << p.page << " ended the program";
         expectOnScreen(std::string(p.page) + " restored");
     }
@@ -151,20 +151,22 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
         GTEST_SKIP() << "dialogs are made for screens of 1280x720 and more";
     const QString longName = QString::fromUtf8("超长的游戏名称").repeated(46);
     const QString longWord = QStringLiteral("Supercalifragilistic").repeated(16);
-    const QJsonObject texts{{"gamename", longName},
-                            {"orgname", longWord},
-                            {"description", longName},
-                            {"categoryshortname", longWord},
-                            {"emulatorshortname", longWord},
-                            {"language", longWord},
-                            {"share_name", longWord},
-                            {"address", longWord},
-                            {"email", longWord},
-                            {"qq", longName},
-                            {"website", "http://127.0.0.1/help?a=1&b=" + longWord},
-                            {"username", longWord},
-                            {"name", longWord},
-                            {"desc", longWord}};
+    const std::string longNameUtf8 = longName.toStdString();
+    const std::string longWordUtf8 = longWord.toStdString();
+    const nlohmann::json texts{{"gamename", longNameUtf8},
+                               {"orgname", longWordUtf8},
+                               {"description", longNameUtf8},
+                               {"categoryshortname", longWordUtf8},
+                               {"emulatorshortname", longWordUtf8},
+                               {"language", longWordUtf8},
+                               {"share_name", longWordUtf8},
+                               {"address", longWordUtf8},
+                               {"email", longWordUtf8},
+                               {"qq", longNameUtf8},
+                               {"website", "http://127.0.0.1/help?a=1&b=" + longWordUtf8},
+                               {"username", longWordUtf8},
+                               {"name", longWordUtf8},
+                               {"desc", longWordUtf8}};
     ASSERT_TRUE(service.misbehave({{"replace", texts}}));
     ASSERT_NO_FATAL_FAILURE(start());
 
@@ -172,8 +174,8 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     // screen, and takes a screenshot.
     const auto expectShown = [this](const QString& dialog, const QStringList& inReach, const QString& step = {}) {
         SCOPED_TRACE(dialog.toStdString());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget " + dialog, isVisible, 10000))) << "did not open";
-        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 500); // it settles
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget " + dialog, isVisible))) << "did not open";
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500)); // it settles
         orvane.screenshot(QString::fromStdString(shot((step.isEmpty() ? dialog : step).toStdString().c_str())));
         const QRect window = rectOf(orvane.widget(dialog));
         EXPECT_TRUE(available.contains(window)) << describe(window) << " on " << describe(available);
@@ -188,7 +190,7 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     };
     const auto fromAvatar = [this](const char* entry) {
         ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(entry), isVisible, 5000)));
+        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(entry), isVisible)));
         ASSERT_TRUE(orvane.request(QString("click %1").arg(entry))["ok"].toBool());
     };
 
@@ -222,23 +224,23 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     ASSERT_TRUE(orvane.request("click FeedbackDialog/btnOk")["ok"].toBool());
     const QJsonObject toast = orvane.waitFor("widget FeedbackDialog/QtToast", [](const QJsonObject& t) {
         return isVisible(t) && t["y"].toInt() >= 0;
-    }, 5000);
-    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 300); // it has slid in
+    });
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(300)); // it has slid in
     orvane.screenshot(QString::fromStdString(shot("feedback-warning")));
     const QRect titleBar = rectOf(orvane.widget("FeedbackDialog/wigTitleBar"));
     EXPECT_FALSE(titleBar.intersects(rectOf(orvane.widget("FeedbackDialog/QtToast")))) << "the toast covers the title";
     EXPECT_TRUE(isVisible(toast));
     // The file chooser opens at a size that shows its columns, on the screen.
     ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
-    orvane.waitFor("windows", [this](const QJsonObject&) { return !windowOf("QFileDialog").isEmpty(); }, 10000);
+    orvane.waitFor("windows", [this](const QJsonObject&) { return !windowOf("QFileDialog").isEmpty(); });
     const QRect chooserWindow = windowOf("QFileDialog");
-    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 500); // it has painted
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500)); // it has painted
     orvane.screenshot(QString::fromStdString(shot("file-chooser")));
     EXPECT_TRUE(available.contains(chooserWindow)) << describe(chooserWindow);
     EXPECT_GE(chooserWindow.width(), 760) << describe(chooserWindow);
     EXPECT_GE(chooserWindow.height(), 480) << describe(chooserWindow);
     ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
-    orvane.waitFor("windows", [this](const QJsonObject&) { return windowOf("QFileDialog").isEmpty(); }, 5000);
+    orvane.waitFor("windows", [this](const QJsonObject&) { return windowOf("QFileDialog").isEmpty(); });
     ASSERT_NO_FATAL_FAILURE(close("FeedbackDialog"));
 
     for (const auto& [entry, dialog] : {std::pair{"btnContactUs", "ContactUsDialog"}, std::pair{"btnAbout", "AboutDialog"},
@@ -258,7 +260,7 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
                 return window["active"].toBool();
         }
         return false;
-    }, 5000);
+    });
     ASSERT_TRUE(orvane.request("key Ctrl+Alt+Shift+F")["ok"].toBool());
     ASSERT_NO_FATAL_FAILURE(expectShown("InputDialog", {"btnOk", "btnCancel"}));
     ASSERT_NO_FATAL_FAILURE(close("InputDialog"));
@@ -274,7 +276,7 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     ASSERT_NO_FATAL_FAILURE(expectShown("GameInfoDialog", {"btnClose", "btnStart"}));
     EXPECT_EQ(orvane.widget("GameInfoDialog/lblGameName")["text"].toString(), longName) << "the name is kept whole";
     ASSERT_TRUE(isVisible(orvane.waitFor("widget GameInfoDialog/wigBanner", isVisible)));
-    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 2000); // the screenshots arrive
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(2000)); // the screenshots arrive
     ASSERT_TRUE(orvane.request("click GameInfoDialog/wigBanner")["ok"].toBool());
     ASSERT_NO_FATAL_FAILURE(expectShown("PictureDialog", {"btnClose"}));
     ASSERT_NO_FATAL_FAILURE(close("PictureDialog"));

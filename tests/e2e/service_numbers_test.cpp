@@ -12,7 +12,7 @@ using ServiceNumbers = e2e::ProgramTest;
 TEST_F(ServiceNumbers, AnyResultCountAndRatingKeepTheProgramRunning)
 {
     // The home page's tiles take their ratings at the start.
-    ASSERT_TRUE(service.misbehave({{"replace", QJsonObject{{"rating", "2147483647"}}}}));
+    ASSERT_TRUE(service.misbehave({{"replace", {{"rating", "2147483647"}}}}));
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(reachHomeWithoutOffer(orvane)) << "the home page did not show";
@@ -33,11 +33,11 @@ TEST_F(ServiceNumbers, AnyResultCountAndRatingKeepTheProgramRunning)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         const QString before = orvane.widget("lstClassfy/lblName")["toolTip"].toString();
-        ASSERT_TRUE(service.misbehave({{"replace", QJsonObject{{"count", c.count}, {"rating", c.count}}}}));
+        ASSERT_TRUE(service.misbehave({{"replace", {{"count", c.count}, {"rating", c.count}}}}));
         ASSERT_TRUE(orvane.request(QString("set cbEmulator %1").arg(c.platform))["ok"].toBool());
         const QJsonObject tile = orvane.waitFor("widget lstClassfy/lblName", [&before](const QJsonObject& name) {
             return isVisible(name) && name["toolTip"].toString() != before;
-        }, 10000);
+        });
         orvane.screenshot(QString("count-%1").arg(c.count));
         ASSERT_EQ(orvane.process().state(), QProcess::Running) << "the program ended";
         EXPECT_NE(tile["toolTip"].toString(), before) << "the search showed no other games";
@@ -47,7 +47,7 @@ TEST_F(ServiceNumbers, AnyResultCountAndRatingKeepTheProgramRunning)
     }
 
     ASSERT_TRUE(orvane.request("click lstClassfy/lbl")["ok"].toBool());
-    const QJsonObject stars = orvane.waitFor("widget GameInfoDialog/rating", isVisible, 10000);
+    const QJsonObject stars = orvane.waitFor("widget GameInfoDialog/rating", isVisible);
     orvane.screenshot("rating-game-info");
     EXPECT_TRUE(isVisible(stars)) << "the game information dialog did not open";
     ASSERT_TRUE(orvane.request("click GameInfoDialog/btnClose")["ok"].toBool());

@@ -367,7 +367,7 @@ TEST_F(ImageLoaderTest, PicturesAndPathsArriveOnTheGuiThreadInTheOrderAsked)
     item->into(rounded, picture("rounded", &round));
     ImageLoader::load(url)->into(small, picture("small again", &again));
     EXPECT_TRUE(order.isEmpty()) << "callbacks never run inside into()";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return order.size() == 4; }));
     EXPECT_EQ(order, QStringList({"small", "path", "rounded", "small again"}));
     EXPECT_TRUE(allOnGuiThread);
     EXPECT_EQ(first.size(), QSize(30, 40));
@@ -379,7 +379,7 @@ TEST_F(ImageLoaderTest, PicturesAndPathsArriveOnTheGuiThreadInTheOrderAsked)
     // A later request, served by a new request object, still gets the same picture.
     QImage later;
     ImageLoader::load(url)->into(small, [&](const QImage& p) { later = p; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !later.isNull(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !later.isNull(); }));
     EXPECT_EQ(later.constBits(), first.constBits());
     EXPECT_EQ(server_.requests("/cover.png"), 1);
 }
@@ -403,7 +403,7 @@ TEST_F(ImageLoaderTest, EachShapeOfAnAddressGetsItsOwnPicture)
     std::map<std::string, QImage> received;
     for (const Case& c : cases)
         ImageLoader::load(url)->into(c.shape, [&received, name = c.name](const QImage& p) { received[name] = p; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == std::size(cases); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.size() == std::size(cases); }));
     for (const Case& c : cases) {
         const QImage& picture = received[c.name];
         EXPECT_EQ(picture.size(), c.pixels) << c.name;
@@ -418,10 +418,10 @@ TEST_F(ImageLoaderTest, AShapeAskedDuringTheDownloadArrivesAfterTheEarlierReques
     QStringList order;
     ImageLoader::load(url)->into(PictureShape{{10, 10}, 1.0, 0, Fit::Crop},
                                  [&](const QImage& p) { order << QString("first %1").arg(p.width()); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.requests("/slow-cover.png") == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server_.requests("/slow-cover.png") == 1; }));
     ImageLoader::load(url)->into(PictureShape{{25, 25}, 1.0, 0, Fit::Crop},
                                  [&](const QImage& p) { order << QString("second %1").arg(p.width()); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return order.size() == 2; }));
     EXPECT_EQ(order, QStringList({"first 10", "second 25"}));
     EXPECT_EQ(server_.requests("/slow-cover.png"), 1);
 }
@@ -437,7 +437,7 @@ TEST_F(ImageLoaderTest, ACallbackThatAsksForTheSameAddressAgainIsServedToo)
                                      [&](const QImage& p) { order << QString("again %1").arg(p.width()); });
         ImageLoader::load(url)->into([&](const QString&) { order << "path"; });
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return order.size() == 3; }));
     settle();
     EXPECT_EQ(order, QStringList({"first", "again 20", "path"}));
     EXPECT_EQ(server_.requests("/cover.png"), 1);
@@ -448,13 +448,13 @@ TEST_F(ImageLoaderTest, AFailedDownloadReportsAndCallsNoPictureCallbackUntilARet
     const std::string url = server_.url("/missing.png");
     int called = 0;
     ImageLoader::load(url)->into(PictureShape{{10, 10}}, [&](const QImage&) { ++called; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors().size() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == 1; }));
     settle();
     EXPECT_EQ(called, 0);
     EXPECT_EQ(errors().back(), std::make_pair(url, std::string("status: 404, contentLength: 8")));
 
     ImageLoader::load(url)->into(PictureShape{{10, 10}}, [&](const QImage&) { ++called; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors().size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == 2; }));
     EXPECT_EQ(server_.requests("/missing.png"), 2);
     EXPECT_EQ(called, 0);
 }
@@ -464,7 +464,7 @@ TEST_F(ImageLoaderTest, AFileThatIsNoPictureArrivesAsANullPicture)
 {
     std::optional<QImage> received;
     ImageLoader::load(server_.url("/pic.png"))->into(PictureShape{{10, 10}}, [&](const QImage& p) { received = p; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.has_value(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.has_value(); }));
     EXPECT_TRUE(received->isNull());
     EXPECT_TRUE(errors().empty());
 }

@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include "support/wait.h"
 #include "ui/dialogs/FileChooser.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileDialog>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -42,14 +42,18 @@ TEST(FileChooserLook, OpensWithinTheScreenShowingSizesAndDatesWhole)
         auto* view = dialog->findChild<QTreeView*>();
         ASSERT_NE(view, nullptr);
         const auto listed = [view] { return view->model()->rowCount(view->rootIndex()) == 1; };
-        EXPECT_TRUE(QTest::qWaitFor(listed, 5000)) << "the folder was not listed";
-        QTest::qWait(100); // the columns settle
+        EXPECT_TRUE(testsupport::waitFor(listed)) << "the folder was not listed";
         const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
-        for (int column = 1; column < 4; ++column) {
+        // The text and the margins either side of it, as the view draws them.
+        const auto shownWhole = [view, &row](int column) {
             const QString text = row.siblingAtColumn(column).data().toString();
-            // The text and the margins either side of it, as the view draws them.
-            if (view->columnWidth(column) < view->fontMetrics().horizontalAdvance(text) + 6)
-                cut << text;
+            return view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(text) + 6;
+        };
+        // The columns widen to their texts once the folder has been read.
+        testsupport::waitFor([&] { return shownWhole(1) && shownWhole(2) && shownWhole(3); });
+        for (int column = 1; column < 4; ++column) {
+            if (!shownWhole(column))
+                cut << row.siblingAtColumn(column).data().toString();
         }
         dialog->reject();
     });

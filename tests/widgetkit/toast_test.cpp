@@ -1,11 +1,16 @@
 #include "widgetkit/QtToast.h"
 
+#include "support/wait.h"
+
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -68,16 +73,18 @@ TEST(QtToastGeometry, SlidesInAtTopCentreAndLeavesItself)
     QWidget parent;
     parent.resize(1000, 600);
     parent.show();
+    QElapsedTimer shown;
+    shown.start();
     QtToast::showWarning(&parent, QStringLiteral("请先关闭上个游戏"), 1);
     QPointer<QtToast> toast = findToast(parent);
     ASSERT_TRUE(toast);
     const int advance = QFontMetrics(toastFont(parent)).horizontalAdvance(QStringLiteral("请先关闭上个游戏"));
     const int x = (1000 - advance - 72) / 2;
     EXPECT_LT(toast->y(), 8);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->pos() == QPoint(x, 8); }, 1000));
-    QTest::qWait(2500);
+    EXPECT_TRUE(testsupport::waitFor([&] { return toast->pos() == QPoint(x, 8); }));
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 2500 - shown.elapsed())));
     EXPECT_EQ(toast->pos(), QPoint(x, 8)) << "still shown well inside its three seconds";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 2000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return toast.isNull(); }));
 }
 
 // A dialog's title band stays readable, and a message wider than the parent is cut
@@ -105,7 +112,7 @@ TEST(QtToastGeometry, StaysBelowAReservedTopAndWithinTheParent)
         QtToast::showWarning(&parent, c.text, 1);
         QPointer<QtToast> toast = findToast(parent);
         ASSERT_TRUE(toast);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return toast->y() == c.reservedTop + 8; }, 1000)) << toast->y();
+        EXPECT_TRUE(testsupport::waitFor([&] { return toast->y() == c.reservedTop + 8; })) << toast->y();
         EXPECT_TRUE(QRect(8, 0, 457 - 16, 461).contains(toast->geometry())) << toast->x() << " " << toast->width();
         EXPECT_EQ(toast->text(), c.text) << "the toast keeps its whole message";
     }
@@ -121,7 +128,7 @@ TEST(QtToastGeometry, TwoToastsShareTheTopAndDieWithTheParent)
     const auto toasts = parent->findChildren<QtToast*>();
     ASSERT_EQ(toasts.size(), 2);
     QPointer<QtToast> first = toasts[0], second = toasts[1];
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first->y() == 8 && second->y() == 8; }, 1000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return first->y() == 8 && second->y() == 8; }));
     parent.reset();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());

@@ -174,18 +174,21 @@ TEST_F(FramelessUnderWindowManager, MaximisingContentsWiderThanTheScreenKeepsThe
     wide->setMinimumWidth(tooWide);
     window->layout()->addWidget(wide);
     window->setMinimumSize(0, 0); // the layout decides the minimum, as in the main window
-    ASSERT_TRUE(x11input::waitUntil([&] { return window->width() >= tooWide; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->width() >= tooWide; }));
     const int normalWidth = window->width();
 
     window->showMaximized();
-    ASSERT_TRUE(x11input::waitUntil([&] { return window->isMaximized(); }));
-    x11input::waitUntil([] { return false; }, 1000); // the window manager and the layout settle
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->isMaximized(); }));
+    // The window manager and the layout settle: a window that kept growing would ask
+    // the window manager again each round.
+    for (int round = 0; round < 3; ++round)
+        x11input::sync();
     EXPECT_LE(window->width(), normalWidth);
     EXPECT_LE(window->minimumWidth(), normalWidth);
 
     window->showNormal();
-    ASSERT_TRUE(x11input::waitUntil([&] { return !window->isMaximized(); }));
-    EXPECT_TRUE(x11input::waitUntil([&] { return window->width() == normalWidth; })) << window->width();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMaximized(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return window->width() == normalWidth; })) << window->width();
 }
 
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)

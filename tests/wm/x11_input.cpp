@@ -57,22 +57,10 @@ void syncWithWindowManager()
     testsupport::waitFor([&] { return hasProperty(probe, extents); });
 }
 
-// Lets this process's Qt and the window manager handle the step before the next: Qt
-// reads what the server sent it and sends what it makes of it (a move or resize it
-// hands to the window manager), the window manager handles both, and Qt reads the
-// window manager's answer.
-void settle()
-{
-    XSync(display(), False);
-    QGuiApplication::sync();
-    syncWithWindowManager();
-    QGuiApplication::sync();
-}
-
 void fakeButton(Button button, bool down)
 {
     XTestFakeButtonEvent(display(), button, down ? True : False, CurrentTime);
-    settle();
+    sync();
 }
 
 } // namespace
@@ -90,6 +78,17 @@ bool waitForWindowManager()
 {
     const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     return testsupport::waitFor([&] { return hasProperty(DefaultRootWindow(display()), check); });
+}
+
+// Qt reads what the server sent it and sends what it makes of it (a move or resize
+// it hands to the window manager), the window manager handles both, and Qt reads the
+// window manager's answer.
+void sync()
+{
+    XSync(display(), False);
+    QGuiApplication::sync();
+    syncWithWindowManager();
+    QGuiApplication::sync();
 }
 
 bool isManaged(unsigned long window)
@@ -113,7 +112,7 @@ bool isManaged(unsigned long window)
 void moveTo(QPoint global)
 {
     XTestFakeMotionEvent(display(), -1, global.x(), global.y(), CurrentTime);
-    settle();
+    sync();
 }
 
 void press(QPoint global, Button button)
@@ -152,7 +151,7 @@ void doubleClick(QPoint global)
         XTestFakeButtonEvent(display(), Left, True, CurrentTime);
         XTestFakeButtonEvent(display(), Left, False, CurrentTime);
     }
-    settle();
+    sync();
 }
 
 QPoint topLeftOf(unsigned long window)

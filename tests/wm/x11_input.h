@@ -17,6 +17,10 @@ bool waitForWindowManager();
 // True once the window manager manages that native window (a WId) and shows it.
 bool isManaged(unsigned long window);
 
+// Returns once this process's Qt and the window manager have handled everything
+// sent so far, and Qt has read the window manager's answers.
+void sync();
+
 // X's numbers of the mouse buttons.
 enum Button { Left = 1, Right = 3 };
 

@@ -205,7 +205,7 @@ TEST_F(TileClick, CoversArriveMadeForTheSizeTheyAreDrawnAt)
         tile->setDbGame(game);
     for (const auto& [tile, drawn] : cases) {
         QtFcLabel* cover = tile->iconLabel();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !cover->currentPixmap().isNull(); }, 10000)) << drawn.width();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !cover->currentPixmap().isNull(); })) << drawn.width();
         const QPixmap picture = cover->currentPixmap();
         EXPECT_EQ(picture.deviceIndependentSize().toSize(), drawn);
         EXPECT_EQ(picture.devicePixelRatio(), cover->devicePixelRatioF());
@@ -221,14 +221,14 @@ TEST_F(TileClick, ACoverIsMadeAgainWhenTheTileIsResized)
     GameItem tile;
     tile.setDbGame(game);
     QtFcLabel* cover = tile.iconLabel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cover->currentPixmap().isNull(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !cover->currentPixmap().isNull(); }));
     tile.setAttribute(Qt::WA_DontShowOnScreen);
     tile.show();
     tile.setFixedWidth(tile.width() + 40);
     tile.layout()->activate();
     const QSize drawn = cover->size();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cover->currentPixmap().deviceIndependentSize().toSize() == drawn; }, 10000))
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return cover->currentPixmap().deviceIndependentSize().toSize() == drawn; }))
         << cover->currentPixmap().deviceIndependentSize().toSize().width() << " for " << drawn.width();
 }
 
