@@ -118,6 +118,7 @@ QJsonObject windows()
         entry["class"] = top->metaObject()->className();
         entry["active"] = top->isActiveWindow();
         entry["minimized"] = top->isMinimized();
+        entry["maximized"] = top->isMaximized();
         list.append(entry);
     }
     return {{"windows", list}};

@@ -71,16 +71,19 @@ protected:
         return screen ? screen->availableGeometry().size() / QString(GetParam().scale).toDouble() : QSize();
     }
 
-    QRect windowOf(const QString& className)
+    // The visible top-level window of the class, as the automation socket lists it.
+    QJsonObject windowEntry(const QString& className)
     {
         for (const QJsonValue& window : orvane.request("windows")["windows"].toArray()) {
             if (window["class"].toString() == className)
-                return rectOf(window.toObject());
+                return window.toObject();
         }
         return {};
     }
 
+    QRect windowOf(const QString& className) { return rectOf(windowEntry(className)); }
     QRect mainWindow() { return windowOf("MainWindow"); }
+    bool isMaximised() { return windowEntry("MainWindow")["maximized"].toBool(); }
 
     // The window and its close button lie on the available area.
     void expectOnScreen(const std::string& step)
@@ -127,7 +130,7 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
         }
 
         ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
-        const auto filling = [this](const QJsonObject&) { return mainWindow() == available; };
+        const auto filling = [this](const QJsonObject&) { return isMaximised() && mainWindow() == available; };
         orvane.waitFor("windows", filling);
         ASSERT_EQ(orvane.process().state(), QProcess::Running) << "maximising on " << p.page << " ended the program";
         orvane.screenshot(QString::fromStdString(shot(p.page) + "-maximised"));
@@ -135,7 +138,8 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
         expectOnScreen(std::string(p.page) + " maximised");
 
         ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
-        orvane.waitFor("windows", [this](const QJsonObject&) { return mainWindow() != available; });
+        // On a small screen the restored window can fill the available area as well.
+        orvane.waitFor("windows", [this](const QJsonObject&) { return !isMaximised(); });
         ASSERT_EQ(orvane.process().state(), QProcess::Running) << "restoring on " << p.page << " ended the program";
         expectOnScreen(std::string(p.page) + " restored");
     }

@@ -85,6 +85,10 @@ void AppTest::TearDown()
     standIn_.reset();
 
     runMainLoopUntilNothingAsksToEnd();
+    // The service a case started goes first, so that requests still under way fail at
+    // once instead of holding up the release until their answers are complete.
+    demo.reset();
+    trust_.reset();
     OvUtil::release();
     QThreadPool::globalInstance()->waitForDone();
     OVHttp::setup({});
@@ -97,8 +101,6 @@ void AppTest::TearDown()
     delete Handler::instance;
     Handler::instance = nullptr;
 
-    demo.reset();
-    trust_.reset();
     for (size_t i = 0; i < hosts().size(); ++i)
         *hosts()[i] = hostsBefore_[i];
     IsolatedHome::TearDown();

@@ -23,9 +23,9 @@ constexpr std::size_t kPayloadLimit = 64u << 20;
 // 5 (fixed when it was compiled), so the rest were dropped and retried by the
 // kernel for seconds.
 constexpr int kListenBacklog = 4096;
-// Requests answered at once. A page asks for all its pictures together and they are
-// drawn one at a time; with the library's workers (one per core) a data request
-// waited behind them, on a busy machine longer than the program waits for an answer.
+// Requests answered at once. A page asks for all its pictures together; with the
+// library's workers (one per core) a data request waited behind their drawing, on a
+// busy machine longer than the program waits for an answer.
 constexpr std::size_t kWorkers = 64;
 
 // A server whose bound socket can listen again with a deeper queue.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace demo {
 
@@ -107,15 +108,21 @@ std::optional<Picture> PictureMaker::picture(const std::string& path)
             c = '_';
     const fs::path cached = cacheDir_ / name;
 
-    std::lock_guard lock(mutex_);
     if (std::ifstream in(cached, std::ios::binary); in) {
         std::ostringstream bytes;
         bytes << in.rdbuf();
         return Picture{bytes.str(), contentType};
     }
+    // Qt 6 renders text on any thread, so a page's pictures are drawn side by side.
     const QByteArray drawn = draw(drawing->width, drawing->height, drawing->title, drawing->subtitle, drawing->hue, drawing->jpeg);
     std::string bytes(drawn.constData(), static_cast<std::size_t>(drawn.size()));
-    std::ofstream(cached, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Written aside and renamed, so that a request for the same picture meanwhile
+    // reads either nothing or all of it.
+    std::ostringstream aside;
+    aside << cached.string() << ".part-" << std::this_thread::get_id();
+    std::ofstream(aside.str(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::error_code ignored;
+    fs::rename(aside.str(), cached, ignored);
     return Picture{std::move(bytes), contentType};
 }
 

@@ -3,7 +3,6 @@
 #include "catalogue.h"
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -34,7 +33,6 @@ private:
 
     std::filesystem::path cacheDir_;
     const Catalogue& catalogue_;
-    std::mutex mutex_; // drawing uses the application's font database
 };
 
 } // namespace demo
