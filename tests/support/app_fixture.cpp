@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include "support/main_loop.h"
+
 #include "db/DbUtil.h"
 #include "ui/common/SignalMgr.h"
 #include "utils/DownloadTypes.h"
@@ -14,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,26 +36,6 @@ void pointHostsAt(const std::string& address)
 {
     for (std::string* host : hosts())
         *host = address;
-}
-
-// Runs the main event loop until nothing asks it to end any more: the calls still
-// queued for the GUI thread run, and an end a case asked for outside the main loop
-// (QCoreApplication::exit, or a restart request queued for the main loop) is used
-// up. Until then Qt ends every event loop of a later case at once.
-void runMainLoopUntilNothingAsksToEnd()
-{
-    constexpr int kOurs = -7310;
-    for (int round = 0; round < 10; ++round) {
-        QObject context;  // takes the request below along when it goes
-        QTimer::singleShot(0, &context, [] { QCoreApplication::exit(kOurs); });
-        const int code = QCoreApplication::exec();
-        // A window that closed while the loop ran has queued a request to end it,
-        // which would end a later case's loops: it goes too, as when a window shows.
-        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
-        if (code == kOurs)
-            return;
-    }
-    ADD_FAILURE() << "the test keeps asking the event loop to end";
 }
 
 } // namespace

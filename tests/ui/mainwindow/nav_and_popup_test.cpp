@@ -10,6 +10,7 @@
 #include "utils/OvUtil.h"
 
 #include "support/isolated_home.h"
+#include "support/main_loop.h"
 
 #include <helmkit/strings.h>
 
@@ -174,7 +175,14 @@ TEST_F(UserPopup, CopiesExactlyTheUserName)
 
 // A dialog that asks for a restart (773) while it runs, as the settings dialog does
 // after a language change, and then closes.
-TEST(EarlyDialog, KeepsAnExitAskedForBeforeTheEventLoopRuns)
+// An exit asked for outside the main loop stays asked for until the main loop runs
+// (as it does in the program right after these dialogs), so each case uses it up.
+class EarlyDialog : public ::testing::Test {
+protected:
+    void TearDown() override { testsupport::runMainLoopUntilNothingAsksToEnd(); }
+};
+
+TEST_F(EarlyDialog, KeepsAnExitAskedForBeforeTheEventLoopRuns)
 {
     QDialog dialog;
     QTimer::singleShot(0, &dialog, [&dialog] {
@@ -184,7 +192,7 @@ TEST(EarlyDialog, KeepsAnExitAskedForBeforeTheEventLoopRuns)
     EXPECT_EQ(execBeforeEventLoop(dialog), 773);
 }
 
-TEST(EarlyDialog, ClosingWithoutAnExitGivesNone)
+TEST_F(EarlyDialog, ClosingWithoutAnExitGivesNone)
 {
     QDialog dialog;
     QTimer::singleShot(0, &dialog, &QDialog::reject);
