@@ -98,7 +98,10 @@ protected:
         ASSERT_TRUE(orvane.request("set edtKeyword " + utf8(name))["ok"].toBool());
         ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
         const auto found = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
-        ASSERT_TRUE(found(orvane.waitFor("widget lstClassfy", found))) << "the search did not find " << name;
+        const QJsonObject list = orvane.waitFor("widget lstClassfy", found);
+        ASSERT_TRUE(found(list)) << "the search did not find " << name << ": " << list["count"].toInt()
+                                 << " games listed for \"" << orvane.widget("edtKeyword")["text"].toString().toStdString()
+                                 << "\"";
         ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
         ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
