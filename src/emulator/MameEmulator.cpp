@@ -11,7 +11,7 @@
 namespace {
 
 constexpr auto kWatch = std::chrono::milliseconds(5000);
-constexpr std::int64_t kPollMs = 100;
+constexpr std::int64_t kConsolePollMs = 100;
 
 } // namespace
 
@@ -24,7 +24,7 @@ bool MameEmulator::onLaunchLater(helmkit::Process& /*process*/, const db::Game& 
         const desktop::WindowId console = desktop::findWindow({}, title);
         if (console && desktop::isVisible(console))
             desktop::minimize(console);
-        helmkit::sleepMs(kPollMs);
+        helmkit::sleepMs(kConsolePollMs);
     }
     return true;
 }

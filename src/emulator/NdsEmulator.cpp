@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kDialogTitle = "DeSmuME 0.9.11 svn0 x86-JIT";
 constexpr std::int64_t kGiveUpSeconds = 4;
-constexpr std::int64_t kPollMs = 200;
+constexpr std::int64_t kDialogPollMs = 200;
 
 } // namespace
 
@@ -21,7 +21,7 @@ bool NdsEmulator::onLaunchLater(helmkit::Process& process, const db::Game& /*gam
     while (!dialog) {
         if (helmkit::unixTime() - start > kGiveUpSeconds)
             return true;
-        helmkit::sleepMs(kPollMs);
+        helmkit::sleepMs(kDialogPollMs);
         dialog = desktop::findProcessWindow(process.pid(), kDialogTitle);
     }
     SPDLOG_DEBUG("kill DeSmuME dialog");

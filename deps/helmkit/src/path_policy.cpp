@@ -32,7 +32,7 @@ bool startsWithDrive(const std::wstring& path)
         && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
 }
 
-bool isStrictlyBelow(const fs::path& inner, const fs::path& outer)
+bool isLexicallyBelow(const fs::path& inner, const fs::path& outer)
 {
     const fs::path rel = inner.lexically_relative(outer);
     return !rel.empty() && rel != "." && *rel.begin() != "..";
@@ -65,7 +65,7 @@ std::optional<std::wstring> confinedPath(const std::wstring& base, const std::ws
     std::error_code joinedError;
     const fs::path realBase = fs::weakly_canonical(basePath, baseError);
     const fs::path realJoined = fs::weakly_canonical(joined, joinedError);
-    if (baseError || joinedError || !isStrictlyBelow(realJoined, realBase))
+    if (baseError || joinedError || !isLexicallyBelow(realJoined, realBase))
         return std::nullopt;
     return detail::fromFsPath(joined);
 }
