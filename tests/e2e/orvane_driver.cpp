@@ -1,12 +1,16 @@
 #include "orvane_driver.h"
 
+#include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <iostream>
 #include <sys/socket.h>
 
 namespace fs = std::filesystem;
@@ -45,6 +49,14 @@ OrvaneProgram::OrvaneProgram(const fs::path& home, const testsupport::DemoServic
 OrvaneProgram::~OrvaneProgram()
 {
     stop();
+    // What the program logged goes with a failed case's output: its home goes with
+    // the case.
+    if (::testing::Test::HasFailure()) {
+        const std::string log = testsupport::readFilesInOrder(dataDir_ / "logs");
+        constexpr size_t kShown = 8000;
+        std::cerr << "--- the program's log" << (log.size() > kShown ? " (its end)" : "") << " ---\n"
+                  << log.substr(log.size() > kShown ? log.size() - kShown : 0) << "--- end of the log ---\n";
+    }
 }
 
 bool OrvaneProgram::start(const QProcessEnvironment& extra)

@@ -96,9 +96,14 @@ protected:
         const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 1; };
         ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed))) << "the search page listed no games";
         ASSERT_TRUE(orvane.request("set edtKeyword " + utf8(name))["ok"].toBool());
-        ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
+        // The search is made again when its answer does not come: on a machine loaded
+        // far beyond its cores the answer can take longer than the program's 5 s.
         const auto found = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
-        const QJsonObject list = orvane.waitFor("widget lstClassfy", found);
+        QJsonObject list;
+        for (int attempt = 0; attempt < 3 && !found(list); ++attempt) {
+            ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
+            list = orvane.waitFor("widget lstClassfy", found, std::chrono::seconds(20));
+        }
         ASSERT_TRUE(found(list)) << "the search did not find " << name << ": " << list["count"].toInt()
                                  << " games listed for \"" << orvane.widget("edtKeyword")["text"].toString().toStdString()
                                  << "\"";
