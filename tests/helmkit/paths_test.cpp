@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -129,6 +130,27 @@ TEST_F(ConfinedPath, RefusesPathsThatLeaveTheBase)
                                     L"/etc/passwd", L"\\etc\\passwd", L"C:\\x", L"escape/file", L"escape"}) {
         EXPECT_EQ(confine(relative), std::nullopt) << relative;
     }
+}
+
+using ResolvedPath = ConfinedPath;
+
+// The path that opening it reaches: a ".." after a link leaves the link's target.
+TEST_F(ResolvedPath, FollowsEachLinkBeforeTheDotDotAfterIt)
+{
+    const fs::path real = fs::canonical(root_.path());
+    fs::create_directory_symlink(base_ / "loop", base_ / "loop");
+    const std::pair<fs::path, fs::path> cases[] = {
+        {base_ / "escape" / "..", real},
+        {base_ / "inner" / "..", real / "base"},
+        {base_ / "sub" / "..", real / "base"},
+        {base_ / "escape" / "new" / "file", real / "outside" / "new" / "file"},
+        {base_ / "sub" / "", real / "base" / "sub"},
+        {base_ / "." / "sub", real / "base" / "sub"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(helmkit::resolvedPath(widePath(path)), widePath(expected)) << path;
+    EXPECT_EQ(helmkit::resolvedPath(L""), L"");
+    EXPECT_EQ(helmkit::resolvedPath(widePath(base_ / "loop" / "x")), L"") << "a loop of links";
 }
 
 class Folders : public testsupport::IsolatedHome {};

@@ -70,4 +70,18 @@ std::optional<std::wstring> confinedPath(const std::wstring& base, const std::ws
     return detail::fromFsPath(joined);
 }
 
+std::wstring resolvedPath(const std::wstring& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    const fs::path absolute = fs::absolute(detail::toFsPath(path), error);
+    fs::path resolved = error ? fs::path() : fs::weakly_canonical(absolute, error);
+    if (error)
+        return {};
+    if (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path();
+    return detail::fromFsPath(resolved);
+}
+
 } // namespace helmkit

@@ -44,6 +44,13 @@ bool isPlainName(const std::string& utf8Name);
 // '\' in relative separates components. Empty when refused.
 std::optional<std::wstring> confinedPath(const std::wstring& base, const std::wstring& relative);
 
+// The path as the file system resolves it when the path is opened: absolute, every
+// link followed and every ".." taken where it stands (after a link, ".." leads out of
+// the link's target, not back to the link's folder); a part that does not exist is
+// normalised as text. No trailing separator. Empty for an empty path and when it
+// cannot be resolved (a loop of links, a folder that may not be searched).
+std::wstring resolvedPath(const std::wstring& path);
+
 // The full path of the running executable; empty on failure.
 std::wstring modulePath();
 
