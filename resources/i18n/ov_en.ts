@@ -798,6 +798,10 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>
         <translation>The game was removed from the library; its folder holds other games, so the files were kept: %1</translation>
     </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1</source>
+        <translation>The game was removed from the library; its folder is not the game&apos;s own folder, so the files were kept: %1</translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>

@@ -20,7 +20,7 @@ std::wstring EmulatorUtil::getEmuDir(int type, const std::string& name)
     }
     return helmkit::joinPath(helmkit::joinPath(helmkit::joinPath(OvUtil::dataDir, L"Emulator"),
                                                EmulatorUtil::getPlatformName(type)),
-                             helmkit::utf8ToWide(name));
+                             helmkit::fittedName(helmkit::utf8ToWide(name)));
 }
 
 void EmulatorUtil::createUserConfigIfNeed(const std::wstring& emuDir)

@@ -4,9 +4,11 @@
 
 #include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
+#include <helmkit/paths.h>
 #include <helmkit/timeutil.h>
 
 #include <algorithm>
+#include <string_view>
 
 const char* taskStatusName(int status)
 {
@@ -35,22 +37,28 @@ bool isActive(int status)
     return status != PAUSE && status != FAILED && status != FINISHED && status != REMOVED;
 }
 
+// A target's partial file is the target's path with this added.
+constexpr std::wstring_view kPartialSuffix = L".cache";
+
+// The names come from the service: each is cut so that its partial file's name
+// fits the file system too.
 std::wstring targetPath(const tagDownloadTaskItem& item, const std::wstring& url)
 {
-    if (!item.multiPart)
-        return item.dir + L"/" + item.fileName;
     const auto slash = url.rfind(L'/');
-    return item.dir + L"/" + (slash == std::wstring::npos ? url : url.substr(slash + 1));
+    const std::wstring name = !item.multiPart ? item.fileName
+                            : slash == std::wstring::npos ? url
+                                                          : url.substr(slash + 1);
+    return item.dir + L"/" + helmkit::fittedName(name, kPartialSuffix.size());
 }
 
 // The partial files an item writes: one per address of a split archive, else one.
 std::vector<std::wstring> partialFiles(const tagDownloadTaskItem& item)
 {
     if (!item.multiPart)
-        return {targetPath(item, {}) + L".cache"};
+        return {targetPath(item, {}).append(kPartialSuffix)};
     std::vector<std::wstring> files;
     for (const auto& url : item.urls)
-        files.push_back(targetPath(item, url.url) + L".cache");
+        files.push_back(targetPath(item, url.url).append(kPartialSuffix));
     return files;
 }
 

@@ -92,7 +92,9 @@ public:
     bool fillItemUrls(const std::shared_ptr<tagDownloadTaskItem>& item, const apifox::DownloadUrl& answer);
 
     static int makeItemId(int type, int id);
-    // dir + "/" + the address's last path segment (multi-part) or fileName.
+    // dir + "/" + the address's last path segment (multi-part) or fileName, that name
+    // cut to what the file system takes with room for the partial file's ".cache"
+    // (helmkit::fittedName).
     static std::wstring getItemFilePath(const std::shared_ptr<tagDownloadTaskItem>& item, const std::wstring& url);
     static void removeDuplicateUrls(std::vector<tagDownloadTaskItemUrl>& urls);
     // Splits an http(s) address into "scheme://host:port" and "/path"; false when it cannot.

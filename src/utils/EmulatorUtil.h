@@ -24,8 +24,9 @@ public:
     // True for the platforms whose game downloads are archives to unpack.
     static bool needUnzip(int type);
 
-    // <data folder>/Emulator/<platform folder>/<name>; empty (with a warning)
-    // for a name that is no plain folder name.
+    // <data folder>/Emulator/<platform folder>/<name>, the name cut to what the file
+    // system takes (helmkit::fittedName); empty (with a warning) for a name that is
+    // no plain folder name.
     static std::wstring getEmuDir(int type, const std::string& name);
 
     // Makes each missing user store (keyboard, then gamepad) as a copy of its

@@ -30,16 +30,30 @@ public:
     enum class FolderRemoval {
         Delete,      // the game's own folder: deleted together with the row
         KeepOutside, // outside the download folder (which has moved since, say)
-        KeepShared,  // a folder that holds other games: the download folder, its
-                     // LocalGame folder, a platform folder, or one that is or holds
-                     // another row's folder or ROM files
+        KeepShared,  // a folder that holds other games: the download folder, or one
+                     // that is or holds another row's folder or ROM files
+        KeepNotOwn,  // not named as the game's own folder is (a platform folder, the
+                     // LocalGame folder, a folder of the user's, another game's folder)
+    };
+
+    struct FolderVerdict {
+        FolderRemoval removal = FolderRemoval::KeepOutside;
+        // The game's folder as the file system resolves it: the folder Delete means
+        // (and the one the others keep). Empty when the row names none or it cannot
+        // be resolved.
+        std::wstring folder;
     };
 
     // Decides for game, given the library's rows (the game's own row among them or
-    // not) and the download folder romPath. Only a game's own folder is deleted: one
-    // at least two levels below romPath (three below its LocalGame folder), links
-    // resolved, that neither is nor holds another row's folder or ROM files.
-    static FolderRemoval folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
+    // not) and the download folder romPath. Every path is taken as the file system
+    // resolves it (helmkit::resolvedPath: links followed, each ".." where it stands),
+    // so that the folder judged is the folder deleted. Only the game's own folder is
+    // deleted: one named <platform>/<id> (LocalGame/<platform>/<id> for an imported
+    // game; the id in decimal, zeros in front allowed), lying below romPath, that
+    // neither is nor holds another row's folder or ROM files. The name alone tells
+    // whether a folder is the game's own; romPath only bounds where a deletion may
+    // happen, so a platform folder stays whichever download folder is set.
+    static FolderVerdict folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
                                        const std::wstring& romPath);
 
     // Imported games take the ids 1 to lastLocalGameId; catalogue games lie above.

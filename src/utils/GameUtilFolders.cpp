@@ -2,37 +2,43 @@
 
 #include "utils/GameUtil.h"
 
+#include "utils/EmuType.h"
+
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <charconv>
 #include <filesystem>
-#include <iterator>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Imported games lie one level deeper than catalogue games: LocalGame/<platform>/<id>.
+// Imported games lie in LocalGame/<platform>/<id>.
 constexpr const char* kLocalGameFolder = "LocalGame";
 
-fs::path normalFolder(const fs::path& path)
+fs::path resolved(const std::wstring& path)
 {
-    fs::path normal = path.lexically_normal();
-    if (!normal.has_filename() && normal.has_parent_path())
-        normal = normal.parent_path();
-    return normal;
+    return fs::path(helmkit::wideToUtf8(helmkit::resolvedPath(path)));
 }
 
-fs::path folderOf(const std::string& utf8)
+fs::path resolved(const std::string& utf8)
 {
-    return normalFolder(fs::path(utf8));
+    return resolved(helmkit::utf8ToWide(utf8));
 }
 
-// True when inner is outer itself or lies below it, by name.
+// True when inner is outer itself or lies below it, both resolved.
 bool within(const fs::path& inner, const fs::path& outer)
 {
     const fs::path relative = inner.lexically_relative(outer);
-    return !relative.empty() && *relative.begin() != "..";
+    return !inner.empty() && !relative.empty() && *relative.begin() != "..";
+}
+
+bool strictlyWithin(const fs::path& inner, const fs::path& outer)
+{
+    return within(inner, outer) && inner != outer;
 }
 
 bool holdsAnotherRow(const fs::path& folder, const db::Game& game, const std::vector<db::Game>& rows)
@@ -40,34 +46,52 @@ bool holdsAnotherRow(const fs::path& folder, const db::Game& game, const std::ve
     for (const db::Game& row : rows) {
         if (row.id == game.id)
             continue;
-        if (!row.save_menu.empty() && within(folderOf(row.save_menu), folder))
+        if (!row.save_menu.empty() && within(resolved(row.save_menu), folder))
             return true;
         for (const std::wstring& rom : GameUtil::getRomPaths(row)) {
-            if (within(normalFolder(fs::path(helmkit::wideToUtf8(rom))), folder))
+            if (within(resolved(rom), folder))
                 return true;
         }
     }
     return false;
 }
 
+// True for a name of decimal digits only whose value is id.
+bool namesId(const std::string& name, uint64_t id)
+{
+    uint64_t value = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, error] = std::from_chars(name.data(), end, value);
+    return !name.empty() && error == std::errc() && stop == end && value == id;
+}
+
+// The game's own folder is <platform>/<id>, below LocalGame for an imported game.
+bool namedAsOwn(const fs::path& folder, const db::Game& game)
+{
+    const std::string_view platform = emuTypeName(game.emu_type);
+    const fs::path platformFolder = folder.parent_path();
+    if (platform.empty() || !namesId(folder.filename().string(), game.id) || platformFolder.filename() != platform)
+        return false;
+    return game.type != 2 || platformFolder.parent_path().filename() == kLocalGameFolder;
+}
+
 } // namespace
 
-GameUtil::FolderRemoval GameUtil::folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
+GameUtil::FolderVerdict GameUtil::folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
                                                 const std::wstring& romPath)
 {
-    const fs::path base = normalFolder(fs::path(helmkit::wideToUtf8(romPath)));
-    const fs::path folder = folderOf(game.save_menu);
-    if (base.empty() || game.save_menu.empty())
-        return FolderRemoval::KeepOutside;
-    const fs::path relative = folder.lexically_relative(base);
-    if (relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
-        return within(base, folder) ? FolderRemoval::KeepShared : FolderRemoval::KeepOutside;
-    // Links are followed: a link in the download folder may point anywhere.
-    if (!helmkit::confinedPath(helmkit::utf8ToWide(base.string()), helmkit::utf8ToWide(relative.string())))
-        return FolderRemoval::KeepOutside;
-    const auto depth = std::distance(relative.begin(), relative.end());
-    const auto ownDepth = *relative.begin() == kLocalGameFolder ? 3 : 2;
-    if (depth < ownDepth || holdsAnotherRow(folder, game, rows))
-        return FolderRemoval::KeepShared;
-    return FolderRemoval::Delete;
+    if (game.save_menu.empty())
+        return {};
+    const fs::path folder = resolved(game.save_menu);
+    const fs::path base = resolved(romPath);
+    FolderVerdict verdict{FolderRemoval::KeepOutside, helmkit::utf8ToWide(folder.string())};
+    if (folder.empty() || base.empty() || !strictlyWithin(folder, base))
+        verdict.removal = within(base, folder) ? FolderRemoval::KeepShared : FolderRemoval::KeepOutside;
+    else if (holdsAnotherRow(folder, game, rows))
+        verdict.removal = FolderRemoval::KeepShared;
+    else if (!namedAsOwn(folder, game))
+        verdict.removal = FolderRemoval::KeepNotOwn;
+    else
+        verdict.removal = FolderRemoval::Delete;
+    return verdict;
 }

@@ -59,6 +59,16 @@ protected:
         return true;
     }
 
+    // Clicks the first get button (the home page's first game) and confirms the
+    // source question when it comes; false when a click did not reach the program.
+    static bool getFirstGame(OrvaneProgram& orvane)
+    {
+        if (!orvane.request("click btnDownload")["ok"].toBool())
+            return false;
+        return !isVisible(orvane.waitFor("widget SourceDialog", isVisible))
+            || orvane.request("click btnOk")["ok"].toBool();
+    }
+
     testsupport::TempDir dir;
     testsupport::DemoService service{dir / "demo"};
 };

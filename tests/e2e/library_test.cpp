@@ -1,6 +1,7 @@
 // The user's library as the real program meets it when its rows or its file are not
-// what a fresh start makes: rows whose folders are shared or lie outside the download
-// folder, a library file with a damaged page, a file held locked by another program
+// what a fresh start makes: rows whose folders are shared, lie outside the download
+// folder, go through a link or are platform folders below a download folder set
+// higher up, a library file with a damaged page, a file held locked by another program
 // and one that can only be read. Screenshots of each step land in the build folder's
 // e2e-screenshots.
 
@@ -238,6 +239,83 @@ TEST_F(Library, RemovalDeletesOnlyTheGamesOwnFolder)
     EXPECT_FALSE(fs::exists(platform / "0000002"));
     EXPECT_TRUE(fs::exists(platform / "a.nes"));
     EXPECT_EQ(gameRows(database()), 0);
+}
+
+// A row whose folder goes through a link and then ".." (the link pointing out of the
+// download folder): the folder is the one opening the path reaches, the link target's
+// parent. It lies outside the download folder, so the row goes and every file stays,
+// there and in the game's own folder alike.
+TEST_F(Library, RemovalThroughALinkAndDotDotDeletesNothingOutside)
+{
+    const fs::path own = games() / "LocalGame" / "FC" / "0000007";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside / "target");
+    fs::create_directories(own);
+    dir.write(relative(outside / "precious.txt"), "the user's");
+    dir.write(relative(outside / "target" / "linked.txt"), "the user's");
+    dir.write(relative(own / "g.nes"), "the game's own");
+    fs::create_directory_symlink(outside / "target", own / "lnk");
+    // Its ROM file, written through the row's folder, lands beside the link's target.
+    writeLibrary({{7, "Linked game", own / "lnk" / "..", "g.nes", 100}});
+    ASSERT_TRUE(fs::exists(outside / "g.nes"));
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(1));
+
+    ASSERT_TRUE(removeFirstTile());
+    ASSERT_TRUE(waitForTiles(0));
+    orvane.waitFor("widget QtToast", isVisible);
+    waitMs(300);
+    orvane.screenshot("library-removed-through-link");
+    EXPECT_EQ(gameRows(database()), 0);
+    for (const fs::path& file : {outside / "precious.txt", outside / "target" / "linked.txt", outside / "g.nes",
+                                 own / "g.nes"})
+        EXPECT_TRUE(fs::exists(file)) << file << " was deleted";
+    // The warning names the folder that was judged and kept.
+    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：")
+                         + fs::canonical(outside).string()),
+              std::string::npos)
+        << log();
+}
+
+// The download folder set to the folder above the old one (the home folder above
+// ~/Games): a game's own folder still goes with its row, but a row whose folder is a
+// platform folder keeps that folder, another game's folder and the user's files in it.
+TEST_F(Library, AHigherDownloadFolderStillKeepsPlatformFolders)
+{
+    dir.write(relative(orvane.dataDir() / "orvane.cfg"),
+              "[Set]\nCheckUpdate=0\nRomPath=" + (dir / "home").string() + "\n");
+    const fs::path platform = games() / "LocalGame" / "FC";
+    const fs::path otherGame = games() / "GBA" / "1000005";
+    writeLibrary({
+        {3, "Own folder game", platform / "0000003", "c.nes", 300},
+        {1, "Platform folder game", platform, "a.nes", 200},
+        {2, "Catalogue platform folder game", games() / "GBA", "b.nes", 100},
+    });
+    dir.write(relative(platform / "0000005" / "e.nes"), "another game");
+    dir.write(relative(platform / "notes.txt"), "the user's");
+    dir.write(relative(otherGame / "f.gba"), "another game");
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(3));
+
+    ASSERT_TRUE(removeFirstTile());
+    ASSERT_TRUE(waitForTiles(2));
+    EXPECT_FALSE(fs::exists(platform / "0000003")) << "the game's own folder stayed";
+
+    for (int tiles : {1, 0}) {
+        ASSERT_TRUE(removeFirstTile());
+        ASSERT_TRUE(waitForTiles(tiles));
+        orvane.waitFor("widget QtToast", isVisible);
+        waitMs(300);
+        orvane.screenshot(QString("library-higher-download-folder-%1").arg(tiles));
+    }
+    EXPECT_EQ(gameRows(database()), 0);
+    for (const fs::path& file : {platform / "a.nes", platform / "0000005" / "e.nes", platform / "notes.txt",
+                                 games() / "GBA" / "b.nes", otherGame / "f.gba"})
+        EXPECT_TRUE(fs::exists(file)) << file << " was deleted";
+    EXPECT_EQ(occurrences(log(), "W | " + std::string("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹")), 2u)
+        << log();
 }
 
 // A table page of the library file is damaged where schema sync does not look: the

@@ -74,10 +74,7 @@ TEST_P(EndOnSignal, EndsAsTheQuitDoesAndKeepsTheRunningDownload)
         e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
         ASSERT_TRUE(orvane.start());
         ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
-        ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
-        if (isVisible(orvane.waitFor("widget SourceDialog", isVisible))) {
-            ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
-        }
+        ASSERT_TRUE(getFirstGame(orvane));
         // Every answer comes late from here on, so the transfer stays open a while.
         ASSERT_TRUE(service.misbehave({{"delay_ms", 2500}}));
         // The page switch is kept in memory only, until the settings are written.

@@ -69,10 +69,7 @@ TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(reachHomeWithoutOffer(orvane));
-    ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
-    if (isVisible(orvane.waitFor("widget SourceDialog", isVisible))) {
-        ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
-    }
+    ASSERT_TRUE(getFirstGame(orvane));
     ASSERT_TRUE(service.misbehave({{"delay_ms", 2000}}));
 
     ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -130,6 +132,69 @@ TEST_F(ConfinedPath, RefusesPathsThatLeaveTheBase)
         EXPECT_EQ(confine(relative), std::nullopt) << relative;
     }
 }
+
+using ResolvedPath = ConfinedPath;
+
+// The path that opening it reaches: a ".." after a link leaves the link's target.
+TEST_F(ResolvedPath, FollowsEachLinkBeforeTheDotDotAfterIt)
+{
+    const fs::path real = fs::canonical(root_.path());
+    fs::create_directory_symlink(base_ / "loop", base_ / "loop");
+    const std::pair<fs::path, fs::path> cases[] = {
+        {base_ / "escape" / "..", real},
+        {base_ / "inner" / "..", real / "base"},
+        {base_ / "sub" / "..", real / "base"},
+        {base_ / "escape" / "new" / "file", real / "outside" / "new" / "file"},
+        {base_ / "sub" / "", real / "base" / "sub"},
+        {base_ / "." / "sub", real / "base" / "sub"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(helmkit::resolvedPath(widePath(path)), widePath(expected)) << path;
+    EXPECT_EQ(helmkit::resolvedPath(L""), L"");
+    EXPECT_EQ(helmkit::resolvedPath(widePath(base_ / "loop" / "x")), L"") << "a loop of links";
+}
+
+struct FitCase {
+    const char* name;
+    std::string given; // UTF-8
+    size_t reserved;
+    std::string expected;
+};
+
+std::string repeated(const std::string& part, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+const std::string kChinese = "\xe6\xa8\xa1";   // 3 bytes
+const std::string kEmoji = "\xf0\x9f\x98\x80"; // 4 bytes
+
+class FittedName : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FittedName, CutsAtACharacterBoundaryKeepingTheExtension)
+{
+    const FitCase& c = GetParam();
+    const std::wstring fitted = helmkit::fittedName(helmkit::utf8ToWide(c.given), c.reserved);
+    EXPECT_EQ(helmkit::wideToUtf8(fitted), c.expected);
+    EXPECT_LE(helmkit::wideToUtf8(fitted).size() + c.reserved, helmkit::maxNameBytes);
+    EXPECT_EQ(helmkit::fittedName(fitted, c.reserved), fitted) << "fitting again changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FittedName, ::testing::Values(
+    FitCase{"short", "game.zip", 6, "game.zip"},
+    FitCase{"exactly_the_limit", std::string(251, 'a') + ".zip", 0, std::string(251, 'a') + ".zip"},
+    FitCase{"one_byte_over", std::string(252, 'a') + ".zip", 0, std::string(251, 'a') + ".zip"},
+    FitCase{"room_for_a_suffix", std::string(300, 'a') + ".zip", 6, std::string(245, 'a') + ".zip"},
+    FitCase{"three_byte_characters", repeated(kChinese, 100) + ".zip", 6, repeated(kChinese, 81) + ".zip"},
+    FitCase{"four_byte_characters", repeated(kEmoji, 70), 0, repeated(kEmoji, 63)},
+    FitCase{"volume_of_a_split_archive", std::string(300, 'v') + ".zip.001", 6,
+            std::string(300, 'v').substr(0, 245) + ".001"},
+    FitCase{"extension_longer_than_half", "a." + std::string(300, 'b'), 0, "a." + std::string(253, 'b')},
+    FitCase{"leading_dot_only", "." + std::string(300, 'h'), 0, "." + std::string(254, 'h')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class Folders : public testsupport::IsolatedHome {};
 

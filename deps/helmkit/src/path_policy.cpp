@@ -2,6 +2,7 @@
 
 #include "fs_path.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,6 +31,17 @@ bool startsWithDrive(const std::wstring& path)
 {
     return path.size() >= 2 && path[1] == L':'
         && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+// The first bytes of the UTF-8 text, at most maxBytes, ending at a character boundary.
+std::string leadingBytes(const std::string& utf8, std::size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return utf8.substr(0, end);
 }
 
 bool isLexicallyBelow(const fs::path& inner, const fs::path& outer)
@@ -68,6 +80,35 @@ std::optional<std::wstring> confinedPath(const std::wstring& base, const std::ws
     if (baseError || joinedError || !isLexicallyBelow(realJoined, realBase))
         return std::nullopt;
     return detail::fromFsPath(joined);
+}
+
+std::wstring resolvedPath(const std::wstring& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    const fs::path absolute = fs::absolute(detail::toFsPath(path), error);
+    fs::path resolved = error ? fs::path() : fs::weakly_canonical(absolute, error);
+    if (error)
+        return {};
+    if (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path();
+    return detail::fromFsPath(resolved);
+}
+
+std::wstring fittedName(const std::wstring& name, std::size_t reserved)
+{
+    const std::size_t room = reserved < maxNameBytes ? maxNameBytes - reserved : 0;
+    const std::string utf8 = wideToUtf8(name);
+    if (utf8.size() <= room)
+        return name;
+    const std::string::size_type dot = utf8.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    const std::string extension = hasExtension ? utf8.substr(dot) : std::string();
+    if (extension.size() * 2 > room)
+        return utf8ToWide(leadingBytes(utf8, room));
+    return utf8ToWide(leadingBytes(utf8.substr(0, hasExtension ? dot : utf8.size()), room - extension.size())
+                      + extension);
 }
 
 } // namespace helmkit

@@ -159,19 +159,25 @@ bool MyGameItem::removeGame()
         std::lock_guard lock(OvUtil::config->mutex);
         romPath = OvUtil::config->RomPath;
     }
-    const QString shown = QString::fromStdString(game.save_menu);
-    switch (GameUtil::folderRemoval(game, rows, romPath)) {
+    const GameUtil::FolderVerdict verdict = GameUtil::folderRemoval(game, rows, romPath);
+    const std::string judged = helmkit::wideToUtf8(verdict.folder.empty() ? folder : verdict.folder);
+    const QString shown = QString::fromStdString(judged);
+    switch (verdict.removal) {
     case GameUtil::FolderRemoval::Delete:
-        if (!helmkit::removePath(folder))
+        if (!helmkit::removePath(verdict.folder))
             AppUtil2::error(tr("删除游戏文件失败"), nullptr);
         break;
     case GameUtil::FolderRemoval::KeepOutside:
-        SPDLOG_WARN("game folder {} lies outside the download folder, kept", game.save_menu);
+        SPDLOG_WARN("game folder {} lies outside the download folder, kept", judged);
         warnLater(tr("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1").arg(shown));
         break;
     case GameUtil::FolderRemoval::KeepShared:
-        SPDLOG_WARN("game folder {} holds other games, kept", game.save_menu);
+        SPDLOG_WARN("game folder {} holds other games, kept", judged);
         warnLater(tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1").arg(shown));
+        break;
+    case GameUtil::FolderRemoval::KeepNotOwn:
+        SPDLOG_WARN("game folder {} is not named as the game's own, kept", judged);
+        warnLater(tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1").arg(shown));
         break;
     }
     return true;

@@ -18,6 +18,8 @@
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
 
+#include <helmkit/strings.h>
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
@@ -256,6 +258,10 @@ struct RemovalCase {
     bool filesDeleted;
     // Another library row's folder, in the same notation; empty: none.
     const char* otherRowFolder = "";
+    // A link to the folder outside/inner, in the same notation; empty: none.
+    const char* link = "";
+    // The download folder is set to the folder above RomPath (the test folder).
+    bool downloadFolderAbove = false;
 };
 
 fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
@@ -265,15 +271,25 @@ fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::
 
 class TileRemoval : public LibraryTile, public ::testing::WithParamInterface<RemovalCase> {};
 
-// The row always goes; the files only where the folder is the game's own.
+// The row always goes; the files only where the folder is the game's own, whatever
+// links and ".." its path goes through and wherever the download folder is set.
 TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
 {
     const RemovalCase& c = GetParam();
+    // Imported games have small ids, catalogue games large ones.
+    const uint64_t id = c.type == 2 ? 42 : kGame;
     const fs::path path = casePath(c.folder, romPath(), dir.path());
-    fs::create_directories(dir / "outside");
+    fs::create_directories(dir / "outside" / "inner");
     std::ofstream(dir / "outside" / "precious") << "x";
+    std::ofstream(dir / "outside" / "inner" / "precious") << "x";
     fs::create_directories(romPath() / "FC");
     fs::create_directory_symlink(dir / "outside", romPath() / "FC" / "linked");
+    if (*c.link) {
+        const fs::path link = casePath(c.link, romPath(), dir.path());
+        fs::create_directories(link.parent_path());
+        std::ofstream(link.parent_path() / "own.nes") << "x";
+        fs::create_directory_symlink(dir / "outside" / "inner", link);
+    }
     fs::create_directories(path);
     std::ofstream(path / "keep.me") << "x";
     // Games of the same platform beside it, one of them in the library.
@@ -285,8 +301,10 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
         other.save_menu = gamepage::utf8(casePath(c.otherRowFolder, romPath(), dir.path()));
         DbUtil::storage()->replace(other);
     }
+    if (c.downloadFolderAbove)
+        config->RomPath = helmkit::utf8ToWide(gamepage::utf8(dir.path()));
 
-    db::Game game = storeGame(kGame, "Contra", c.type);
+    db::Game game = storeGame(id, "Contra", c.type);
     game.save_menu = gamepage::utf8(path);
     DbUtil::storage()->replace(game);
     MyGameItem tile;
@@ -297,10 +315,13 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
     QCoreApplication::processEvents();
 
     EXPECT_EQ(removed.count(), 1);
-    EXPECT_FALSE(rowExists(kGame));
+    EXPECT_FALSE(rowExists(id));
     EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0');
     EXPECT_TRUE(fs::exists(dir / "outside" / "precious"));
+    EXPECT_TRUE(fs::exists(dir / "outside" / "inner" / "precious"));
     EXPECT_TRUE(fs::exists(neighbour / "neighbour.nes"));
+    if (*c.link)
+        EXPECT_TRUE(fs::exists(casePath(c.link, romPath(), dir.path()).parent_path() / "own.nes"));
     if (c.filesDeleted) {
         EXPECT_FALSE(fs::exists(path));
     } else {
@@ -325,7 +346,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"another_row_elsewhere", "@rom/LocalGame/FC/0000042", 2, true,
                                   "@rom/LocalGame/FC/0000007"},
                       RemovalCase{"dot_dot_out_of_rom_path", "@rom/FC/../../outside", 2, false},
-                      RemovalCase{"link_out_of_rom_path", "@rom/FC/linked", 2, false}),
+                      RemovalCase{"link_out_of_rom_path", "@rom/FC/linked", 2, false},
+                      RemovalCase{"dot_dot_after_a_link_out_of_rom_path", "@rom/LocalGame/FC/0000042/out/..", 2,
+                                  false, "", "@rom/LocalGame/FC/0000042/out"},
+                      RemovalCase{"another_games_folder", "@rom/LocalGame/FC/0000043", 2, false},
+                      RemovalCase{"catalogue_game_in_a_folder_of_its_own_name", "@rom/Saves/1000042", 1, false},
+                      RemovalCase{"platform_folder_below_a_higher_download_folder", "@rom/FC", 1, false, "", "",
+                                  true},
+                      RemovalCase{"local_platform_folder_below_a_higher_download_folder", "@rom/LocalGame/FC", 2,
+                                  false, "", "", true},
+                      RemovalCase{"own_folder_below_a_higher_download_folder", "@rom/LocalGame/FC/0000042", 2, true,
+                                  "", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTile, RemovalOfAGameWhoseFolderIsAlreadyGoneDropsTheRow)

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -281,6 +283,33 @@ TEST_F(DemoDownloadTest, SplitArchiveIsFetchedInNameOrderAndUnpacked)
     for (const auto& name : left)
         EXPECT_EQ(name.find(".zip"), std::string::npos) << name;
     EXPECT_EQ(end.savePath, wide(gamesDir() / "1000015.zip.003"));
+}
+
+// A name from the service longer than the file system takes (here an archive name
+// of 100 three-byte characters) is cut, with room for the partial file's suffix, and
+// the download works.
+TEST_F(DemoDownloadTest, ANameTooLongForTheFileSystemIsCutAndTheDownloadWorks)
+{
+    std::string name;
+    for (int i = 0; i < 100; ++i)
+        name += "\xe6\xa8\xa1";
+    auto task = gameTask({demo->url(kSmallGame)}, name + ".zip");
+
+    const DownloadInfo end = runTask(task);
+
+    ASSERT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(gamesDir()))
+        saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string savedName = saved.front().filename().string();
+    EXPECT_EQ(end.savePath, wide(saved.front()));
+    EXPECT_LE(savedName.size() + std::string(".cache").size(), 255u) << savedName;
+    EXPECT_EQ(savedName.substr(savedName.size() - 4), ".zip");
+    const std::string stem = savedName.substr(0, savedName.size() - 4);
+    EXPECT_EQ(name.rfind(stem, 0), 0u);
+    EXPECT_EQ(stem.size() % 3, 0u) << "cut inside a character";
+    EXPECT_EQ(readFile(saved.front()), demo->fetch(kSmallGame));
 }
 
 struct InstallCase {

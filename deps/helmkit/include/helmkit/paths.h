@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,24 @@ bool isPlainName(const std::string& utf8Name);
 // the path exists symbolic links are followed and must stay below base too.
 // '\' in relative separates components. Empty when refused.
 std::optional<std::wstring> confinedPath(const std::wstring& base, const std::wstring& relative);
+
+// The path as the file system resolves it when the path is opened: absolute, every
+// link followed and every ".." taken where it stands (after a link, ".." leads out of
+// the link's target, not back to the link's folder); a part that does not exist is
+// normalised as text. No trailing separator. Empty for an empty path and when it
+// cannot be resolved (a loop of links, a folder that may not be searched).
+std::wstring resolvedPath(const std::wstring& path);
+
+// The most bytes of UTF-8 one file or folder name may take on the file systems.
+inline constexpr std::size_t maxNameBytes = 255;
+
+// A file or folder name made from outside text, cut to what the file system takes
+// while leaving room for `reserved` more bytes (a suffix added later, such as
+// ".cache"): unchanged when its UTF-8 form fits; otherwise the part before its
+// extension is cut at a character boundary and the extension kept, or the whole
+// name cut when the extension would take more than half of the room. Fitting a
+// fitted name changes nothing.
+std::wstring fittedName(const std::wstring& name, std::size_t reserved = 0);
 
 // The full path of the running executable; empty on failure.
 std::wstring modulePath();
