@@ -138,7 +138,8 @@ private:
     bool endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure);
     bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
                           uint64_t total);
-    void markGameFinished(int gameId);
+    // Records the game as installed, with its files in the folder.
+    void markGameFinished(int gameId, const std::wstring& folder);
     bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
                              const std::shared_ptr<tagDownloadTaskItem>& item) const;
 

@@ -388,9 +388,10 @@ bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
     case GAME: {
         QPointer<DownloadMgr> self(this);
         const int gameId = item->dbId;
-        Handler::runInMain([self, gameId] {
+        const std::wstring folder = item->dir;
+        Handler::runInMain([self, gameId, folder] {
             if (self)
-                self->markGameFinished(gameId);
+                self->markGameFinished(gameId, folder);
         });
         break;
     }
@@ -430,7 +431,7 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     return endRun(task, {});
 }
 
-void DownloadMgr::markGameFinished(int gameId)
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
 {
     try {
         db::Game game;
@@ -438,6 +439,9 @@ void DownloadMgr::markGameFinished(int gameId)
             return;
         game.update_time = helmkit::unixTime();
         game.installed = true;
+        // Where the files are: a later get of the same game may have named another
+        // folder (the download folder changed in between).
+        game.save_menu = helmkit::wideToUtf8(folder);
         if (hooks.scanRomFiles)
             hooks.scanRomFiles(game);
         DbUtil::storage()->replace(game);
