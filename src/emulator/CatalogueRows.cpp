@@ -58,6 +58,11 @@ bool toDbEmulator(const apifox::EmulatorBase& e, db::Emulator& row)
     return true;
 }
 
+std::string catalogueGameFolder(int type, int64_t id)
+{
+    return helmkit::wideToUtf8(romPath()) + "/" + std::string(emuTypeName(type)) + "/" + std::to_string(id);
+}
+
 bool toDbGame(const apifox::Game& g, db::Game& row)
 {
     const std::optional<int> id = readInt(g.gameid);
@@ -71,8 +76,7 @@ bool toDbGame(const apifox::Game& g, db::Game& row)
     row.type = 1;
     row.lang = g.lang;
     row.emu_type = *type;
-    // The platform's folder stays an empty component for a platform not in the table.
-    row.save_menu = helmkit::wideToUtf8(romPath()) + "/" + std::string(emuTypeName(*type)) + "/" + std::to_string(*id);
+    row.save_menu = catalogueGameFolder(*type, *id);
     if (*type == PC && g.playurl)
         row.filenames = {*g.playurl};
     row.archiveName = g.filename.value_or("");

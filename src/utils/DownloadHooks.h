@@ -2,6 +2,7 @@
 
 #include "db/Emulator.h"
 #include "db/Game.h"
+#include "utils/ZipUtil.h"
 #include "utils/web/apifox/Module.h"
 
 #include <cstdint>
@@ -39,8 +40,11 @@ struct DownloadHooks {
     std::function<bool(apifox::Module& module, const std::wstring& dir)> installModule;
     // Ends the installers running now, so that shutdown need not wait for them.
     std::function<void()> stopInstallers;
-    // Unpacks an archive (or the first volume of a split one) into `dir`.
-    std::function<bool(const std::wstring& archive, const std::wstring& dir)> extract;
+    // Unpacks an archive (or the first volume of a split one) into `dir`, asking
+    // keepGoing as it goes, as ZipUtil::extract does.
+    std::function<ZipUtil::Extraction(const std::wstring& archive, const std::wstring& dir,
+                                      const ZipUtil::KeepGoing& keepGoing)>
+        extract;
 
     // Module registry and archives from ModuleUtil and ZipUtil; the library hooks
     // and tmpDir are left for the application to fill.

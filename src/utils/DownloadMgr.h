@@ -36,8 +36,8 @@ class DownloadMgr : public QObject {
 
 public:
     explicit DownloadMgr(QObject* parent = nullptr, DownloadHooks hooks = DownloadHooks::standard());
-    // Stops the worker (a running transfer is cut short, its partial file kept) and
-    // joins it.
+    // Stops the worker (a running transfer is cut short, its partial file kept; a
+    // running unpacking too, what it wrote removed and its archive kept) and joins it.
     ~DownloadMgr() override;
 
     // Adds a new task (with the emulator and module items it lacks) and starts the
@@ -46,7 +46,9 @@ public:
     // Resume: IDLE with an empty reason, then the worker is started when needed.
     void startTask(int taskId);
     void pauseTask(int taskId);
-    // REMOVED; the task leaves the list at once, or after the worker gave it up.
+    // REMOVED; the task leaves the list at once, or after the worker gave it up. The
+    // worker gives up an unpacking at once, and what the task's items wrote goes
+    // with it, unpacked files included, unless the library heard of the item first.
     void removeTask(int taskId);
     // Restore: appends the tasks as they are; no signal, no worker start. Always true.
     bool appendTasks(const std::vector<std::shared_ptr<DownloadTask>>& tasks);
@@ -117,8 +119,18 @@ private:
     bool checkAddresses(const std::shared_ptr<DownloadTask>& task);
     bool download(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
                   tagDownloadTaskItemUrl& url, const std::wstring& savePath);
+    // Unpacks and installs an item whose files arrived and has the library updated.
+    // A removal of the task or the program's end stops the unpacking; what the item
+    // wrote goes with a removed task (unless another task shares the item).
     bool finishItem(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
                     const std::vector<std::wstring>& written);
+    // Posts the library update of a finished game or emulator item to the GUI thread;
+    // false, posting nothing, when the user removed the task meanwhile.
+    bool recordFinished(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item);
+    // Ends the run of a task removed or stopped while an item was finished; a removed
+    // task's item files go. Always false.
+    bool dropItem(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
+                  const std::vector<std::wstring>& written);
     // Moves a running task on to a pipeline status with its signal; false, with
     // nothing written, when the user paused, resumed or removed the task meanwhile.
     bool advance(const std::shared_ptr<DownloadTask>& task, int status);
@@ -128,7 +140,8 @@ private:
     bool endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure);
     bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
                           uint64_t total);
-    void markGameFinished(int gameId);
+    // Records the game as installed, with its files in the folder.
+    void markGameFinished(int gameId, const std::wstring& folder);
     bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
                              const std::shared_ptr<tagDownloadTaskItem>& item) const;
 

@@ -6,6 +6,7 @@
 #include "db/DbUtil.h"
 #include "utils/Handler.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/ZipUtil.h"
 #include "utils/web/OvHttp.h"
 
 #include <helmkit/files.h>
@@ -326,28 +327,71 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
                              const std::shared_ptr<tagDownloadTaskItem>& item,
                              const std::vector<std::wstring>& written)
 {
+    ZipUtil::Extraction unpacked;
     if (item->multiPart || item->unzip) {
         if (!advance(task, UNZIPING))
             return endRun(task, {});
         const std::wstring first = written.empty() ? std::wstring() : written.front();
         SPDLOG_DEBUG("{} file {}", item->multiPart ? "extract1" : "extract2", first);
-        if (first.empty() || !hooks.extract || !hooks.extract(first, item->dir)) {
+        // A removal or the program's end stops the unpacking; pausing has no hold on it.
+        const auto keepGoing = [this, &task] {
+            std::lock_guard lock(mutex);
+            return !stop && task->status != REMOVED;
+        };
+        if (!first.empty() && hooks.extract)
+            unpacked = hooks.extract(first, item->dir, keepGoing);
+        if (!unpacked) {
+            if (!keepGoing())
+                return dropItem(task, item, written);
             SPDLOG_ERROR("id {} {} {} fail.", task->id, item->multiPart ? "unzip1" : "unzip2", first);
+            if (unpacked.writeError != 0)
+                return endRun(task, writeFailure(unpacked.writeError));
             return endRun(task, wide(item->multiPart ? tr("解压缩失败1") : tr("解压缩失败2")));
         }
-        if (item->unzip) {
-            for (const auto& file : written)
-                helmkit::removePath(file);
-        }
+    }
+    if (!recordFinished(task, item)) {
+        ZipUtil::removeExtracted(unpacked);
+        return dropItem(task, item, written);
+    }
+    if (item->unzip) {
+        for (const auto& file : written)
+            helmkit::removePath(file);
     }
 
+    if (item->type == MODULE) {
+        if (!advance(task, INSTALLING))
+            return endRun(task, {});
+        const int moduleId = item->id - 10000;
+        std::optional<apifox::Module> module = hooks.findModule ? hooks.findModule(moduleId) : std::nullopt;
+        if (!module) {
+            SPDLOG_ERROR("id {} not exist module id {}", task->id, moduleId);
+            return endRun(task, wide(tr("安装组件失败1")));
+        }
+        if (!hooks.installModule || !hooks.installModule(*module, item->dir)) {
+            SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
+            return endRun(task, wide(tr("安装组件失败2")));
+        }
+    }
+    return true;
+}
+
+bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
+                                 const std::shared_ptr<tagDownloadTaskItem>& item)
+{
+    // Decided under the lock that a removal takes: the removal either came first, or
+    // it comes after the library update is on its way, as a removal of a finished
+    // item does.
+    std::lock_guard lock(mutex);
+    if (task->status == REMOVED)
+        return false;
     switch (item->type) {
     case GAME: {
         QPointer<DownloadMgr> self(this);
         const int gameId = item->dbId;
-        Handler::runInMain([self, gameId] {
+        const std::wstring folder = item->dir;
+        Handler::runInMain([self, gameId, folder] {
             if (self)
-                self->markGameFinished(gameId);
+                self->markGameFinished(gameId, folder);
         });
         break;
     }
@@ -366,28 +410,28 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         });
         break;
     }
-    case MODULE: {
-        if (!advance(task, INSTALLING))
-            return endRun(task, {});
-        const int moduleId = item->id - 10000;
-        std::optional<apifox::Module> module = hooks.findModule ? hooks.findModule(moduleId) : std::nullopt;
-        if (!module) {
-            SPDLOG_ERROR("id {} not exist module id {}", task->id, moduleId);
-            return endRun(task, wide(tr("安装组件失败1")));
-        }
-        if (!hooks.installModule || !hooks.installModule(*module, item->dir)) {
-            SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
-            return endRun(task, wide(tr("安装组件失败2")));
-        }
-        break;
-    }
     default:
         break;
     }
     return true;
 }
 
-void DownloadMgr::markGameFinished(int gameId)
+bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
+                           const std::shared_ptr<tagDownloadTaskItem>& item, const std::vector<std::wstring>& written)
+{
+    bool removed = false;
+    {
+        std::lock_guard lock(mutex);
+        removed = task->status == REMOVED && !sharedWithOtherTask(task, item);
+    }
+    if (removed) {
+        for (const auto& file : written)
+            helmkit::removePath(file);
+    }
+    return endRun(task, {});
+}
+
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
 {
     try {
         db::Game game;
@@ -395,6 +439,9 @@ void DownloadMgr::markGameFinished(int gameId)
             return;
         game.update_time = helmkit::unixTime();
         game.installed = true;
+        // Where the files are: a later get of the same game may have named another
+        // folder (the download folder changed in between).
+        game.save_menu = helmkit::wideToUtf8(folder);
         if (hooks.scanRomFiles)
             hooks.scanRomFiles(game);
         DbUtil::storage()->replace(game);

@@ -5,6 +5,7 @@
 #include <helmkit/strings.h>
 
 #include "utils/ArchiveLibrary.h"
+#include "utils/UnpackStaging.h"
 
 #include <spdlog/spdlog.h>
 
@@ -261,44 +262,23 @@ bool isLinkOrDevice(archive_entry* entry)
         || (type != AE_IFREG && type != AE_IFDIR);
 }
 
-bool makeDirectories(const fs::path& dir)
+// Writes the entry's data to a new temporary file of the staging for target. The
+// archive's permission bits are kept, without setuid, setgid or sticky, and the
+// owner can always read and write.
+bool extractFile(archive* a, archive_entry* entry, const fs::path& target, UnpackStaging& staging,
+                 const ZipUtil::KeepGoing& keepGoing)
 {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error || !fs::is_directory(dir, error)) {
-        logSystemError(utf8(dir), error ? error.value() : ENOTDIR);
-        return false;
-    }
-    return true;
-}
-
-// Writes the entry's data to a new file at target. Whatever was there (a file or
-// a link, never followed) is replaced. The archive's permission bits are kept,
-// without setuid, setgid or sticky, and the owner can always read and write.
-bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
-{
-    if (!makeDirectories(target.parent_path()))
-        return false;
-    std::error_code error;
-    const auto status = fs::symlink_status(target, error);
-    if (fs::is_directory(status)) {
-        logSystemError(utf8(target), EISDIR);
-        return false;
-    }
-    if (fs::exists(status))
-        fs::remove(target, error);
-
     const mode_t mode = (lib().entryPerm(entry) & 0777) | S_IRUSR | S_IWUSR;
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (fd.get() < 0) {
-        logSystemError(utf8(target), errno);
+    FileDescriptor fd(staging.createFileFor(target, mode));
+    if (fd.get() < 0)
         return false;
-    }
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     la_int64_t end = 0;
     for (;;) {
+        if (keepGoing && !keepGoing())
+            return false;
         const int result = lib().readDataBlock(a, &block, &size, &offset);
         if (result == ARCHIVE_EOF)
             break;
@@ -311,10 +291,8 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
             const ssize_t n = ::pwrite(fd.get(), data, size, offset);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                logSystemError(utf8(target), errno);
-                return false;
-            }
+            if (n <= 0)
+                return staging.fail(target, n < 0 ? errno : EIO);
             data += n;
             size -= static_cast<size_t>(n);
             offset += n;
@@ -327,17 +305,17 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target)
         spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, lib().entrySize(entry));
         return false;
     }
-    if (!fd.close()) {
-        logSystemError(utf8(target), errno);
-        return false;
-    }
+    if (!fd.close())
+        return staging.fail(target, errno);
     return true;
 }
 
-bool extractAll(archive* a, const std::wstring& outDir)
+bool extractAll(archive* a, const std::wstring& outDir, UnpackStaging& staging, const ZipUtil::KeepGoing& keepGoing)
 {
     archive_entry* entry = nullptr;
     for (;;) {
+        if (keepGoing && !keepGoing())
+            return false;
         const int result = lib().readNextHeader(a, &entry);
         if (result == ARCHIVE_EOF)
             return true;
@@ -355,11 +333,41 @@ bool extractAll(archive* a, const std::wstring& outDir)
             spdlog::error("refused archive entry \"{}\"", *name);
             return false;
         }
-        const bool ok = lib().entryFiletype(entry) == AE_IFDIR ? makeDirectories(*target)
-                                                                    : extractFile(a, entry, *target);
+        const bool ok = lib().entryFiletype(entry) == AE_IFDIR ? staging.makeFolders(*target)
+                                                                    : extractFile(a, entry, *target, staging, keepGoing);
         if (!ok)
             return false;
     }
+}
+
+// Reads the archive (with the volumes that follow a first volume) into the staging.
+bool readArchive(const std::wstring& archivePath, const std::wstring& outDir, UnpackStaging& staging,
+                 const ZipUtil::KeepGoing& keepGoing)
+{
+    const std::vector<std::string> volumes = volumesOf(fsPath(archivePath));
+    std::vector<const char*> names;
+    for (const auto& volume : volumes)
+        names.push_back(volume.c_str());
+    names.push_back(nullptr);
+
+    Reader reader(lib().readNew());
+    // Names without the UTF-8 flag come through as their bytes: entryName reads them.
+    const bool opened = lib().readSupportFormatZip(reader.get()) == ARCHIVE_OK
+        && lib().readOpenFilenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
+    if (!opened) {
+        logArchiveError(reader.get());
+        return false;
+    }
+    return extractAll(reader.get(), outDir, staging, keepGoing);
+}
+
+std::vector<std::wstring> widePaths(const std::vector<fs::path>& paths)
+{
+    std::vector<std::wstring> wide;
+    wide.reserve(paths.size());
+    for (const auto& path : paths)
+        wide.push_back(helmkit::utf8ToWide(path.string()));
+    return wide;
 }
 
 } // namespace
@@ -391,28 +399,33 @@ bool ZipUtil::compress(const std::vector<std::wstring>& files, const std::wstrin
     return ok;
 }
 
-bool ZipUtil::extract(const std::wstring& archive, const std::wstring& outDir)
+ZipUtil::Extraction ZipUtil::extract(const std::wstring& archive, const std::wstring& outDir,
+                                     const KeepGoing& keepGoing)
 {
+    Extraction result;
     if (archive.empty() || outDir.empty() || !archiveLibrary())
-        return false;
+        return result;
     const Utf8ThreadLocale utf8Names;
-    const fs::path out = fsPath(outDir);
-    if (!makeDirectories(out))
-        return false;
-
-    const std::vector<std::string> volumes = volumesOf(fsPath(archive));
-    std::vector<const char*> names;
-    for (const auto& volume : volumes)
-        names.push_back(volume.c_str());
-    names.push_back(nullptr);
-
-    Reader reader(lib().readNew());
-    // Names without the UTF-8 flag come through as their bytes: entryName reads them.
-    const bool opened = lib().readSupportFormatZip(reader.get()) == ARCHIVE_OK
-        && lib().readOpenFilenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
-    if (!opened) {
-        logArchiveError(reader.get());
-        return false;
+    UnpackStaging staging;
+    result.ok = staging.makeFolders(fsPath(outDir)) && readArchive(archive, outDir, staging, keepGoing)
+        && (!keepGoing || keepGoing()) && staging.finish();
+    if (!result.ok) {
+        result.writeError = staging.firstError();
+        staging.undo();
+        return result;
     }
-    return extractAll(reader.get(), outDir);
+    result.files = widePaths(staging.finishedFiles());
+    result.folders = widePaths(staging.madeFolders());
+    return result;
+}
+
+void ZipUtil::removeExtracted(const Extraction& done)
+{
+    std::vector<fs::path> files;
+    for (const auto& file : done.files)
+        files.push_back(fsPath(file));
+    std::vector<fs::path> folders;
+    for (const auto& folder : done.folders)
+        folders.push_back(fsPath(folder));
+    UnpackStaging::remove(files, folders);
 }

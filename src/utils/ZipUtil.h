@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,23 @@
 // self-contained and blocks its caller for the whole operation.
 class ZipUtil {
 public:
+    // Asked while an archive is unpacked, on the unpacking thread; false stops it.
+    using KeepGoing = std::function<bool()>;
+
+    // How an unpacking ended. Converts to true on success.
+    struct Extraction {
+        bool ok = false;
+        // On a failure to write a file or folder, the system's error number (ENOSPC
+        // for a full disk); 0 for any other failure and for a stop.
+        int writeError = 0;
+        // What a successful unpacking wrote: the files under their own names, and the
+        // folders it made, outer ones first. Empty after a failure or a stop.
+        std::vector<std::wstring> files;
+        std::vector<std::wstring> folders;
+
+        explicit operator bool() const { return ok; }
+    };
+
     // Creates the zip archive at `archive` holding the given files (each stored
     // under its file name; a folder is stored with everything below it). False,
     // with an error line in the log, when a file cannot be read or the archive
@@ -21,6 +39,20 @@ public:
     // link or a device is refused and fails the extraction. Names without the
     // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise.
     // An entry whose unpacked length differs from the size its header gives fails
-    // the extraction. False on an empty path or any failure.
-    static bool extract(const std::wstring& archive, const std::wstring& outDir);
+    // the extraction.
+    //
+    // Each file is written under a temporary name (".orvane-unpack-" and a random
+    // suffix) beside its place and takes its own name only once every entry has
+    // been written whole, so no file ever holds part of an entry under its own
+    // name; a file already in outDir under that name is replaced only then.
+    // keepGoing, when given, is asked before each entry and each block of data. On
+    // a failure, on an empty path, or when keepGoing answers false, the result is
+    // false and what the call wrote (temporary files, files that took their names,
+    // folders it made) is deleted again.
+    static Extraction extract(const std::wstring& archive, const std::wstring& outDir,
+                              const KeepGoing& keepGoing = {});
+
+    // Deletes what a successful extract wrote: its files, then the folders it made
+    // that are empty by then. For an unpacking that must not stay.
+    static void removeExtracted(const Extraction& done);
 };

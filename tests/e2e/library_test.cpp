@@ -2,8 +2,8 @@
 // what a fresh start makes: rows whose folders are shared, lie outside the download
 // folder, go through a link or are platform folders below a download folder set
 // higher up, a library file with a damaged page, a file held locked by another program
-// and one that can only be read. Screenshots of each step land in the build folder's
-// e2e-screenshots.
+// and one that can only be read; and an imported game whose emulator cannot be
+// fetched. Screenshots of each step land in the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
@@ -444,5 +444,60 @@ TEST_F(Library, AReadOnlyLibraryIsToldAtStartAndOnAWrite)
     EXPECT_EQ(gameRows(database()), 2);
     EXPECT_TRUE(fs::exists(folder / "0000001" / "a.nes")) << "the files went while the row stayed";
 }
+
+struct LaunchLook {
+    const char* label;
+    const char* settings;
+    const char* cause; // why the emulator did not arrive, as the user reads it
+    const char* play;  // the tile's button
+};
+
+class ImportedGameLaunch : public Library, public ::testing::WithParamInterface<LaunchLook> {};
+
+// An imported game whose emulator cannot be fetched: its "启动" turns into the
+// emulator's download, which fails with its cause told; the tile offers "启动" again
+// (an imported game has nothing to get), and once the service answers, the same
+// button fetches the emulator and then plays the game.
+TEST_P(ImportedGameLaunch, KeepsItsOwnStateWhenTheEmulatorCannotBeFetched)
+{
+    const LaunchLook& c = GetParam();
+    dir.write(relative(orvane.dataDir() / "orvane.cfg"), std::string("[Set]\nCheckUpdate=0\n") + c.settings);
+    writeLibrary({{1, "Own game", games() / "LocalGame" / "FC" / "0000001", "a.nes", 100}});
+    ASSERT_TRUE(service.misbehave({{"fail", {{"/files/emulators/1250001.zip", 404}}}}));
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(1));
+    const QString button = "pageMyGame/lstMyGame/btnDownload";
+    const QString play = QString::fromUtf8(c.play);
+    const auto playable = [&play](const QJsonObject& shown) { return shown["text"].toString() == play; };
+    ASSERT_TRUE(playable(orvane.widget(button)));
+
+    ASSERT_TRUE(orvane.request("click " + button)["ok"].toBool());
+    const std::string told = "E | " + std::string(c.cause);
+    const auto failed = [&](const QJsonObject&) { return log().find(told) != std::string::npos; };
+    ASSERT_TRUE(failed(orvane.waitFor("windows", failed))) << "the failure was not told: " << log();
+    waitMs(800); // the toast slides in
+    orvane.screenshot(QString("imported-emulator-failed-%1").arg(c.label));
+    const QJsonObject shown = orvane.waitFor("widget " + button, playable, std::chrono::seconds(5));
+    EXPECT_EQ(shown["text"].toString().toStdString(), c.play);
+
+    ASSERT_TRUE(service.misbehave({}));
+    ASSERT_TRUE(orvane.request("click " + button)["ok"].toBool());
+    const fs::path emulator = orvane.dataDir() / "Emulator/FC/StandinFC";
+    const auto arrived = [&](const QJsonObject& shown) {
+        return fs::exists(emulator / "standin-emulator") && playable(shown);
+    };
+    ASSERT_TRUE(arrived(orvane.waitFor("widget " + button, arrived))) << "the emulator did not arrive";
+    ASSERT_TRUE(orvane.request("click " + button)["ok"].toBool());
+    const auto played = [&](const QJsonObject&) { return fs::exists(emulator / "standin-run.json"); };
+    EXPECT_TRUE(played(orvane.waitFor("windows", played))) << "the game did not start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ImportedGameLaunch,
+    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "无效地址(-2)", "启动"},
+                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "无效地址(-2)", "启动"},
+                      LaunchLook{"english", "Theme=1\nNextLang=2\n", "Invalid address (-2)", "Play"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -1,10 +1,14 @@
-// Downloads that outlive the program's run, fail, or must be fetched again: a game
-// download paused or cut off by the program's end resumes from the bytes it has after
-// a restart; a failure shows its cause on the download page opened afterwards; a
-// system module removed while the program runs is fetched and installed again before
-// the game starts. Screenshots of each step land in the build folder's e2e-screenshots.
+// Downloads that outlive the program's run, fail, are removed or must be fetched
+// again: a game download paused or cut off by the program's end resumes from the
+// bytes it has after a restart; a failure shows its cause on the download page opened
+// afterwards; a game removed while it unpacks is not installed; a get after the
+// download folder changed lands in the new folder; a system module removed while the
+// program runs is fetched and installed again before the game starts. Screenshots of
+// each step land in the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
+
+#include "support/raw_zip.h"
 
 #include <QJsonDocument>
 
@@ -12,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +36,27 @@ constexpr int kLargeGameMiB = 12;
 // uninstall entry in the Wine prefix.
 constexpr const char* kModuleGameName = "深海突击队";
 constexpr const char* kModulePath = "/modules/module-3.zip";
+
+// A PlayStation game, whose download is an archive that the program unpacks.
+constexpr const char* kUnpackedGameName = "古堡猎人";
+constexpr const char* kUnpackedGameFolder = "Games/PS/1000019";
+constexpr const char* kUnpackedGameFile = "games/1000019.zip";
+
+// A Game Boy Advance game of one small ROM file.
+constexpr const char* kSmallGameName = "龙之大冒险";
+constexpr const char* kSmallGameFolder = "GBA/1000002";
+
+// Bytes that do not compress.
+std::string randomBytes(size_t size)
+{
+    std::mt19937_64 engine(11);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        const uint64_t word = engine();
+        std::copy_n(reinterpret_cast<const char*>(&word), 8, bytes.begin() + static_cast<long>(i));
+    }
+    return bytes;
+}
 
 QString utf8(const char* text)
 {
@@ -91,6 +117,13 @@ protected:
     // Finds the game on the search page and gets it, confirming its source.
     static void getGame(e2e::OrvaneProgram& orvane, const char* name)
     {
+        ASSERT_NO_FATAL_FAILURE(searchGame(orvane, name));
+        ASSERT_NO_FATAL_FAILURE(getFoundGame(orvane));
+    }
+
+    // Shows the game alone on the search page.
+    static void searchGame(e2e::OrvaneProgram& orvane, const char* name)
+    {
         ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
         // The page's first search fills it; a search of our own goes after it.
         const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 1; };
@@ -107,6 +140,11 @@ protected:
         ASSERT_TRUE(found(list)) << "the search did not find " << name << ": " << list["count"].toInt()
                                  << " games listed for \"" << orvane.widget("edtKeyword")["text"].toString().toStdString()
                                  << "\"";
+    }
+
+    // Gets the game the search page shows, confirming its source.
+    static void getFoundGame(e2e::OrvaneProgram& orvane)
+    {
         ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
         ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
@@ -265,6 +303,68 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"dark", "Theme=2\nNextLang=1\n", "磁盘空间不足", "重试"},
                       LookCase{"english", "Theme=1\nNextLang=2\n", "No space left on the disk", "Retry"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The user removes a game on the download page while it unpacks (a large game takes
+// a while): the unpacking stops, nothing of the game is left, and the game is not
+// among the user's games, then or after a restart.
+TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
+{
+    // The game's archive as the service serves it: a disc image that takes seconds
+    // to unpack.
+    dir.write(fs::path("demo/files") / kUnpackedGameFile,
+              makeRawZip({{"game.cue", "FILE \"game.bin\" BINARY\n"},
+                          {"game.bin", randomBytes(24u << 20), 0100644, true, false, true}}));
+    const fs::path folder = home() / kUnpackedGameFolder;
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        const auto unpacking = [](const QJsonObject& label) { return hasText(label, utf8("解压中")); };
+        ASSERT_TRUE(unpacking(orvane->waitFor("widget lstDownload/lblSpeed", unpacking)))
+            << "the game did not unpack: " << orvane->widget("lstDownload/lblSpeed")["text"].toString().toStdString();
+        orvane->screenshot("removed-while-unpacking-before");
+
+        ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
+        const auto ended = [this](const QJsonObject&) {
+            return testsupport::readFilesInOrder(dataDir() / "logs").find("status:REMOVED") != std::string::npos;
+        };
+        ASSERT_TRUE(ended(orvane->waitFor("windows", ended))) << "the removed task did not end";
+        EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 0);
+        orvane->screenshot("removed-while-unpacking-after");
+        EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play";
+        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "files of the removed game were left";
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+    }
+    auto orvane = startProgram();
+    EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
+}
+
+// The download folder changes while the search page shows a game: the game got from
+// that page afterwards lands in the new folder and plays from there.
+TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
+{
+    const fs::path moved = home() / "New Games";
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(searchGame(*orvane, kSmallGameName));
+
+    ASSERT_TRUE(orvane->request("click tbAvatar")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane->waitFor("widget btnSetting", isVisible)));
+    ASSERT_TRUE(orvane->request("click btnSetting")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane->waitFor("widget SettingDialog/edtPath", isVisible)));
+    ASSERT_TRUE(orvane->request("set SettingDialog/edtPath " + QString::fromStdString(moved.string()))["ok"].toBool());
+    ASSERT_TRUE(orvane->request("click SettingDialog/btnClose")["ok"].toBool());
+    EXPECT_FALSE(isVisible(orvane->waitFor("widget SettingDialog", [](const QJsonObject& d) { return !isVisible(d); })));
+    ASSERT_TRUE(fs::is_directory(moved)) << "the new download folder was not taken";
+
+    ASSERT_NO_FATAL_FAILURE(getFoundGame(*orvane));
+    const auto playable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
+    ASSERT_TRUE(playable(orvane->waitFor("widget lstClassfy/btnDownload", playable))) << "the game did not arrive";
+    orvane->screenshot("get-after-folder-change");
+    EXPECT_TRUE(fs::is_directory(moved / kSmallGameFolder)) << "the game is not in the new download folder";
+    EXPECT_FALSE(fs::exists(home() / "Games" / kSmallGameFolder)) << "the game went to the old download folder";
+    EXPECT_EQ(myGames(*orvane), 1);
+}
 
 // A system module whose uninstall entry went while the program runs (the user removed
 // it): the next start of the game fetches and installs it again, then the game runs.

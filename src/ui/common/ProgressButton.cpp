@@ -34,8 +34,8 @@ ProgressButton::ProgressButton(QWidget* parent)
 
 void ProgressButton::setTarget(int id, int type)
 {
-    targetId_ = id;
-    targetType_ = type;
+    targetId_ = ownId_ = id;
+    targetType_ = ownType_ = type;
 }
 
 void ProgressButton::start(std::shared_ptr<DownloadTask> task)
@@ -57,6 +57,10 @@ void ProgressButton::start(std::shared_ptr<DownloadTask> task)
     taskId_ = task->id;
     targetId_ = task->items.front()->dbId;
     targetType_ = task->items.front()->type;
+    if (ownType_ == 0) {
+        ownId_ = targetId_;
+        ownType_ = targetType_;
+    }
     task->status = IDLE;
     OvUtil::downloadMgr->insertTask(task);
 }
@@ -93,16 +97,24 @@ void ProgressButton::onTaskStatusChanged(DownloadInfo info)
     case REMOVED:
         setProgress(0);
         setText(idleText_);
-        taskId_ = 0;
+        endTask();
         break;
     case FINISHED:
         setProgress(0);
         setText(doneText_);
-        taskId_ = 0;
+        endTask();
         break;
     default: // READY, READY_OK: only the task id
         break;
     }
+}
+
+void ProgressButton::endTask()
+{
+    taskId_ = 0;
+    targetId_ = ownId_;
+    targetType_ = ownType_;
+    emit taskEnded();
 }
 
 void ProgressButton::onClicked()

@@ -65,6 +65,9 @@ void GameInfoDialog::initView()
     if (gameId) {
         ui->btnStart->setText(AppUtil2::gameActionText(*gameId));
         ui->btnStart->setTarget(static_cast<int>(*gameId), GAME);
+        // After a task the button shows the game's own state, as the tiles do.
+        connect(ui->btnStart, &ProgressButton::taskEnded, this,
+                [this] { ui->btnStart->setText(AppUtil2::gameActionText(*gameId)); });
     } else {
         SPDLOG_WARN("game id [{}] is not a number", game.gameid);
         ui->btnStart->setEnabled(false);

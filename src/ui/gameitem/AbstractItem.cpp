@@ -39,6 +39,12 @@ void AbstractItem::setProgressButton(ProgressButton* progressButton)
     button = progressButton;
     button->setMouseTracking(true);
     connect(button, &QPushButton::clicked, this, &AbstractItem::onBtnProgressClicked);
+    // After a task the button shows the game's own state: installed (or imported)
+    // games stay playable whatever became of a download for them.
+    connect(button, &ProgressButton::taskEnded, this, [this] {
+        if (game)
+            followGame();
+    });
     if (game)
         followGame();
 }

@@ -18,7 +18,8 @@ struct Game;
 // cover loaded through the image loader, the name elided once to the label's width
 // (the full name as tool tip), the information dialog on a click on a catalogue
 // game, and the get/launch button handed to the main window's flow while it follows
-// no task. Every tile refreshes its button text when any game leaves the library.
+// no task. Every tile refreshes its button text when any game leaves the library, and
+// shows its game's own state again when a task its button followed has ended.
 //
 // GUI thread only.
 class AbstractItem : public QWidget {

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "db/DbUtil.h"
+#include "emulator/CatalogueRows.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/TipDialog.h"
@@ -111,6 +112,10 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
     db::Game row = game;
     db::Game stored;
     row.installed = DbUtil::getById<db::Game>(game.id, stored) && stored.installed;
+    // The page that shows the game may have been made before the download folder
+    // changed: a catalogue game not installed yet goes to the folder set now.
+    if (row.type == 1 && !row.installed)
+        row.save_menu = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
     DbUtil::storage()->replace(row);
 
     auto task = std::make_shared<DownloadTask>();
@@ -124,7 +129,7 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
         SPDLOG_WARN("game {} is not a catalogue game; nothing to get", game.id);
         return;
     }
-    const auto item = OvUtil::downloadMgr->createGameItem(game);
+    const auto item = OvUtil::downloadMgr->createGameItem(row);
 
     // The tile may be rebuilt while the request and the dialog wait.
     const QPointer<ProgressButton> target(button);

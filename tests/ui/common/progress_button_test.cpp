@@ -3,6 +3,8 @@
 #include "utils/DownloadMgr.h"
 #include "utils/OvUtil.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,6 +145,34 @@ TEST_F(ProgressButtonTest, StartFollowsTheTaskAndRefusesASecond)
     button.start(second);
     EXPECT_EQ(button.taskId(), 11);
     EXPECT_EQ(second->status, PAUSE); // never inserted
+}
+
+// A game's button that has to fetch the game's emulator first follows the
+// emulator's task while it runs, and its own game again once the task ended, however
+// it ended; its owner hears of each end.
+TEST_F(ProgressButtonTest, FollowsAnotherObjectsTaskOnlyUntilItEnds)
+{
+    constexpr int kEmulatorRow = 1250001;
+    for (const int end : {FAILED, REMOVED, FINISHED}) {
+        SCOPED_TRACE(taskStatusName(end));
+        ProgressButton button;
+        button.setTarget(kGameId, GAME);
+        QSignalSpy ended(&button, &ProgressButton::taskEnded);
+        auto task = pausedGameTask(30 + end);
+        task->items.front()->type = EMULATOR;
+        task->items.front()->dbId = kEmulatorRow;
+        button.start(task);
+        OvUtil::downloadMgr->pauseTask(static_cast<int>(task->id));
+        EXPECT_EQ(button.targetType(), EMULATOR);
+
+        button.onTaskStatusChanged(report(task->id, end, kEmulatorRow, EMULATOR));
+
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_EQ(button.targetId(), kGameId);
+        EXPECT_EQ(button.targetType(), GAME);
+        button.onTaskStatusChanged(report(task->id + 100, DOWNLOADING));
+        EXPECT_EQ(button.text(), "暂停") << "the game's own task is not followed";
+    }
 }
 
 TEST_F(ProgressButtonTest, ClicksResumeAndRemoveTheFollowedTask)

@@ -41,17 +41,23 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kGame = 1000042;
 
-std::shared_ptr<DownloadTask> gameTask(int64_t id, uint64_t gameId, TaskStatus status)
+// A task whose own object is the item of that type and library id.
+std::shared_ptr<DownloadTask> taskOf(int64_t id, int type, int dbId, TaskStatus status)
 {
     auto task = std::make_shared<DownloadTask>();
     task->id = id;
     task->status = status;
     auto item = std::make_shared<tagDownloadTaskItem>();
-    item->id = DownloadMgr::makeItemId(GAME, static_cast<int>(gameId));
-    item->type = GAME;
-    item->dbId = static_cast<int>(gameId);
+    item->id = DownloadMgr::makeItemId(type, dbId);
+    item->type = type;
+    item->dbId = dbId;
     task->items.push_back(item);
     return task;
+}
+
+std::shared_ptr<DownloadTask> gameTask(int64_t id, uint64_t gameId, TaskStatus status)
+{
+    return taskOf(id, GAME, static_cast<int>(gameId), status);
 }
 
 DownloadInfo report(int64_t taskId, TaskStatus status, uint64_t gameId)
@@ -122,6 +128,59 @@ TEST_F(TileClick, ButtonTextsFollowTheLibraryAfterARemovalButNotTheTasks)
     EXPECT_EQ(idle.progressButton()->text(), QString("启动"));
     EXPECT_EQ(paused.progressButton()->text(), QString("恢复"));
 }
+
+// When the task a tile's button follows ends, the button shows its own game's state
+// and follows that game again: after a launch that had to fetch the emulator first
+// (the emulator's task, however it ended), and after a get whose game arrived while
+// a part it needs failed.
+struct TaskEndCase {
+    const char* name;
+    int type;          // the game's kind: 1 catalogue, 2 imported
+    bool installed;
+    int followed;      // the object of the followed task: the game or its emulator
+    TaskStatus end;
+    const char* shown;
+};
+
+class TileTaskEnd : public GamePageTest, public ::testing::WithParamInterface<TaskEndCase> {};
+
+TEST_P(TileTaskEnd, ShowsTheGamesOwnStateAndFollowsTheGameAgain)
+{
+    const TaskEndCase& c = GetParam();
+    constexpr int kEmulatorRow = 77;
+    db::Game game = storeGame(kGame, "Contra", c.type);
+    game.installed = c.installed;
+    DbUtil::storage()->replace(game);
+    GameItem tile;
+    tile.setDbGame(game);
+    ProgressButton* button = tile.progressButton();
+    const int64_t taskId = ++OvUtil::downloadMgr->taskIdCounter;
+    button->start(taskOf(taskId, c.followed, c.followed == GAME ? static_cast<int>(kGame) : kEmulatorRow, IDLE));
+    OvUtil::downloadMgr->pauseTask(static_cast<int>(taskId)); // the worker leaves it alone
+    DownloadInfo end = report(taskId, c.end, c.followed == GAME ? kGame : kEmulatorRow);
+    end.itemType = c.followed;
+
+    button->onTaskStatusChanged(end);
+
+    EXPECT_EQ(button->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(button->taskId(), 0);
+    EXPECT_EQ(button->targetType(), GAME);
+    EXPECT_EQ(button->targetId(), static_cast<int>(kGame));
+    // A download of the emulator started elsewhere later is none of the tile's business.
+    DownloadInfo elsewhere = report(taskId + 1, DOWNLOADING, kEmulatorRow);
+    elsewhere.itemType = EMULATOR;
+    button->onTaskStatusChanged(elsewhere);
+    EXPECT_EQ(button->text(), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TileTaskEnd,
+    ::testing::Values(TaskEndCase{"imported_emulator_failed", 2, true, EMULATOR, FAILED, "启动"},
+                      TaskEndCase{"imported_emulator_removed", 2, true, EMULATOR, REMOVED, "启动"},
+                      TaskEndCase{"installed_emulator_finished", 1, true, EMULATOR, FINISHED, "启动"},
+                      TaskEndCase{"arrived_game_whose_emulator_failed", 1, true, GAME, FAILED, "启动"},
+                      TaskEndCase{"catalogue_game_failed", 1, false, GAME, FAILED, "获取"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TileClick, WeekTileKeepsTheGameWithoutAButton)
 {

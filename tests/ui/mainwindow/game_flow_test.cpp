@@ -162,6 +162,53 @@ TEST_F(GameFlow, GotGameIsInstalledOnlyOnceDownloadedUnderItsOwnName)
     EXPECT_TRUE(installed());
 }
 
+// A page keeps the games it showed when it was loaded, and the download folder may
+// have changed since: a get goes to the folder set now, also for a game that an
+// abandoned get left in the library.
+struct FolderChangeCase {
+    const char* name;
+    bool abandonedGetBefore;  // the user declined the source once, before the change
+};
+
+class GetAfterFolderChange : public GameFlow, public ::testing::WithParamInterface<FolderChangeCase> {};
+
+TEST_P(GetAfterFolderChange, GoesToTheFolderSetNow)
+{
+    const db::Game shown = catalogueGame(kGbaGame);
+    const fs::path before = helmkit::wideToUtf8(OvUtil::config->RomPath);
+    ProgressButton button;
+    follow(button, shown);
+    if (GetParam().abandonedGetBefore) {
+        mainwindowtest::onModalOfClass("SourceDialog", [](QWidget* source) {
+            source->findChild<QPushButton*>("btnCancel")->click();
+        });
+        window->onGameButtonClicked(shown, &button);
+        ASSERT_EQ(button.taskId(), 0);
+    }
+    const fs::path moved = home() / "Moved Games";
+    fs::create_directories(moved);
+    OvUtil::config->RomPath = helmkit::utf8ToWide(moved.string());
+
+    mainwindowtest::onModalOfClass("SourceDialog", [](QWidget* source) {
+        source->findChild<QPushButton*>("btnOk")->click();
+    });
+    window->onGameButtonClicked(shown, &button);
+    ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); })) << button.text().toStdString();
+
+    db::Game stored;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(shown.id, stored));
+    EXPECT_EQ(fs::path(stored.save_menu), moved / "GBA" / std::to_string(kGbaGame));
+    const std::vector<std::wstring> roms = GameUtil::getRomPaths(stored);
+    ASSERT_EQ(roms.size(), 1u);
+    EXPECT_TRUE(fs::exists(helmkit::wideToUtf8(roms.front())));
+    EXPECT_FALSE(fs::exists(before / "GBA" / std::to_string(kGbaGame)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GetAfterFolderChange,
+                         ::testing::Values(FolderChangeCase{"PageRecordOnly", false},
+                                           FolderChangeCase{"AbandonedGetInTheLibrary", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GameFlow, MissingEmulatorTurnsTheLaunchIntoAnEmulatorDownloadOnTheSameButton)
 {
     db::Game game = catalogueGame(kFcGame);

@@ -1,19 +1,26 @@
-// A running transfer paused, resumed, removed or cut short by shutdown, and
-// answers the demo service never gives, against a slow loopback server.
+// A running transfer or unpacking paused, resumed, removed or cut short by
+// shutdown, and answers the demo service never gives, against a slow loopback
+// server.
 
 #include "download_fixture.h"
-#include "zip_fixture.h"
 
+#include "db/DbUtil.h"
+#include "support/raw_zip.h"
 #include "support/wait.h"
+#include "utils/ZipUtil.h"
 
 #include <helmkit/strings.h>
 
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <random>
 
 #include <sys/resource.h>
 
@@ -102,6 +109,35 @@ TEST_F(RunningTransfer, ShutdownIsPromptAndKeepsThePartialFile)
     EXPECT_FALSE(fs::exists(target()));
 }
 
+// The program ends while a game unpacks: the unpacking stops at once rather than
+// running to its end unseen, nothing unpacked is left, and the archive stays for the
+// next run.
+TEST_F(DownloadTest, ShutdownDuringTheUnpackKeepsOnlyTheArchive)
+{
+    std::mt19937_64 engine(5);
+    std::string disc(8u << 20, '\0');
+    for (char& byte : disc)
+        byte = static_cast<char>(engine());
+    SlowServer::Behaviour behaviour;
+    // Bytes that do not compress take seconds to unpack from bzip2.
+    behaviour.body = makeRawZip({{"1000002.cue", "cue"}, {"1000002.bin", disc, 0100644, true, false, true}});
+    behaviour.sliceDelayMs = 0;
+    behaviour.sliceBytes = 1 << 20;
+    SlowServer server(behaviour);
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    task->items.front()->unzip = true;
+    task->status = IDLE;
+    ASSERT_TRUE(mgr().insertTask(task));
+    ASSERT_TRUE(waitForSignal(task->id, [](const DownloadInfo& info) { return info.status == UNZIPING; }));
+
+    destroyManager();
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(gamesDir()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"1000002.zip"});
+}
+
 struct AnswerCase {
     const char* label;
     int getStatus;
@@ -138,17 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"RangeStartsElsewhere", 0, true, "文件大小不符"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// A partial file that cannot take more bytes: a full disk (the null device that is
-// always full), or a file-size limit reached halfway. The run fails with the cause in
-// words, and its last report counts the bytes the partial file really holds.
-struct WriteFailureCase {
-    const char* label;
-    bool diskFull;           // the partial file is the full device; else a size limit
-    uint64_t written;        // what the partial file holds afterwards
-    const char* reason;
-};
-
-class WriteFailure : public DownloadTest, public ::testing::WithParamInterface<WriteFailureCase> {
+// Files of this process grow no further than kSizeLimit once limitFileSize() ran.
+class FileSizeLimit : public DownloadTest {
 protected:
     static constexpr rlim_t kSizeLimit = 256 * 1024;
 
@@ -177,6 +204,18 @@ private:
     rlimit saved_{};
     bool limited_ = false;
 };
+
+// A partial file that cannot take more bytes: a full disk (the null device that is
+// always full), or a file-size limit reached halfway. The run fails with the cause in
+// words, and its last report counts the bytes the partial file really holds.
+struct WriteFailureCase {
+    const char* label;
+    bool diskFull;           // the partial file is the full device; else a size limit
+    uint64_t written;        // what the partial file holds afterwards
+    const char* reason;
+};
+
+class WriteFailure : public FileSizeLimit, public ::testing::WithParamInterface<WriteFailureCase> {};
 
 TEST_P(WriteFailure, SaysWhyAndShowsWhatWasWritten)
 {
@@ -209,6 +248,120 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteFailureCase{"DiskFull", true, 0, "磁盘空间不足"},
                       WriteFailureCase{"FileSizeLimit", false, 256 * 1024, "写入文件失败 (File too large)"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A game that cannot be written while it unpacks: a full disk (as the unpacking
+// reports it), or files larger than the process may write. The run fails with the
+// cause in the transfer's words, and no file of the game is left, whole or in part;
+// the archive stays for a retry.
+struct UnpackWriteCase {
+    const char* label;
+    bool diskFull;  // else the real unpacking meets a size limit
+    const char* reason;
+};
+
+class UnpackWriteFailure : public FileSizeLimit, public ::testing::WithParamInterface<UnpackWriteCase> {};
+
+TEST_P(UnpackWriteFailure, SaysWhyAndLeavesOnlyTheArchive)
+{
+    const UnpackWriteCase& c = GetParam();
+    dir.write("packed/1000002.nes", std::string(1 << 20, 'N'));
+    ASSERT_TRUE(ZipUtil::compress({wide(dir / "packed/1000002.nes")}, wide(dir / "packed/1000002.zip")));
+    SlowServer::Behaviour behaviour;
+    behaviour.body = readFile(dir / "packed/1000002.zip");
+    behaviour.sliceDelayMs = 0;
+    ASSERT_LT(behaviour.body.size(), kSizeLimit);
+    SlowServer server(behaviour);
+    if (c.diskFull) {
+        hooks.extract = [](auto&&...) {
+            ZipUtil::Extraction full;
+            full.writeError = ENOSPC;
+            return full;
+        };
+    }
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    task->items.front()->unzip = true;
+    if (!c.diskFull)
+        limitFileSize();
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(gamesDir()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::string>{"1000002.zip"});
+    EXPECT_TRUE(finishedGames.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnpackWriteFailure,
+    ::testing::Values(UnpackWriteCase{"DiskFull", true, "磁盘空间不足"},
+                      UnpackWriteCase{"FileSizeLimit", false, "写入文件失败 (File too large)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The user removes a game while it unpacks: the unpacking stops, nothing of the game
+// stays (neither what was unpacked nor its archive) and the library never records
+// it as installed, also when the removal comes as the unpacked files take their
+// names.
+struct UnpackRemovalCase {
+    const char* label;
+    bool beforeTheUnpackEnds;  // else once every file has been unpacked
+};
+
+class UnpackRemoval : public DownloadTest, public ::testing::WithParamInterface<UnpackRemovalCase> {};
+
+TEST_P(UnpackRemoval, LeavesNothingOfTheGame)
+{
+    db::Game game;
+    game.id = 1000002;
+    game.name = "game";
+    game.type = 1;
+    game.installed = false;
+    game.save_menu = gamesDir().string();
+    DbUtil::storage()->replace(game);
+    SlowServer::Behaviour behaviour;
+    behaviour.body = makeRawZip({{"1000002.nes", "rom"}, {"disc/track.bin", patternBytes(64 * 1024)}});
+    behaviour.sliceDelayMs = 0;
+    SlowServer server(behaviour);
+    const bool removalFirst = GetParam().beforeTheUnpackEnds;
+    hooks.extract = [this, removalFirst](const std::wstring& archive, const std::wstring& folder,
+                                         auto&&... keepGoing) {
+        const auto removed = [this] {
+            return testsupport::waitFor([this] {
+                const auto running = mgr().taskInfo(mgr().currentTaskId);
+                return running && running->status == REMOVED;
+            });
+        };
+        if (removalFirst)
+            removed();
+        auto unpacked = ZipUtil::extract(archive, folder, keepGoing...);
+        if (!removalFirst)
+            removed();
+        return unpacked;
+    };
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    task->items.front()->unzip = true;
+    task->status = IDLE;
+    ASSERT_TRUE(mgr().insertTask(task));
+    ASSERT_TRUE(waitForSignal(task->id, [](const DownloadInfo& info) { return info.status == UNZIPING; }));
+
+    mgr().removeTask(static_cast<int>(task->id));
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return !removedSignals.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mgr().findTaskByItemId(1000002));
+    EXPECT_TRUE(finishedGames.empty());
+    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, game));
+    EXPECT_FALSE(game.installed);
+    EXPECT_TRUE(fs::is_empty(gamesDir())) << "left: " << fs::directory_iterator(gamesDir())->path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, UnpackRemoval,
+                         ::testing::Values(UnpackRemovalCase{"BeforeTheUnpackEnds", true},
+                                           UnpackRemovalCase{"AsTheFilesTakeTheirNames", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DownloadTest, HostileArchiveFailsTheUnpackWithoutEscaping)
 {

@@ -1,12 +1,13 @@
 #include "utils/ZipUtil.h"
 
+#include "support/raw_zip.h"
 #include "support/temp_dir.h"
-#include "zip_fixture.h"
 
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,113 @@ TEST(ZipExtract, FailsOnMissingEmptyOrDamagedInput)
     EXPECT_FALSE(ZipUtil::extract(wide(dir / "truncated.zip"), wide(dir / "out")));
 }
 
+// An unpacking stopped by its caller or failing on the way leaves the folder as it
+// was: no temporary file, no file under its own name, no folder it made, and the
+// files it would have replaced with their old contents.
+enum class Stop { Never, AtOnce, InsideAFile, BeforeTheFilesTakeTheirNames };
+
+struct InterruptionCase {
+    const char* label;
+    Stop stop;
+    bool folderInTheWay; // a folder stands where a file of the archive goes
+    int writeError;
+};
+
+class InterruptedUnpacking : public ::testing::TestWithParam<InterruptionCase> {};
+
+// The bytes in temporary files of an unpacking below the folder.
+uintmax_t bytesUnderTemporaryNames(const fs::path& folder)
+{
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".orvane-unpack-", 0) == 0)
+            bytes += entry.file_size();
+    }
+    return bytes;
+}
+
+TEST_P(InterruptedUnpacking, LeavesTheFolderAsItWas)
+{
+    const InterruptionCase& c = GetParam();
+    TempDir dir;
+    writeBytes(dir / "a.zip", makeRawZip({{"new/deep/a.txt", "a"},
+                                          {"readonly.txt", "new"},
+                                          {"disc.bin", randomBytes(3 << 20)},
+                                          {"last.txt", "z"}}));
+    dir.write("out/readonly.txt", "old");
+    fs::permissions(dir / "out/readonly.txt", fs::perms(0444));
+    if (c.folderInTheWay)
+        dir.write("out/disc.bin/own.txt", "the user's");
+    const auto before = treeOf(dir / "out");
+    int calls = 0;
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "counted"), [&calls] { return ++calls > 0; }));
+    int call = 0;
+    bool stopped = false;
+    const auto keepGoing = [&] {
+        ++call;
+        switch (c.stop) {
+        case Stop::AtOnce:
+            stopped = true;
+            break;
+        case Stop::InsideAFile:
+            stopped = bytesUnderTemporaryNames(dir / "out") > (1u << 20);
+            break;
+        case Stop::BeforeTheFilesTakeTheirNames:
+            stopped = call == calls;
+            break;
+        case Stop::Never:
+            break;
+        }
+        return !stopped;
+    };
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"), keepGoing);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(stopped, c.stop != Stop::Never);
+    EXPECT_EQ(result.writeError, c.writeError);
+    EXPECT_TRUE(result.files.empty());
+    EXPECT_EQ(treeOf(dir / "out"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, InterruptedUnpacking,
+    ::testing::Values(InterruptionCase{"StoppedAtOnce", Stop::AtOnce, false, 0},
+                      InterruptionCase{"StoppedInsideAFile", Stop::InsideAFile, false, 0},
+                      InterruptionCase{"StoppedBeforeTheFilesTakeTheirNames", Stop::BeforeTheFilesTakeTheirNames, false, 0},
+                      InterruptionCase{"FolderWhereAFileGoes", Stop::Never, true, EISDIR}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ZipExtract, TellsWhatItWroteSoThatItCanBeTakenBack)
+{
+    TempDir dir;
+    writeBytes(dir / "a.zip", makeRawZip({{"new/deep/a.txt", "a"}, {"b.txt", "b"}}));
+    dir.write("out/own.txt", "the user's");
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.files, (std::vector<std::wstring>{wide(dir / "out/new/deep/a.txt"), wide(dir / "out/b.txt")}));
+    ZipUtil::removeExtracted(result);
+    EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"own.txt", "the user's"}}));
+}
+
+// The program was ended while it unpacked into the folder: the temporary files it
+// left go with the next unpacking there; the user's own files stay.
+TEST(ZipExtract, TemporaryFilesOfAnUnpackingCutOffGoWithTheNext)
+{
+    TempDir dir;
+    dir.write("out/.orvane-unpack-0123456789ab", "half of a.txt");
+    dir.write("out/sub/.orvane-unpack-ba9876543210", "half of b.txt");
+    dir.write("out/.hidden", "the user's");
+    writeBytes(dir / "a.zip", makeRawZip({{"a.txt", "a"}, {"sub/b.txt", "b"}}));
+
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out")));
+
+    EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{
+                                       {".hidden", "the user's"}, {"a.txt", "a"}, {"sub", "/"}, {"sub/b.txt", "b"}}));
+}
+
 // An archive split raw into name.zip.001, .002, .003, as the service serves large games.
 class SplitArchive : public ::testing::Test {
 protected:
@@ -217,14 +325,9 @@ TEST_P(HostileArchive, IsRefusedWithNothingWrittenOutsideTheFolder)
 
     EXPECT_FALSE(ZipUtil::extract(wide(sandbox / "evil.zip"), wide(sandbox / "out/inner")));
 
-    for (const auto& entry : fs::recursive_directory_iterator(sandbox.path())) {
-        const fs::path rel = fs::relative(entry.path(), sandbox.path());
-        EXPECT_TRUE(rel == "evil.zip" || rel == "out" || *rel.begin() == "out") << rel;
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(sandbox / "out")) {
-        EXPECT_FALSE(entry.is_symlink()) << entry.path();
-        EXPECT_TRUE(entry.is_regular_file() || entry.is_directory()) << entry.path();
-    }
+    // What the refused unpacking wrote inside its folder is gone again too.
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox.path()))
+        EXPECT_EQ(fs::relative(entry.path(), sandbox.path()), "evil.zip");
 }
 
 INSTANTIATE_TEST_SUITE_P(

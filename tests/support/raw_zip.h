@@ -5,15 +5,20 @@
 #include <vector>
 
 // Zip archives written byte by byte, for names and entry kinds that a well-behaved
-// packer never produces. Entries are stored uncompressed.
+// packer never produces, and for entries that take long to unpack. Entries are
+// stored uncompressed unless they ask for bzip2.
 struct RawZipEntry {
     std::string name;           // the bytes stored as the name
     std::string data;
     uint32_t unixMode = 0100644; // file type and permission bits
     bool utf8Flag = true;        // general-purpose flag bit 11
     bool sizeAfterData = false;  // flag bit 3: sizes and checksum in a descriptor after the data
+    // Compressed with bzip2 (method 12). Bytes that do not compress unpack at a few
+    // MiB a second of processor time: an unpacking that a test can interrupt.
+    bool bzip2 = false;
 };
 
 // Without the end record the archive is read front to back like a stream: entries
 // whose size comes after their data have no size when their header is read.
+// Throws std::runtime_error when libarchive cannot compress an entry.
 std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord = true);
