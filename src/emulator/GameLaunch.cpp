@@ -50,18 +50,24 @@ private:
     bool held_ = false;
 };
 
-// Publishes the process as the running game while waiting for its end, so that
-// quitting the program can end it.
-void waitPublished(helmkit::Process& process)
-{
+// Publishes the process as the running game for the object's lifetime, so that
+// quitting the program can end it: from its start on, also while an after-start
+// fix-up waits for its window.
+class PublishedGame {
+public:
+    explicit PublishedGame(helmkit::Process& process)
     {
         std::lock_guard lock(OvUtil::gameProcessMutex);
         OvUtil::gameProcess = &process;
     }
-    process.wait();
-    std::lock_guard lock(OvUtil::gameProcessMutex);
-    OvUtil::gameProcess = nullptr;
-}
+    ~PublishedGame()
+    {
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        OvUtil::gameProcess = nullptr;
+    }
+    PublishedGame(const PublishedGame&) = delete;
+    PublishedGame& operator=(const PublishedGame&) = delete;
+};
 
 const char* controlModeName(int mode)
 {
@@ -117,9 +123,14 @@ bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPa
     if (!emulator->onCopyConfig(romPath, false, mode) || !emulator->onLaunchBefore(game, romPath))
         return false;
     helmkit::Process process;
-    if (!emulator->onLaunch(romPath, process, 0) || !emulator->onLaunchLater(process, game, romPath))
+    if (!emulator->onLaunch(romPath, process, 0))
         return false;
-    waitPublished(process);
+    {
+        const PublishedGame published(process);
+        if (!emulator->onLaunchLater(process, game, romPath))
+            return false;
+        process.wait();
+    }
     const int exitCode = process.exitCode().value_or(0);
     emulator->onCopyConfig(romPath, true, mode);
     return emulator->onExit(game, romPath, exitCode);
@@ -132,7 +143,8 @@ bool EmulatorUtil::launchPcGame(const std::wstring& exePath)
     helmkit::Process process;
     if (!process.start(program, {}, helmkit::parentPath(program)))
         return false;
-    waitPublished(process);
+    const PublishedGame published(process);
+    process.wait();
     return true;
 }
 

@@ -124,12 +124,18 @@ TEST_F(WineEmulator, RunningCopyIsEnded)
     EXPECT_TRUE(running.waitFor(10000));
 }
 
+struct StartDialogCase {
+    const char* name;
+    const char* delayMs; // before the stand-in shows its dialog
+};
+
+class NdsStartDialog : public WineEmulator, public ::testing::WithParamInterface<StartDialogCase> {};
+
 // Under Wine the dialog's X window has the program's name as its class, not the
-// Windows dialog class: it is found by its title and the started program. (Wine's
-// desktop is started anew on the display, and a program already running keeps it
-// up, so that the dialog comes within the seconds the fix-up looks for it also on
-// a busy machine.)
-TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
+// Windows dialog class: it is found by its title and the started program. A cold
+// Wine start on a busy machine can take more than five seconds before the program
+// shows it: a dialog six seconds after the program's start stands in for that.
+TEST_P(NdsStartDialog, IsClosedWithEscape)
 {
     prefix->waitForServerEnd();
     const testsupport::PrivateDisplay display;
@@ -138,6 +144,7 @@ TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
     ASSERT_TRUE(prefix->keepServerRunning());
     const fs::path dir = installWindows(windowsRow(kNdsEmulator, NDS), {});
     ScopedEnv dialog("ORVANE_STANDIN_DIALOG", "DeSmuME 0.9.11 svn0 x86-JIT");
+    ScopedEnv delay("ORVANE_STANDIN_DIALOG_DELAY_MS", GetParam().delayMs);
     const db::Game g = game(NDS, "Kart Race (Europe).nds");
 
     ASSERT_TRUE(EmulatorUtil::launchGame(g, romPathOf(g)));
@@ -146,6 +153,11 @@ TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].value("dialog", ""), "cancelled") << log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NdsStartDialog,
+                         ::testing::Values(StartDialogCase{"ShownAtOnce", "0"},
+                                           StartDialogCase{"ShownAfterSixSeconds", "6000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Reads a .reg file as regedit writes it (UTF-16 with its byte-order mark) or as text.
 std::string regText(const fs::path& file)
