@@ -93,6 +93,18 @@ bool liesBelow(const std::string& folder, const std::wstring& file)
            helmkit::confinedPath(helmkit::utf8ToWide(folder), helmkit::utf8ToWide(relative.string())).has_value();
 }
 
+// A launch whose Windows program would meet a name it cannot open: Wine would fail
+// with error 123 and the program end at once without a word, so the user is told
+// which name it is instead. True when the launch has to stop.
+bool refuseName(const std::optional<std::wstring>& name)
+{
+    if (!name)
+        return false;
+    AppUtil2::error(EmulatorUtil::tr("Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试")
+                        .arg(QString::fromStdWString(*name)));
+    return true;
+}
+
 } // namespace
 
 bool EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
@@ -114,7 +126,7 @@ bool EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
 bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPath)
 {
     const std::shared_ptr<Emulator> emulator = Emulator::createByType(game.emu_type);
-    if (!emulator)
+    if (!emulator || refuseName(emulator->nameItCannotOpen(romPath)))
         return false;
     const int mode = OvUtil::config->getControlMode();
     SPDLOG_INFO("control mode: {}", controlModeName(mode));
@@ -139,6 +151,8 @@ bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPa
 bool EmulatorUtil::launchPcGame(const std::wstring& exePath)
 {
     const std::wstring program = helmkit::absolutePath(exePath);
+    if (refuseName(helmkit::nameProgramCannotOpen(program, program)))
+        return false;
     helmkit::killProgramCopies(program);
     helmkit::Process process;
     if (!process.start(program, {}, helmkit::parentPath(program)))

@@ -159,6 +159,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, NdsStartDialog,
                                            StartDialogCase{"ShownAfterSixSeconds", "6000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The names Windows programs cannot open, as helmkit tells them, against what the
+// Windows stand-in opens under Wine: one run handed a file of each name, each in a
+// folder of its own, and one of each name as a folder holding a plain file.
+TEST_F(WineEmulator, NamesTheProgramCannotOpenAreThoseWineRefuses)
+{
+    const fs::path dir = installWindows(windowsRow(), {});
+    const std::wstring program = wide(dir / "standin-emulator.exe");
+    const std::vector<std::string> names{"Plain (USA).gba", "a?b.gba", "a*b.gba", "a|b.gba", "a<b.gba", "a>b.gba",
+                                         "a\"b.gba", "tab\tname.gba", "trailing blank ", "trailing dot.",
+                                         " leading blank.gba", "a:b.gba", "con", "Con .gba", "aux.tar.gz", "com1.gba",
+                                         "LPT9", "conout$.x", "com0.gba", "console.gba", "a~1.gba"};
+    std::vector<std::wstring> arguments;
+    std::vector<std::string> opened;
+    int index = 0;
+    for (const std::string& name : names) {
+        for (const bool asFolder : {false, true}) {
+            const fs::path file = asFolder ? romDir() / "folders" / name / "x.gba"
+                                           : romDir() / "files" / std::to_string(index++) / name;
+            writeFile(file, "rom");
+            const std::wstring path = wide(file);
+            arguments.push_back(helmkit::pathForProgram(program, path));
+            if (!helmkit::nameProgramCannotOpen(program, path))
+                opened.push_back(helmkit::wideToUtf8(arguments.back()));
+        }
+    }
+    helmkit::Process run;
+    ASSERT_TRUE(run.start(program, arguments, wide(dir)));
+    ASSERT_TRUE(run.waitFor(60000));
+
+    const nlohmann::json runs = runsIn(dir);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["readable"], nlohmann::json(opened));
+}
+
+// A ROM whose name the Windows emulator cannot open is not handed to it: the user
+// is told the name instead of a launch that ends at once without a word.
+TEST_F(WineEmulator, LaunchNamesTheRomNameTheEmulatorCannotOpen)
+{
+    const fs::path dir = installWindows(windowsRow(), {});
+    for (const std::string rom : {"Kart Race?.gba", "con.gba", "Kart Race (Europe)."}) {
+        const db::Game g = game(GBA, rom);
+
+        EXPECT_FALSE(EmulatorUtil::launchGame(g, romPathOf(g))) << rom;
+
+        EXPECT_NE(log().find("“" + rom + "”"), std::string::npos) << log();
+    }
+    EXPECT_TRUE(runsIn(dir).empty());
+}
+
 // Reads a .reg file as regedit writes it (UTF-16 with its byte-order mark) or as text.
 std::string regText(const fs::path& file)
 {
