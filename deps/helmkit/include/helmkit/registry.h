@@ -9,8 +9,10 @@
 // system.reg, those of HKEY_CURRENT_USER from its user.reg. A running server keeps
 // what its programs write in memory and puts it in those files only now and then,
 // so while one runs a read asks it through "wine regedit.exe /e" (the caller's
-// thread waits for regedit; the file is read when regedit fails). Without
-// a prefix every read finds nothing. The start-with-the-system value is an XDG
+// thread waits for regedit, a Wine start; the file is read, with a line on
+// standard error, when regedit fails). The server is found under whatever
+// temporary folder it was started in, and regedit is sent to it. Without a prefix
+// every read finds nothing. The start-with-the-system value is an XDG
 // autostart entry instead.
 namespace helmkit {
 
