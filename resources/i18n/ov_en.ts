@@ -330,6 +330,10 @@
         <source>全部机种</source>
         <translation>All platforms</translation>
     </message>
+    <message>
+        <source>Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试</source>
+        <translation>A Windows program cannot open the file or folder named “%1”. Rename it and try again.</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>

@@ -52,6 +52,16 @@ bool Emulator::onExit(const db::Game& /*game*/, const std::wstring& /*romPath*/,
     return true;
 }
 
+std::optional<std::wstring> Emulator::nameItCannotOpen(const std::wstring& romPath) const
+{
+    const std::optional<std::wstring> program = executablePath(0);
+    if (!program)
+        return std::nullopt;
+    if (auto name = helmkit::nameProgramCannotOpen(*program, helmkit::absolutePath(*program)))
+        return name;
+    return helmkit::nameProgramCannotOpen(*program, romPath);
+}
+
 bool Emulator::killRunningExe(int exeIndex)
 {
     const std::optional<std::wstring> program = executablePath(exeIndex);

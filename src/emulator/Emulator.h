@@ -47,6 +47,11 @@ public:
     // result is the launch's result.
     virtual bool onExit(const db::Game& game, const std::wstring& romPath, int exitCode);
 
+    // When the emulator is a Windows program: the first name along its first
+    // executable's path or the ROM path that it cannot open
+    // (helmkit::nameProgramCannotOpen); empty otherwise.
+    std::optional<std::wstring> nameItCannotOpen(const std::wstring& romPath) const;
+
     // Ends this user's processes running executable exeIndex of this install
     // folder; true when one was ended.
     bool killRunningExe(int exeIndex);

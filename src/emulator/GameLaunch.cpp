@@ -50,18 +50,24 @@ private:
     bool held_ = false;
 };
 
-// Publishes the process as the running game while waiting for its end, so that
-// quitting the program can end it.
-void waitPublished(helmkit::Process& process)
-{
+// Publishes the process as the running game for the object's lifetime, so that
+// quitting the program can end it: from its start on, also while an after-start
+// fix-up waits for its window.
+class PublishedGame {
+public:
+    explicit PublishedGame(helmkit::Process& process)
     {
         std::lock_guard lock(OvUtil::gameProcessMutex);
         OvUtil::gameProcess = &process;
     }
-    process.wait();
-    std::lock_guard lock(OvUtil::gameProcessMutex);
-    OvUtil::gameProcess = nullptr;
-}
+    ~PublishedGame()
+    {
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        OvUtil::gameProcess = nullptr;
+    }
+    PublishedGame(const PublishedGame&) = delete;
+    PublishedGame& operator=(const PublishedGame&) = delete;
+};
 
 const char* controlModeName(int mode)
 {
@@ -87,6 +93,18 @@ bool liesBelow(const std::string& folder, const std::wstring& file)
            helmkit::confinedPath(helmkit::utf8ToWide(folder), helmkit::utf8ToWide(relative.string())).has_value();
 }
 
+// A launch whose Windows program would meet a name it cannot open: Wine would fail
+// with error 123 and the program end at once without a word, so the user is told
+// which name it is instead. True when the launch has to stop.
+bool refuseName(const std::optional<std::wstring>& name)
+{
+    if (!name)
+        return false;
+    AppUtil2::error(EmulatorUtil::tr("Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试")
+                        .arg(QString::fromStdWString(*name)));
+    return true;
+}
+
 } // namespace
 
 bool EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
@@ -108,7 +126,7 @@ bool EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
 bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPath)
 {
     const std::shared_ptr<Emulator> emulator = Emulator::createByType(game.emu_type);
-    if (!emulator)
+    if (!emulator || refuseName(emulator->nameItCannotOpen(romPath)))
         return false;
     const int mode = OvUtil::config->getControlMode();
     SPDLOG_INFO("control mode: {}", controlModeName(mode));
@@ -117,9 +135,14 @@ bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPa
     if (!emulator->onCopyConfig(romPath, false, mode) || !emulator->onLaunchBefore(game, romPath))
         return false;
     helmkit::Process process;
-    if (!emulator->onLaunch(romPath, process, 0) || !emulator->onLaunchLater(process, game, romPath))
+    if (!emulator->onLaunch(romPath, process, 0))
         return false;
-    waitPublished(process);
+    {
+        const PublishedGame published(process);
+        if (!emulator->onLaunchLater(process, game, romPath))
+            return false;
+        process.wait();
+    }
     const int exitCode = process.exitCode().value_or(0);
     emulator->onCopyConfig(romPath, true, mode);
     return emulator->onExit(game, romPath, exitCode);
@@ -128,11 +151,14 @@ bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPa
 bool EmulatorUtil::launchPcGame(const std::wstring& exePath)
 {
     const std::wstring program = helmkit::absolutePath(exePath);
+    if (refuseName(helmkit::nameProgramCannotOpen(program, program)))
+        return false;
     helmkit::killProgramCopies(program);
     helmkit::Process process;
     if (!process.start(program, {}, helmkit::parentPath(program)))
         return false;
-    waitPublished(process);
+    const PublishedGame published(process);
+    process.wait();
     return true;
 }
 

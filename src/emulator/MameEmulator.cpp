@@ -1,10 +1,10 @@
 #include "MameEmulator.h"
 
 #include "DesktopWindows.h"
+#include "StartWindowWatch.h"
 
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
-#include <helmkit/timeutil.h>
 
 #include <chrono>
 
@@ -15,16 +15,25 @@ constexpr std::int64_t kConsolePollMs = 100;
 
 } // namespace
 
-bool MameEmulator::onLaunchLater(helmkit::Process& /*process*/, const db::Game& /*game*/, const std::wstring& /*romPath*/)
+bool MameEmulator::onLaunchLater(helmkit::Process& process, const db::Game& /*game*/, const std::wstring& /*romPath*/)
 {
     const std::optional<std::wstring> program = executablePath(0);
     const std::string title = program ? helmkit::wideToUtf8(*program) : std::string();
-    const auto start = std::chrono::steady_clock::now();
-    while (!title.empty() && std::chrono::steady_clock::now() - start <= kWatch) {
+    if (title.empty())
+        return true;
+    const auto shownConsole = [&title]() -> desktop::WindowId {
         const desktop::WindowId console = desktop::findWindow({}, title);
-        if (console && desktop::isVisible(console))
+        return console && desktop::isVisible(console) ? console : 0;
+    };
+    if (!startwatch::waitForWindow(process, shownConsole, kConsolePollMs))
+        return true;
+    // The console may be shown again while the game starts.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start <= kWatch) {
+        if (const desktop::WindowId console = shownConsole())
             desktop::minimize(console);
-        helmkit::sleepMs(kConsolePollMs);
+        if (process.waitFor(kConsolePollMs))
+            break;
     }
     return true;
 }

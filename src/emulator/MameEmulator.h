@@ -8,6 +8,7 @@ class MameEmulator : public FBAlphaEmulator {
 public:
     using FBAlphaEmulator::FBAlphaEmulator;
 
-    // Watches for the console window for five seconds.
+    // Waits for the console window while the emulator runs (startwatch::kLimit at
+    // most), then keeps it minimised for five seconds.
     bool onLaunchLater(helmkit::Process& process, const db::Game& game, const std::wstring& romPath) override;
 };

@@ -8,7 +8,7 @@ class NdsEmulator : public Emulator {
 public:
     using Emulator::Emulator;
 
-    // Waits about five seconds at most for the dialog; the launch goes on
-    // whether it appeared or not.
+    // Waits for the dialog while the emulator runs (startwatch::kLimit at most);
+    // the launch goes on whether it appeared or not.
     bool onLaunchLater(helmkit::Process& process, const db::Game& game, const std::wstring& romPath) override;
 };

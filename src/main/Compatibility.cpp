@@ -90,15 +90,17 @@ void logLine(spdlog::level::level_enum level, fmt::format_string<Args...> format
 
 // The installation folder from the uninstall entry, read from the 32-bit view: a
 // 64-bit prefix keeps it under WOW6432Node, a 32-bit prefix has that view only.
+// Without a previous installation, which is the usual case at every start until
+// one is found, nothing is printed: the log line says it.
 long readInstallLocation(std::wstring& location)
 {
     const long code =
-        helmkit::regReadString(helmkit::RegistryRoot::LocalMachine, uninstallKey32On64 + uninstallEntry,
-                               L"InstallLocation", location);
+        helmkit::regQueryString(helmkit::RegistryRoot::LocalMachine, uninstallKey32On64 + uninstallEntry,
+                                L"InstallLocation", location);
     if (code != helmkit::kRegistryFileNotFound)
         return code;
-    return helmkit::regReadString(helmkit::RegistryRoot::LocalMachine, uninstallKey + uninstallEntry,
-                                  L"InstallLocation", location);
+    return helmkit::regQueryString(helmkit::RegistryRoot::LocalMachine, uninstallKey + uninstallEntry,
+                                   L"InstallLocation", location);
 }
 
 bool isAsciiLetter(wchar_t c)

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <deque>
 #include <random>
 #include <unordered_set>
 
@@ -184,34 +183,64 @@ std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::Downlo
 void DownloadMgr::addDependencyItems(const std::shared_ptr<DownloadTask>& task)
 {
     std::lock_guard lock(mutex);
-    std::deque<std::shared_ptr<tagDownloadTaskItem>> queue(task->items.begin(), task->items.end());
-    while (!queue.empty()) {
-        const auto item = queue.front();
-        queue.pop_front();
+    const std::vector<std::shared_ptr<tagDownloadTaskItem>> own = task->items;
+    for (const auto& item : own) {
         try {
-            if (item->type == GAME) {
-                db::Game game;
-                if (!DbUtil::getById<db::Game>(static_cast<uint64_t>(item->dbId), game) ||
-                    game.emu_type == kPcPlatform)
-                    continue;
-                db::Emulator emulator;
-                const bool installed = hooks.emulatorInstalled && hooks.emulatorInstalled(game.emu_type, emulator);
-                if (!installed && emulator.id == 0)
-                    continue;
-                auto emulatorItem = createEmuItem(emulator);
-                queue.push_back(emulatorItem);
-                if (!installed)
-                    task->items.push_back(missingItem(emulatorItem));
-            } else if (item->type == EMULATOR) {
-                std::vector<apifox::Module> missing;
-                if (hooks.missingModules && hooks.missingModules(item->id - 1000, missing)) {
-                    for (const auto& module : missing)
-                        task->items.push_back(missingItem(createModuleItem(module)));
-                }
+            if (item->type == EMULATOR) {
+                task->moduleChecks.push_back(item->id - 1000);
+                continue;
             }
+            db::Game game;
+            if (item->type != GAME || !DbUtil::getById<db::Game>(static_cast<uint64_t>(item->dbId), game) ||
+                game.emu_type == kPcPlatform)
+                continue;
+            db::Emulator emulator;
+            const bool installed = hooks.emulatorInstalled && hooks.emulatorInstalled(game.emu_type, emulator);
+            if (!installed && emulator.id == 0)
+                continue;
+            auto emulatorItem = createEmuItem(emulator);
+            if (!installed)
+                task->items.push_back(missingItem(emulatorItem));
+            // An installed emulator may still lack modules.
+            task->moduleChecks.push_back(emulatorItem->id - 1000);
         } catch (const std::exception& e) {
             SPDLOG_WARN("task {}: the dependencies of item {} cannot be read: {}", task->id, item->id, e.what());
         }
+    }
+}
+
+void DownloadMgr::addModuleItems()
+{
+    while (!stop) {
+        std::shared_ptr<DownloadTask> task;
+        std::vector<int> platforms;
+        {
+            std::lock_guard lock(mutex);
+            const auto it = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) { return !t->moduleChecks.empty(); });
+            if (it == tasks.end())
+                return;
+            task = *it;
+            platforms = task->moduleChecks;
+        }
+        std::vector<apifox::Module> missing;
+        for (const int platform : platforms) {
+            try {
+                if (hooks.missingModules)
+                    hooks.missingModules(platform, missing);
+            } catch (const std::exception& e) {
+                SPDLOG_WARN("task {}: the modules of platform {} cannot be read: {}", task->id, platform, e.what());
+            }
+        }
+        bool listed = false;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& module : missing)
+                task->items.push_back(missingItem(createModuleItem(module)));
+            task->moduleChecks.clear();
+            listed = std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+        }
+        if (listed && !missing.empty())
+            emit taskStatusChanged(toDownloadInfo(task));
     }
 }
 

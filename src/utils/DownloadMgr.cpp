@@ -173,6 +173,13 @@ std::shared_ptr<DownloadTask> DownloadMgr::findTaskByItemId(int itemId)
     return {};
 }
 
+bool DownloadMgr::modulesChecked(int64_t taskId)
+{
+    std::lock_guard lock(mutex);
+    return std::none_of(tasks.begin(), tasks.end(),
+                        [taskId](const auto& task) { return task->id == taskId && !task->moduleChecks.empty(); });
+}
+
 std::optional<DownloadInfo> DownloadMgr::taskInfo(int64_t taskId)
 {
     std::lock_guard lock(mutex);
@@ -336,10 +343,13 @@ void DownloadMgr::workThread()
     currentTaskId = 0;
     while (!stop) {
         helmkit::sleepMs(100);
+        addModuleItems();
         std::shared_ptr<DownloadTask> task;
         {
             std::lock_guard lock(mutex);
-            const auto it = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) { return t->status == IDLE; });
+            const auto it = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) {
+                return t->status == IDLE && t->moduleChecks.empty();
+            });
             if (it == tasks.end())
                 continue;
             task = *it;

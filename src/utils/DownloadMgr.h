@@ -40,8 +40,9 @@ public:
     // running unpacking too, what it wrote removed and its archive kept) and joins it.
     ~DownloadMgr() override;
 
-    // Adds a new task (with the emulator and module items it lacks) and starts the
-    // worker; false when a task with that id is already in the list.
+    // Adds a new task (with the emulator item it lacks) and starts the worker;
+    // false when a task with that id is already in the list. The system modules
+    // its emulators lack are checked by the worker (see addModuleItems).
     bool insertTask(std::shared_ptr<DownloadTask> task);
     // Resume: IDLE with an empty reason, then the worker is started when needed.
     void startTask(int taskId);
@@ -62,6 +63,9 @@ public:
     std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
     // The display values of the task with that id; empty when the list has none.
     std::optional<DownloadInfo> taskInfo(int64_t taskId);
+    // False while the system modules the task's emulators need are still to be
+    // checked; true for a task not in the list.
+    bool modulesChecked(int64_t taskId);
 
     void changeTaskStatus(int taskId, int status, const std::wstring& reason);
     // Writes status and reason (with a debug line); no signal.
@@ -87,7 +91,8 @@ public:
     std::shared_ptr<DownloadTask> createModuleTask(const apifox::Module& module);
     // A task rebuilt from a stored row, with at most one item and no dependencies.
     std::shared_ptr<DownloadTask> createTaskFromRecord(const db::DownloadTask& row);
-    // Appends the missing emulator and module items to a game or emulator task.
+    // Appends the missing emulator item to a game task, and marks the platforms of
+    // the task's emulators for their module check (moduleChecks).
     void addDependencyItems(const std::shared_ptr<DownloadTask>& task);
     // Fills the item's addresses, multi-part flag and md5 from the download answer;
     // true when at least one address is left.
@@ -115,6 +120,11 @@ signals:
 private:
     void startThreadIfNeed();
     void workThread();
+    // Worker: appends the missing module items to the tasks marked for the check,
+    // with taskStatusChanged for a task that got any. The check reads the Wine prefix's registry, which
+    // takes a Wine start while a Windows program runs: it is made here rather than
+    // on the GUI thread, and outside the mutex.
+    void addModuleItems();
     bool doDownloadTask(const std::shared_ptr<DownloadTask>& task);
     bool checkAddresses(const std::shared_ptr<DownloadTask>& task);
     bool download(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,

@@ -57,8 +57,9 @@ struct tagDownloadTaskItem {
 };
 
 // One task of the download list. Shared between the list, the user interface and
-// the worker: status, reason, title, savePath, startTime and lastProgressTime are
-// read and written under the manager's mutex.
+// the worker: status, reason, title, savePath, startTime, lastProgressTime, the
+// items list once the task is in the list, and moduleChecks are read and written
+// under the manager's mutex.
 struct DownloadTask {
     int64_t id = 0;
     std::wstring name;
@@ -70,6 +71,7 @@ struct DownloadTask {
     int64_t lastProgressTime = 0;
     int64_t startTime = 0;
     std::wstring savePath;
+    std::vector<int> moduleChecks;  // platforms whose emulator's system modules are yet to be checked
 };
 
 // The display values of a task, carried by the manager's signals.

@@ -44,40 +44,29 @@ std::optional<int64_t> parseModuleId(const std::string& text)
     }
 }
 
-// The module to install for one dependency entry ("12" or "12|15"): nothing when
-// one of its modules is installed or its last one is not in the registry, else a
-// copy of that last one. Call with the registry lock held.
-std::optional<apifox::Module> moduleToInstall(const std::string& entry)
-{
-    const std::vector<std::string> ids = helmkit::split(entry, "|");
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const auto id = parseModuleId(ids[i]);
-        const apifox::Module* module = id ? ModuleUtil::findModule(*id) : nullptr;
-        if (module && ModuleUtil::isInstalled(*module))
-            return std::nullopt;
-        if (module && i + 1 == ids.size())
-            return *module;
-    }
-    return std::nullopt;
-}
+// The alternatives of one dependency entry ("12" or "12|15"), each a copy of its
+// registry entry or nothing when the id is not in the registry.
+using DependencyEntry = std::vector<std::optional<apifox::Module>>;
 
-// The module lacked for each dependency entry of the platform's emulator, in
-// order; `firstOnly` stops at the first one. Nothing when there is no emulator.
-std::vector<apifox::Module> missingModules(int type, bool firstOnly)
+// The dependency entries of the platform's emulator as the registry holds them
+// now; nothing when there is no emulator.
+std::vector<DependencyEntry> dependencyEntries(int type)
 {
-    std::vector<apifox::Module> missing;
+    std::vector<DependencyEntry> entries;
     db::Emulator emulator;
     if (!DbUtil::queryEmulatorByType(type, emulator))
-        return missing;
+        return entries;
     std::lock_guard lock(ModuleUtil::mutex);
-    for (const auto& entry : emulator.dependencies) {
-        if (auto module = moduleToInstall(entry)) {
-            missing.push_back(std::move(*module));
-            if (firstOnly)
-                break;
+    for (const auto& text : emulator.dependencies) {
+        DependencyEntry entry;
+        for (const auto& id : helmkit::split(text, "|")) {
+            const auto moduleId = parseModuleId(id);
+            const apifox::Module* module = moduleId ? ModuleUtil::findModule(*moduleId) : nullptr;
+            entry.push_back(module ? std::optional<apifox::Module>(*module) : std::nullopt);
         }
+        entries.push_back(std::move(entry));
     }
-    return missing;
+    return entries;
 }
 
 // Writes the status to the module and, when it is a copy, to its registry entry.
@@ -132,30 +121,66 @@ apifox::Module* ModuleUtil::findModule(int64_t id)
     return it == modules.end() ? nullptr : &*it;
 }
 
+const helmkit::InstalledSoftware& ModuleCheck::software()
+{
+    if (!software_)
+        software_ = helmkit::InstalledSoftware::read();
+    return *software_;
+}
+
+bool ModuleCheck::isRegNameInstalled(const std::string& regName)
+{
+    if (regName.empty())
+        return false;
+    if (regName == kDirectX9RegName)
+        return ModuleUtil::isDirectX9Installed();
+    return software().contains(regName);
+}
+
+bool ModuleCheck::isInstalled(const apifox::Module& module)
+{
+    return isRegNameInstalled(module.reg_name.value_or(std::string()));
+}
+
+// For each entry: nothing when one of its modules is installed or its last one is
+// not in the registry, else that last one.
+std::vector<apifox::Module> ModuleCheck::missingModules(int type, bool firstOnly)
+{
+    std::vector<apifox::Module> missing;
+    for (const DependencyEntry& entry : dependencyEntries(type)) {
+        for (size_t i = 0; i < entry.size(); ++i) {
+            const auto& module = entry[i];
+            if (module && isInstalled(*module))
+                break;
+            if (module && i + 1 == entry.size())
+                missing.push_back(*module);
+        }
+        if (firstOnly && !missing.empty())
+            break;
+    }
+    return missing;
+}
+
 bool ModuleUtil::getMissingModules(int type, std::vector<apifox::Module>& out)
 {
-    for (auto& module : missingModules(type, false))
+    for (auto& module : ModuleCheck().missingModules(type))
         out.push_back(std::move(module));
     return !out.empty();
 }
 
 bool ModuleUtil::hasMissingModules(int type)
 {
-    return !missingModules(type, true).empty();
+    return !ModuleCheck().missingModules(type, true).empty();
 }
 
 bool ModuleUtil::isInstalled(const apifox::Module& module)
 {
-    return isRegNameInstalled(module.reg_name.value_or(std::string()));
+    return ModuleCheck().isInstalled(module);
 }
 
 bool ModuleUtil::isRegNameInstalled(const std::string& regName)
 {
-    if (regName.empty())
-        return false;
-    if (regName == kDirectX9RegName)
-        return isDirectX9Installed();
-    return helmkit::isSoftwareInstalled(regName);
+    return ModuleCheck().isRegNameInstalled(regName);
 }
 
 bool ModuleUtil::isDirectX9Installed()

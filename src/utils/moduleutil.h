@@ -3,11 +3,14 @@
 #include "utils/DownloadTypes.h"
 #include "utils/web/apifox/Module.h"
 
+#include <helmkit/registry.h>
+
 #include <QList>
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,28 @@ enum class ModuleStatus : int64_t {
     NotInstalled = 0,
     Installing = 1,
     Installed = 2,
+};
+
+// Install checks of system modules made together, answered from one read of the
+// Wine prefix's uninstall entries (helmkit::InstalledSoftware), made at the first
+// check that needs it. That read waits for Wine while a Windows program keeps the
+// prefix's Wine server running, so checks on the GUI thread belong in a pool job.
+// One thread at a time; the module registry's lock is never held during the read.
+class ModuleCheck {
+public:
+    // The rules of ModuleUtil::isRegNameInstalled and ModuleUtil::isInstalled.
+    bool isRegNameInstalled(const std::string& regName);
+    bool isInstalled(const apifox::Module& module);
+
+    // The module lacked for each dependency entry of the platform's emulator, in
+    // order (the rules of ModuleUtil::getMissingModules); `firstOnly` stops at the
+    // first one. Nothing when there is no emulator.
+    std::vector<apifox::Module> missingModules(int type, bool firstOnly = false);
+
+private:
+    const helmkit::InstalledSoftware& software();
+
+    std::optional<helmkit::InstalledSoftware> software_;
 };
 
 // The registry of system modules (runtime packages the emulators need under
@@ -38,11 +63,14 @@ public:
 
     // Appends copies of the modules the platform's emulator still lacks; true
     // when out is not empty afterwards. A dependency that is no module id is
-    // skipped with a warning.
+    // skipped with a warning. Each call is a ModuleCheck of its own.
     static bool getMissingModules(int type, std::vector<apifox::Module>& out);
     static bool hasMissingModules(int type);
 
     static bool isInstalled(const apifox::Module& module);
+    // Whether the installed test of that name passes: "DirectX9c x86" looks for
+    // the DirectX 9 files, any other name is a pattern of an uninstall entry's
+    // DisplayName; an empty name never passes.
     static bool isRegNameInstalled(const std::string& regName);
     // True when every d3dx9_24.dll ... d3dx9_43.dll is in the Wine prefix's
     // drive_c/windows/SysWOW64 (letter case disregarded, as under Windows).

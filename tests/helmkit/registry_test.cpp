@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -322,6 +323,26 @@ TEST_F(RunningWineServer, KeysAreAskedOfTheServerNotReadFromItsFile)
               helmkit::kRegistryFileNotFound);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(other, L"unchanged");
+}
+
+// Checks made together ask the server once for each view, side by side, however
+// many patterns they try.
+TEST_F(RunningWineServer, InstalledSoftwareAsksEachViewOnce)
+{
+    serverExports(kServerExport);
+
+    const auto software = helmkit::InstalledSoftware::read();
+    EXPECT_TRUE(software.contains("奥凡 Runtime on the server"));
+    EXPECT_TRUE(software.contains(".*on the server"));
+    EXPECT_FALSE(software.contains("Runtime in the file"));
+    EXPECT_FALSE(software.contains("on the server"));
+
+    std::vector<std::string> keys = helmkit::split(asked(), "\n");
+    std::erase(keys, std::string());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                        "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}));
 }
 
 TEST_F(RunningWineServer, KeyTheServerLacksIsNotThere)

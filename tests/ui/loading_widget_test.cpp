@@ -165,7 +165,9 @@ TEST_F(GivenUpLoad, PlaceholderDestroyedWhileWaitingDropsTheResult)
     EXPECT_FALSE(target->isVisible());
 }
 
-TEST(BusyOverlay, CoversTheParentAsCreatedUntilItsPointerIsDestroyed)
+// It follows the parent's size: a list on a page not shown yet gets its size when
+// the page shows.
+TEST(BusyOverlay, CoversTheParentUntilItsPointerIsDestroyed)
 {
     QWidget parent;
     parent.resize(300, 200);
@@ -177,7 +179,7 @@ TEST(BusyOverlay, CoversTheParentAsCreatedUntilItsPointerIsDestroyed)
 
     parent.resize(500, 400);
     QCoreApplication::processEvents();
-    EXPECT_EQ(overlay->size(), QSize(300, 200));
+    EXPECT_EQ(overlay->size(), QSize(500, 400));
 
     overlay->setText(QStringLiteral("处理中 (%1/%2)").arg(1).arg(3));
     EXPECT_EQ(overlay->text(), QStringLiteral("处理中 (1/3)"));

@@ -6,6 +6,8 @@
 
 #include "utils/downloads/download_fixture.h"
 
+#include "support/stall_meter.h"
+
 #include "db/DbUtil.h"
 #include "utils/moduleutil.h"
 #include "utils/web/apifox/Module.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -119,6 +122,58 @@ TEST_F(WineDownload, EmulatorUnpacksAsAWindowsProgramThatRunsUnderWine)
     EXPECT_EQ(run.exitCode(), 0);
     const nlohmann::json runs = nlohmann::json::parse(testsupport::readFile(folder / "standin-run.json"));
     EXPECT_EQ(runs.at(0)["cwd"], helmkit::wideToUtf8(helmkit::pathForProgram(program, helmkit::utf8ToWide(folder.string()))));
+}
+
+// A get whose installed emulator lacks a system module, while a Windows program
+// keeps the prefix's Wine server running: the module check asks that server, a
+// Wine start of seconds on a busy machine, so the worker makes it, not the GUI
+// thread inside insertTask. Prints the window's longest stall meanwhile.
+TEST_F(WineDownload, AGetChecksTheEmulatorsModulesOffTheGuiThread)
+{
+    ASSERT_TRUE(prefix->keepServerRunning());
+    prefix->logWineStarts();
+    apifox::Module module;
+    module.id = 9;
+    module.name = "Runtime";
+    module.reg_name = "Orvane Missing Runtime";
+    module.url = demo->url("/modules/module-9.zip");
+    {
+        std::lock_guard lock(ModuleUtil::mutex);
+        ModuleUtil::modules = {module};
+    }
+    struct Withdraw {
+        ~Withdraw()
+        {
+            std::lock_guard lock(ModuleUtil::mutex);
+            ModuleUtil::modules.clear();
+        }
+    } withdraw;
+    db::Emulator emulator;
+    emulator.id = 7;
+    emulator.emu_type = 125;
+    emulator.name = "fceux";
+    emulator.installed = true;
+    emulator.dependencies = {"9"};
+    DbUtil::storage()->replace(emulator);
+    db::Game game;
+    game.id = 1000002;
+    game.emu_type = emulator.emu_type;
+    DbUtil::storage()->replace(game);
+    hooks.emulatorInstalled = [&emulator](int, db::Emulator& row) {
+        row = emulator;
+        return true;
+    };
+    hooks.missingModules = &ModuleUtil::getMissingModules;
+    auto task = gameTask({demo->url("/files/1000002.zip")}, "1000002.zip");
+    task->status = PAUSE;
+
+    const testsupport::StallMeter stalls;
+    ASSERT_TRUE(mgr().insertTask(task));
+    EXPECT_TRUE(prefix->regeditRuns().empty()) << "the module check ran inside insertTask";
+    const int moduleItem = DownloadMgr::makeItemId(MODULE, 9);
+    EXPECT_TRUE(testsupport::waitFor([&] { return mgr().findItem(moduleItem) != nullptr; }, kModuleRunLimit));
+    std::cout << "longest GUI stall while a get adds components: " << stalls.longest().count() << " ms\n";
+    EXPECT_EQ(prefix->regeditRuns().size(), 2u) << "one regedit for each registry view";
 }
 
 } // namespace

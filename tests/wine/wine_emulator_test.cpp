@@ -124,12 +124,18 @@ TEST_F(WineEmulator, RunningCopyIsEnded)
     EXPECT_TRUE(running.waitFor(10000));
 }
 
+struct StartDialogCase {
+    const char* name;
+    const char* delayMs; // before the stand-in shows its dialog
+};
+
+class NdsStartDialog : public WineEmulator, public ::testing::WithParamInterface<StartDialogCase> {};
+
 // Under Wine the dialog's X window has the program's name as its class, not the
-// Windows dialog class: it is found by its title and the started program. (Wine's
-// desktop is started anew on the display, and a program already running keeps it
-// up, so that the dialog comes within the seconds the fix-up looks for it also on
-// a busy machine.)
-TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
+// Windows dialog class: it is found by its title and the started program. A cold
+// Wine start on a busy machine can take more than five seconds before the program
+// shows it: a dialog six seconds after the program's start stands in for that.
+TEST_P(NdsStartDialog, IsClosedWithEscape)
 {
     prefix->waitForServerEnd();
     const testsupport::PrivateDisplay display;
@@ -138,6 +144,7 @@ TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
     ASSERT_TRUE(prefix->keepServerRunning());
     const fs::path dir = installWindows(windowsRow(kNdsEmulator, NDS), {});
     ScopedEnv dialog("ORVANE_STANDIN_DIALOG", "DeSmuME 0.9.11 svn0 x86-JIT");
+    ScopedEnv delay("ORVANE_STANDIN_DIALOG_DELAY_MS", GetParam().delayMs);
     const db::Game g = game(NDS, "Kart Race (Europe).nds");
 
     ASSERT_TRUE(EmulatorUtil::launchGame(g, romPathOf(g)));
@@ -145,6 +152,60 @@ TEST_F(WineEmulator, NdsStartDialogIsClosedWithEscape)
     const nlohmann::json runs = runsIn(dir);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].value("dialog", ""), "cancelled") << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NdsStartDialog,
+                         ::testing::Values(StartDialogCase{"ShownAtOnce", "0"},
+                                           StartDialogCase{"ShownAfterSixSeconds", "6000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The names Windows programs cannot open, as helmkit tells them, against what the
+// Windows stand-in opens under Wine: one run handed a file of each name, each in a
+// folder of its own, and one of each name as a folder holding a plain file.
+TEST_F(WineEmulator, NamesTheProgramCannotOpenAreThoseWineRefuses)
+{
+    const fs::path dir = installWindows(windowsRow(), {});
+    const std::wstring program = wide(dir / "standin-emulator.exe");
+    const std::vector<std::string> names{"Plain (USA).gba", "a?b.gba", "a*b.gba", "a|b.gba", "a<b.gba", "a>b.gba",
+                                         "a\"b.gba", "tab\tname.gba", "trailing blank ", "trailing dot.",
+                                         " leading blank.gba", "a:b.gba", "con", "Con .gba", "aux.tar.gz", "com1.gba",
+                                         "LPT9", "conout$.x", "com0.gba", "console.gba", "a~1.gba"};
+    std::vector<std::wstring> arguments;
+    std::vector<std::string> opened;
+    int index = 0;
+    for (const std::string& name : names) {
+        for (const bool asFolder : {false, true}) {
+            const fs::path file = asFolder ? romDir() / "folders" / name / "x.gba"
+                                           : romDir() / "files" / std::to_string(index++) / name;
+            writeFile(file, "rom");
+            const std::wstring path = wide(file);
+            arguments.push_back(helmkit::pathForProgram(program, path));
+            if (!helmkit::nameProgramCannotOpen(program, path))
+                opened.push_back(helmkit::wideToUtf8(arguments.back()));
+        }
+    }
+    helmkit::Process run;
+    ASSERT_TRUE(run.start(program, arguments, wide(dir)));
+    ASSERT_TRUE(run.waitFor(60000));
+
+    const nlohmann::json runs = runsIn(dir);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["readable"], nlohmann::json(opened));
+}
+
+// A ROM whose name the Windows emulator cannot open is not handed to it: the user
+// is told the name instead of a launch that ends at once without a word.
+TEST_F(WineEmulator, LaunchNamesTheRomNameTheEmulatorCannotOpen)
+{
+    const fs::path dir = installWindows(windowsRow(), {});
+    for (const std::string rom : {"Kart Race?.gba", "con.gba", "Kart Race (Europe)."}) {
+        const db::Game g = game(GBA, rom);
+
+        EXPECT_FALSE(EmulatorUtil::launchGame(g, romPathOf(g))) << rom;
+
+        EXPECT_NE(log().find("“" + rom + "”"), std::string::npos) << log();
+    }
+    EXPECT_TRUE(runsIn(dir).empty());
 }
 
 // Reads a .reg file as regedit writes it (UTF-16 with its byte-order mark) or as text.

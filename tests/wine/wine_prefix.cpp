@@ -49,17 +49,26 @@ int runAndWait(const std::string& program, const std::vector<std::string>& argum
     return process.exitCode().value_or(-1);
 }
 
+// The name of the folder a Wine server of the prefix works in.
+std::string serverFolderName(const fs::path& prefix)
+{
+    struct stat info;
+    if (stat(prefix.c_str(), &info) != 0)
+        return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    return name;
+}
+
 // Removes the folders the prefix's Wine server worked in ("server-<device>-<inode>"
 // after the prefix folder, under /tmp/.wine-<uid> or, in Debian's build, under a
 // /tmp/wine-XXXXXX named in the prefix), once the server has ended.
 void removeServerFolders(const fs::path& prefix)
 {
-    struct stat info;
-    if (stat(prefix.c_str(), &info) != 0)
+    const std::string name = serverFolderName(prefix);
+    if (name.empty())
         return;
-    char name[64];
-    std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
-                  static_cast<unsigned long long>(info.st_ino));
     std::vector<fs::path> parents{"/tmp/.wine-" + std::to_string(getuid())};
     if (const std::string named = testsupport::readFile(prefix / "wineserver"); helmkit::isPlainName(named))
         parents.push_back(fs::path("/tmp") / named);
@@ -158,6 +167,38 @@ bool WinePrefix::keepServerRunning()
                        helmkit::utf8ToWide(dir.string())))
         return false;
     return testsupport::waitFor([&dir] { return fs::exists(dir / "standin-run.json"); });
+}
+
+void WinePrefix::logWineStarts()
+{
+    const fs::path script = folder_ / "wine-logger";
+    folder_.write("wine-logger", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/wine-starts.log\"\nexec wine \"$@\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    wineLogger_.emplace("WINE", script.string());
+}
+
+std::vector<std::string> WinePrefix::regeditRuns() const
+{
+    std::vector<std::string> runs;
+    for (const auto& line : helmkit::split(testsupport::readFile(folder_ / "wine-starts.log"), "\n")) {
+        if (line.rfind("regedit.exe", 0) == 0)
+            runs.push_back(line);
+    }
+    return runs;
+}
+
+int WinePrefix::runningServers() const
+{
+    const std::string wanted = "/" + serverFolderName(path_);
+    int servers = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", ec);
+        const std::string folder = ec ? std::string() : cwd.string();
+        if (folder.size() > wanted.size() && folder.compare(folder.size() - wanted.size(), wanted.size(), wanted) == 0)
+            ++servers;
+    }
+    return servers;
 }
 
 } // namespace winetest

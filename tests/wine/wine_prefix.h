@@ -43,10 +43,21 @@ public:
     // prefix goes; true once it runs.
     bool keepServerRunning();
 
+    // From now on, while the prefix lives, $WINE names a script that records the
+    // arguments of each start in a log and runs Wine with them.
+    void logWineStarts();
+    // The regedit runs logged so far, each as its arguments joined by blanks.
+    std::vector<std::string> regeditRuns() const;
+
+    // The Wine servers of this prefix running now: the processes working in its
+    // server folder ("server-<device>-<inode>", under whatever temporary folder).
+    int runningServers() const;
+
 private:
     testsupport::TempDir folder_;
     std::filesystem::path path_;
     std::vector<std::unique_ptr<testsupport::ScopedEnv>> env_;
+    std::optional<testsupport::ScopedEnv> wineLogger_;
     helmkit::Process keeper_;
 };
 

@@ -13,7 +13,9 @@
 //   ORVANE_STANDIN_DIALOG     (Windows only) first show a dialog with this title,
 //                             as some emulators do at their start, and record under
 //                             "dialog" how it went: "cancelled" when Escape closed it,
-//                             "timed out" when it closed itself after 20 seconds.
+//                             "timed out" when it closed itself after 20 seconds;
+//   ORVANE_STANDIN_DIALOG_DELAY_MS  wait this long before showing that dialog, as a
+//                             program does whose start takes long.
 
 #include <nlohmann/json.hpp>
 
@@ -224,8 +226,10 @@ int run(const std::vector<std::string>& arguments)
     run["pid"] = processId();
     run["configs"] = configFiles(home);
 #ifdef _WIN32
-    if (const wchar_t* title = _wgetenv(L"ORVANE_STANDIN_DIALOG"); title && *title)
+    if (const wchar_t* title = _wgetenv(L"ORVANE_STANDIN_DIALOG"); title && *title) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(envNumber("ORVANE_STANDIN_DIALOG_DELAY_MS")));
         run["dialog"] = showDialog(title);
+    }
 #endif
 
     const nlohmann::json earlier = nlohmann::json::parse(readWhole(home / kRecordFile), nullptr, false);

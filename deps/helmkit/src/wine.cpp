@@ -43,41 +43,84 @@ std::string windowsPathForWine(const std::string& path)
 
 std::vector<std::string> wineEnvironment()
 {
+    std::vector<std::string> environment;
     const locale_t named = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
     const bool utf8 = named && std::string(nl_langinfo_l(CODESET, named)) == "UTF-8";
     if (named)
         freelocale(named);
-    if (utf8)
-        return {};
-    return {"LC_ALL=C.UTF-8"};
+    if (!utf8)
+        environment.push_back("LC_ALL=C.UTF-8");
+    if (const auto server = runningWineServer())
+        environment.push_back("TMPDIR=" + server->tmpDir);
+    return environment;
 }
 
-// The server works in a folder named "server-<device>-<inode>" after the prefix
-// folder (where that folder lies differs between Wine builds), so it is found by
-// its working folder.
-bool wineServerRuns()
+namespace {
+
+// The temporary folder Debian's Wine puts its server folders under: $TMPDIR as it
+// is set (an empty one names the prefix folder, where Wine works), else /tmp.
+std::string ownTmpDir(const std::string& prefix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    if (!tmp)
+        return "/tmp";
+    return *tmp ? std::string(tmp) : prefix;
+}
+
+// The working folder of the process, empty when it cannot be read (another user's
+// process, one that ended) or it was removed.
+std::string workingFolder(const char* pid)
+{
+    char cwd[4096];
+    const ssize_t n = readlink((std::string("/proc/") + pid + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    return n > 0 ? std::string(cwd, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
+std::optional<WineServer> runningWineServer()
 {
     const std::string prefix = winePrefix();
     struct stat info;
     if (prefix.empty() || stat(prefix.c_str(), &info) != 0)
-        return false;
+        return std::nullopt;
     char name[64];
     std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
     const std::string wanted = name;
     DIR* proc = opendir("/proc");
     if (!proc)
-        return false;
-    bool runs = false;
-    while (const dirent* entry = !runs ? readdir(proc) : nullptr) {
+        return std::nullopt;
+    std::vector<WineServer> found;
+    while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
-        char cwd[4096];
-        const ssize_t n = readlink((std::string("/proc/") + entry->d_name + "/cwd").c_str(), cwd, sizeof cwd - 1);
-        runs = n > static_cast<ssize_t>(wanted.size()) && std::string(cwd + n - wanted.size(), wanted.size()) == wanted;
+        const std::string cwd = workingFolder(entry->d_name);
+        if (cwd.size() <= wanted.size() || cwd.compare(cwd.size() - wanted.size(), wanted.size(), wanted) != 0)
+            continue;
+        const std::filesystem::path folder(cwd);
+        WineServer server{cwd, folder.parent_path().parent_path().string()};
+        if (std::none_of(found.begin(), found.end(), [&](const WineServer& s) { return s.folder == cwd; }))
+            found.push_back(std::move(server));
     }
     closedir(proc);
-    return runs;
+    if (found.empty())
+        return std::nullopt;
+    const std::string own = ownTmpDir(prefix);
+    const auto ownServer = std::find_if(found.begin(), found.end(),
+                                        [&own](const WineServer& server) { return sameFolder(server.tmpDir, own); });
+    return ownServer != found.end() ? *ownServer : found.front();
+}
+
+bool wineServerRuns()
+{
+    return runningWineServer().has_value();
 }
 
 } // namespace helmkit::detail

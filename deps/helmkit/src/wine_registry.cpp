@@ -8,7 +8,9 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iconv.h>
@@ -117,44 +119,93 @@ void printError(const char* text)
     }
 }
 
-// The key with everything under it as regedit exports it from the Wine server;
-// an empty hive when the key is not there. Empty when regedit fails.
-std::optional<detail::RegistryHive> exportedKey(RegistryRoot root, const std::wstring& key)
+// Waits for the started regedit runs, ending those still running at the deadline;
+// for each, whether it ended with exit code 0.
+std::vector<bool> waitForRegedits(std::vector<Process>& runs)
 {
-    std::error_code ec;
-    std::string folder = (std::filesystem::temp_directory_path(ec) / "helmkit-registry-XXXXXX").string();
-    if (ec || !mkdtemp(folder.data()))
-        return std::nullopt;
-    const std::string file = folder + "/keys.reg";
-    std::wstring path = rootName(root);
-    if (const auto first = key.find_first_not_of(L'\\'); first != std::wstring::npos)
-        path += L'\\' + key.substr(first, key.find_last_not_of(L'\\') - first + 1);
-    std::optional<detail::RegistryHive> hive;
-    // regedit reports a key it cannot open on its error stream but still ends with
-    // 0: then it writes no file.
-    if (runRegedit({L"/e", utf8ToWide(detail::windowsPathForWine(file)), path})) {
-        hive = std::filesystem::exists(file, ec) ? detail::RegistryHive::loadExport(file, rootName(root), {key})
-                                                 : detail::RegistryHive();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRegeditLimitMs);
+    std::vector<bool> succeeded;
+    for (auto& run : runs) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (!run.isStarted()) {
+            succeeded.push_back(false);
+        } else if (!run.waitFor(std::max<std::int64_t>(left, 0))) {
+            run.terminate();
+            run.wait();
+            succeeded.push_back(false);
+        } else {
+            succeeded.push_back(run.exitCode() == 0);
+        }
     }
-    std::filesystem::remove_all(folder, ec);
-    return hive;
+    return succeeded;
 }
 
-// The key with everything under it as the prefix's Windows programs see it now.
-// The hive file is read while no Wine server of the prefix runs. A running one
-// may not have written there what its programs changed: the key is then asked of
-// it, and the file read only when that fails. Empty without a prefix or when
-// nothing can be read.
-std::optional<detail::RegistryHive> readKey(RegistryRoot root, const std::wstring& key)
+// The keys with everything under them as regedit exports them from the running
+// server: one regedit for each key, run side by side, so that the read takes about
+// one Wine start. The export files lie in the server's temporary folder, which
+// exists and is writable whatever this process's TMPDIR is. An empty hive for a key
+// the server lacks; nothing for a key whose export failed.
+std::vector<std::optional<detail::RegistryHive>> exportedKeys(const detail::WineServer& server, RegistryRoot root,
+                                                              const std::vector<std::wstring>& keys)
+{
+    std::vector<std::optional<detail::RegistryHive>> hives(keys.size());
+    std::string folder = server.tmpDir + "/helmkit-registry-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return hives;
+    std::vector<Process> runs(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::wstring path = rootName(root);
+        const std::wstring& key = keys[i];
+        if (const auto first = key.find_first_not_of(L'\\'); first != std::wstring::npos)
+            path += L'\\' + key.substr(first, key.find_last_not_of(L'\\') - first + 1);
+        const std::string file = folder + "/key" + std::to_string(i) + ".reg";
+        runs[i].start(L"regedit.exe", {L"/e", utf8ToWide(detail::windowsPathForWine(file)), path});
+    }
+    const std::vector<bool> succeeded = waitForRegedits(runs);
+    std::error_code ec;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!succeeded[i])
+            continue;
+        // regedit reports a key it cannot open on its error stream but still ends
+        // with 0: then it writes no file.
+        const std::string file = folder + "/key" + std::to_string(i) + ".reg";
+        hives[i] = std::filesystem::exists(file, ec) ? detail::RegistryHive::loadExport(file, rootName(root), {keys[i]})
+                                                     : detail::RegistryHive();
+    }
+    std::filesystem::remove_all(folder, ec);
+    return hives;
+}
+
+// The keys with everything under them as the prefix's Windows programs see them
+// now, one hive for each. The hive file is read while no Wine server of the prefix
+// runs. A running one may not have written there what its programs changed: the
+// keys are then asked of it, and the file read (with a warning) for those it could
+// not give. Empty hives without a prefix or when nothing can be read.
+std::vector<std::optional<detail::RegistryHive>> readKeys(RegistryRoot root, const std::vector<std::wstring>& keys)
 {
     const std::string file = hiveFile(root);
     if (file.empty())
-        return std::nullopt;
-    if (detail::wineServerRuns()) {
-        if (auto hive = exportedKey(root, key))
-            return hive;
+        return std::vector<std::optional<detail::RegistryHive>>(keys.size());
+    const auto server = detail::runningWineServer();
+    auto hives = server ? exportedKeys(*server, root, keys) : std::vector<std::optional<detail::RegistryHive>>(keys.size());
+    std::optional<detail::RegistryHive> fromFile;
+    for (auto& hive : hives) {
+        if (hive)
+            continue;
+        if (!fromFile) {
+            if (server)
+                printError(("The Wine server could not be asked; read " + file + " instead.").c_str());
+            fromFile = detail::RegistryHive::load(file, keys);
+        }
+        hive = fromFile;
     }
-    return detail::RegistryHive::load(file, {key});
+    return hives;
+}
+
+std::optional<detail::RegistryHive> readKey(RegistryRoot root, const std::wstring& key)
+{
+    return readKeys(root, {key}).front();
 }
 
 // Patterns come from the service, so they run on an engine whose time grows only
@@ -175,6 +226,30 @@ std::unique_ptr<RE2> compile(const std::string& pattern)
     return regex;
 }
 
+// The uninstall key of the view: a 64-bit prefix keeps the 32-bit view under
+// Wow6432Node, a 32-bit prefix has one view only.
+std::wstring uninstallKey(RegistryView view)
+{
+    return isWin64Prefix() && view == RegistryView::Bits32 ? kUninstall32On64 : kUninstall;
+}
+
+// The DisplayName values (UTF-8) of the key's entries, in the order of the hive.
+// Names of kDisplayNameBuffer bytes or more in the ANSI code page are left out, as
+// Windows programs reading them into such a buffer miss them.
+std::vector<std::string> displayNames(const detail::RegistryHive& hive, const std::wstring& key)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : hive.subkeys(key)) {
+        const auto* value = hive.value(key + L'\\' + entry, L"DisplayName");
+        if (!value)
+            continue;
+        const std::wstring name = detail::registryText(value->data);
+        if (ansiSize(name) < kDisplayNameBuffer)
+            names.push_back(wideToUtf8(name));
+    }
+    return names;
+}
+
 } // namespace
 
 bool findUninstallEntry(const std::string& pattern, RegistryView view)
@@ -182,21 +257,16 @@ bool findUninstallEntry(const std::string& pattern, RegistryView view)
     const auto regex = compile(pattern);
     if (!regex)
         return false;
-    const wchar_t* key = isWin64Prefix() && view == RegistryView::Bits32 ? kUninstall32On64 : kUninstall;
+    const std::wstring key = uninstallKey(view);
     const auto hive = readKey(RegistryRoot::LocalMachine, key);
     if (!hive || !hive->hasKey(key)) {
         printError("Failed to open registry key.");
         return false;
     }
-    for (const auto& entry : hive->subkeys(key)) {
-        const auto* value = hive->value(std::wstring(key) + L'\\' + entry, L"DisplayName");
-        if (!value)
-            continue;
-        const std::wstring name = detail::registryText(value->data);
-        if (ansiSize(name) < kDisplayNameBuffer && RE2::FullMatch(wideToUtf8(name), *regex))
-            return true;
-    }
-    return false;
+    const auto names = displayNames(*hive, key);
+    return std::any_of(names.begin(), names.end(), [&regex](const std::string& name) {
+        return RE2::FullMatch(name, *regex);
+    });
 }
 
 bool isSoftwareInstalled(const std::string& pattern)
@@ -205,20 +275,65 @@ bool isSoftwareInstalled(const std::string& pattern)
            (osBits() == 64 && findUninstallEntry(pattern, RegistryView::Bits64));
 }
 
-long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
+InstalledSoftware InstalledSoftware::read()
+{
+    const std::vector<std::wstring> keys{uninstallKey(RegistryView::Bits32), uninstallKey(RegistryView::Bits64)};
+    // A 32-bit prefix has one view: one key, read once.
+    const bool oneView = keys[0] == keys[1];
+    const auto hives = readKeys(RegistryRoot::LocalMachine, oneView ? std::vector<std::wstring>{keys[0]} : keys);
+    InstalledSoftware software;
+    if (hives[0])
+        software.names32_ = displayNames(*hives[0], keys[0]);
+    if (const auto& hive64 = hives[oneView ? 0 : 1])
+        software.names64_ = displayNames(*hive64, keys[1]);
+    return software;
+}
+
+bool InstalledSoftware::contains(const std::string& pattern) const
+{
+    const auto regex = compile(pattern);
+    if (!regex)
+        return false;
+    const auto matches = [&regex](const std::vector<std::string>& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&regex](const std::string& name) { return RE2::FullMatch(name, *regex); });
+    };
+    return matches(names32_) || (osBits() == 64 && matches(names64_));
+}
+
+namespace {
+
+// regReadString's result and, on failure, the line it prints.
+struct StringRead {
+    long code = 0;
+    const char* failure = nullptr;
+};
+
+StringRead readString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
 {
     const auto hive = readKey(root, subKey);
-    if (!hive || !hive->hasKey(subKey)) {
-        printError("Failed to open registry key.");
-        return kRegistryFileNotFound;
-    }
+    if (!hive || !hive->hasKey(subKey))
+        return {kRegistryFileNotFound, "Failed to open registry key."};
     const auto* value = hive->value(subKey, valueName);
-    if (!value || value->data.size() > kValueBuffer) {
-        printError("Failed to RegQueryValueEx.");
-        return value ? kRegistryMoreData : kRegistryFileNotFound;
-    }
+    if (!value || value->data.size() > kValueBuffer)
+        return {value ? kRegistryMoreData : kRegistryFileNotFound, "Failed to RegQueryValueEx."};
     out = detail::registryText(value->data);
-    return 0;
+    return {};
+}
+
+} // namespace
+
+long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
+{
+    const StringRead read = readString(root, subKey, valueName, out);
+    if (read.failure)
+        printError(read.failure);
+    return read.code;
+}
+
+long regQueryString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
+{
+    return readString(root, subKey, valueName, out).code;
 }
 
 bool exportRegistry(const std::string& key, const std::string& file)

@@ -1,6 +1,7 @@
 #include "ui/loading/LoadingWidget2.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,14 @@ LoadingWidget2::LoadingWidget2(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(inner, 0, Qt::AlignCenter);
     resize(parent->size());
+    parent->installEventFilter(this);
+}
+
+bool LoadingWidget2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        resize(static_cast<QResizeEvent*>(event)->size());
+    return QFrame::eventFilter(watched, event);
 }
 
 std::unique_ptr<LoadingWidget2> LoadingWidget2::show(QWidget* parent, const QString& text)

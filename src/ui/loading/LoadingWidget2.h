@@ -7,9 +7,8 @@
 class QLabel;
 
 // A half-transparent layer with a spinner and a text laid over a parent widget
-// while synchronous work runs. It covers the parent's size at creation and stays
-// until the pointer returned by show() is destroyed, which must happen before the
-// parent goes.
+// while work runs. It covers the parent, following its size, and stays until the
+// pointer returned by show() is destroyed, which must happen before the parent goes.
 class LoadingWidget2 : public QFrame {
     Q_OBJECT
 public:
@@ -21,6 +20,9 @@ public:
 
     void setText(const QString& text);
     QString text() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* label;

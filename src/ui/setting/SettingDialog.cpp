@@ -3,11 +3,13 @@
 #include "db/DbUtil.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageBox2.h"
+#include "ui/loading/LoadingWidget2.h"
 #include "ui/setting/EmuItemWidget.h"
 #include "ui/setting/ModuleItemWidget.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/Handler.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/moduleutil.h"
@@ -22,6 +24,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -38,6 +42,34 @@ void restartProgram()
         QCoreApplication::instance(), [] { QCoreApplication::exit(OvUtil::kRestartCode); }, Qt::QueuedConnection);
 }
 
+// The emulator rows with the installed flag cleared for those whose emulator lacks
+// system modules, and the modules with their install status, all from one read of
+// the registry. Runs on a pool thread.
+SettingDialog::InstallState checkInstalls(std::vector<db::Emulator> emulators, std::vector<apifox::Module> modules)
+{
+    ModuleCheck check;
+    for (db::Emulator& row : emulators) {
+        const std::vector<apifox::Module> missing = check.missingModules(static_cast<int>(row.emu_type));
+        if (missing.empty())
+            continue;
+        std::vector<std::string> names;
+        for (const apifox::Module& module : missing)
+            names.push_back(module.name);
+        SPDLOG_INFO("[{}] missing component。[{}]", row.name, helmkit::join(names, ","));
+        row.installed = false;
+    }
+    for (apifox::Module& module : modules) {
+        module.status = static_cast<int64_t>(check.isInstalled(module) ? ModuleStatus::Installed
+                                                                       : ModuleStatus::NotInstalled);
+    }
+    std::lock_guard lock(ModuleUtil::mutex);
+    for (const apifox::Module& module : modules) {
+        if (apifox::Module* entry = ModuleUtil::findModule(module.id))
+            entry->status = module.status;
+    }
+    return {std::move(emulators), std::move(modules)};
+}
+
 } // namespace
 
 SettingDialog::SettingDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::SettingDialog)
@@ -48,10 +80,7 @@ SettingDialog::SettingDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::S
     loadSettings();
     if (OvUtil::downloadMgr)
         connect(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged, this, &SettingDialog::onTaskStatusChanged);
-    QTimer::singleShot(100, this, [this] {
-        initEmuViewIfNeed();
-        initModuleViewIfNeed();
-    });
+    QTimer::singleShot(100, this, &SettingDialog::startInstallChecks);
 }
 
 SettingDialog::~SettingDialog()
@@ -210,41 +239,49 @@ void SettingDialog::on_btnUpdate_clicked()
 
 void SettingDialog::on_stack_currentChanged(int index)
 {
-    if (index == ui->stack->indexOf(ui->pageEmu))
-        initEmuViewIfNeed();
-    else if (index == ui->stack->indexOf(ui->pageModule))
-        initModuleViewIfNeed();
+    if (index == ui->stack->indexOf(ui->pageEmu) || index == ui->stack->indexOf(ui->pageModule))
+        startInstallChecks();
 }
 
-void SettingDialog::initEmuViewIfNeed()
+void SettingDialog::startInstallChecks()
 {
-    if (emuViewInited)
+    if (checksStarted)
         return;
-    emuViewInited = true;
+    checksStarted = true;
     SPDLOG_INFO("init emu");
     std::vector<db::Emulator> rows;
     try {
-        if (!DbUtil::getAll<db::Emulator>(rows)) {
+        if (!DbUtil::getAll<db::Emulator>(rows))
             SPDLOG_WARN("get all emulator fail");
-            return;
-        }
     } catch (const std::exception& e) {
         SPDLOG_ERROR("read emulators fail. {}", e.what());
         AppUtil2::error(tr("读取模拟器列表失败"), this);
-        return;
+        rows.clear();
     }
-    for (db::Emulator& row : rows) {
-        std::vector<apifox::Module> missing;
-        if (!ModuleUtil::getMissingModules(static_cast<int>(row.emu_type), missing))
-            continue;
-        std::vector<std::string> names;
-        for (const apifox::Module& module : missing)
-            names.push_back(module.name);
-        SPDLOG_INFO("[{}] missing component。[{}]", row.name, helmkit::join(names, ","));
-        row.installed = false;
+    SPDLOG_INFO("init module");
+    std::vector<apifox::Module> modules;
+    {
+        std::lock_guard lock(ModuleUtil::mutex);
+        modules.assign(ModuleUtil::modules.begin(), ModuleUtil::modules.end());
     }
+    emuChecking = LoadingWidget2::show(ui->lstEmu);
+    moduleChecking = LoadingWidget2::show(ui->lstModule);
+    const QPointer<SettingDialog> self(this);
+    OvUtil::threadPool->start([self, rows = std::move(rows), modules = std::move(modules)]() mutable {
+        InstallState state = checkInstalls(std::move(rows), std::move(modules));
+        Handler::runInMain([self, state = std::move(state)]() mutable {
+            if (self)
+                self->showInstallState(std::move(state));
+        });
+    });
+}
+
+void SettingDialog::showInstallState(InstallState state)
+{
+    emuChecking.reset();
+    moduleChecking.reset();
     ui->lstEmu->clear();
-    for (const db::Emulator& row : rows) {
+    for (const db::Emulator& row : state.emulators) {
         auto* card = new EmuItemWidget(row, this);
         card->setFixedHeight(100);
         auto* item = new QListWidgetItem(ui->lstEmu);
@@ -252,26 +289,8 @@ void SettingDialog::initEmuViewIfNeed()
         item->setData(Qt::UserRole, QVariant::fromValue<qint64>(row.id));
         ui->lstEmu->setItemWidget(item, card);
     }
-}
-
-void SettingDialog::initModuleViewIfNeed()
-{
-    if (moduleViewInited)
-        return;
-    moduleViewInited = true;
-    SPDLOG_INFO("init module");
     ui->lstModule->clear();
-    std::vector<apifox::Module> modules;
-    {
-        std::lock_guard lock(ModuleUtil::mutex);
-        for (apifox::Module& module : ModuleUtil::modules) {
-            module.status = static_cast<int64_t>(ModuleUtil::isRegNameInstalled(module.reg_name.value_or(""))
-                                                     ? ModuleStatus::Installed
-                                                     : ModuleStatus::NotInstalled);
-            modules.push_back(module);
-        }
-    }
-    for (const apifox::Module& module : modules) {
+    for (const apifox::Module& module : state.modules) {
         auto* card = new ModuleItemWidget(module, this);
         card->setFixedHeight(100);
         auto* item = new QListWidgetItem(ui->lstModule);

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "db/Emulator.h"
 #include "ui/basedialog/BaseDialog.h"
 #include "utils/DownloadTypes.h"
+#include "utils/web/apifox/Module.h"
+
+#include <memory>
+#include <vector>
+
+class LoadingWidget2;
 
 namespace Ui {
 class SettingDialog;
@@ -14,11 +21,21 @@ class SettingDialog;
 // A new language or theme, once confirmed, closes it and restarts the program
 // (exit code 773).
 //
-// GUI thread only.
+// GUI thread only. The install states the two card lists show come from a pool
+// job started when the dialog opens: it reads the Wine prefix's registry once for
+// all cards, which takes a Wine start while a Windows program runs, so the lists
+// show the busy overlay until its answer comes.
 class SettingDialog : public BaseDialog {
     Q_OBJECT
 
 public:
+    // What the install checks found: the emulator rows (installed cleared for those
+    // lacking system modules) and the modules with their status.
+    struct InstallState {
+        std::vector<db::Emulator> emulators;
+        std::vector<apifox::Module> modules;
+    };
+
     explicit SettingDialog(QWidget* parent);
     ~SettingDialog() override;
 
@@ -34,8 +51,6 @@ private slots:
     void on_btnUpdate_clicked();
     void on_btnModule_clicked();
     void on_btnLicense_clicked();
-    void initEmuViewIfNeed();
-    void initModuleViewIfNeed();
     void on_stack_currentChanged(int index);
     void onTaskStatusChanged(DownloadInfo info);
     void on_bgLanguage_idClicked(int id);
@@ -51,8 +66,14 @@ private:
     void saveStartup();
     // Asks whether to restart now; on Ok closes the dialog and restarts the program.
     void askRestart(const QString& question);
+    // Once per dialog: reads the emulator rows and the module registry and starts
+    // their install checks.
+    void startInstallChecks();
+    // Fills both card lists.
+    void showInstallState(InstallState state);
 
     Ui::SettingDialog* ui;
-    bool emuViewInited = false;
-    bool moduleViewInited = false;
+    bool checksStarted = false;
+    std::unique_ptr<LoadingWidget2> emuChecking;
+    std::unique_ptr<LoadingWidget2> moduleChecking;
 };

@@ -1,5 +1,8 @@
 #include "setting_fixture.h"
 
+#include "../../wine/wine_prefix.h"
+#include "support/stall_meter.h"
+
 #include "db/DbUtil.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/common/SignalMgr.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -55,13 +59,20 @@ protected:
         AppTest::TearDown();
     }
 
+    // Opens the dialog and waits for its install checks to fill both card lists.
     SettingDialog& openDialog()
     {
         dialog = std::make_unique<SettingDialog>(nullptr);
         dialog->show();
         child<QPushButton>(*dialog, "btnEmu")->click();
         child<QPushButton>(*dialog, "btnModule")->click();
+        EXPECT_TRUE(testsupport::waitFor([this] { return cardsShown(); })) << "the install checks gave no answer";
         return *dialog;
+    }
+
+    bool cardsShown() const
+    {
+        return child<QListWidget>(*dialog, "lstEmu")->count() > 0 && child<QListWidget>(*dialog, "lstModule")->count() > 0;
     }
 
     template <typename Card>
@@ -195,6 +206,27 @@ TEST_F(CardsTest, AModuleInstallsThroughItsInstaller)
     EXPECT_FALSE(install->isEnabled());
     EXPECT_EQ(install->text(), "修复");
     EXPECT_NE(testsupport::readFile(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);
+}
+
+// While a Windows program keeps the prefix's Wine server running, each read of the
+// registry takes a Wine start: one read serves every card, made by a pool job while
+// the lists show the busy overlay. Prints the window's longest stall meanwhile.
+TEST_F(CardsTest, InstallChecksReadTheRegistryOnceOffTheGuiThread)
+{
+    SKIP_WITHOUT_WINE();
+    winetest::WinePrefix prefix;
+    ASSERT_TRUE(prefix.keepServerRunning());
+    prefix.logWineStarts();
+    const testsupport::StallMeter stalls;
+
+    dialog = std::make_unique<SettingDialog>(nullptr);
+    dialog->show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !prefix.regeditRuns().empty() || cardsShown(); }));
+    EXPECT_FALSE(cardsShown()) << "the cards were filled by checks on the GUI thread";
+    EXPECT_TRUE(testsupport::waitFor([this] { return cardsShown(); }));
+    std::cout << "longest GUI stall while the settings open: " << stalls.longest().count() << " ms\n";
+    EXPECT_EQ(prefix.regeditRuns().size(), 2u) << "one regedit for each registry view";
+    EXPECT_EQ(status(card<ModuleItemWidget>("lstModule", "Visual C++ 2010")), "未安装");
 }
 
 TEST(EmulatorCard, NamesThePlatformOrUnknow)

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -155,7 +157,9 @@ TEST_P(Dependencies, AreAppendedOnInsertion)
         }
         return c.installed;
     };
-    hooks.missingModules = [&c](int platform, std::vector<apifox::Module>& out) {
+    std::optional<std::thread::id> checkThread;
+    hooks.missingModules = [&c, &checkThread](int platform, std::vector<apifox::Module>& out) {
+        checkThread = std::this_thread::get_id();
         if (c.missingModulesThrow)
             throw std::runtime_error("unreadable dependency list");
         EXPECT_EQ(platform, kPlatform);
@@ -169,7 +173,12 @@ TEST_P(Dependencies, AreAppendedOnInsertion)
     task->status = PAUSE;
 
     ASSERT_TRUE(mgr().insertTask(task));
+    ASSERT_TRUE(testsupport::waitFor([&] { return mgr().modulesChecked(task->id); }));
 
+    // The module check reads the registry, which may wait for Wine: never on the
+    // thread that inserts.
+    if (checkThread)
+        EXPECT_NE(*checkThread, std::this_thread::get_id());
     std::vector<int> ids;
     for (const auto& item : task->items)
         ids.push_back(item->id);
@@ -208,6 +217,7 @@ TEST_F(DownloadTest, MissingItemsThatAnEarlierTaskFinishedAreFetchedAgain)
     auto earlier = mgr().createEmuTask(emulator);
     earlier->status = FINISHED;
     ASSERT_TRUE(mgr().insertTask(earlier));
+    ASSERT_TRUE(testsupport::waitFor([&] { return mgr().modulesChecked(earlier->id); }));
     ASSERT_EQ(earlier->items.size(), 2u);
     for (const auto& item : earlier->items)
         item->finished = true;
@@ -215,6 +225,7 @@ TEST_F(DownloadTest, MissingItemsThatAnEarlierTaskFinishedAreFetchedAgain)
     auto task = gameTask({"http://m/files/1000002.zip"}, "1000002.zip");
     task->status = PAUSE;
     ASSERT_TRUE(mgr().insertTask(task));
+    ASSERT_TRUE(testsupport::waitFor([&] { return mgr().modulesChecked(task->id); }));
 
     ASSERT_EQ(task->items.size(), 3u);
     for (size_t i = 1; i < task->items.size(); ++i) {

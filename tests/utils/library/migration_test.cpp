@@ -134,10 +134,14 @@ TEST_F(MigrationTest, DoesNothingOnceFirstRunIsCleared)
     EXPECT_EQ(testsupport::readFile(settingsFile()), before);
 }
 
+// The usual case at every start: the log says it, and nothing goes to the
+// standard error stream.
 TEST_F(MigrationTest, WithoutAPreviousInstallationTriesAgainNextStart)
 {
+    testing::internal::CaptureStderr();
     migrate();
 
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(log().find("compatibility. queryValue fail. 2\n"), std::string::npos) << log();
     EXPECT_TRUE(config_->FirstRun);
     EXPECT_FALSE(fs::exists(settingsFile()));

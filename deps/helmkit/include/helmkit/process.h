@@ -47,6 +47,15 @@ bool isWindowsProgram(const std::wstring& program);
 // for a relative path, it stays as it is.
 std::wstring pathForProgram(const std::wstring& program, const std::wstring& path);
 
+// For a Windows program, the first name along the path (a folder or the file) that
+// it cannot open, by the rules of Windows file names as Wine applies them: a name
+// holding one of < > " | ? * \ or a control character; a name ending in a dot;
+// a last name ending in a blank; a last name that is a device name (CON, PRN, AUX,
+// NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, in any letter case, also before an
+// extension or blanks). Windows reports error 123 for such a name. Empty for any
+// other program, or when every name can be opened ("." and ".." are skipped).
+std::optional<std::wstring> nameProgramCannotOpen(const std::wstring& program, const std::wstring& path);
+
 // A started program: its process id together with a pidfd, so that a signal never
 // reaches another process that reused the id (on kernels without pidfd the id
 // alone is used). Movable, not copyable.

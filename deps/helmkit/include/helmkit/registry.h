@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The registry of the Windows programs the application runs: they run under Wine,
 // so their registry is the Wine prefix's ($WINEPREFIX, else ~/.wine). While no Wine
@@ -8,8 +9,10 @@
 // system.reg, those of HKEY_CURRENT_USER from its user.reg. A running server keeps
 // what its programs write in memory and puts it in those files only now and then,
 // so while one runs a read asks it through "wine regedit.exe /e" (the caller's
-// thread waits for regedit; the file is read when regedit fails). Without
-// a prefix every read finds nothing. The start-with-the-system value is an XDG
+// thread waits for regedit, a Wine start; the file is read, with a line on
+// standard error, when regedit fails). The server is found under whatever
+// temporary folder it was started in, and regedit is sent to it. Without a prefix
+// every read finds nothing. The start-with-the-system value is an XDG
 // autostart entry instead.
 namespace helmkit {
 
@@ -65,6 +68,27 @@ bool findUninstallEntry(const std::string& pattern, RegistryView view);
 // findUninstallEntry in the 32-bit view, then, on a 64-bit machine, in the 64-bit view.
 bool isSoftwareInstalled(const std::string& pattern);
 
+// The display names of the uninstall entries of both views as one read found them,
+// so that many checks made together cost one read of the registry: while a Wine
+// server of the prefix runs, one regedit for each view, run side by side, instead
+// of two for every isSoftwareInstalled. Made on the caller's thread, which waits
+// for that read; afterwards any thread may ask it. A view whose key is missing
+// holds no names (nothing is printed).
+class InstalledSoftware {
+public:
+    static InstalledSoftware read();
+
+    // isSoftwareInstalled's answer from the names read: the pattern (RE2, matched
+    // against a whole name; a pattern it cannot take matches nothing, with one line
+    // on standard error) matches a name of the 32-bit view or, on a 64-bit machine,
+    // of the 64-bit view.
+    bool contains(const std::string& pattern) const;
+
+private:
+    std::vector<std::string> names32_; // UTF-8
+    std::vector<std::string> names64_;
+};
+
 // Reads one value of the key (the key's own view, no redirection) as text: 0 and
 // the text up to its first NUL in `out`. Without the key: "Failed to open registry
 // key." on standard error and kRegistryFileNotFound. Without the value, or with a
@@ -73,5 +97,10 @@ bool isSoftwareInstalled(const std::string& pattern);
 // `out` stays as it was on failure.
 long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
                    std::wstring& out);
+
+// regReadString without the line on standard error, for a lookup to which a
+// missing key or value is an ordinary answer.
+long regQueryString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
+                    std::wstring& out);
 
 } // namespace helmkit
