@@ -589,6 +589,10 @@
 %1
 You can browse and play games, but changes to your library will not be saved.</translation>
     </message>
+    <message>
+        <source>游戏库中有无法读取的记录，已跳过（详见日志），其余内容照常显示。</source>
+        <translation>Some library entries cannot be read and were skipped (see the log); the rest is shown as usual.</translation>
+    </message>
 </context>
 <context>
     <name>LibraryScan</name>

@@ -587,6 +587,10 @@
 可以浏览和启动游戏，但对游戏库的更改不会被保存。</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>游戏库中有无法读取的记录，已跳过（详见日志），其余内容照常显示。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LibraryScan</name>
