@@ -485,6 +485,10 @@
         <source>复制文件失败</source>
         <translation>Cannot copy the file</translation>
     </message>
+    <message>
+        <source>移动文件失败</source>
+        <translation>Cannot move the file</translation>
+    </message>
 </context>
 <context>
     <name>GamepadTestDialog</name>

@@ -485,6 +485,10 @@
         <source>复制文件失败</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>移动文件失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GamepadTestDialog</name>
