@@ -873,6 +873,12 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>扫描中...</source>
         <translation>Scanning...</translation>
     </message>
+    <message>
+        <source>有 %1 个游戏的文件不在当前下载目录（%2）的游戏文件夹中。扫描后它们将从“我的游戏”中移除，文件仍保留在磁盘上。
+是否继续扫描？</source>
+        <translation>The files of %1 game(s) are not in the game folders of the current download folder (%2). After the scan these games leave “My Games”; their files stay on the disk.
+Scan anyway?</translation>
+    </message>
 </context>
 <context>
     <name>NewItem</name>

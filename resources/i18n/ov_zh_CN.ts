@@ -871,6 +871,11 @@
         <source>扫描中...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>有 %1 个游戏的文件不在当前下载目录（%2）的游戏文件夹中。扫描后它们将从“我的游戏”中移除，文件仍保留在磁盘上。
+是否继续扫描？</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NewItem</name>
