@@ -1,8 +1,10 @@
 // orvane-bench-library: the library's ROM scan and its database next to the same
-// work done in-process without our layers, then the my-games page on growing
-// libraries and the classified search page. The page runs happen in fresh
+// work done in-process without our layers, the rebuild of the library from its
+// folders next to `find` over them, then the my-games page on growing libraries
+// and the classified search page. The page runs happen in fresh
 // processes of this program (--my-games N, --search).
 #include "mygames_bench.h"
+#include "rescan_bench.h"
 #include "scan_bench.h"
 #include "search_bench.h"
 #include "store_bench.h"
@@ -21,10 +23,12 @@ int main(int argc, char** argv)
 
     const double scan = runScanBenchmark();
     const double store = runStoreBenchmark();
-    if (scan < 0 || store < 0)
+    const double rescan = runRescanBenchmark();
+    if (scan < 0 || store < 0 || rescan < 0)
         return 1;
     std::printf("scan ratio: %.2f\n", scan);
     std::printf("store ratio: %.2f\n", store);
+    std::printf("rescan ratio (find / ours): %.2f\n", rescan);
     std::fflush(stdout);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     if (!runMyGamesBenchmark(self) || !runSearchBenchmark(self))

@@ -489,6 +489,10 @@
         <source>复制文件失败</source>
         <translation>Cannot copy the file</translation>
     </message>
+    <message>
+        <source>移动文件失败</source>
+        <translation>Cannot move the file</translation>
+    </message>
 </context>
 <context>
     <name>GamepadTestDialog</name>
@@ -592,6 +596,10 @@
         <translation>The game library database is read-only:
 %1
 You can browse and play games, but changes to your library will not be saved.</translation>
+    </message>
+    <message>
+        <source>游戏库中有无法读取的记录，已跳过（详见日志），其余内容照常显示。</source>
+        <translation>Some library entries cannot be read and were skipped (see the log); the rest is shown as usual.</translation>
     </message>
 </context>
 <context>
@@ -872,6 +880,12 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>扫描中...</source>
         <translation>Scanning...</translation>
+    </message>
+    <message>
+        <source>有 %1 个游戏的文件不在当前下载目录（%2）的游戏文件夹中。扫描后它们将从“我的游戏”中移除，文件仍保留在磁盘上。
+是否继续扫描？</source>
+        <translation>The files of %1 game(s) are not in the game folders of the current download folder (%2). After the scan these games leave “My Games”; their files stay on the disk.
+Scan anyway?</translation>
     </message>
 </context>
 <context>

@@ -489,6 +489,10 @@
         <source>复制文件失败</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>移动文件失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GamepadTestDialog</name>
@@ -589,6 +593,10 @@
         <source>游戏库数据库是只读的：
 %1
 可以浏览和启动游戏，但对游戏库的更改不会被保存。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏库中有无法读取的记录，已跳过（详见日志），其余内容照常显示。</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -869,6 +877,11 @@
     </message>
     <message>
         <source>扫描中...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>有 %1 个游戏的文件不在当前下载目录（%2）的游戏文件夹中。扫描后它们将从“我的游戏”中移除，文件仍保留在磁盘上。
+是否继续扫描？</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -6,9 +6,12 @@
 #include <spdlog/spdlog.h>
 
 #include <exception>
-#include <system_error>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,24 @@ std::unique_ptr<db::storage::Storage>& storageObject()
 {
     static std::unique_ptr<db::storage::Storage> storage;
     return storage;
+}
+
+DbUtil::UnreadableRowReporter& unreadableRowReporter()
+{
+    static DbUtil::UnreadableRowReporter reporter;
+    return reporter;
+}
+
+// Called by the storage under the library lock.
+void skipUnreadableRow(const db::storage::UnreadableRow& row)
+{
+    static std::set<std::pair<std::string, std::string>> logged;
+    if (logged.emplace(row.table, row.key).second) {
+        SPDLOG_ERROR("row {} of table {} cannot be read and is skipped ({}: {})", row.key, row.table, row.column,
+                     row.error);
+    }
+    if (const auto& reporter = unreadableRowReporter())
+        reporter(row);
 }
 
 template <class T>
@@ -59,6 +80,7 @@ std::wstring DbUtil::init(const std::wstring& dbPath)
         if (!storage || storage->path() != path) {
             storage.reset();
             storage = std::make_unique<db::storage::Storage>(path);
+            storage->setUnreadableRowHandler(&skipUnreadableRow);
         }
         // Schema sync reads only the schema: damage in a table's pages would
         // otherwise surface later, in the middle of the program's start.
@@ -80,6 +102,12 @@ std::wstring DbUtil::init(const std::wstring& dbPath)
         open();
         return aside;
     }
+}
+
+void DbUtil::setUnreadableRowReporter(UnreadableRowReporter reporter)
+{
+    std::lock_guard lock(dbMutex());
+    unreadableRowReporter() = std::move(reporter);
 }
 
 std::wstring DbUtil::path()

@@ -7,15 +7,26 @@
 #include "db/Tables.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 // The library database: schema, the one storage object and its typed queries.
 // Every operation runs under one process-wide lock. Storage errors propagate as
-// exceptions (std::system_error from SQLite, the JSON library's errors for list
-// columns), except from remove and removeAll, which report them as false.
+// exceptions (std::system_error from SQLite, the JSON library's error for a list
+// that cannot be written), except from remove and removeAll, which report them as
+// false. A row with a value that cannot be read (a list column that is no JSON
+// list) is left out of every read, logged once in a run and told to the
+// unreadable-row reporter; the other rows read as usual.
 class DbUtil {
 public:
+    using UnreadableRowReporter = std::function<void(const db::storage::UnreadableRow&)>;
+
+    // Told of each row a read leaves out, on the reading thread with the library
+    // lock held (so it must not wait for another thread that uses the library).
+    // Replaces the reporter before; may be set before init.
+    static void setUnreadableRowReporter(UnreadableRowReporter reporter);
+
     // Opens the database file at dbPath (created when absent; its folder must
     // exist), reads every page of it and brings the tables "Emulator",
     // "DownloadTask" and "Game" up to date, keeping every row. Must run before any

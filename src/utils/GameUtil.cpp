@@ -74,6 +74,13 @@ bool sameFile(const std::wstring& a, const std::wstring& b)
     return fs::equivalent(fs::path(helmkit::wideToUtf8(a)), fs::path(helmkit::wideToUtf8(b)), ec);
 }
 
+// True when the path itself is a symbolic link.
+bool isLink(const std::wstring& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::path(helmkit::wideToUtf8(path)), ec);
+}
+
 std::wstring localGameFolder(const std::wstring& localGamePath, int type, uint64_t id)
 {
     const std::wstring platform = helmkit::utf8ToWide(std::string(emuTypeName(type)));
@@ -161,24 +168,24 @@ std::wstring GameUtil::getGameFileName(const db::Game& game)
     return std::to_wstring(game.id) + L".zip";
 }
 
-bool GameUtil::importGame(const std::vector<std::wstring>& files, int type, uint64_t id,
-                          const ImportTarget& target)
+std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& files, int type, uint64_t id,
+                                              const ImportTarget& target)
 {
     const auto roms = filterRomFiles(files, type);
     if (roms.empty()) {
         target.showError(tr("不存在游戏文件"));
-        return false;
+        return std::nullopt;
     }
     if (id == 0)
         id = DbUtil::getMaxLocalGameId() + 1;
     if (id > lastLocalGameId) {
         target.showError(tr("本地游戏数量已达上限"));
-        return false;
+        return std::nullopt;
     }
 
     const std::wstring folder = localGameFolder(target.localGamePath, type, id);
     uint64_t totalBytes = 0;
-    bool copyFailed = false;
+    bool placeFailed = false;
     for (const auto& path : files) {
         if (!helmkit::exists(path))
             continue;
@@ -187,17 +194,26 @@ bool GameUtil::importGame(const std::vector<std::wstring>& files, int type, uint
         if (sameFile(path, dest))
             continue;
         helmkit::createDirectories(folder);
-        if (!helmkit::copyPath(path, dest, true)) {
-            target.showError(tr("复制文件失败"));
-            copyFailed = true;
+        // A file already inside the local-game tree is moved, not duplicated: on one
+        // file system a rename, which needs no room and cannot stop half way.
+        if (liesBelow(path, target.localGamePath) && !isLink(path)) {
+            if (!helmkit::renamePath(path, dest)) {
+                target.showError(tr("移动文件失败"));
+                placeFailed = true;
+            }
             continue;
         }
-        // A file already inside the local-game tree is moved, not duplicated.
+        if (!helmkit::copyPath(path, dest, true)) {
+            target.showError(tr("复制文件失败"));
+            placeFailed = true;
+            continue;
+        }
+        // A link inside the tree was copied with what it points to; the link goes.
         if (liesBelow(path, target.localGamePath))
             helmkit::removePath(path);
     }
-    if (copyFailed)
-        return false;
+    if (placeFailed)
+        return std::nullopt;
 
     db::Game game;
     game.id = id;
@@ -211,7 +227,16 @@ bool GameUtil::importGame(const std::vector<std::wstring>& files, int type, uint
     game.update_time = helmkit::unixTime();
     game.installed = true;
     game.lang = 0;
-    DbUtil::storage()->replace(game);
+    return game;
+}
+
+bool GameUtil::importGame(const std::vector<std::wstring>& files, int type, uint64_t id,
+                          const ImportTarget& target)
+{
+    const auto game = placeImport(files, type, id, target);
+    if (!game)
+        return false;
+    DbUtil::storage()->replace(*game);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,19 @@ public:
     // and whenever that name is no plain file name.
     static std::wstring getGameFileName(const db::Game& game);
 
-    // Imports the files as one game of the platform: copies every file into the
-    // game's local folder (moving the ones that already lie under it) and stores a
-    // library row whose ROM list holds the ROM files among them. id 0 takes the next
-    // free local-game id. False, with an error toast, when no file is a ROM file,
-    // when a copy fails (no row is stored then) or when the id would leave the
-    // local-game range. Storage errors propagate.
+    // Places the files as one game of the platform and gives the library row to
+    // store, whose ROM list holds the ROM files among them: every file is copied into
+    // the game's local folder, except that one already lying under the local-game
+    // folder is moved there (a rename on one file system; a link is copied with
+    // what it points to, then removed). id 0 takes the next free local-game id.
+    // Empty, with an error toast, when no file is a ROM file, when a copy or move
+    // fails or when the id would leave the local-game range. Storage errors
+    // propagate.
+    static std::optional<db::Game> placeImport(const std::vector<std::wstring>& files, int type, uint64_t id,
+                                               const ImportTarget& target);
+
+    // placeImport, then the row is stored. False when placeImport gave none (no row
+    // is stored then). Storage errors propagate.
     static bool importGame(const std::vector<std::wstring>& files, int type, uint64_t id,
                            const ImportTarget& target);
 

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -18,6 +19,13 @@ bool firstTime(db::StorageFailure failure)
     static std::set<db::StorageFailure> told;
     std::lock_guard lock(mutex);
     return told.insert(failure).second;
+}
+
+// After the current event: a failure met while the window is still being built is
+// told once the window shows.
+void tellAfterThisEvent(const QString& text)
+{
+    QTimer::singleShot(0, qApp, [text] { AppUtil2::error(text); });
 }
 
 } // namespace
@@ -48,12 +56,16 @@ bool LibraryNotice::report(const std::exception& error)
     if (failure == db::StorageFailure::None)
         return false;
     SPDLOG_ERROR("library database failed: {}", error.what());
-    if (firstTime(failure)) {
-        // After the current event: a failure met while the window is still being
-        // built is told once the window shows.
-        QTimer::singleShot(0, qApp, [text = cause(error, DbUtil::path())] { AppUtil2::error(text); });
-    }
+    if (firstTime(failure))
+        tellAfterThisEvent(cause(error, DbUtil::path()));
     return true;
+}
+
+void LibraryNotice::reportUnreadableRows()
+{
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        tellAfterThisEvent(tr("游戏库中有无法读取的记录，已跳过（详见日志），其余内容照常显示。"));
 }
 
 void LibraryNotice::markTold(db::StorageFailure failure)

@@ -9,9 +9,9 @@
 #include <string>
 
 // What the user is told when the library database fails: the cause in words
-// (read-only and where, held by another program, no space left, damaged) instead of
-// a generic failure, and each cause once in a run of the program, so that the clicks
-// that meet the same cause again do not repeat it.
+// (read-only and where, held by another program, no space left, damaged, rows that
+// cannot be read) instead of a generic failure, and each cause once in a run of the
+// program, so that the clicks that meet the same cause again do not repeat it.
 class LibraryNotice {
     Q_DECLARE_TR_FUNCTIONS(LibraryNotice)
 
@@ -25,6 +25,11 @@ public:
     // the exception is an error of the database file (told now or before); false
     // leaves the telling to the caller. Any thread.
     static bool report(const std::exception& error);
+
+    // Rows of the library were skipped because they cannot be read (DbUtil logs
+    // each): the first call in this run shows that as an error toast on the main
+    // window after the current event; later ones stay silent. Any thread.
+    static void reportUnreadableRows();
 
     // The cause was told another way (at start, say): report stays silent about it.
     static void markTold(db::StorageFailure failure);

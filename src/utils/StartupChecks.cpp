@@ -11,6 +11,7 @@
 bool StartupChecks::openLibrary(const std::wstring& dbPath, const Tell& notice, const Tell& fatal)
 {
     const QString path = QString::fromStdWString(dbPath);
+    DbUtil::setUnreadableRowReporter([](const db::storage::UnreadableRow&) { LibraryNotice::reportUnreadableRows(); });
     try {
         const std::wstring aside = DbUtil::init(dbPath);
         if (!aside.empty()) {

@@ -19,6 +19,8 @@ public:
     // told once through notice (with where it went), and so is a library that could
     // only be opened for reading; any failure to open a library is told through
     // fatal, with its cause in words, and gives false: the program must not go on.
+    // Rows that a read skips because they cannot be read are told from then on
+    // (LibraryNotice::reportUnreadableRows).
     static bool openLibrary(const std::wstring& dbPath, const Tell& notice, const Tell& fatal);
 
     // The single-instance lock could not be taken for the reason given: another copy

@@ -104,13 +104,53 @@ TEST_F(DbTest, NullTextAndListsReadAsEmpty)
     EXPECT_TRUE(game->filenames.empty());
 }
 
+class DbUnreadableList : public DbTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override { DbUtil::setUnreadableRowReporter(nullptr); }
+};
+
+// A row whose list column is no JSON list of strings is left out of every read and
+// told, each time it is met; the rows around it read as usual.
+TEST_P(DbUnreadableList, LeavesOnlyItsRowOut)
+{
+    std::vector<db::storage::UnreadableRow> told;
+    DbUtil::setUnreadableRowReporter([&](const db::storage::UnreadableRow& row) { told.push_back(row); });
+    DbUtil::storage()->replace(makeGame(1000001, "before"));
+    DbUtil::storage()->replace(makeGame(1000002, "unreadable"));
+    DbUtil::storage()->replace(makeGame(1000003, "after"));
+    auto emulator = makeEmulator(9, 125);
+    DbUtil::storage()->replace(emulator);
+    raw().execute(std::string("UPDATE Game SET filenames = '") + GetParam() + "' WHERE id = 1000002");
+
+    std::vector<db::Game> all;
+    ASSERT_TRUE(DbUtil::getAll(all));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].name, "before");
+    EXPECT_EQ(all[1].name, "after");
+    std::vector<db::Game> installed;
+    EXPECT_TRUE(DbUtil::getInstalledGames(installed));
+    EXPECT_EQ(installed.size(), 2u);
+    db::Game single;
+    EXPECT_FALSE(DbUtil::getById<db::Game>(1000002, single));
+    db::Emulator emulatorBack;
+    EXPECT_TRUE(DbUtil::getEmulatorByType(125, emulatorBack));
+
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0].table, "Game");
+    EXPECT_EQ(told[0].key, "1000002");
+    EXPECT_EQ(told[0].column, "filenames");
+    EXPECT_FALSE(told[0].error.empty());
+
+    // Writing the row again mends it.
+    DbUtil::storage()->replace(makeGame(1000002, "mended"));
+    EXPECT_TRUE(DbUtil::getById<db::Game>(1000002, single));
+    EXPECT_EQ(single.name, "mended");
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, DbUnreadableList, ::testing::Values("not json", "{\"a\": 1}", "[1, 2]", "[\"a\""));
+
 TEST_F(DbTest, StorageErrorsPropagate)
 {
-    raw().execute("INSERT INTO Game (id, name, size, icon, save_menu, filenames, emu_type, type, update_time, "
-                  "lang) VALUES (12, '', '', '', '', 'not json', 0, 1, 0, 0)");
-    std::vector<db::Game> games;
-    EXPECT_THROW(DbUtil::getAll(games), nlohmann::json::exception);
-
     auto bad = makeGame(13);
     bad.filenames = {"\xFF"};
     EXPECT_THROW(DbUtil::storage()->replace(bad), nlohmann::json::exception);

@@ -1,9 +1,11 @@
 // The user's library as the real program meets it when its rows or its file are not
 // what a fresh start makes: rows whose folders are shared, lie outside the download
-// folder, go through a link or are platform folders below a download folder set
-// higher up, a library file with a damaged page, a file held locked by another program
-// and one that can only be read; and an imported game whose emulator cannot be
-// fetched. Screenshots of each step land in the build folder's e2e-screenshots.
+// folder (also when "游戏资源扫描" rebuilds the library), go through a link or are
+// platform folders below a download folder set higher up, a game folder left by an
+// unpack cut short, a row that cannot be read, a library file with a damaged page, a
+// file held locked by another program and one that can only be read; and an imported
+// game whose emulator cannot be fetched. Screenshots of each step land in the build
+// folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,31 @@ protected:
         if (isVisible(label))
             orvane.request("key Return");
         return label["text"].toString();
+    }
+
+    // Waits until the log holds the text; true when it does.
+    bool waitForLog(const std::string& text)
+    {
+        const auto logged = [&](const QJsonObject&) { return log().find(text) != std::string::npos; };
+        return logged(orvane.waitFor("windows", logged));
+    }
+
+    // Clicks "游戏资源扫描" on the my-games page, once the page's first showing has
+    // renamed its games and lets it.
+    bool clickScan()
+    {
+        const auto ready = [](const QJsonObject& button) { return isVisible(button) && button["enabled"].toBool(); };
+        return ready(orvane.waitFor("widget pageMyGame/btnScan", ready))
+            && orvane.request("click pageMyGame/btnScan")["ok"].toBool();
+    }
+
+    // Changes the library file as another program would.
+    void alterLibrary(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+        EXPECT_TRUE(exec(db, sql)) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
     void waitMs(int ms)
@@ -499,5 +527,118 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchLook{"dark", "Theme=2\nNextLang=1\n", "无效地址(-2)", "启动"},
                       LaunchLook{"english", "Theme=1\nNextLang=2\n", "Invalid address (-2)", "Play"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The download folder moved since: four of seven games lie outside it with their
+// files. The rescan says how many would leave the list and, on Cancel, keeps them;
+// confirmed, it rebuilds the list from the download folder and leaves the files
+// outside where they are.
+TEST_F(Library, ARescanAsksBeforeGamesOutsideTheDownloadFolderLeave)
+{
+    const fs::path here = games() / "LocalGame" / "FC";
+    const fs::path old = dir / "old-download-folder" / "LocalGame" / "FC";
+    writeLibrary({
+        {1, "Alpha", here / "0000001", "a.nes", 700},
+        {2, "Bravo", here / "0000002", "b.nes", 600},
+        {3, "Charlie", here / "0000003", "c.nes", 500},
+        {4, "Delta", old / "0000004", "d.nes", 400},
+        {5, "Echo", old / "0000005", "e.nes", 300},
+        {6, "Foxtrot", old / "0000006", "f.nes", 200},
+        {7, "Golf", old / "0000007", "g.nes", 100},
+    });
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(7));
+
+    const auto asked = [](const QJsonObject& label) { return isVisible(label); };
+    ASSERT_TRUE(clickScan());
+    const QJsonObject question = orvane.waitFor("widget qt_msgbox_label", asked);
+    orvane.screenshot("library-rescan-question");
+    ASSERT_TRUE(isVisible(question)) << "the rescan did not ask";
+    EXPECT_TRUE(question["text"].toString().contains(QString::fromUtf8("有 4 个游戏")))
+        << question["text"].toString().toStdString();
+    ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
+    ASSERT_TRUE(waitForLog("rescan cancelled")) << log();
+    EXPECT_EQ(tilesShown(), 7);
+    EXPECT_EQ(gameRows(database()), 7);
+
+    ASSERT_TRUE(clickScan());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget qt_msgbox_label", asked)));
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(waitForLog("rescan done")) << log();
+    EXPECT_TRUE(waitForTiles(3));
+    orvane.screenshot("library-rescan-confirmed");
+    EXPECT_EQ(gameRows(database()), 3);
+    EXPECT_TRUE(fs::exists(old / "0000004" / "d.nes"));
+}
+
+// A download whose unpack was cut short left its archive and part of what it holds:
+// the rescan does not take the game for a playable one.
+TEST_F(Library, ARescanLeavesAGameWhoseUnpackWasCutShortUninstalled)
+{
+    writeLibrary({{1, "Alpha", games() / "LocalGame" / "FC" / "0000001", "a.nes", 100}});
+    // The demo catalogue's first game is a PS game, delivered as an archive of a cue
+    // sheet and its disc image.
+    const fs::path unpacking = games() / "PS" / "1000001";
+    dir.write(relative(unpacking / "1000001.zip"), std::string(4096, 'z'));
+    dir.write(relative(unpacking / "game.cue"), "FILE \"game.bin\" BINARY\n");
+    dir.write(relative(unpacking / "game.bin"), std::string(100, 'b'));
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(1));
+
+    ASSERT_TRUE(clickScan());
+    ASSERT_TRUE(waitForLog("rescan done")) << log();
+    orvane.screenshot("library-rescan-unpack-cut-short");
+    EXPECT_EQ(tilesShown(), 1) << "a game whose unpack was cut short is offered to play";
+    EXPECT_EQ(gameRows(database()), 1);
+    EXPECT_TRUE(fs::exists(unpacking / "1000001.zip"));
+}
+
+// One row whose file list is no JSON: every other game and download is shown, the
+// user is told once however often the library is read, and a rescan mends the row.
+TEST_F(Library, AnUnreadableRowIsSkippedToldOnceAndMendedByARescan)
+{
+    const fs::path folder = games() / "LocalGame" / "FC";
+    writeLibrary({
+        {1, "Alpha", folder / "0000001", "a.nes", 300},
+        {2, "Bravo", folder / "0000002", "b.nes", 200},
+        {3, "Charlie", folder / "0000003", "c.nes", 100},
+    });
+    alterLibrary("UPDATE Game SET filenames = 'b.nes' WHERE id = 2");
+    alterLibrary("INSERT INTO DownloadTask VALUES (1, 'Alpha', 10, 10, 7, '', 1, 1, '1.zip')");
+    ASSERT_TRUE(orvane.start());
+    // Told as the window comes up, where the first read meets the row; the picture
+    // once the toast has slid down into the window.
+    std::optional<int> windowTop;
+    orvane.waitFor("windows", [&windowTop](const QJsonObject& answer) {
+        for (const QJsonValue& window : answer["windows"].toArray()) {
+            if (window["class"].toString() == "MainWindow")
+                windowTop = window["y"].toInt();
+        }
+        return windowTop.has_value();
+    });
+    ASSERT_TRUE(windowTop) << "no main window";
+    const QJsonObject toast = orvane.waitFor("widget QtToast", [top = *windowTop](const QJsonObject& widget) {
+        return isVisible(widget) && widget["y"].toInt() > top;
+    });
+    orvane.screenshot("library-unreadable-row");
+    EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("无法读取"))) << toast["text"].toString().toStdString();
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(2)) << log();
+    EXPECT_EQ(occurrences(log(), "row 2 of table Game cannot be read"), 1u) << log();
+
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    EXPECT_TRUE(isVisible(orvane.waitFor("widget lstDownload/lblSpeed", isVisible))) << "the download page is empty";
+    ASSERT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click pageMyGame/btnOrderByName")["ok"].toBool());
+    EXPECT_TRUE(waitForTiles(2));
+    EXPECT_EQ(occurrences(log(), "E | " + std::string("游戏库中有无法读取的记录")), 1u) << log();
+    EXPECT_EQ(log().find("操作失败"), std::string::npos) << log();
+
+    ASSERT_TRUE(clickScan());
+    ASSERT_TRUE(waitForLog("rescan done")) << log();
+    EXPECT_TRUE(waitForTiles(3));
+    EXPECT_EQ(gameRows(database()), 3);
+}
 
 } // namespace

@@ -1,10 +1,11 @@
 // Downloads that outlive the program's run, fail, are removed or must be fetched
 // again: a game download paused or cut off by the program's end resumes from the
 // bytes it has after a restart; a failure shows its cause on the download page opened
-// afterwards; a game removed while it unpacks is not installed; a get after the
-// download folder changed lands in the new folder; a system module removed while the
-// program runs is fetched and installed again before the game starts. Screenshots of
-// each step land in the build folder's e2e-screenshots.
+// afterwards and stays retryable through a rescan of the game folders and a restart;
+// a game removed while it unpacks is not installed; a get after the download folder
+// changed lands in the new folder; a system module removed while the program runs is
+// fetched and installed again before the game starts. Screenshots of each step land
+// in the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
@@ -114,11 +115,11 @@ protected:
         return orvane;
     }
 
-    // Finds the game on the search page and gets it, confirming its source.
-    static void getGame(e2e::OrvaneProgram& orvane, const char* name)
+    // Finds the game on the search page and gets it (getFoundGame).
+    static void getGame(e2e::OrvaneProgram& orvane, const char* name, bool fromGameInfo = false)
     {
         ASSERT_NO_FATAL_FAILURE(searchGame(orvane, name));
-        ASSERT_NO_FATAL_FAILURE(getFoundGame(orvane));
+        ASSERT_NO_FATAL_FAILURE(getFoundGame(orvane, fromGameInfo));
     }
 
     // Shows the game alone on the search page.
@@ -142,12 +143,26 @@ protected:
                                  << "\"";
     }
 
-    // Gets the game the search page shows, confirming its source.
-    static void getFoundGame(e2e::OrvaneProgram& orvane)
+    // Gets the game the search page shows, confirming its source: from its tile, or
+    // from its information dialog (whose record names the interface language the
+    // library row then keeps).
+    static void getFoundGame(e2e::OrvaneProgram& orvane, bool fromGameInfo = false)
     {
-        ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+        if (fromGameInfo) {
+            ASSERT_TRUE(orvane.request("click lstClassfy/lbl")["ok"].toBool());
+            ASSERT_TRUE(isVisible(orvane.waitFor("widget GameInfoDialog/btnStart", isVisible))) << "no information";
+            ASSERT_TRUE(orvane.request("click GameInfoDialog/btnStart")["ok"].toBool());
+        } else {
+            ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+        }
         ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
         ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
+        if (fromGameInfo) {
+            ASSERT_TRUE(orvane.request("click GameInfoDialog/btnClose")["ok"].toBool());
+            ASSERT_FALSE(isVisible(orvane.waitFor("widget GameInfoDialog", [](const QJsonObject& dialog) {
+                return !isVisible(dialog);
+            })));
+        }
     }
 
     static void openDownloadPage(e2e::OrvaneProgram& orvane)
@@ -363,6 +378,53 @@ TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
     orvane->screenshot("get-after-folder-change");
     EXPECT_TRUE(fs::is_directory(moved / kSmallGameFolder)) << "the game is not in the new download folder";
     EXPECT_FALSE(fs::exists(home() / "Games" / kSmallGameFolder)) << "the game went to the old download folder";
+    EXPECT_EQ(myGames(*orvane), 1);
+}
+
+// A download fails (no room for its partial file): a rescan of the game folders does
+// not take it for a playable game, and after a restart its row still offers the
+// retry, which finishes it once there is room.
+TEST_F(Downloads, AFailedDownloadStaysRetryableThroughARescanAndARestart)
+{
+    const fs::path folder = home() / kLargeGameFolder;
+    const fs::path partial = folder / (std::string(kLargeGameFile) + ".cache");
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/full", partial);
+    const auto logged = [this](const std::string& text) {
+        return [this, text](const QJsonObject&) {
+            return testsupport::readFilesInOrder(dataDir() / "logs").find(text) != std::string::npos;
+        };
+    };
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName, true));
+        ASSERT_TRUE(logged("download fail. task id")(orvane->waitFor("windows", logged("download fail. task id"))))
+            << "the download did not fail";
+        ASSERT_TRUE(orvane->request("click btnMyGame")["ok"].toBool());
+        // The page's first showing renames its games before the scan may start.
+        const auto ready = [](const QJsonObject& button) { return isVisible(button) && button["enabled"].toBool(); };
+        ASSERT_TRUE(ready(orvane->waitFor("widget btnScan", ready)));
+        ASSERT_TRUE(orvane->request("click btnScan")["ok"].toBool());
+        ASSERT_TRUE(logged("rescan done")(orvane->waitFor("windows", logged("rescan done")))) << "the rescan did not end";
+        EXPECT_EQ(myGames(*orvane), 0) << "the rescan offers a game whose download failed to play";
+        orvane->screenshot("failed-download-after-rescan");
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+    }
+    // The user made room.
+    fs::remove(partial);
+
+    auto orvane = startProgram();
+    EXPECT_EQ(myGames(*orvane), 0);
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const QJsonObject retry = orvane->widget("lstDownload/btnPause");
+    orvane->screenshot("failed-download-after-restart");
+    EXPECT_EQ(retry["text"].toString(), utf8("重试")) << "the failed download cannot be retried";
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    EXPECT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
     EXPECT_EQ(myGames(*orvane), 1);
 }
 

@@ -6,18 +6,35 @@
 #include "db/storage/Table.h"
 #include "db/storage/Transaction.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace db::storage {
+
+// A row that a read skipped: its table, its primary key as text, the column that
+// could not be read and why.
+struct UnreadableRow {
+    std::string table;
+    std::string key;
+    std::string column;
+    std::string error;
+};
 
 // Typed storage over one SQLite file. Row types are known through their
 // TableDefinition; SQL text is built only from those definitions and every value
 // is a bound parameter. Not thread-safe by itself: callers serialise access.
 class Storage {
 public:
+    using UnreadableRowHandler = std::function<void(const UnreadableRow&)>;
+
     explicit Storage(const std::string& utf8Path) : connection_(utf8Path) {}
+
+    // Told of every row a read skips, on the reading thread, with the caller's
+    // serialisation held; none by default.
+    void setUnreadableRowHandler(UnreadableRowHandler handler) { onUnreadableRow_ = std::move(handler); }
 
     const std::string& path() const { return connection_.path(); }
 
@@ -44,6 +61,8 @@ public:
         stmt->run();
     }
 
+    // The selected rows. A row with a value that cannot be read (UnreadableValue) is
+    // left out and told to the unreadable-row handler; the others are read on.
     template <class Row>
     std::vector<Row> get_all(const Query<Row>& query = Query<Row>())
     {
@@ -53,10 +72,18 @@ public:
         while (stmt->step()) {
             Row row{};
             int index = 0;
-            table.forEachColumn([&](const auto& c) {
-                using Value = typename std::decay_t<decltype(c)>::Value;
-                row.*(c.member) = ValueTraits<Value>::read(*stmt, index++);
-            });
+            const char* column = nullptr;
+            try {
+                table.forEachColumn([&](const auto& c) {
+                    using Value = typename std::decay_t<decltype(c)>::Value;
+                    column = c.name;
+                    row.*(c.member) = ValueTraits<Value>::read(*stmt, index++);
+                });
+            } catch (const UnreadableValue& e) {
+                if (onUnreadableRow_)
+                    onUnreadableRow_({table.name(), stmt->columnText(table.primaryKeyIndex()), column, e.what()});
+                continue;
+            }
             rows.push_back(std::move(row));
         }
         return rows;
@@ -144,6 +171,7 @@ private:
     }
 
     Connection connection_;
+    UnreadableRowHandler onUnreadableRow_;
 };
 
 } // namespace db::storage

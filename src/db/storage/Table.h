@@ -72,6 +72,19 @@ public:
         return found;
     }
 
+    // The position of the primary-key column in table order; 0 without one.
+    int primaryKeyIndex() const
+    {
+        int index = 0;
+        int found = 0;
+        forEachColumn([&](const auto& c) {
+            if (c.constraints.primaryKey)
+                found = index;
+            ++index;
+        });
+        return found;
+    }
+
     TableSchema schema() const
     {
         TableSchema s{name_, {}};

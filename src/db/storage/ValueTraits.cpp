@@ -13,7 +13,11 @@ std::vector<std::string> ValueTraits<std::vector<std::string>>::read(const State
 {
     if (stmt.isNull(column))
         return {};
-    return nlohmann::json::parse(stmt.columnText(column)).get<std::vector<std::string>>();
+    try {
+        return nlohmann::json::parse(stmt.columnText(column)).get<std::vector<std::string>>();
+    } catch (const nlohmann::json::exception& e) {
+        throw UnreadableValue(e.what());
+    }
 }
 
 } // namespace db::storage

@@ -5,11 +5,19 @@
 
 #include <helmkit/strings.h>
 
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace db::storage {
+
+// A stored value that cannot be read as its member's type (a list column whose
+// text is no JSON array of strings). The storage skips the row that holds it.
+class UnreadableValue : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // How a member type is declared, bound and read back.
 template <class T, class = void>
@@ -48,8 +56,9 @@ struct ValueTraits<std::wstring> {
 };
 
 // Lists of strings: declared BLOB, stored as compact JSON array text. A NULL value
-// reads as an empty list; text that is no array of strings throws the JSON error,
-// and so does writing a name that is not valid UTF-8.
+// reads as an empty list; text that is no array of strings throws UnreadableValue
+// with the JSON error's text; writing a name that is not valid UTF-8 throws the
+// JSON error.
 template <>
 struct ValueTraits<std::vector<std::string>> {
     static constexpr SqlType type = SqlType::Blob;

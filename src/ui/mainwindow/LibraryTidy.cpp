@@ -3,7 +3,9 @@
 #include "db/DbUtil.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/GameUtil.h"
+#include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/UnfinishedDownloads.h"
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
@@ -85,6 +87,7 @@ void LibraryTidy::apply(const Plan& plan)
         game.installed = false;
         DbUtil::storage()->replace(game);
     }
+    const UnfinishedDownloads downloads(OvUtil::downloadMgr);
     for (const MissingGame& missing : plan.gamesGone) {
         if (!unchanged(missing.game))
             continue;
@@ -95,7 +98,16 @@ void LibraryTidy::apply(const Plan& plan)
             SPDLOG_INFO("removed. because not exist game. {}", path);
             gone = true;
         }
-        if (gone)
+        if (!gone)
+            continue;
+        if (downloads.listed(missing.game.id)) {
+            // Its download is still to finish: the row stays for it, uninstalled.
+            SPDLOG_INFO("game {} keeps its row for its unfinished download, not installed", missing.game.id);
+            db::Game game = missing.game;
+            game.installed = false;
+            DbUtil::storage()->replace(game);
+        } else {
             DbUtil::remove<db::Game>(missing.game.id);
+        }
     }
 }

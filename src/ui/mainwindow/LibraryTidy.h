@@ -15,7 +15,9 @@
 // What it changes: an installed emulator whose program is gone is no longer
 // installed; an installed game that names no ROM file is no longer installed; an
 // installed game below the download folder whose ROM files are gone is deleted,
-// but only while the download folder itself is there.
+// but only while the download folder itself is there, and only when no unfinished
+// download of it is listed (such a game is kept, not installed, so that its
+// download can still be resumed or retried).
 class LibraryTidy {
 public:
     struct MissingGame {
@@ -32,6 +34,7 @@ public:
     // Reads the library; storage errors propagate as exceptions.
     static Plan find(const std::wstring& romPath);
 
-    // Stores what the plan found; storage errors propagate as exceptions.
+    // Stores what the plan found (GUI thread: it asks the download manager);
+    // storage errors propagate as exceptions.
     static void apply(const Plan& plan);
 };

@@ -5,11 +5,11 @@
 #include "ui/gameitem/DecimalText.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
-#include "utils/DownloadMgr.h"
 #include "utils/EmuType.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/UnfinishedDownloads.h"
 #include "utils/web/OvHttp.h"
 
 #include <helmkit/files.h>
@@ -18,16 +18,13 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
 constexpr uint64_t kFirstCatalogueId = GameUtil::lastLocalGameId + 1;
-
-bool isFinal(int status)
-{
-    return status == FINISHED || status == FAILED || status == REMOVED;
-}
 
 int currentLang()
 {
@@ -71,6 +68,62 @@ bool fetchCatalogueGame(db::Game& candidate)
     }
     candidate.installed = true;
     return true;
+}
+
+bool hasRomOnDisk(const db::Game& game)
+{
+    const auto paths = GameUtil::getRomPaths(game);
+    return std::any_of(paths.begin(), paths.end(), [](const std::wstring& path) { return helmkit::exists(path); });
+}
+
+// The installed games with ROM files on disk that a rebuild keeping `kept` and
+// the candidates' games would take out of the library.
+int countLeaving(const std::map<uint64_t, db::Game>& old, const std::vector<db::Game>& candidates,
+                 const std::map<uint64_t, db::Game>& kept)
+{
+    std::set<uint64_t> found;
+    for (const db::Game& candidate : candidates)
+        found.insert(candidate.id);
+    int leaving = 0;
+    for (const auto& [id, row] : old) {
+        if (row.installed && !kept.count(id) && !found.count(id) && hasRomOnDisk(row))
+            ++leaving;
+    }
+    return leaving;
+}
+
+// Imports the local folders of games the library does not know, each under its
+// folder's id, or under a new id when its name is no number or its id is taken
+// (by a row in `rows` or an earlier folder). The rows to store; a folder that
+// cannot be imported has shown its error and gives none.
+std::vector<db::Game> importLocalFolders(const std::vector<db::Game>& folders, const std::map<uint64_t, db::Game>& rows)
+{
+    std::set<uint64_t> taken;
+    for (const auto& [id, row] : rows)
+        taken.insert(id);
+    std::vector<const db::Game*> numbered;
+    std::vector<const db::Game*> unnumbered;
+    for (const db::Game& folder : folders)
+        (folder.id != 0 && taken.insert(folder.id).second ? numbered : unnumbered).push_back(&folder);
+    uint64_t lastId = 0;
+    for (const uint64_t id : taken) {
+        if (id <= GameUtil::lastLocalGameId)
+            lastId = id;
+    }
+
+    const GameUtil::ImportTarget target{OvUtil::config->localGamePath(),
+                                        [](const QString& text) { AppUtil2::error(text); }};
+    std::vector<db::Game> imported;
+    const auto import = [&](const db::Game& folder, uint64_t id) {
+        if (auto row = GameUtil::placeImport(helmkit::listFiles(helmkit::utf8ToWide(folder.save_menu)),
+                                             folder.emu_type, id, target))
+            imported.push_back(std::move(*row));
+    };
+    for (const db::Game* folder : numbered)
+        import(*folder, folder->id);
+    for (const db::Game* folder : unnumbered)
+        import(*folder, ++lastId);
+    return imported;
 }
 
 } // namespace
@@ -124,60 +177,58 @@ std::vector<db::Game> LibraryScan::findCandidates(const std::wstring& romPath)
     return candidates;
 }
 
-std::set<uint64_t> LibraryScan::downloadingGames()
-{
-    std::set<uint64_t> ids;
-    std::vector<db::DownloadTask> rows;
-    DbUtil::getAll<db::DownloadTask>(rows);
-    for (const auto& row : rows) {
-        if (row.item_type == GAME && !isFinal(row.status))
-            ids.insert(static_cast<uint64_t>(row.tid));
-    }
-    if (OvUtil::downloadMgr) {
-        std::vector<db::Game> games;
-        DbUtil::getAll<db::Game>(games);
-        for (const auto& game : games) {
-            const auto task = OvUtil::downloadMgr->findTaskByItemId(
-                DownloadMgr::makeItemId(GAME, static_cast<int>(game.id)));
-            if (task && !isFinal(OvUtil::downloadMgr->toDownloadInfo(task).status))
-                ids.insert(game.id);
-        }
-    }
-    return ids;
-}
-
-bool LibraryScan::rescan(const Progress& progress)
+LibraryScan::RescanResult LibraryScan::rescan(const Progress& progress, const ConfirmLeaving& confirmLeaving)
 {
     const std::wstring romPath = OvUtil::config ? OvUtil::config->RomPath : std::wstring();
     std::vector<db::Game> candidates = findCandidates(romPath);
     const int total = static_cast<int>(candidates.size());
-    progress(0, total);
 
     std::vector<db::Game> oldRows;
     DbUtil::getAll<db::Game>(oldRows);
     std::map<uint64_t, db::Game> old;
     for (auto& row : oldRows)
         old.emplace(row.id, std::move(row));
-    const std::set<uint64_t> downloading = downloadingGames();
+    const UnfinishedDownloads downloads(OvUtil::downloadMgr);
 
     // The new library, made before anything is written.
     std::map<uint64_t, db::Game> next;
-    for (uint64_t id : downloading) {
-        if (auto it = old.find(id); it != old.end())
-            next.emplace(id, it->second);
+    for (const auto& [id, row] : old) {
+        if (downloads.listed(id))
+            next.emplace(id, row);
     }
-    std::vector<db::Game> imports;
+    const int leaving = countLeaving(old, candidates, next);
+    if (leaving > 0) {
+        SPDLOG_INFO("rescan would take {} games with files on disk out of the library", leaving);
+        if (!confirmLeaving(leaving)) {
+            SPDLOG_INFO("rescan cancelled; the library stays as it is");
+            return RescanResult::KeptByUser;
+        }
+    }
+    progress(0, total);
+
+    std::vector<db::Game> localFolders;
     for (int i = 0; i < total; ++i) {
         progress(i + 1, total);
         db::Game& candidate = candidates[static_cast<size_t>(i)];
         if (next.count(candidate.id))
             continue;
         const auto known = old.find(candidate.id);
+        if (candidate.type == 1 && downloads.leftInFolder(candidate)) {
+            SPDLOG_WARN("scan: the download of game {} in {} has not finished; not installed", candidate.id,
+                        candidate.save_menu);
+            if (known != old.end()) {
+                db::Game row = known->second;
+                row.installed = false;
+                next.emplace(row.id, std::move(row));
+            }
+            continue;
+        }
         const bool current = known != old.end() && candidate.id != 0
             && (known->second.type == 2 || (known->second.type == 1 && known->second.lang == currentLang()));
         if (current) {
             db::Game row = known->second;
-            row.installed = true;
+            GameUtil::scanRomFiles(row);
+            row.installed = !row.filenames.empty();
             next.emplace(row.id, std::move(row));
         } else if (candidate.type == 1) {
             if (fetchCatalogueGame(candidate)) {
@@ -187,9 +238,10 @@ bool LibraryScan::rescan(const Progress& progress)
                 next.emplace(known->first, known->second);
             }
         } else {
-            imports.push_back(std::move(candidate));
+            localFolders.push_back(std::move(candidate));
         }
     }
+    const std::vector<db::Game> imports = importLocalFolders(localFolders, next);
 
     try {
         auto storage = DbUtil::storage();
@@ -197,14 +249,15 @@ bool LibraryScan::rescan(const Progress& progress)
         storage->remove_all<db::Game>();
         for (const auto& [id, row] : next)
             storage->replace(row);
+        for (const db::Game& row : imports)
+            storage->replace(row);
         transaction.commit();
     } catch (const std::exception& e) {
         SPDLOG_ERROR("rescan could not write the library: {}", e.what());
         AppUtil2::error(tr("写入游戏库失败"), nullptr);
-        return false;
+        return RescanResult::NotWritten;
     }
-
-    for (const db::Game& local : imports)
-        GameUtil::importGame(helmkit::listFiles(helmkit::utf8ToWide(local.save_menu)), local.emu_type, local.id);
-    return true;
+    SPDLOG_INFO("rescan done: {} games in the library, {} of them imported now", next.size() + imports.size(),
+                imports.size());
+    return RescanResult::Rebuilt;
 }

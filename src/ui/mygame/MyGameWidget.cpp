@@ -4,6 +4,7 @@
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/InputDialog.h"
+#include "ui/dialogs/MessageBox2.h"
 #include "ui/gameitem/GameListItem.h"
 #include "ui/gameitem/MyGameItem.h"
 #include "ui/gameitem/VisibleTiles.h"
@@ -26,9 +27,11 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QListWidgetItem>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -292,6 +295,22 @@ void MyGameWidget::onBtnImportClicked()
 void MyGameWidget::on_btnScan_clicked()
 {
     const auto overlay = LoadingWidget2::show(overlayParent(), tr("扫描中..."));
-    LibraryScan::rescan(overlayProgress(*overlay));
+    // The question belongs to the window: the page may be rebuilt while it is up.
+    QPointer<QWidget> window(overlayParent());
+    LibraryScan::rescan(overlayProgress(*overlay), [window](int leaving) {
+        if (!window)
+            return false;
+        QString folder;
+        if (OvUtil::config) {
+            std::lock_guard lock(OvUtil::config->mutex);
+            folder = QString::fromStdWString(OvUtil::config->RomPath);
+        }
+        const QString text = tr("有 %1 个游戏的文件不在当前下载目录（%2）的游戏文件夹中。扫描后它们将从“我的游戏”中移除，"
+                                "文件仍保留在磁盘上。\n是否继续扫描？")
+                                 .arg(leaving)
+                                 .arg(folder);
+        return MessageBox2::warning(window, tr("提示"), text, QMessageBox::Ok | QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    });
     reloadList();
 }

@@ -8,6 +8,7 @@
 #include "ui/mainwindow/LibraryTidy.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/Config.h"
+#include "utils/DownloadTypes.h"
 #include "utils/EmuType.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/GameUtil.h"
@@ -117,6 +118,29 @@ TEST_F(TidyLibrary, GamesThatNameNoRomFileAreNotInstalled)
     DbUtil::getInstalledGames(installed);
     EXPECT_EQ(installed.front().id, 1000001u);
     EXPECT_TRUE(stored(1000002));
+}
+
+// A game whose files are gone while its download is unfinished (a failed download
+// an earlier rescan had taken for installed) keeps its row, not installed, so that
+// the download can still be retried; the files of a finished one say it is gone.
+TEST_F(TidyLibrary, GamesWhoseDownloadIsUnfinishedStayForIt)
+{
+    installedGame(1000002, "failed.gba");
+    installedGame(1000003, "finished.gba");
+    for (const auto& [task, status] : {std::pair{1, FAILED}, std::pair{2, FINISHED}}) {
+        db::DownloadTask row;
+        row.id = task;
+        row.status = status;
+        row.item_type = GAME;
+        row.tid = 1000001 + task;
+        DbUtil::storage()->replace(row);
+    }
+
+    MainWindow window;
+    ASSERT_TRUE(waitFor([] { return !stored(1000003); }));
+    db::Game failed;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, failed));
+    EXPECT_FALSE(failed.installed);
 }
 
 // A download folder on a disk that is not mounted says nothing about the games.

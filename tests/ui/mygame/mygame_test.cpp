@@ -396,6 +396,144 @@ TEST_F(MyGamesOnline, RescanRebuildsFromTheFoldersWithoutLosingRows)
     EXPECT_EQ(rows.size(), 5u);
 }
 
+// A game whose download has not finished is never made installed by a rescan,
+// whichever witness tells it: its latest download row (a failed one too, which must
+// stay retryable) or what the download left in its folder (a partial file, an
+// archive not yet unpacked beside what its unpack wrote so far).
+struct UnfinishedCase {
+    const char* name;
+    uint64_t id;                    // 1000001 a PS game, 1000016 a PS2 game (both unpacked), 1000007 an FC game
+    std::vector<std::string> files; // in the game's folder
+    int downloadStatus;             // of its download row; -1 for none
+    bool currentName;               // the row's name is in the interface language (no request)
+    bool installedAfter;
+};
+
+class RescanOfADownload : public MyGamesOnline, public ::testing::WithParamInterface<UnfinishedCase> {};
+
+TEST_P(RescanOfADownload, InstallsOnlyAFinishedOne)
+{
+    const UnfinishedCase& c = GetParam();
+    apifox::Game record;
+    ASSERT_EQ(OVHttp::getGameInfo(record, c.id, nullptr), 1);
+    const int platform = std::stoi(record.emulatorid);
+    const fs::path folder = romPath() / std::string(emuTypeName(platform)) / std::to_string(c.id);
+    fs::create_directories(folder);
+    for (const std::string& file : c.files)
+        std::ofstream(folder / file) << "part";
+    db::Game got;
+    got.id = c.id;
+    got.name = record.gamename;
+    got.type = 1;
+    got.emu_type = platform;
+    got.save_menu = gamepage::utf8(folder);
+    got.installed = false;
+    got.lang = c.currentName ? config->Lang : 3 - config->Lang;
+    DbUtil::storage()->replace(got);
+    db::DownloadTask task;
+    task.id = 4;
+    task.status = c.downloadStatus;
+    task.item_type = GAME;
+    task.tid = static_cast<int>(c.id);
+    task.file_name = std::to_wstring(c.id) + L".zip";
+    if (c.downloadStatus >= 0)
+        DbUtil::storage()->replace(task);
+
+    page->findChild<QPushButton*>("btnScan")->click();
+
+    const auto row = DbUtil::storage()->get_pointer<db::Game>(c.id);
+    ASSERT_NE(row, nullptr) << "the game left the library";
+    EXPECT_EQ(row->installed, c.installedAfter);
+    EXPECT_EQ(shown().size(), c.installedAfter ? 1u : 0u);
+    if (c.downloadStatus >= 0) {
+        const auto stored = DbUtil::storage()->get_pointer<db::DownloadTask>(4);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(*stored, task) << "the download row changed";
+    }
+    for (const std::string& file : c.files)
+        EXPECT_TRUE(fs::exists(folder / file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, RescanOfADownload,
+    ::testing::Values(
+        UnfinishedCase{"failed_with_a_partial_file", 1000007, {"1000007.zip.cache"}, FAILED, true, false},
+        UnfinishedCase{"failed_named_in_another_language", 1000007, {"1000007.zip.cache"}, FAILED, false, false},
+        UnfinishedCase{"partial_file_without_a_download_row", 1000007, {"1000007.zip.cache"}, -1, true, false},
+        UnfinishedCase{"unpack_failed_beside_its_archive", 1000001, {"1000001.zip", "game.cue", "game.bin"}, FAILED,
+                       false, false},
+        UnfinishedCase{"unpack_cut_off_without_a_download_row", 1000001, {"1000001.zip", "game.cue", "game.bin"},
+                       -1, true, false},
+        UnfinishedCase{"split_archive_not_yet_unpacked", 1000016, {"game.zip.001", "game.zip.002", "game.iso"}, -1,
+                       true, false},
+        UnfinishedCase{"finished", 1000007, {"1000007.zip"}, FINISHED, true, true},
+        UnfinishedCase{"finished_and_unpacked", 1000001, {"game.cue", "game.bin"}, FINISHED, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After the download folder moved, the installed games whose files are still on disk
+// outside it would leave the library: the rescan asks first, and Cancel keeps them.
+TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
+{
+    for (uint64_t id : {1, 2, 3})
+        writeRom(storeGame(id, "here " + std::to_string(id), 2, FC));
+    for (uint64_t id : {4, 5, 6, 7}) {
+        db::Game moved = storeGame(id, "moved " + std::to_string(id), 2, FC);
+        moved.save_menu = gamepage::utf8(dir / "old-download-folder" / "LocalGame" / "FC" / std::to_string(id));
+        DbUtil::storage()->replace(moved);
+        writeRom(moved);
+    }
+    // Outside too, but nothing of it is left to lose.
+    db::Game gone = storeGame(8, "gone", 2, FC);
+    gone.save_menu = gamepage::utf8(dir / "old-download-folder" / "LocalGame" / "FC" / "8");
+    DbUtil::storage()->replace(gone);
+    page->initIfNeed();
+    ASSERT_EQ(shown().size(), 8u);
+
+    QString asked;
+    const auto answer = [&asked](QMessageBox::StandardButton button) {
+        onModal([&asked, button](QWidget* modal) {
+            asked = modal->findChild<QMessageBox*>()->text();
+            modal->findChild<QMessageBox*>()->button(button)->click();
+        });
+    };
+    answer(QMessageBox::Cancel);
+    page->findChild<QPushButton*>("btnScan")->click();
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("有 4 个游戏"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QString::fromStdWString(config->RomPath))) << asked.toStdString();
+    std::vector<db::Game> rows;
+    DbUtil::getAll(rows);
+    EXPECT_EQ(rows.size(), 8u) << "Cancel changed the library";
+    EXPECT_EQ(shown().size(), 8u);
+
+    asked.clear();
+    answer(QMessageBox::Ok);
+    page->findChild<QPushButton*>("btnScan")->click();
+    EXPECT_FALSE(asked.isEmpty());
+    std::vector<uint64_t> left = shown();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_TRUE(fs::exists(dir / "old-download-folder" / "LocalGame" / "FC" / "4" / "game.nes"));
+}
+
+// The rows of one rescan, imports included, are written together or not at all.
+TEST_F(MyGames, RescanWritesItsRowsTogetherOrNotAtAll)
+{
+    writeRom(storeGame(1, "kept", 2, FC));
+    storeGame(1000004, "folder gone", 1, FC);
+    const fs::path unnumbered = romPath() / "LocalGame" / "FC" / "mine";
+    fs::create_directories(unnumbered);
+    std::ofstream(unnumbered / "mine.nes") << "x";
+    DbUtil::storage()->connection().execute(
+        "CREATE TRIGGER refuse_the_import BEFORE INSERT ON Game WHEN NEW.name = 'mine' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    page->findChild<QPushButton*>("btnScan")->click();
+
+    EXPECT_TRUE(rowExists(1));
+    EXPECT_TRUE(rowExists(1000004)) << "the rows before the import were written without it";
+    EXPECT_FALSE(rowExists(2));
+}
+
 // ---- a large library ------------------------------------------------------------
 
 class LargeLibrary : public MyGames {

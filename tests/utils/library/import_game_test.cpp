@@ -79,14 +79,30 @@ TEST_F(LibraryTest, ImportOfAFileAlreadyInPlaceKeepsIt)
     EXPECT_EQ(storedGame(42).filenames, Names{"a.nes"});
 }
 
+// A move inside one file system is a rename: the file keeps its inode and needs no
+// room. A link is taken over with what it points to (a relative one would point
+// elsewhere from its new folder), and the link goes.
 TEST_F(LibraryTest, ImportMovesFilesFromInsideTheLocalGameFolder)
 {
     const auto inside = file("Games/LocalGame/FC/stray/a.nes");
+    struct stat before{};
+    ASSERT_EQ(::stat((localGamePath() / "FC/stray/a.nes").c_str(), &before), 0);
+    file("elsewhere/b.nes", 7);
+    const fs::path link = localGamePath() / "FC/stray/b.nes";
+    fs::create_symlink("../../../../elsewhere/b.nes", link);
 
-    ASSERT_TRUE(GameUtil::importGame({inside}, FC, 3, importTarget()));
+    ASSERT_TRUE(GameUtil::importGame({inside, wide(link)}, FC, 3, importTarget()));
 
-    EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000003/a.nes"));
+    struct stat after{};
+    ASSERT_EQ(::stat((localGamePath() / "FC/0000003/a.nes").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "copied instead of moved";
     EXPECT_FALSE(fs::exists(localGamePath() / "FC/stray/a.nes"));
+    const fs::path linked = localGamePath() / "FC/0000003/b.nes";
+    EXPECT_FALSE(fs::is_symlink(linked));
+    EXPECT_EQ(fs::file_size(linked), 7u);
+    EXPECT_FALSE(fs::is_symlink(link) || fs::exists(link));
+    EXPECT_TRUE(fs::exists(dir_ / "elsewhere/b.nes"));
+    EXPECT_EQ(storedGame(3).filenames, (Names{"a.nes", "b.nes"}));
 }
 
 TEST_F(LibraryTest, ImportCopiesFromASiblingFolderWithALongerName)
