@@ -223,6 +223,45 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The service is found at other addresses in the next run (the demo service on other
+// ports): the download stopped by SIGTERM resumes from the service where it is now and
+// finishes with the game's emulator, instead of going to the addresses of the last run.
+TEST_F(Downloads, ResumesFromTheServiceAtItsNewAddress)
+{
+    const fs::path folder = home() / kLargeGameFolder;
+    const fs::path partial = folder / (std::string(kLargeGameFile) + ".cache");
+    uint64_t kept = 0;
+    {
+        testsupport::DemoService earlier(dir / "demo-earlier");
+        ASSERT_TRUE(earlier.misbehave({{"bytes_per_s", 1 << 20}}));
+        e2e::OrvaneProgram orvane(home(), earlier, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+        ASSERT_NO_FATAL_FAILURE(getGame(orvane, kLargeGameName));
+        orvane.waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 2u << 20; });
+        ASSERT_GE(sizeOf(partial), 2u << 20) << "no 2 MiB arrived";
+        orvane.process().terminate();
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        EXPECT_EQ(orvane.process().exitCode(), 0);
+        kept = sizeOf(partial);
+    }
+    ASSERT_LT(kept, static_cast<uint64_t>(kLargeGameMiB) << 20);
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    ASSERT_TRUE(hasText(orvane->widget("lstDownload/btnPause"), utf8("恢复")));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    orvane->screenshot("resumed-from-the-moved-service");
+    ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+    EXPECT_EQ(rangesOf(service.downloads(), kLargeGamePath), QStringList{QStringLiteral("bytes=%1-").arg(kept)})
+        << "not resumed from the partial file";
+    EXPECT_EQ(testsupport::readFile(folder / kLargeGameFile), service.fetch(std::string("/files") + kLargeGamePath));
+    EXPECT_EQ(myGames(*orvane), 1);
+}
+
 struct LookCase {
     const char* label;
     const char* settings;
