@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds Orvane into ./build (or $ORVANE_BUILD_DIR) with every core
 # (or $ORVANE_JOBS jobs).
+#
+#   scripts/build.sh [--target TARGET]... [CMAKE OPTION]...
+#
+# --target builds only that target and what it needs (./run.sh builds orvane-demo);
+# without one, everything is built. CMake options (-D...) configure the folder again.
+# Otherwise the folder is configured only when it is new, when $ORVANE_BUILD_TYPE
+# changed, or when a file was added to or removed from the resource folders, whose
+# files are listed when the build is configured (resources/CMakeLists.txt); a change
+# of a CMake file makes the build configure again by itself.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$root/build}"
@@ -9,5 +18,27 @@ type="${ORVANE_BUILD_TYPE:-Release}"
 # other folders share its cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-cmake --build "$build" --parallel "${ORVANE_JOBS:-$(nproc)}"
+targets=()
+options=()
+while (($#)); do
+  if [[ $1 == --target && $# -ge 2 ]]; then
+    targets+=(--target "$2")
+    shift 2
+  else
+    options+=("$1")
+    shift
+  fi
+done
+
+# Written after each configure: the build type it configured.
+stamp="$build/.orvane-configured"
+needs_configure() {
+  [[ ${#options[@]} -gt 0 || ! -f $build/build.ninja || ! -f $stamp ]] && return 0
+  [[ $(<"$stamp") == "$type" ]] || return 0
+  [[ -n $(find "$root/resources/common" "$root/resources/themes" -type d -newer "$stamp" -print -quit) ]]
+}
+if needs_configure; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
+  printf '%s\n' "$type" >"$stamp"
+fi
+cmake --build "$build" --parallel "${ORVANE_JOBS:-$(nproc)}" "${targets[@]}"

@@ -175,16 +175,24 @@
         <translation>Unpacking failed (2)</translation>
     </message>
     <message>
-        <source>安装组件失败1</source>
-        <translation>Component installation failed (1)</translation>
-    </message>
-    <message>
-        <source>安装组件失败2</source>
-        <translation>Component installation failed (2)</translation>
-    </message>
-    <message>
         <source>磁盘空间不足</source>
         <translation>No space left on the disk</translation>
+    </message>
+    <message>
+        <source>安装组件失败(2)：无法启动【%1】的安装程序</source>
+        <translation>Component installation failed (2): the installer of “%1” could not be started</translation>
+    </message>
+    <message>
+        <source>安装组件失败(2)：【%1】的安装程序未结束就被停止</source>
+        <translation>Component installation failed (2): the installer of “%1” was stopped before it finished</translation>
+    </message>
+    <message>
+        <source>安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
+        <translation>Component installation failed (2): the installer of “%1” ended, but the component is not in the Wine prefix %2</translation>
+    </message>
+    <message>
+        <source>安装组件失败(1)</source>
+        <translation>Component installation failed (1)</translation>
     </message>
 </context>
 <context>

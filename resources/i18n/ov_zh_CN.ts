@@ -175,15 +175,23 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>安装组件失败1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>磁盘空间不足</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装组件失败(2)：无法启动【%1】的安装程序</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装组件失败(2)：【%1】的安装程序未结束就被停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>安装组件失败(1)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

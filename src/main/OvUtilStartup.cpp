@@ -8,6 +8,7 @@
 #include "utils/GameUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ovtasks.h"
+#include "utils/web/BaseUrls.h"
 #include "utils/web/OvHttp.h"
 
 #include <helmkit/files.h>
@@ -33,13 +34,20 @@
 
 namespace {
 
-void emptyCacheOnNewBuild(Config& config)
+// The answer cache holds the answers of one build from one service: it is emptied when
+// the build identifier changed (a new build may read answers otherwise) or the
+// service's base addresses did (answers carry absolute addresses of the service that
+// gave them: downloads, emulator and module archives; the emulator rows take theirs
+// from the emulator list the start-up fetches anew).
+void emptyOutdatedCache(Config& config)
 {
     const std::wstring build = helmkit::utf8ToWide(INTERIOR_VERSION);
-    if (config.LastInteriorVersion == build)
+    const std::wstring service = helmkit::utf8ToWide(baseUrlsText());
+    if (config.LastInteriorVersion == build && config.LastServiceUrls == service)
         return;
     helmkit::removeFilesIn(OvUtil::cacheDir);
     config.LastInteriorVersion = build;
+    config.LastServiceUrls = service;
     config.save();
 }
 
@@ -79,7 +87,7 @@ void OvUtil::initEnv()
 {
     SPDLOG_INFO("init env");
     helmkit::removeFilesIn(tmpDir);
-    emptyCacheOnNewBuild(*config);
+    emptyOutdatedCache(*config);
 
     QThreadPool* globalPool = QThreadPool::globalInstance();
     globalPool->setMaxThreadCount(std::max(globalPool->maxThreadCount(), 4));

@@ -127,6 +127,7 @@ void Config::visitKeys(Visitor&& visit)
     visit(kSet, L"NextLang", NextLang, int{Lang});
     visit(kSet, L"SearchHistories", SearchHistories, QStringList());
     visit(kSet, L"LastInteriorVersion", LastInteriorVersion, std::wstring());
+    visit(kSet, L"LastServiceUrls", LastServiceUrls, std::wstring());
     visit(kSet, L"Theme", Theme, 1);
     visit(kUser, L"Uid", Uid, std::wstring());
     visit(kUser, L"Ticket", Ticket, std::wstring());

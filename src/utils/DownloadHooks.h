@@ -2,6 +2,7 @@
 
 #include "db/Emulator.h"
 #include "db/Game.h"
+#include "utils/DownloadTypes.h"
 #include "utils/ZipUtil.h"
 #include "utils/web/apifox/Module.h"
 
@@ -36,8 +37,9 @@ struct DownloadHooks {
     std::function<bool(int platform, std::vector<apifox::Module>& out)> missingModules;
     // A copy of the registry's module with that id.
     std::function<std::optional<apifox::Module>(int64_t id)> findModule;
-    // Runs the module's installer from `dir`; true when the module is installed afterwards.
-    std::function<bool(apifox::Module& module, const std::wstring& dir)> installModule;
+    // Runs the module's installer from `dir`; true when the module is installed
+    // afterwards, else false with the cause in `why` (when not null).
+    std::function<bool(apifox::Module& module, const std::wstring& dir, ModuleInstallFailure* why)> installModule;
     // Ends the installers running now, so that shutdown need not wait for them.
     std::function<void()> stopInstallers;
     // Unpacks an archive (or the first volume of a split one) into `dir`, asking

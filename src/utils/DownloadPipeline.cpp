@@ -12,6 +12,7 @@
 #include <helmkit/files.h>
 #include <helmkit/md5.h>
 #include <helmkit/paths.h>
+#include <helmkit/registry.h>
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
 #include <helmkit/uri.h>
@@ -68,6 +69,23 @@ std::wstring writeFailure(int error)
     if (error != 0)
         reason += L" (" + helmkit::utf8ToWide(std::generic_category().message(error)) + L")";
     return reason;
+}
+
+// The reason of a module that is not installed after its install: which module, and
+// what went wrong.
+std::wstring installFailure(const apifox::Module& module, ModuleInstallFailure why)
+{
+    const QString name = QString::fromStdString(module.name);
+    switch (why) {
+    case ModuleInstallFailure::NotStarted:
+        return wide(DownloadMgr::tr("安装组件失败(2)：无法启动【%1】的安装程序").arg(name));
+    case ModuleInstallFailure::Stopped:
+        return wide(DownloadMgr::tr("安装组件失败(2)：【%1】的安装程序未结束就被停止").arg(name));
+    case ModuleInstallFailure::NotFound:
+        break;
+    }
+    return wide(DownloadMgr::tr("安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件")
+                    .arg(name, QString::fromStdWString(helmkit::winePrefix())));
 }
 
 // The target (the item's folder, "/", a name from the item or its address) lies
@@ -365,11 +383,12 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         std::optional<apifox::Module> module = hooks.findModule ? hooks.findModule(moduleId) : std::nullopt;
         if (!module) {
             SPDLOG_ERROR("id {} not exist module id {}", task->id, moduleId);
-            return endRun(task, wide(tr("安装组件失败1")));
+            return endRun(task, wide(tr("安装组件失败(1)")));
         }
-        if (!hooks.installModule || !hooks.installModule(*module, item->dir)) {
+        ModuleInstallFailure why = ModuleInstallFailure::NotStarted;
+        if (!hooks.installModule || !hooks.installModule(*module, item->dir, &why)) {
             SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
-            return endRun(task, wide(tr("安装组件失败2")));
+            return endRun(task, installFailure(*module, why));
         }
     }
     return true;

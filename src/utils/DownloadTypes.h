@@ -24,6 +24,13 @@ enum TaskStatus : int {
 // "IDLE" ... "REMOVED"; empty for a value outside the enum.
 const char* taskStatusName(int status);
 
+// Why a system module is not installed after its install (ModuleUtil::installModule).
+enum class ModuleInstallFailure {
+    NotStarted,  // no installer to start in its folder, or it could not be started
+    Stopped,     // it ran past the time limit, or the installers were stopped
+    NotFound,    // it ended, but the installed test does not find the module in the Wine prefix
+};
+
 enum TaskItemType : int {
     GAME = 1,
     EMULATOR = 2,

@@ -195,8 +195,14 @@ bool ModuleUtil::isDirectX9Installed()
     return true;
 }
 
-bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& installerDir)
+bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& installerDir, ModuleInstallFailure* why)
 {
+    const auto fail = [&module, why](ModuleInstallFailure cause) {
+        setStatus(module, ModuleStatus::NotInstalled);
+        if (why)
+            *why = cause;
+        return false;
+    };
     std::string name;
     std::string exeName;
     std::vector<std::wstring> arguments;
@@ -224,21 +230,18 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
     if (installerDir.empty() || !helmkit::isPlainName(exeName)
         || !process.start(installer, arguments, installerDir)) {
         spdlog::warn("start {} fail.", helmkit::wideToUtf8(installer));
-        setStatus(module, ModuleStatus::NotInstalled);
-        return false;
+        return fail(ModuleInstallFailure::NotStarted);
     }
-    if (!waitForInstaller(process, generation)) {
-        setStatus(module, ModuleStatus::NotInstalled);
-        return false;
-    }
+    if (!waitForInstaller(process, generation))
+        return fail(ModuleInstallFailure::Stopped);
 
-    const bool installed = isRegNameInstalled(regName);
-    setStatus(module, installed ? ModuleStatus::Installed : ModuleStatus::NotInstalled);
-    if (installed)
-        spdlog::info("install module {} success", name);
-    else
+    if (!isRegNameInstalled(regName)) {
         spdlog::warn("install module {} fail", name);
-    return installed;
+        return fail(ModuleInstallFailure::NotFound);
+    }
+    setStatus(module, ModuleStatus::Installed);
+    spdlog::info("install module {} success", name);
+    return true;
 }
 
 void ModuleUtil::stopInstallers()

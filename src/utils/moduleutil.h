@@ -78,11 +78,14 @@ public:
 
     // Runs the module's installer (its exe_name inside `installerDir`, where the
     // download manager stored it, with its params as arguments, from that folder)
-    // and waits for it; true when the module is installed afterwards. Blocks for
-    // up to 15 minutes; the installer is ended when it runs longer. A module that
-    // passes its installed test is not installed again. The install state goes to
-    // `module` and to the registry entry with its id.
-    static bool installModule(apifox::Module& module, const std::wstring& installerDir);
+    // and waits for it; true when the module is installed afterwards, else false
+    // with the cause in `why` (when not null). The installer runs in the Wine prefix
+    // whose registry the installed test reads (helmkit::Process hands it over).
+    // Blocks for up to 15 minutes; the installer is ended when it runs longer. A
+    // module that passes its installed test is not installed again. The install
+    // state goes to `module` and to the registry entry with its id.
+    static bool installModule(apifox::Module& module, const std::wstring& installerDir,
+                              ModuleInstallFailure* why = nullptr);
 
     // Ends the installers running now (their installModule returns false), so
     // that a shutting-down download worker need not wait for them.

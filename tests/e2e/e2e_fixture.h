@@ -38,6 +38,18 @@ inline bool isVisible(const QJsonObject& widget)
     return widget["visible"].toBool();
 }
 
+// Opens a dialog from the menu under the avatar at the top right: true once the widget
+// named `dialog` shows.
+inline bool openFromAvatarMenu(OrvaneProgram& orvane, const QString& entry, const QString& dialog)
+{
+    if (!orvane.request("click tbAvatar")["ok"].toBool())
+        return false;
+    if (!isVisible(orvane.waitFor("widget " + entry, isVisible)))
+        return false;
+    return orvane.request("click " + entry)["ok"].toBool()
+           && isVisible(orvane.waitFor("widget " + dialog, isVisible));
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override

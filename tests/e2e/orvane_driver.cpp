@@ -59,10 +59,8 @@ OrvaneProgram::~OrvaneProgram()
     }
 }
 
-bool OrvaneProgram::start(const QProcessEnvironment& extra)
+QProcessEnvironment OrvaneProgram::environment(const QProcessEnvironment& extra) const
 {
-    fs::create_directories(home_ / "run");
-    fs::permissions(home_ / "run", fs::perms::owner_all);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(home_.string()));
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -77,35 +75,52 @@ bool OrvaneProgram::start(const QProcessEnvironment& extra)
     env.insert("ORVANE_TEST_AUTOMATION", socketPath_);
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
-    process_.setProcessEnvironment(env);
+    return env;
+}
+
+bool OrvaneProgram::start(const QProcessEnvironment& extra, const QString& launcher)
+{
+    fs::create_directories(home_ / "run");
+    fs::permissions(home_ / "run", fs::perms::owner_all);
+    process_.setProcessEnvironment(environment(extra));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(QCoreApplication::applicationDirPath() + "/orvane", {});
+    process_.setStandardOutputFile(QString::fromStdString((home_ / "output.txt").string()));
+    process_.start(launcher.isEmpty() ? QCoreApplication::applicationDirPath() + "/orvane" : launcher, {});
     if (!process_.waitForStarted(30000))
         return false;
+    startedPid_ = static_cast<pid_t>(process_.processId());
     testsupport::waitFor([this] {
         if (process_.state() != QProcess::Running)
             return true;
         socket_.connectToServer(socketPath_);
         return socket_.waitForConnected(200);
     });
-    return socket_.state() == QLocalSocket::ConnectedState;
+    copyPid_ = socket_.state() == QLocalSocket::ConnectedState ? peerOf(socket_) : 0;
+    return copyPid_ > 0;
 }
 
 bool OrvaneProgram::attachToRestartedCopy()
 {
+    const pid_t previous = copyPid_;
+    copyPid_ = 0;
     socket_.abort();
-    return testsupport::waitFor([this] {
+    return testsupport::waitFor([this, previous] {
         socket_.connectToServer(socketPath_);
         if (!socket_.waitForConnected(200))
             return false;
-        restartedPid_ = peerOf(socket_);
-        if (restartedPid_ > 0 && restartedPid_ != process_.processId())
+        const pid_t pid = peerOf(socket_);
+        if (pid > 0 && pid != previous) {
+            copyPid_ = pid;
             return true;
+        }
         socket_.abort();
-        restartedPid_ = 0;
         return false;
     });
+}
+
+std::string OrvaneProgram::output() const
+{
+    return testsupport::readFile(home_ / "output.txt");
 }
 
 QJsonObject OrvaneProgram::request(const QString& line)
@@ -130,7 +145,7 @@ QJsonObject OrvaneProgram::waitFor(const QString& line, const std::function<bool
     testsupport::waitFor(
         [&] {
             last = request(line);
-            return done(last) || (process_.state() != QProcess::Running && restartedPid_ == 0);
+            return done(last) || (process_.state() != QProcess::Running && copyPid_ == startedPid_);
         },
         limit);
     return last;
@@ -144,17 +159,20 @@ void OrvaneProgram::screenshot(const QString& step)
 
 int OrvaneProgram::stop()
 {
-    if (restartedPid_ > 0) {
+    // A copy that is not the process started here: a restarted one, or one that a
+    // launcher started, which then ends by itself.
+    const bool launched = copyPid_ > 0 && copyPid_ != startedPid_;
+    if (launched) {
         request("quit");
-        if (!waitForExit(restartedPid_, std::chrono::seconds(10))) {
-            ::kill(restartedPid_, SIGTERM);
-            if (!waitForExit(restartedPid_, std::chrono::seconds(10)))
-                ::kill(restartedPid_, SIGKILL);
+        if (!waitForExit(copyPid_, std::chrono::seconds(10))) {
+            ::kill(copyPid_, SIGTERM);
+            if (!waitForExit(copyPid_, std::chrono::seconds(10)))
+                ::kill(copyPid_, SIGKILL);
         }
-        restartedPid_ = 0;
     }
+    copyPid_ = 0;
     socket_.abort();
-    if (process_.state() == QProcess::NotRunning)
+    if (process_.state() == QProcess::NotRunning || (launched && process_.waitForFinished(10000)))
         return process_.exitCode();
     process_.terminate();
     if (!process_.waitForFinished(10000)) {

@@ -28,9 +28,13 @@ public:
                   const std::filesystem::path& screenshots);
     ~OrvaneProgram();
 
+    // The environment the program starts with: a home folder of its own, the demo
+    // service as its web service, the automation socket, and the extra variables.
+    QProcessEnvironment environment(const QProcessEnvironment& extra = {}) const;
     // Starts the program with the extra environment variables given; true once its
-    // automation socket answers.
-    bool start(const QProcessEnvironment& extra = {});
+    // automation socket answers. With a launcher, that script runs in its place with
+    // that environment and starts the program itself.
+    bool start(const QProcessEnvironment& extra = {}, const QString& launcher = {});
     // After the program restarted itself (a new process, started by the old one with
     // the same environment): true once that copy's automation socket answers. stop()
     // then ends that copy.
@@ -44,11 +48,15 @@ public:
                         std::chrono::milliseconds limit = testsupport::kWaitLimit);
     // A screenshot of the screen under the screenshot folder, named after the step.
     void screenshot(const QString& step);
-    // Ends the program (the automation socket's close request, else SIGTERM).
+    // Ends the program (the automation socket's close request, else SIGTERM) and the
+    // launcher.
     int stop();
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    // The program, or the launcher that started it.
     QProcess& process() { return process_; }
+    // What the program (or its launcher) wrote to its standard output so far.
+    std::string output() const;
 
 private:
     std::filesystem::path home_;
@@ -57,8 +65,9 @@ private:
     QString socketPath_;
     const testsupport::DemoService& service_;
     QProcess process_;
+    pid_t startedPid_ = 0;  // of process_
     QLocalSocket socket_;
-    pid_t restartedPid_ = 0;
+    pid_t copyPid_ = 0;     // of the copy the socket is connected to
 };
 
 } // namespace e2e

@@ -37,6 +37,8 @@ constexpr int kLargeGameMiB = 12;
 // uninstall entry in the Wine prefix.
 constexpr const char* kModuleGameName = "深海突击队";
 constexpr const char* kModulePath = "/modules/module-3.zip";
+// A PS2 game: its emulator needs the system module 2 (Visual C++ 2010).
+constexpr const char* kPs2GameName = "黄金猎人";
 
 // A PlayStation game, whose download is an archive that the program unpacks.
 constexpr const char* kUnpackedGameName = "古堡猎人";
@@ -107,10 +109,10 @@ protected:
     fs::path home() const { return dir / "home"; }
     fs::path dataDir() const { return home() / ".local/share/Orvane"; }
 
-    std::unique_ptr<e2e::OrvaneProgram> startProgram()
+    std::unique_ptr<e2e::OrvaneProgram> startProgram(const QProcessEnvironment& extra = {})
     {
         auto orvane = std::make_unique<e2e::OrvaneProgram>(home(), service, e2e::screenshotFolder());
-        EXPECT_TRUE(orvane->start()) << "the program did not offer its automation socket";
+        EXPECT_TRUE(orvane->start(extra)) << "the program did not offer its automation socket";
         EXPECT_TRUE(isVisible(orvane->waitFor("widget pageFeatured", isVisible)));
         return orvane;
     }
@@ -276,28 +278,80 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The service is found at other addresses in the next run (the demo service on other
+// ports): the download stopped by SIGTERM resumes from the service where it is now and
+// finishes with the game's emulator, instead of going to the addresses of the last run.
+TEST_F(Downloads, ResumesFromTheServiceAtItsNewAddress)
+{
+    const fs::path folder = home() / kLargeGameFolder;
+    const fs::path partial = folder / (std::string(kLargeGameFile) + ".cache");
+    uint64_t kept = 0;
+    {
+        testsupport::DemoService earlier(dir / "demo-earlier");
+        ASSERT_TRUE(earlier.misbehave({{"bytes_per_s", 1 << 20}}));
+        e2e::OrvaneProgram orvane(home(), earlier, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+        ASSERT_NO_FATAL_FAILURE(getGame(orvane, kLargeGameName));
+        orvane.waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 2u << 20; });
+        ASSERT_GE(sizeOf(partial), 2u << 20) << "no 2 MiB arrived";
+        orvane.process().terminate();
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        EXPECT_EQ(orvane.process().exitCode(), 0);
+        kept = sizeOf(partial);
+    }
+    ASSERT_LT(kept, static_cast<uint64_t>(kLargeGameMiB) << 20);
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    ASSERT_TRUE(hasText(orvane->widget("lstDownload/btnPause"), utf8("恢复")));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    orvane->screenshot("resumed-from-the-moved-service");
+    ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+    EXPECT_EQ(rangesOf(service.downloads(), kLargeGamePath), QStringList{QStringLiteral("bytes=%1-").arg(kept)})
+        << "not resumed from the partial file";
+    EXPECT_EQ(testsupport::readFile(folder / kLargeGameFile), service.fetch(std::string("/files") + kLargeGamePath));
+    EXPECT_EQ(myGames(*orvane), 1);
+}
+
+enum class Failure {
+    DiskFull,           // where the large game's partial file goes
+    ModuleNotInstalled, // the installer of a PS2 game's system module leaves no entry
+};
+
 struct LookCase {
     const char* label;
+    Failure failure;
     const char* settings;
-    const char* cause;  // the row's state text
+    const char* cause;  // the row's state text; "<prefix>" stands for the Wine prefix
     const char* retry;  // its button
 };
 
 class FailureSeenLater : public Downloads, public ::testing::WithParamInterface<LookCase> {};
 
-// A download fails (the disk is full where its partial file goes) before the user has
-// opened the download page, as is usual: the page opened afterwards shows the failure
-// with its cause and offers to retry, in either theme and language.
+// A download fails (the disk is full where its partial file goes, or the installer of a
+// system module ends without installing it) before the user has opened the download
+// page, as is usual: the page opened afterwards shows the failure with its cause (for
+// a module, which one) and offers to retry, in either theme and language.
 TEST_P(FailureSeenLater, ShowsItsCauseOnTheDownloadPage)
 {
     const LookCase& c = GetParam();
     writeSettings(c.settings);
-    const fs::path folder = home() / kLargeGameFolder;
-    fs::create_directories(folder);
-    fs::create_symlink("/dev/full", folder / (std::string(kLargeGameFile) + ".cache"));
+    const char* game = kPs2GameName;
+    if (c.failure == Failure::DiskFull) {
+        game = kLargeGameName;
+        const fs::path folder = home() / kLargeGameFolder;
+        fs::create_directories(folder);
+        fs::create_symlink("/dev/full", folder / (std::string(kLargeGameFile) + ".cache"));
+    } else {
+        ASSERT_TRUE(service.misbehave({{"replace", {{"reg_name", "Never Installed Runtime"}}}}));
+    }
 
     auto orvane = startProgram();
-    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, game));
     const auto failed = [this](const QJsonObject&) {
         return testsupport::readFilesInOrder(dataDir() / "logs").find("download fail. task id") != std::string::npos;
     };
@@ -306,17 +360,30 @@ TEST_P(FailureSeenLater, ShowsItsCauseOnTheDownloadPage)
 
     const QJsonObject state = orvane->widget("lstDownload/lblSpeed");
     const QJsonObject retry = orvane->widget("lstDownload/btnPause");
+    orvane->waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::seconds(1)); // the page repaints
     orvane->screenshot(QStringLiteral("failure-seen-later-%1").arg(c.label));
-    EXPECT_EQ(state["text"].toString(), utf8(c.cause));
+    QString cause = utf8(c.cause);
+    cause.replace("<prefix>", QString::fromStdString((home() / "wine").string()));
+    EXPECT_EQ(state["text"].toString(), cause);
     EXPECT_EQ(retry["text"].toString(), utf8(c.retry));
     EXPECT_TRUE(retry["enabled"].toBool());
 }
 
+constexpr const char* kModuleNotInstalled =
+    "安装组件失败(2)：【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件";
+
 INSTANTIATE_TEST_SUITE_P(
     Looks, FailureSeenLater,
-    ::testing::Values(LookCase{"light", "Theme=1\nNextLang=1\n", "磁盘空间不足", "重试"},
-                      LookCase{"dark", "Theme=2\nNextLang=1\n", "磁盘空间不足", "重试"},
-                      LookCase{"english", "Theme=1\nNextLang=2\n", "No space left on the disk", "Retry"}),
+    ::testing::Values(
+        LookCase{"light", Failure::DiskFull, "Theme=1\nNextLang=1\n", "磁盘空间不足", "重试"},
+        LookCase{"dark", Failure::DiskFull, "Theme=2\nNextLang=1\n", "磁盘空间不足", "重试"},
+        LookCase{"english", Failure::DiskFull, "Theme=1\nNextLang=2\n", "No space left on the disk", "Retry"},
+        LookCase{"module_light", Failure::ModuleNotInstalled, "Theme=1\nNextLang=1\n", kModuleNotInstalled, "重试"},
+        LookCase{"module_dark", Failure::ModuleNotInstalled, "Theme=2\nNextLang=1\n", kModuleNotInstalled, "重试"},
+        LookCase{"module_english", Failure::ModuleNotInstalled, "Theme=1\nNextLang=2\n",
+                 "Component installation failed (2): the installer of “Visual C++ 2010” ended, but the component is "
+                 "not in the Wine prefix <prefix>",
+                 "Retry"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The user removes a game on the download page while it unpacks (a large game takes
@@ -461,6 +528,27 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
 
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
     EXPECT_TRUE(played(2)(orvane->waitFor("windows", played(2)))) << "the game did not start again";
+}
+
+// A user who never set WINEPREFIX (the README's set-up) gets a PS2 game: the installer
+// of its emulator's system module registers in the prefix the program reads, ~/.wine,
+// and the game starts.
+TEST_F(Downloads, SystemModuleInstallsIntoThePrefixOfTheHomeFolder)
+{
+    QProcessEnvironment noPrefix;
+    noPrefix.insert("WINEPREFIX", ""); // an empty one counts as none, for the program as for Wine
+    auto orvane = startProgram(noPrefix);
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kPs2GameName));
+    const auto launchable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
+    const QJsonObject button = orvane->waitFor("widget lstClassfy/btnDownload", launchable);
+    orvane->screenshot("ps2-game-with-its-module");
+    ASSERT_TRUE(launchable(button)) << button["text"].toString().toStdString();
+    EXPECT_NE(testsupport::readFile(home() / ".wine/system.reg").find("OrvaneStandinModule2"), std::string::npos);
+
+    const fs::path runs = dataDir() / "Emulator/PS2/StandinPS2/standin-run.json";
+    ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
+    const auto played = [&runs](const QJsonObject&) { return fs::exists(runs); };
+    EXPECT_TRUE(played(orvane->waitFor("windows", played))) << "the game did not start";
 }
 
 } // namespace

@@ -17,18 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using e2e::isVisible;
+using e2e::openFromAvatarMenu;
 using SettingsAndFeedback = e2e::ProgramTest;
-
-// Opens a dialog from the menu under the avatar at the top right.
-bool openFromAvatarMenu(e2e::OrvaneProgram& orvane, const QString& entry, const QString& dialog)
-{
-    if (!orvane.request("click tbAvatar")["ok"].toBool())
-        return false;
-    if (!isVisible(orvane.waitFor("widget " + entry, isVisible)))
-        return false;
-    return orvane.request("click " + entry)["ok"].toBool()
-           && isVisible(orvane.waitFor("widget " + dialog, isVisible));
-}
 
 // Screenshot of the step; the median lightness (0-255) of what the named widget shows
 // in it, or -1 without a picture of it.

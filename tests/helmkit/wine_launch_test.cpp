@@ -103,6 +103,42 @@ TEST_F(WineLaunch, WineIsTakenFromPathWithoutTheVariable)
     EXPECT_FALSE(process.start(L"game.exe"));
 }
 
+struct PrefixCase {
+    const char* name;
+    bool windowsProgram;
+    bool variableSet;
+};
+
+class PrefixHandedOver : public WineLaunch, public ::testing::WithParamInterface<PrefixCase> {};
+
+// Installers write into the prefix whose registry the application then reads: a
+// Windows one through Wine, the demo's native stand-ins themselves. Without
+// WINEPREFIX both must still find the prefix the application uses (~/.wine).
+TEST_P(PrefixHandedOver, StartedProgramsRunInThePrefixTheApplicationReads)
+{
+    const PrefixCase& c = GetParam();
+    const std::filesystem::path seen = bin_ / "prefix-seen";
+    const std::string recordPrefix = "printf '%s' \"${WINEPREFIX-unset}\" > '" + seen.string() + "'";
+    bin_.write("prefix-wine", "#!/bin/sh\n" + recordPrefix + "\n");
+    std::filesystem::permissions(bin_ / "prefix-wine", std::filesystem::perms::owner_all);
+    testsupport::ScopedEnv wine("WINE", (bin_ / "prefix-wine").string());
+    const std::filesystem::path prefix = c.variableSet ? home() / "prefixes/games" : home() / ".wine";
+    testsupport::ScopedEnv variable("WINEPREFIX", c.variableSet ? std::optional(prefix.string()) : std::nullopt);
+
+    helmkit::Process process;
+    ASSERT_TRUE(c.windowsProgram ? process.start(L"setup.exe")
+                                 : process.start(L"/bin/sh", {L"-c", helmkit::utf8ToWide(recordPrefix)}));
+    ASSERT_TRUE(process.wait());
+    EXPECT_EQ(testsupport::readFile(seen), prefix.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefixHandedOver, ::testing::Values(
+    PrefixCase{"native_without_variable", false, false},
+    PrefixCase{"native_with_variable", false, true},
+    PrefixCase{"windows_without_variable", true, false},
+    PrefixCase{"windows_with_variable", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WineLaunch, RegistryFilesMoveThroughRegedit)
 {
     // The export goes to a file beside the target first; this regedit writes none.

@@ -54,32 +54,54 @@ TEST_F(ProgramRun, LaysOutTheDataFolderAndEndsCleanly)
     EXPECT_TRUE(std::regex_search(log, std::regex(" I \\| over\r\n$"))) << log;
 }
 
+// The service's base addresses the cache cases start the program with, as the settings
+// keep them.
+constexpr const char* kServiceUrl = "http://127.0.0.1:9";
+constexpr const char* kUpdateUrl = "https://127.0.0.1:10";
+const std::string kServiceUrls = "http://127.0.0.1:9 http://127.0.0.1:9 https://127.0.0.1:10 http://127.0.0.1:9";
+
 struct CacheCase {
     const char* name;
     std::string storedBuild;
+    std::string storedService;
     bool kept;
 };
 
-class CacheOnBuildChange : public ProgramRun, public ::testing::WithParamInterface<CacheCase> {};
+class CacheOnChange : public ProgramRun, public ::testing::WithParamInterface<CacheCase> {};
 
-TEST_P(CacheOnBuildChange, EmptiesTheCacheOnlyForANewBuild)
+// Cached answers carry addresses of the service that gave them: a service found at
+// other addresses (the demo service on other ports) must not be sent to the old ones.
+TEST_P(CacheOnChange, EmptiesTheCacheForANewBuildOrAnotherService)
 {
+    testsupport::ScopedEnv api("ORVANE_CLIENT_API_URL", kServiceUrl);
+    testsupport::ScopedEnv service("ORVANE_SERVICE_URL", kServiceUrl);
+    testsupport::ScopedEnv update("ORVANE_UPDATE_URL", kUpdateUrl);
+    testsupport::ScopedEnv images("ORVANE_IMAGE_URL", kServiceUrl);
     fs::create_directories(dataDir() / "cache");
     std::ofstream(dataDir() / "cache/answer") << "cached";
-    std::ofstream(dataDir() / "orvane.cfg") << "[Set]\nLastInteriorVersion=" << GetParam().storedBuild << "\n";
+    std::ofstream(dataDir() / "orvane.cfg") << "[Set]\nLastInteriorVersion=" << GetParam().storedBuild
+                                            << "\nLastServiceUrls=" << GetParam().storedService << "\n";
 
     ASSERT_EQ(run(0), 0);
 
     EXPECT_EQ(fs::exists(dataDir() / "cache/answer"), GetParam().kept);
     const std::string config = testsupport::readFile(dataDir() / "orvane.cfg");
     EXPECT_NE(config.find(std::string("LastInteriorVersion=") + INTERIOR_VERSION), std::string::npos);
+    EXPECT_NE(config.find("LastServiceUrls=" + kServiceUrls), std::string::npos) << config;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, CacheOnBuildChange,
-                         ::testing::Values(CacheCase{"SameBuild", INTERIOR_VERSION, true},
-                                           CacheCase{"FirstStart", "", false},
-                                           CacheCase{"OtherBuild", "zzzzzzz", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CacheOnChange,
+    ::testing::Values(CacheCase{"SameBuildAndService", INTERIOR_VERSION, kServiceUrls, true},
+                      CacheCase{"FirstStart", "", "", false},
+                      CacheCase{"OtherBuild", "zzzzzzz", kServiceUrls, false},
+                      CacheCase{"ServiceOnOtherPorts", INTERIOR_VERSION,
+                                "http://127.0.0.1:7 http://127.0.0.1:7 https://127.0.0.1:8 http://127.0.0.1:7", false},
+                      CacheCase{"OtherImageHost", INTERIOR_VERSION,
+                                "http://127.0.0.1:9 http://127.0.0.1:9 https://127.0.0.1:10 http://img.invalid", false},
+                      // Filled by a build that did not record the service.
+                      CacheCase{"ServiceNotRecorded", INTERIOR_VERSION, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramRun, MissingThemeEndsWithOneBeforeAnyWindow)
 {

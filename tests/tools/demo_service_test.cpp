@@ -26,10 +26,13 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -137,7 +140,12 @@ protected:
     // The archive library converts names through the locale, as the program's does.
     static void SetUpTestSuite() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
 
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startService()); }
+    void TearDown() override { stopService(); }
+
+    // Starts the service on free ports (or those of the ports file, when given) with
+    // the data folder of the test.
+    void startService(const std::string& portsFile = {})
     {
         int out[2];
         ASSERT_EQ(pipe(out), 0);
@@ -146,8 +154,11 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string data = (dir_ / "data").string();
-        const char* argv[] = {DEMO_SERVICE_PATH, "--port", "0", "--https-port", "0", "--data", data.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, DEMO_SERVICE_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+        std::vector<const char*> argv = {DEMO_SERVICE_PATH, "--port", "0", "--https-port", "0", "--data", data.c_str()};
+        if (!portsFile.empty())
+            argv.insert(argv.end(), {"--ports-file", portsFile.c_str()});
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid_, DEMO_SERVICE_PATH, &actions, nullptr, const_cast<char**>(argv.data()), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
 
@@ -164,13 +175,28 @@ protected:
         ASSERT_EQ(tlsBase_.rfind("https://127.0.0.1:", 0), 0u) << tlsBase_;
     }
 
-    void TearDown() override
+    void stopService()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
             waitpid(pid_, &status, 0);
+            pid_ = -1;
         }
+    }
+
+    // The bytes the service has read so far, through every kind of read (its rchar).
+    uint64_t bytesReadByService() const
+    {
+        std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+        for (std::string name; io >> name;) {
+            uint64_t value = 0;
+            io >> value;
+            if (name == "rchar:")
+                return value;
+        }
+        ADD_FAILURE() << "no read count for the service";
+        return 0;
     }
 
     httplib::Client client() const
@@ -283,6 +309,74 @@ TEST_F(DemoServiceTest, DownloadAnswersHeadAndRangeRequests)
     auto beyond = client().Get(path, {{"Range", "bytes=" + std::to_string(whole.size()) + "-"}});
     ASSERT_TRUE(beyond);
     EXPECT_EQ(beyond->status, 416);
+}
+
+// A single archive far larger than the catalogue's (put in place of a game's): the
+// download-address answer carries its digest, which took longer to work out than the
+// client waits for an answer when the file was read for each answer. It is read once;
+// later answers, also those of the next run, come without reading it again, and a
+// file changed since is read anew.
+TEST_F(DemoServiceTest, LargeArchiveIsDigestedOnceAcrossRuns)
+{
+    constexpr size_t kSize = 64u << 20;
+    const httplib::Params ask = {{"model", "user"}, {"action", "downfile"}, {"uid", "1"}, {"ticket", "t"},
+                                 {"gameid", "1000001"}};
+    const std::string address = clientApi(ask).value("fileurl", "");
+    ASSERT_EQ(address.rfind(base_ + "/files/", 0), 0u) << address;
+    const std::filesystem::path archive = std::filesystem::path("data/files") / address.substr((base_ + "/files/").size());
+    ASSERT_TRUE(std::filesystem::exists(dir_ / archive));
+    std::string bytes(kSize, '\0');
+    for (size_t i = 0; i < kSize; ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    dir_.write(archive, bytes);
+
+    struct Step {
+        const char* label;
+        std::function<void()> before;
+        bool readsTheFile;
+    };
+    const Step steps[] = {
+        {"first answer", [] {}, true},
+        {"second answer", [] {}, false},
+        {"next run", [this] { stopService(); startService(); }, false},
+        {"file changed", [&] { bytes += "more"; dir_.write(archive, bytes); }, true},
+        {"answer after the change", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_NO_FATAL_FAILURE(step.before());
+        const uint64_t readBefore = bytesReadByService();
+        const json answer = clientApi(ask);
+        const uint64_t read = bytesReadByService() - readBefore;
+        EXPECT_EQ(answer.value("filemd5", ""), md5Hex(bytes));
+        if (step.readsTheFile)
+            EXPECT_GE(read, bytes.size());
+        else
+            EXPECT_LT(read, bytes.size() / 16);
+    }
+}
+
+// With a ports file the service listens where the last run did, so that the addresses
+// a client keeps stay valid; a port another program listens on meanwhile (a service of
+// an earlier run left running) is given up for a free one rather than shared with it.
+TEST_F(DemoServiceTest, PortsFileKeepsThePortsWhileTheyAreFree)
+{
+    const std::string ports = (dir_ / "ports").string();
+    stopService();
+    ASSERT_NO_FATAL_FAILURE(startService(ports));
+    const std::pair first{base_, tlsBase_};
+
+    stopService();
+    ASSERT_NO_FATAL_FAILURE(startService(ports));
+    EXPECT_EQ(std::pair(base_, tlsBase_), first) << "the next run moved";
+
+    const pid_t running = std::exchange(pid_, -1);
+    ASSERT_NO_FATAL_FAILURE(startService(ports));
+    EXPECT_NE(base_, first.first) << "a port shared with the service still running";
+    EXPECT_NE(tlsBase_, first.second) << "a port shared with the service still running";
+    EXPECT_TRUE(clientApi({{"model", "appstore"}, {"action", "gameinfo"}, {"gameid", "1000002"}}).contains("gameinfo"));
+    kill(running, SIGTERM);
+    waitpid(running, nullptr, 0);
 }
 
 TEST_F(DemoServiceTest, ClientApiAnswersCarryTheStatusEnvelopeAndTheirRecord)

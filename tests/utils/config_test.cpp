@@ -74,7 +74,7 @@ TEST_F(ConfigTest, MissingFileGivesDefaultsAndFirstSaveWritesEveryKeyInOrder)
     EXPECT_EQ(config.LeftNavIndex, 0);
     EXPECT_TRUE(config.SearchHistories.isEmpty());
     EXPECT_TRUE(config.Uid.empty() && config.Ticket.empty() && config.SkipVersion.empty()
-                && config.LastInteriorVersion.empty());
+                && config.LastInteriorVersion.empty() && config.LastServiceUrls.empty());
     EXPECT_FALSE(std::filesystem::exists(cfgPath())) << "loading never writes";
 
     config.save();
@@ -82,7 +82,7 @@ TEST_F(ConfigTest, MissingFileGivesDefaultsAndFirstSaveWritesEveryKeyInOrder)
         "[Set]", "RomPath", "ControlMode", "CheckUpdate", "ShowKeyMapTips", "Startup", "IsTray",
         "NoTipModuleDownloadOfPc", "LeftNavFolded", "Maximized", "W", "H", "FirstRun",
         "SkipVersion", "LeftNavIndex", "Lang", "NextLang", "SearchHistories",
-        "LastInteriorVersion", "Theme", "[User]", "Uid", "Ticket"};
+        "LastInteriorVersion", "LastServiceUrls", "Theme", "[User]", "Uid", "Ticket"};
     EXPECT_EQ(keysInFile(), expected);
 }
 
@@ -155,6 +155,7 @@ TEST_F(ConfigTest, SaveThenLoadGivesEveryMemberBack)
     saved.Lang = 2;
     saved.NextLang = 1;
     saved.LastInteriorVersion = L"20240626";
+    saved.LastServiceUrls = L"http://127.0.0.1:8080 http://127.0.0.1:8080 https://127.0.0.1:8443 http://127.0.0.1:8080";
     saved.SearchHistories = {QStringLiteral("\u9B42\u6597\u7F57"), QStringLiteral("mario")};
     saved.Theme = 2;
     saved.save();
@@ -179,6 +180,7 @@ TEST_F(ConfigTest, SaveThenLoadGivesEveryMemberBack)
     EXPECT_EQ(loaded.Lang, saved.Lang);
     EXPECT_EQ(loaded.NextLang, saved.NextLang);
     EXPECT_EQ(loaded.LastInteriorVersion, saved.LastInteriorVersion);
+    EXPECT_EQ(loaded.LastServiceUrls, saved.LastServiceUrls);
     EXPECT_EQ(loaded.SearchHistories, saved.SearchHistories);
     EXPECT_EQ(loaded.Theme, saved.Theme);
 }

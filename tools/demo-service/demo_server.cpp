@@ -73,6 +73,12 @@ DemoServer::~DemoServer()
 
 void DemoServer::configure(httplib::Server& server, const std::string& scheme)
 {
+    // The library's listeners also take SO_REUSEPORT, with which a second service on a
+    // port another one listens on (one of an earlier run left running) would share it.
+    server.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_payload_max_length(kPayloadLimit);
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {

@@ -82,8 +82,10 @@ std::string emulatorArchive(const CatalogueEmulator& emulator, const fs::path& s
     return makeZip(entries);
 }
 
-// Records that it ran beside itself; inside the Wine prefix named by WINEPREFIX it then
-// leaves what the client's installed-test looks for.
+// Records that it ran beside itself; inside the Wine prefix named by WINEPREFIX (which
+// the client sets for every program it starts) it then leaves what the client's
+// installed-test looks for, making the prefix's folder first when it is missing, as
+// Wine does.
 std::string moduleInstaller(const CatalogueModule& module)
 {
     std::string script = "#!/bin/sh\n"
@@ -91,7 +93,8 @@ std::string moduleInstaller(const CatalogueModule& module)
                          "here=$(cd \"$(dirname \"$0\")\" && pwd)\n"
                          "printf '%s module=" + std::to_string(module.id) +
                          " args=%s\\n' \"$(date +%s)\" \"$*\" >> \"$here/standin-installs.log\"\n"
-                         "[ -n \"$WINEPREFIX\" ] || exit 0\n";
+                         "[ -n \"$WINEPREFIX\" ] || exit 0\n"
+                         "mkdir -p \"$WINEPREFIX\"\n";
     if (module.regName == "DirectX9c x86") {
         script += "dir=\"$WINEPREFIX/drive_c/windows/SysWOW64\"\n"
                   "mkdir -p \"$dir\"\n"

@@ -3,12 +3,78 @@
 #include <openssl/evp.h>
 
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace demo {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+
+std::string hexOf(const unsigned char* digest, unsigned int length)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
+// The MD5 of the file read in blocks; empty when it cannot be read whole.
+std::string fileMd5Hex(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        return {};
+    std::vector<char> block(kReadBlock);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad())
+        return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return hexOf(digest, length);
+}
+
+// The record beside a file: "<size> <time> <hex digest>"; an empty digest when there is
+// none or it does not read.
+FileDigest readDigestRecord(const fs::path& record)
+{
+    FileDigest digest;
+    std::ifstream in(record);
+    if (!(in >> digest.size >> digest.time >> digest.hex) || digest.hex.size() != 32)
+        digest.hex.clear();
+    return digest;
+}
+
+// Written through a temporary file, so that a record never reads half-written; a record
+// that cannot be written is left out (the file is then read again in the next run).
+void writeDigestRecord(const fs::path& record, const FileDigest& digest)
+{
+    const fs::path temp = record.string() + ".part";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << digest.size << ' ' << digest.time << ' ' << digest.hex << '\n';
+        if (!out)
+            return;
+    }
+    std::error_code ec;
+    fs::rename(temp, record, ec);
+}
+
+} // namespace
 
 FileStore::FileStore(fs::path root) : root_(std::move(root))
 {
@@ -52,24 +118,29 @@ std::string FileStore::md5(const std::string& name)
     const auto path = ensure(name);
     if (!path)
         return {};
-    std::ifstream in(*path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return md5Hex(bytes.str());
-}
+    std::error_code ec;
+    FileDigest now;
+    now.size = fs::file_size(*path, ec);
+    if (!ec)
+        now.time = fs::last_write_time(*path, ec).time_since_epoch().count();
+    if (ec)
+        return {};
+    const auto same = [&now](const FileDigest& d) { return d.size == now.size && d.time == now.time && !d.hex.empty(); };
 
-std::string md5Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
+    std::lock_guard lock(digestMutex_);
+    if (const auto kept = digests_.find(name); kept != digests_.end() && same(kept->second))
+        return kept->second.hex;
+    const fs::path record = path->string() + ".md5";
+    FileDigest stored = readDigestRecord(record);
+    if (!same(stored)) {
+        now.hex = fileMd5Hex(*path);
+        if (now.hex.empty())
+            return {};
+        writeDigestRecord(record, now);
+        stored = now;
     }
-    return text;
+    digests_[name] = stored;
+    return stored.hex;
 }
 
 } // namespace demo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,8 +10,16 @@
 
 namespace demo {
 
+// A file's MD5 with the size and modification time of the bytes it was worked out from.
+struct FileDigest {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type::rep time = 0;
+    std::string hex;
+};
+
 // The download folder: every file it offers is known by its relative name and made the
 // first time somebody asks for it (then kept on disk), so that start-up stays quick.
+// All members may be called from any request thread.
 class FileStore {
 public:
     using Builder = std::function<std::string()>;
@@ -24,7 +33,12 @@ public:
     // Throws when the file cannot be made.
     std::optional<std::filesystem::path> ensure(const std::string& name);
 
-    // Lower-case hex MD5 of the file's bytes (made first when missing).
+    // Lower-case hex MD5 of the file's bytes (made first when missing); empty for an
+    // unknown name or a file that cannot be read. The file is read once: its digest is
+    // kept in memory and beside it in "<file>.md5" with the file's size and time, so
+    // that later questions, also in a later run, are answered without reading it (a
+    // file of a gigabyte takes longer than the client waits for an answer). A file
+    // changed since (another size or time) is read again. Throws as ensure does.
     std::string md5(const std::string& name);
 
     const std::filesystem::path& root() const { return root_; }
@@ -35,8 +49,9 @@ private:
     // Recursive: a builder may ask for another file (a part of a split archive asks for
     // the whole archive).
     std::recursive_mutex mutex_;
+    // Apart from mutex_, so that reading a large file for its digest holds up no download.
+    std::mutex digestMutex_;
+    std::map<std::string, FileDigest> digests_;
 };
-
-std::string md5Hex(const std::string& bytes);
 
 } // namespace demo

@@ -3,6 +3,7 @@
 // real service. Prints its base address as the first line on standard output.
 
 #include "demo_server.h"
+#include "listen_ports.h"
 #include "options.h"
 #include "service_context.h"
 #include "test_certificates.h"
@@ -61,14 +62,22 @@ int main(int argc, char** argv)
         ctx.mode.set(options->misbehaviour);
 
         demo::DemoServer server(ctx);
-        const int port = server.listenHttp(options->port);
-        std::cout << "http://127.0.0.1:" << port << std::endl;
+        const demo::ListenPorts kept =
+            options->portsFile.empty() ? demo::ListenPorts{} : demo::readListenPorts(options->portsFile);
+        demo::ListenPorts used;
+        used.http = demo::listenOnKeptPort([&server](int port) { return server.listenHttp(port); }, kept.http,
+                                           options->port);
+        std::cout << "http://127.0.0.1:" << used.http << std::endl;
         if (options->httpsPort) {
             const auto certificates = demo::makeTestCertificates(ctx.dataDir / "tls");
-            const int httpsPort = server.listenHttps(*options->httpsPort, certificates);
-            std::cout << "https://127.0.0.1:" << httpsPort << std::endl;
+            used.https = demo::listenOnKeptPort(
+                [&server, &certificates](int port) { return server.listenHttps(port, certificates); }, kept.https,
+                *options->httpsPort);
+            std::cout << "https://127.0.0.1:" << used.https << std::endl;
             std::cerr << "test certificate authority: " << certificates.authority.string() << '\n';
         }
+        if (!options->portsFile.empty())
+            demo::writeListenPorts(options->portsFile, used);
         std::cerr << "data folder: " << ctx.dataDir.string() << '\n';
         server.start();
 

@@ -8,13 +8,16 @@ namespace demo {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: orvane-demo-service [--port N] [--https-port N] [--data DIR] [--standin PATH] [--windows]\n"
+    "usage: orvane-demo-service [--port N] [--https-port N] [--ports-file FILE] [--data DIR]\n"
+    "                           [--standin PATH] [--windows]\n"
     "                           [--delay-ms N] [--fail PATH=STATUS] [--malformed-json]\n"
     "                           [--force-status N] [--drop-mid-body] [--ignore-range]\n"
     "                           [--hostile-names] [--bytes-per-s N]\n"
     "Serves the web service's endpoints on 127.0.0.1 and prints its address first.\n"
     "  --port N          listening port, 0 (the default) picks a free one\n"
     "  --https-port N    also listen with TLS (a test authority is written to DATA/tls)\n"
+    "  --ports-file FILE listen on the ports FILE names (those of the last run with it)\n"
+    "                    while they are free, else as above; then write the ports to FILE\n"
     "  --data DIR        folder for generated files, uploads and feedback (default ./demo-data)\n"
     "  --standin PATH    the stand-in emulator program (default: beside this program)\n"
     "  --windows         serve the Windows stand-ins, run under Wine, in place of the native\n"
@@ -87,11 +90,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             if (!n)
                 return std::nullopt;
             (arg == "--port" ? options.port : options.httpsPort.emplace()) = static_cast<int>(*n);
-        } else if (arg == "--data" || arg == "--standin") {
+        } else if (arg == "--data" || arg == "--standin" || arg == "--ports-file") {
             const auto path = value();
             if (!path)
                 return std::nullopt;
-            (arg == "--data" ? options.dataDir : options.standinEmulator) = *path;
+            (arg == "--data" ? options.dataDir : arg == "--standin" ? options.standinEmulator : options.portsFile) = *path;
             standinGiven = standinGiven || arg == "--standin";
         } else if (arg == "--windows") {
             windows = true;

@@ -11,6 +11,7 @@ namespace demo {
 struct Options {
     int port = 0;                          // 0: any free port
     std::optional<int> httpsPort;          // an https listener as well (0: any free port)
+    std::filesystem::path portsFile;       // the ports of the last run, preferred while free
     std::filesystem::path dataDir;         // generated files, uploads, feedback
     std::filesystem::path standinEmulator; // the program the emulator archives carry
     std::filesystem::path standinInstaller; // with --windows: the module installers' program

@@ -43,6 +43,20 @@ std::vector<std::string> commandFor(const std::wstring& program, const std::vect
     return argv;
 }
 
+// What a started program gets set in its environment: WINEPREFIX naming the Wine
+// prefix whose registry the application reads (helmkit::winePrefix), so that Wine and
+// a native program standing in for a Windows installer work in it also when the
+// variable is not set; for a Windows program also what Wine needs to read its
+// command line.
+std::vector<std::string> environmentFor(const std::wstring& program)
+{
+    std::vector<std::string> environment =
+        isWindowsProgram(program) ? detail::wineEnvironment() : std::vector<std::string>();
+    if (const std::string prefix = detail::winePrefix(); !prefix.empty())
+        environment.push_back("WINEPREFIX=" + prefix);
+    return environment;
+}
+
 std::optional<int> exitCodeOf(int status)
 {
     if (WIFEXITED(status))
@@ -166,9 +180,8 @@ bool Process::start(const std::wstring& program, const std::vector<std::wstring>
         return false;
     if (!state_)
         state_ = std::make_unique<State>();
-    const pid_t pid = detail::spawnProgram(commandFor(program, arguments, workDir), wideToUtf8(workDir), -1,
-                                           isWindowsProgram(program) ? detail::wineEnvironment()
-                                                                     : std::vector<std::string>());
+    const pid_t pid =
+        detail::spawnProgram(commandFor(program, arguments, workDir), wideToUtf8(workDir), -1, environmentFor(program));
     if (pid < 0)
         return false;
     state_->pid = pid;

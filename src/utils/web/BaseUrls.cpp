@@ -16,3 +16,8 @@ std::string clientApiBaseUrl = fromEnvironment("ORVANE_CLIENT_API_URL", ORVANE_B
 std::string serviceBaseUrl = fromEnvironment("ORVANE_SERVICE_URL", ORVANE_BUILTIN_SERVICE_URL);
 std::string updateBaseUrl = fromEnvironment("ORVANE_UPDATE_URL", ORVANE_BUILTIN_UPDATE_URL);
 std::string imageBaseUrl = fromEnvironment("ORVANE_IMAGE_URL", ORVANE_BUILTIN_IMAGE_URL);
+
+std::string baseUrlsText()
+{
+    return clientApiBaseUrl + ' ' + serviceBaseUrl + ' ' + updateBaseUrl + ' ' + imageBaseUrl;
+}

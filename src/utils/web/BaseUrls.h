@@ -13,3 +13,7 @@ extern std::string clientApiBaseUrl;  // client API: every "/clientapi/" request
 extern std::string serviceBaseUrl;    // carousel, contacts, emulators, modules, uploads, feedback
 extern std::string updateBaseUrl;     // the update query
 extern std::string imageBaseUrl;      // prefixed by the user interface to catalogue picture paths
+
+// The four base addresses in one line, separated by blanks: tells one configured
+// service from another.
+std::string baseUrlsText();

@@ -312,12 +312,16 @@ TEST_F(DemoDownloadTest, ANameTooLongForTheFileSystemIsCutAndTheDownloadWorks)
     EXPECT_EQ(readFile(saved.front()), demo->fetch(kSmallGame));
 }
 
+// The uninstall entry the demo's installer of module 2 leaves.
+constexpr const char* kVisualCpp2010 = "Microsoft Visual C\\+\\+ 2010 x86 Redistributable.*";
+
 struct InstallCase {
     const char* label;
     bool inRegistry;
     const char* regName;
+    bool prefixFromHome;  // WINEPREFIX not set: the prefix is ~/.wine
     int status;
-    const char* reason;
+    const char* reason;   // "<prefix>" stands for the Wine prefix's folder
 };
 
 class ModuleInstall : public DemoDownloadTest, public ::testing::WithParamInterface<InstallCase> {
@@ -325,10 +329,27 @@ protected:
     void SetUp() override
     {
         DemoDownloadTest::SetUp();
-        fs::create_directories(dir / "wine");
-        wine = std::make_unique<testsupport::ScopedEnv>("WINEPREFIX", (dir / "wine").string());
+        home = std::make_unique<testsupport::ScopedEnv>("HOME", (dir / "home").string());
+        if (GetParam().prefixFromHome) {
+            prefix = dir / "home/.wine";
+            wine = std::make_unique<testsupport::ScopedEnv>("WINEPREFIX", std::nullopt);
+        } else {
+            prefix = dir / "wine";
+            fs::create_directories(prefix);
+            wine = std::make_unique<testsupport::ScopedEnv>("WINEPREFIX", prefix.string());
+        }
     }
 
+    std::string expectedReason() const
+    {
+        std::string reason = GetParam().reason;
+        if (const auto at = reason.find("<prefix>"); at != std::string::npos)
+            reason.replace(at, 8, prefix.string());
+        return reason;
+    }
+
+    fs::path prefix;
+    std::unique_ptr<testsupport::ScopedEnv> home;
     std::unique_ptr<testsupport::ScopedEnv> wine;
 };
 
@@ -349,7 +370,7 @@ TEST_P(ModuleInstall, RunsTheDownloadedInstaller)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, c.status);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), expectedReason());
     EXPECT_EQ(end.itemType, MODULE);
     EXPECT_FALSE(fs::exists(dir / "tmp/module-2.zip"));
     const bool ran = fs::exists(dir / "tmp/standin-installs.log");
@@ -368,7 +389,7 @@ TEST_F(DemoDownloadTest, ModulesOfOneTaskInstallOneAfterAnother)
         module.id = id;
         return std::optional(module);
     };
-    hooks.installModule = [&installed](apifox::Module& module, const std::wstring&) {
+    hooks.installModule = [&installed](apifox::Module& module, const std::wstring&, ModuleInstallFailure*) {
         installed.push_back(module.id);
         return true;
     };
@@ -391,9 +412,11 @@ TEST_F(DemoDownloadTest, ModulesOfOneTaskInstallOneAfterAnother)
 INSTANTIATE_TEST_SUITE_P(
     Installers, ModuleInstall,
     ::testing::Values(
-        InstallCase{"Installed", true, "Microsoft Visual C\\+\\+ 2010 x86 Redistributable.*", FINISHED, ""},
-        InstallCase{"InstallerLeavesNothing", true, "Never Installed Runtime", FAILED, "安装组件失败2"},
-        InstallCase{"NotInRegistry", false, "", FAILED, "安装组件失败1"}),
+        InstallCase{"Installed", true, kVisualCpp2010, false, FINISHED, ""},
+        InstallCase{"InstalledIntoThePrefixOfTheHomeFolder", true, kVisualCpp2010, true, FINISHED, ""},
+        InstallCase{"InstallerLeavesNothing", true, "Never Installed Runtime", false, FAILED,
+                    "安装组件失败(2)：【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件"},
+        InstallCase{"NotInRegistry", false, "", false, FAILED, "安装组件失败(1)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

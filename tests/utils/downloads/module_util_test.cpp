@@ -197,6 +197,7 @@ struct ModuleInstallCase {
     bool result;
     ModuleStatus statusAfter;
     bool runs;
+    std::optional<ModuleInstallFailure> why;  // the cause given on failure
 };
 
 class InstallerTest : public ModuleTest {
@@ -230,7 +231,12 @@ TEST_P(InstallModule, RunsTheInstallerAndChecksTheResult)
     module.params = std::vector<std::string>{"/quiet", "two words"};
     module.status = c.status;
 
-    EXPECT_EQ(ModuleUtil::installModule(module, tmpDir()), c.result);
+    std::optional<ModuleInstallFailure> why;
+    ModuleInstallFailure given = ModuleInstallFailure::NotStarted;
+    if (!ModuleUtil::installModule(module, tmpDir(), &given))
+        why = given;
+    EXPECT_EQ(why.has_value(), !c.result);
+    EXPECT_EQ(why, c.why);
     EXPECT_EQ(module.status, static_cast<int64_t>(c.statusAfter));
     EXPECT_EQ(fs::exists(tmp() / "ran.log"), c.runs);
     if (c.runs) {
@@ -241,16 +247,23 @@ TEST_P(InstallModule, RunsTheInstallerAndChecksTheResult)
 INSTANTIATE_TEST_SUITE_P(
     Installers, InstallModule,
     ::testing::Values(
-        ModuleInstallCase{"Installs", "setup.sh", "Example Tool", std::nullopt, true, ModuleStatus::Installed, true},
-        ModuleInstallCase{"InstallerLeavesNothing", "noop.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, true},
-        ModuleInstallCase{"WithoutInstalledTest", "setup.sh", std::nullopt, 0, false, ModuleStatus::NotInstalled, true},
+        ModuleInstallCase{"Installs", "setup.sh", "Example Tool", std::nullopt, true, ModuleStatus::Installed, true,
+                          std::nullopt},
+        ModuleInstallCase{"InstallerLeavesNothing", "noop.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, true,
+                          ModuleInstallFailure::NotFound},
+        ModuleInstallCase{"WithoutInstalledTest", "setup.sh", std::nullopt, 0, false, ModuleStatus::NotInstalled, true,
+                          ModuleInstallFailure::NotFound},
         // Installed earlier in this run, removed since: installed again.
-        ModuleInstallCase{"MarkedInstalledButGone", "setup.sh", "Example Tool", 2, true, ModuleStatus::Installed, true},
-        ModuleInstallCase{"AlreadyInstalled", "setup.sh", kInstalledPattern, 0, true, ModuleStatus::Installed, false},
-        ModuleInstallCase{"InstallerMissing", "gone.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
-        ModuleInstallCase{"NoInstallerName", std::nullopt, "Example Tool", 0, false, ModuleStatus::NotInstalled, false},
+        ModuleInstallCase{"MarkedInstalledButGone", "setup.sh", "Example Tool", 2, true, ModuleStatus::Installed, true,
+                          std::nullopt},
+        ModuleInstallCase{"AlreadyInstalled", "setup.sh", kInstalledPattern, 0, true, ModuleStatus::Installed, false,
+                          std::nullopt},
+        ModuleInstallCase{"InstallerMissing", "gone.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled, false,
+                          ModuleInstallFailure::NotStarted},
+        ModuleInstallCase{"NoInstallerName", std::nullopt, "Example Tool", 0, false, ModuleStatus::NotInstalled, false,
+                          ModuleInstallFailure::NotStarted},
         ModuleInstallCase{"NameLeavesTheFolder", "../outside.sh", "Example Tool", 0, false, ModuleStatus::NotInstalled,
-                    false}),
+                          false, ModuleInstallFailure::NotStarted}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(InstallerTest, RecordsTheStateInTheRegistryWhenGivenACopy)
@@ -271,7 +284,8 @@ TEST_F(InstallerTest, StopEndsARunningInstaller)
     module.exe_name = "slow.sh";
 
     bool result = true;
-    std::thread worker([&] { result = ModuleUtil::installModule(module, tmpDir()); });
+    ModuleInstallFailure why = ModuleInstallFailure::NotFound;
+    std::thread worker([&] { result = ModuleUtil::installModule(module, tmpDir(), &why); });
     const auto start = std::chrono::steady_clock::now();
     testsupport::waitFor([this] { return fs::exists(tmp() / "ran.log"); });
     {
@@ -282,6 +296,7 @@ TEST_F(InstallerTest, StopEndsARunningInstaller)
     worker.join();
 
     EXPECT_FALSE(result);
+    EXPECT_EQ(why, ModuleInstallFailure::Stopped);
     EXPECT_EQ(module.status, static_cast<int64_t>(ModuleStatus::NotInstalled));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }

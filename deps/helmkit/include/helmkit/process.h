@@ -77,7 +77,9 @@ public:
     // when it is there, else searched on PATH. A Windows program is started
     // through Wine: $WINE, else "wine" on PATH, as "wine <program> <arguments>"
     // (Wine opens .bat and .msi files with their Windows handlers), in a UTF-8
-    // locale so that Wine reads the arguments as they are given. Standard input
+    // locale so that Wine reads the arguments as they are given. Every program gets
+    // WINEPREFIX set to the Wine prefix of winePrefix() (registry.h), whose registry
+    // the application reads, also when the variable is not set here. Standard input
     // is empty, standard output and error are shared with this process. False
     // when the program cannot be started (or this object already holds one).
     bool start(const std::wstring& program, const std::vector<std::wstring>& arguments = {},
