@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 // What the end-to-end tests share: the demo service in a folder of its own, the
 // screenshot folder, and the questions every flow asks of the automation socket.
@@ -36,6 +37,14 @@ inline bool hasWindowTitled(const QJsonObject& answer, const QString& title)
 inline bool isVisible(const QJsonObject& widget)
 {
     return widget["visible"].toBool();
+}
+
+// The last line of a text (a log), the line breaks at its end left out.
+inline std::string lastLineOf(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
 }
 
 class ProgramTest : public ::testing::Test {
