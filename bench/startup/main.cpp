@@ -1,20 +1,27 @@
 // orvane-bench-startup: starts Orvane (fresh home folder, the local demo service)
-// and a minimal Qt Widgets program seven times each, alternating, and prints the
-// medians:
-//   startup ratio: X              the minimal program's time to its first shown
-//                                 window divided by Orvane's (goal 0.67 or more)
+// and a minimal Qt Widgets program that draws text seven times each, alternating, on
+// the same X server, and prints the medians:
+//   startup ratio: X              the minimal program's time to its first frame
+//                                 divided by Orvane's (goal 0.67 or more)
 //   home page ms: N               Orvane's start to the filled home page
 //   idle memory delta MiB: N      resident memory of Orvane minus the minimal
 //                                 program's, both idle (goal 60 or less)
 //   libraries at first frame: N (minimal M)
 //                                 shared libraries mapped when the first frame was
-//                                 out
-// Both programs report their first shown window and the libraries mapped then
-// through ORVANE_TEST_MILESTONES (see src/main/Milestones.h); the home page is seen
+//                                 painted
+//   paint to X server ms: N (minimal M)
+//                                 from the program's own report of its first paint
+//                                 to its pixels at the X server (negative: the
+//                                 pixels were there before the report)
+// Both programs are timed from their start to their first frame seen at the X server
+// (first_frame.h); they report their first paint and the libraries mapped then
+// through ORVANE_TEST_MILESTONES (see src/main/Milestones.h). The home page is seen
 // through Orvane's automation socket (src/main/Automation.h), polled until the page
-// is visible. Without a display the programs run offscreen.
+// is visible. Needs an X server: run it under Xvfb, e.g.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/orvane-bench-startup
 
 #include "bench_support.h"
+#include "first_frame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +31,8 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
+
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,9 +53,10 @@ constexpr auto kMilestoneWait = std::chrono::seconds(30);
 constexpr auto kIdleSettle = std::chrono::seconds(3);
 
 struct RunResult {
-    std::optional<double> shownMs;
+    std::optional<double> frameMs;
     std::optional<double> homeMs;
     std::optional<double> libraries;
+    std::optional<double> paintToFrameMs;
     double rssMiB = 0;
 };
 
@@ -98,9 +108,11 @@ double residentMiB(qint64 pid)
     return 0;
 }
 
-// Starts the program, waits for the milestones it must reach (until the wait runs
-// out), lets it settle, reads its resident memory and ends it.
-RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, bool waitForHome)
+// Starts the program, waits for its first frame at the X server and the milestones
+// it must reach (until the wait runs out), lets it settle, reads its resident memory
+// and ends it.
+RunResult runOnce(FirstFrameWatch& frames, const QString& program, const QProcessEnvironment& baseEnv,
+                  bool waitForHome)
 {
     const fs::path scratch = benchsupport::makeScratchDir();
     const QString milestoneFile = QString::fromStdString((scratch / "milestones").string());
@@ -121,6 +133,7 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, bo
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    frames.takeBackground();
     const int64_t started = nowNs();
     process.start(program, {});
     RunResult result;
@@ -128,8 +141,10 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, bo
         fs::remove_all(scratch);
         return result;
     }
-
     const auto deadline = Clock::now() + kMilestoneWait;
+    const std::optional<int64_t> frameAt = frames.waitForFirstFrame(
+        static_cast<pid_t>(process.processId()), kMilestoneWait, [&process] { return !process.waitForFinished(0); });
+
     std::map<std::string, int64_t> seen;
     std::optional<int64_t> homeAt;
     QLocalSocket socket;
@@ -141,8 +156,10 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, bo
             break;
         QThread::msleep(5);
     }
-    if (const auto it = seen.find("shown"); it != seen.end())
-        result.shownMs = (it->second - started) / 1e6;
+    if (frameAt)
+        result.frameMs = (*frameAt - started) / 1e6;
+    if (const auto it = seen.find("shown"); frameAt && it != seen.end())
+        result.paintToFrameMs = (*frameAt - it->second) / 1e6;
     if (const auto it = seen.find("libraries"); it != seen.end())
         result.libraries = static_cast<double>(it->second);
     if (homeAt)
@@ -169,18 +186,21 @@ double median(std::vector<double> values)
 }
 
 struct Series {
-    std::vector<double> shown;
+    std::vector<double> frame;
     std::vector<double> home;
     std::vector<double> rss;
     std::vector<double> libraries;
+    std::vector<double> paintToFrame;
     int failed = 0;
 
     void add(const RunResult& run)
     {
-        if (run.shownMs)
-            shown.push_back(*run.shownMs);
+        if (run.frameMs)
+            frame.push_back(*run.frameMs);
         else
             ++failed;
+        if (run.paintToFrameMs)
+            paintToFrame.push_back(*run.paintToFrameMs);
         if (run.homeMs)
             home.push_back(*run.homeMs);
         if (run.rssMiB > 0)
@@ -196,6 +216,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString bin = QCoreApplication::applicationDirPath();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X server: run it under Xvfb, e.g. xvfb-run -a -s \"-screen 0 1920x1080x24\" %s\n",
+                     argv[0]);
+        return 1;
+    }
+    FirstFrameWatch frames(display);
 
     const fs::path serviceData = benchsupport::makeScratchDir();
     QProcess service;
@@ -210,28 +237,29 @@ int main(int argc, char** argv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
         env.insert(name, base);
-    if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Both on the X server the frames are watched on.
+    env.insert("QT_QPA_PLATFORM", "xcb");
 
     Series orvane;
     Series minimal;
     for (int run = 0; run < kRuns; ++run) {
         // Alternating the two keeps a warming cache from favouring either.
-        minimal.add(runOnce(bin + "/orvane-bench-minimal-window", env, false));
-        orvane.add(runOnce(bin + "/orvane", env, true));
+        minimal.add(runOnce(frames, bin + "/orvane-bench-minimal-window", env, false));
+        orvane.add(runOnce(frames, bin + "/orvane", env, true));
     }
+    XCloseDisplay(display);
     service.terminate();
     service.waitForFinished(5000);
     fs::remove_all(serviceData);
 
-    if (orvane.shown.empty() || minimal.shown.empty()) {
-        std::fprintf(stderr, "no shown window reported (orvane failed %d, minimal failed %d)\n", orvane.failed,
+    if (orvane.frame.empty() || minimal.frame.empty()) {
+        std::fprintf(stderr, "no first frame seen (orvane failed %d, minimal failed %d)\n", orvane.failed,
                      minimal.failed);
         return 1;
     }
-    std::printf("orvane shown ms: %.1f (median of %zu)\n", median(orvane.shown), orvane.shown.size());
-    std::printf("minimal shown ms: %.1f (median of %zu)\n", median(minimal.shown), minimal.shown.size());
-    std::printf("startup ratio: %.2f\n", median(minimal.shown) / median(orvane.shown));
+    std::printf("orvane first frame ms: %.1f (median of %zu)\n", median(orvane.frame), orvane.frame.size());
+    std::printf("minimal first frame ms: %.1f (median of %zu)\n", median(minimal.frame), minimal.frame.size());
+    std::printf("startup ratio: %.2f\n", median(minimal.frame) / median(orvane.frame));
     if (orvane.home.empty())
         std::printf("home page ms: none (the home page was not reported within %lld s)\n",
                     static_cast<long long>(kMilestoneWait.count()));
@@ -239,5 +267,7 @@ int main(int argc, char** argv)
         std::printf("home page ms: %.0f\n", median(orvane.home));
     std::printf("idle memory delta MiB: %.1f\n", median(orvane.rss) - median(minimal.rss));
     std::printf("libraries at first frame: %.0f (minimal %.0f)\n", median(orvane.libraries), median(minimal.libraries));
+    std::printf("paint to X server ms: %.1f (minimal %.1f)\n", median(orvane.paintToFrame),
+                median(minimal.paintToFrame));
     return 0;
 }

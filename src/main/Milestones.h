@@ -9,7 +9,8 @@ class QWidget;
 // tell how long each step took. The one milestone is "shown" (the main window's
 // first frame was painted); with it comes the line "libraries <count>", the number
 // of shared libraries the process has mapped at that moment (from /proc/self/maps).
-// The benchmark sees the filled home page through the automation socket
+// The startup benchmark times the first frame itself at the X server, and from this
+// report to it; it sees the filled home page through the automation socket
 // (Automation.h). Without the variable nothing is written.
 namespace milestones {
 

@@ -1,6 +1,8 @@
 #include "utils/FileTransfer.h"
 
+#include "utils/web/BlockReadingClient.h"
 #include "utils/web/Redirects.h"
+#include "utils/web/RequestWatch.h"
 #include "utils/web/TransportErrors.h"
 
 #include <helmkit/strings.h>
@@ -8,10 +10,10 @@
 #include <httplib.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -37,47 +39,122 @@ std::optional<int64_t> contentRangeStart(const httplib::Response& res)
     return start;
 }
 
-} // namespace
+// Few enough calls to cost nothing next to the copying. Not larger: where the page
+// cache gives an aligned write of 256 KiB or more a large folio of its own (Linux 6.x
+// with ext4), 1 MiB blocks measured three to five times the system time of 128 KiB
+// ones.
+constexpr size_t kWriteBlockBytes = 128 * 1024;
 
-std::shared_ptr<httplib::Client> FileTransfer::makeClient(const std::string& origin)
+// The partial file, written a block at a time: the client hands the body over in
+// pieces of a few KiB, which are gathered here and written with one call per block.
+// A failure keeps its system error number in error().
+class PartialFile {
+public:
+    PartialFile() { block_.reserve(kWriteBlockBytes); }
+    ~PartialFile() { close(); }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    // Opens the file for appending, or emptied.
+    bool open(const std::wstring& path, bool append)
+    {
+        fd_ = ::open(helmkit::wideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+                     0666);
+        return fd_ >= 0 || fail();
+    }
+
+    bool append(const char* data, size_t length)
+    {
+        if (block_.size() + length > kWriteBlockBytes && !flush())
+            return false;
+        block_.insert(block_.end(), data, data + length);
+        return true;
+    }
+
+    // Drops everything written so far; later pieces start the file again.
+    bool truncate()
+    {
+        block_.clear();
+        return ::ftruncate(fd_, 0) == 0 || fail();
+    }
+
+    // Writes what is gathered and closes the file; true when both succeeded.
+    bool close()
+    {
+        if (fd_ < 0)
+            return error_ == 0;
+        const bool flushed = flush();
+        const bool closed = ::close(fd_) == 0 || fail();
+        fd_ = -1;
+        return flushed && closed;
+    }
+
+    int error() const { return error_; }
+
+private:
+    bool flush()
+    {
+        for (size_t done = 0; done < block_.size();) {
+            const ssize_t wrote = ::write(fd_, block_.data() + done, block_.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return fail();
+            done += static_cast<size_t>(wrote);
+        }
+        block_.clear();
+        return true;
+    }
+
+    bool fail()
+    {
+        if (error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+
+    int fd_ = -1;
+    int error_ = 0;
+    std::vector<char> block_;
+};
+
+std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, RequestWatch& watch)
 {
-    auto client = std::make_shared<httplib::Client>(origin);
+    auto client = makeBlockReadingClient(origin);
+    if (!client)
+        return client;
     client->set_connection_timeout(300, 0);
     client->set_read_timeout(30, 0);
     client->set_write_timeout(5, 0);
     client->set_keep_alive(false);
     client->set_follow_location(false);
     client->enable_server_certificate_verification(true);
-    std::lock_guard lock(mutex_);
-    client_ = client;
+    client->set_socket_options(watch.socketHook());
     return client;
 }
+
+} // namespace
+
+FileTransfer::FileTransfer() : requests_(std::make_shared<RequestGroup>()) {}
 
 FileTransfer::Result FileTransfer::run(const Request& request, const Progress& progress,
                                        const std::function<void()>& restarted)
 {
     Result result;
-    {
-        std::lock_guard lock(mutex_);
-        if (aborted_) {
-            result.outcome = Outcome::Cancelled;
-            return result;
-        }
+    RequestWatch watch(std::nullopt, requests_);
+    if (watch.end() != RequestWatch::End::None) {
+        result.outcome = Outcome::Cancelled;
+        return result;
     }
-    std::FILE* file = std::fopen(helmkit::wideToUtf8(request.partialPath).c_str(), request.offset > 0 ? "ab" : "wb");
-    if (!file) {
+    PartialFile file;
+    if (!file.open(request.partialPath, request.offset > 0)) {
         result.outcome = Outcome::OpenFailed;
         return result;
     }
-    // The client hands the body over in small chunks; write them in large blocks.
-    std::vector<char> buffer(1 << 20);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
 
     std::optional<Outcome> failure;  // our own reason to stop, told apart from a cancel
-    int writeError = 0;
     auto failWrite = [&] {
         failure = Outcome::WriteFailed;
-        writeError = errno;
         return false;
     };
     bool writeBody = false;
@@ -95,7 +172,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         } else if (res.status == 200) {
             if (fileHoldsOffset) {
                 // The server sends the whole file: start the partial file over.
-                if (std::fflush(file) != 0 || ftruncate(fileno(file), 0) != 0)
+                if (!file.truncate())
                     return failWrite();
                 fileHoldsOffset = false;
                 restarted();
@@ -107,9 +184,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     auto onContent = [&](const char* data, size_t length) {
         if (!writeBody)
             return true;  // an error page or a redirect's body
-        if (std::fwrite(data, 1, length, file) != length)
-            return failWrite();
-        return true;
+        return file.append(data, length) || failWrite();
     };
 
     httplib::Headers headers;
@@ -117,24 +192,16 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         headers.emplace("Range", "bytes=" + std::to_string(request.offset) + "-");
 
     httplib::Result res = sendFollowingRedirects(
-        request.base, request.path, [this](const std::string& origin) { return makeClient(origin); },
-        [&](httplib::Client& client, const std::string& path) {
+        request.base, request.path, [&watch](const std::string& origin) { return makeClient(origin, watch); },
+        [&](httplib::ClientImpl& client, const std::string& path) {
             return client.Get(path, headers, onResponse, onContent, progress);
         });
-    const bool closed = std::fclose(file) == 0;
-    const int closeError = closed ? 0 : errno;
-
-    bool aborted = false;
-    {
-        std::lock_guard lock(mutex_);
-        client_.reset();
-        aborted = aborted_;
-    }
+    const bool closed = file.close();
 
     if (failure) {
         result.outcome = *failure;
-        result.writeError = writeError;
-    } else if (aborted || (!res && res.error() == httplib::Error::Canceled)) {
+        result.writeError = file.error();
+    } else if (watch.end() != RequestWatch::End::None || (!res && res.error() == httplib::Error::Canceled)) {
         result.outcome = Outcome::Cancelled;
     } else if (!res) {
         result.outcome = Outcome::NetworkError;
@@ -146,7 +213,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         result.text = res->reason;
     } else {
         result.outcome = closed ? Outcome::Complete : Outcome::WriteFailed;
-        result.writeError = closeError;
+        result.writeError = file.error();
         result.status = res->status;
     }
     return result;
@@ -154,8 +221,6 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
 
 void FileTransfer::abort()
 {
-    std::lock_guard lock(mutex_);
-    aborted_ = true;
-    if (client_)
-        client_->stop();
+    requests_->cancel();
 }
+

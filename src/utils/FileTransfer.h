@@ -3,18 +3,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
-namespace httplib {
-class Client;
-}
+class RequestGroup;
 
 // One GET of a file into its partial file, resumed from the partial file's size
 // with a range request. Redirects are followed, never from https to http;
-// certificates are verified against the system's store.
+// certificates are verified against the system's store. The body is read from the
+// socket in large blocks (BlockReadingClient.h) and written to the partial file a
+// block at a time.
 class FileTransfer {
 public:
+    FileTransfer();
+    FileTransfer(const FileTransfer&) = delete;
+    FileTransfer& operator=(const FileTransfer&) = delete;
+
     struct Request {
         std::string base;          // scheme://host:port
         std::string path;
@@ -47,13 +50,11 @@ public:
     // emptied and the body starts from byte 0. Runs on the calling thread.
     Result run(const Request& request, const Progress& progress, const std::function<void()>& restarted);
 
-    // Cuts the running request short and refuses every later one; any thread.
+    // Cuts the running request short, wherever it waits (also while it connects),
+    // and refuses every later one; any thread, without waiting.
     void abort();
 
 private:
-    std::shared_ptr<httplib::Client> makeClient(const std::string& origin);
-
-    std::mutex mutex_;
-    std::shared_ptr<httplib::Client> client_;
-    bool aborted_ = false;
+    // The requests abort() ends.
+    const std::shared_ptr<RequestGroup> requests_;
 };

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 // What the end-to-end tests share: the demo service in a folder of its own, the
 // screenshot folder, and the questions every flow asks of the automation socket.
@@ -48,6 +49,14 @@ inline bool openFromAvatarMenu(OrvaneProgram& orvane, const QString& entry, cons
         return false;
     return orvane.request("click " + entry)["ok"].toBool()
            && isVisible(orvane.waitFor("widget " + dialog, isVisible));
+}
+
+// The last line of a text (a log), the line breaks at its end left out.
+inline std::string lastLineOf(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
 }
 
 class ProgramTest : public ::testing::Test {

@@ -100,7 +100,8 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
 TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
 {
     // Every answer of the service comes late, so the quit arrives while the chain's
-    // first step still waits; the release must wait for that step.
+    // first step still waits; the quit ends that step's request, and the step has
+    // ended before the application-wide objects are released.
     ASSERT_TRUE(service.misbehave({{"delay_ms", 1500}}));
     e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
     ASSERT_TRUE(orvane.start());
@@ -116,13 +117,15 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"));
 
-    // The waiting step ended before the application-wide objects were released.
+    // The waiting step ended, cancelled, before the application-wide objects were
+    // released.
     const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
-    const size_t registered = log.find("user register success");
+    const size_t cancelled = log.find("http error. Connection handling canceled");
     const size_t over = log.find("| over");
-    ASSERT_NE(registered, std::string::npos) << log;
+    ASSERT_NE(cancelled, std::string::npos) << log;
     ASSERT_NE(over, std::string::npos) << log;
-    EXPECT_LT(registered, over);
+    EXPECT_LT(cancelled, over);
+    EXPECT_EQ(log.find("user register success"), std::string::npos) << "the quit waited for the service:\n" << log;
 }
 
 } // namespace

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using e2e::isVisible;
+using e2e::lastLineOf;
 
 // The partial files of the transfers under the folder.
 std::vector<fs::path> partialDownloads(const fs::path& folder)
@@ -28,13 +29,6 @@ std::vector<fs::path> partialDownloads(const fs::path& folder)
             found.push_back(it->path());
     }
     return found;
-}
-
-std::string lastLineOf(std::string text)
-{
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text.substr(text.rfind('\n') + 1);
 }
 
 bool shownPaused(const QJsonObject& state)

@@ -520,6 +520,32 @@ TEST_F(DemoServiceTest, UploadLandsInTheUploadsFolderAndIsServedBack)
     EXPECT_EQ(fetch(answer["data"]["fullurl"]), "log line\n");
 }
 
+TEST_F(DemoServiceTest, DripSendsJsonAnswersAByteAtATimeAfterTheirLength)
+{
+    auto normal = client().Get("/api/index/contactus/");
+    ASSERT_TRUE(normal && normal->status == 200);
+    setMode({{"drip_ms", 100}});
+    std::string length;
+    size_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    client().Get(
+        "/api/index/contactus/",
+        [&length](const httplib::Response& res) {
+            length = res.get_header_value("Content-Length");
+            return true;
+        },
+        [&received](const char*, size_t bytes) {
+            received += bytes;
+            return received < 4;
+        });
+    const auto took = std::chrono::steady_clock::now() - start;
+    setMode(json::object());
+
+    EXPECT_EQ(length, std::to_string(normal->body.size())) << "the headers must promise the whole answer";
+    EXPECT_GE(received, 4u);
+    EXPECT_GE(took, std::chrono::milliseconds(300)) << "four bytes came without the pauses between them";
+}
+
 TEST_F(DemoServiceTest, MisbehaviourSwitchesTakeEffectAndReset)
 {
     struct Case {

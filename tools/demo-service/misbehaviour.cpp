@@ -2,9 +2,11 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace demo {
 
@@ -92,6 +94,10 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             m.bytesPerSecond = member<int>(doc, "bytes_per_s");
             if (m.bytesPerSecond < 0)
                 throw std::invalid_argument("bytes_per_s must not be negative");
+        } else if (key == "drip_ms") {
+            m.dripMs = member<int>(doc, "drip_ms");
+            if (m.dripMs < 0)
+                throw std::invalid_argument("drip_ms must not be negative");
         } else if (key == "host_header") {
             m.hostHeader = member<std::string>(doc, "host_header");
         } else if (key == "hostile_names") {
@@ -114,7 +120,8 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
                           {"drop_mid_body", m.dropMidBody},
                           {"ignore_range", m.ignoreRange},
                           {"hostile_names", m.hostileNames},
-                          {"bytes_per_s", m.bytesPerSecond}};
+                          {"bytes_per_s", m.bytesPerSecond},
+                          {"drip_ms", m.dripMs}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
@@ -156,19 +163,24 @@ void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour&
 void sendBody(httplib::Response& res, std::string body, const std::string& contentType,
               const Misbehaviour& m)
 {
-    if (!m.dropMidBody) {
+    if (!m.dropMidBody && m.dripMs == 0) {
         res.set_content(std::move(body), contentType.c_str());
         return;
     }
     auto shared = std::make_shared<std::string>(std::move(body));
+    const size_t end = m.dropMidBody ? shared->size() / 2 : shared->size();
+    const auto drip = std::chrono::milliseconds(m.dripMs);
     res.set_content_provider(
         shared->size(), contentType.c_str(),
-        [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-            const size_t half = shared->size() / 2;
-            if (offset >= half)
+        [shared, end, drip](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= end)
                 return false; // closes the connection with the body unfinished
-            sink.write(shared->data() + offset, std::min(length, half - offset));
-            return true;
+            size_t piece = std::min(length, end - offset);
+            if (drip.count() > 0) {
+                std::this_thread::sleep_for(drip);
+                piece = 1;
+            }
+            return sink.write(shared->data() + offset, piece);
         });
 }
 

@@ -34,6 +34,7 @@ struct Misbehaviour {
     bool dropMidBody = false;                 // close the connection halfway through a body
     bool ignoreRange = false;                 // answer range requests with the whole file
     int bytesPerSecond = 0;                   // downloads go out no faster than this (0: no limit)
+    int dripMs = 0;                           // JSON answers go out one byte every this many ms
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
     nlohmann::json replacedMembers = nlohmann::json::object(); // member name -> the value it
@@ -43,7 +44,8 @@ struct Misbehaviour {
 // Reads the control document
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
-//    "hostile_names":true, "bytes_per_s":N, "replace":{"count":"2147483647","gamename":"..."}}
+//    "hostile_names":true, "bytes_per_s":N, "drip_ms":N,
+//    "replace":{"count":"2147483647","gamename":"..."}}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);
@@ -61,10 +63,12 @@ private:
 };
 
 // Sends a JSON answer shaped by the switches: hostile names, forced status, replaced
-// members, replaced body, Host header, connection dropped halfway.
+// members, replaced body, Host header, connection dropped halfway, dripping.
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m);
 
-// Sends a body; with dropMidBody only its first half goes out before the connection closes.
+// Sends a body; with dropMidBody only its first half goes out before the connection
+// closes; with dripMs it goes out one byte at a time, dripMs apart (after the headers,
+// which say its whole length).
 void sendBody(httplib::Response& res, std::string body, const std::string& contentType,
               const Misbehaviour& m);
 

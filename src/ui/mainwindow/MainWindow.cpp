@@ -29,6 +29,7 @@
 #include "utils/systray.h"
 #include "utils/web/BaseUrls.h"
 #include "utils/web/OvHttp.h"
+#include "utils/web/RequestWatch.h"
 
 #include <frameless/FramelessHelper.h>
 
@@ -114,6 +115,8 @@ QShortcut* windowShortcut(const QKeySequence& keys, QWidget* window)
 struct MainWindow::ChainGuard {
     std::mutex mutex;
     std::atomic<bool> windowAlive{true};
+    // The chain's requests, ended together when the window goes.
+    const std::shared_ptr<RequestGroup> requests = std::make_shared<RequestGroup>();
 };
 
 MainWindow::MainWindow(QWidget* parent)
@@ -156,9 +159,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::endStartupChain()
 {
-    // The flag goes first, so no further step starts; a step holds the guard while
-    // it runs, so taking the guard waits for that step.
+    // The flag goes first, so no further step starts; the cancel ends the running
+    // step's request (and refuses its later ones), so the step returns at once; a
+    // step holds the guard while it runs, so taking the guard waits for that return.
     chainGuard->windowAlive = false;
+    chainGuard->requests->cancel();
     std::lock_guard lock(chainGuard->mutex);
 }
 
@@ -284,6 +289,7 @@ CbTask MainWindow::startupChain()
         &ModuleUtil::loadModules,
     };
     return [steps = std::move(steps), guard = chainGuard]() -> std::pair<int, QString> {
+        const RequestGroup::Scope requests(guard->requests);
         auto err = std::make_shared<std::string>();
         std::unique_lock lock(guard->mutex, std::defer_lock);
         // Each step runs with the window (and its pages) alive; a window that went

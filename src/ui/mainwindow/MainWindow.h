@@ -50,9 +50,10 @@ public:
     // What a close keeps before anything else: the window's size and maximised state
     // (once the window has been on the screen) in the settings, and the settings file.
     void keepWindowSettings();
-    // Waits for a start-up step still running and lets no further step start, so
-    // that the application-wide objects can be released (a quit from the tray may
-    // come while the chain runs).
+    // Ends the start-up chain, so that the application-wide objects can be released
+    // (a quit may come while the chain runs): no further step starts, the running
+    // step's requests end at once, and it waits for that step to return. It never
+    // waits for the service.
     void endStartupChain();
 
     // The get and launch flow.
@@ -129,7 +130,7 @@ private:
     MyGameWidget* myGame = nullptr;
     std::shared_ptr<const apifox::GameList> classifyFilters;
     // Shared with the start-up chain's thread, whose steps run only while the window
-    // lives; the destructor waits for a running step.
+    // lives; the destructor ends a running step's requests and waits for the step.
     struct ChainGuard;
     std::shared_ptr<ChainGuard> chainGuard;
 };

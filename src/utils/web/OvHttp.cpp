@@ -5,6 +5,7 @@
 #include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
+#include "utils/web/RequestWatch.h"
 #include "utils/web/TransportErrors.h"
 #include "utils/Config.h"
 #include "utils/Handler.h"
@@ -63,22 +64,23 @@ void logRequest(int id, const ovhttp_detail::Request& request)
 
 httplib::Result send(const ovhttp_detail::Request& request)
 {
-    return sendFollowingRedirects(request.base, request.path, &OVHttp::makeClient,
-                                  [&request](httplib::Client& client, const std::string& path) {
-                                      switch (request.method) {
-                                      case ovhttp_detail::Method::FormPost:
-                                          return client.Post(path, request.params);
-                                      case ovhttp_detail::Method::MultipartPost:
-                                          return client.Post(path, request.items);
-                                      case ovhttp_detail::Method::Get:
-                                          break;
-                                      }
-                                      return client.Get(path);
-                                  });
+    return ovhttp_detail::sendWatched(request.base, request.path, &OVHttp::makeClient,
+                                      [&request](httplib::Client& client, const std::string& path) {
+                                          switch (request.method) {
+                                          case ovhttp_detail::Method::FormPost:
+                                              return client.Post(path, request.params);
+                                          case ovhttp_detail::Method::MultipartPost:
+                                              return client.Post(path, request.items);
+                                          case ovhttp_detail::Method::Get:
+                                              break;
+                                          }
+                                          return client.Get(path);
+                                      },
+                                      OVHttp::context().requestDeadline);
 }
 
 // A client for the HEAD checks: the request client, but with the HTTP client's own
-// 300 s to connect.
+// 300 s to connect (which the request's deadline cuts short).
 std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
 {
     auto client = OVHttp::makeClient(origin);
@@ -88,8 +90,9 @@ std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
 
 httplib::Result head(const std::string& origin, const std::string& path)
 {
-    return sendFollowingRedirects(origin, path, &makeCheckClient,
-                                  [](httplib::Client& client, const std::string& p) { return client.Head(p); });
+    return ovhttp_detail::sendWatched(
+        origin, path, &makeCheckClient, [](httplib::Client& client, const std::string& p) { return client.Head(p); },
+        OVHttp::context().requestDeadline);
 }
 
 void readAnswer(const AnswerReader& read, const nlohmann::json& answer, int& result,
@@ -245,6 +248,36 @@ std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls)
 
 namespace ovhttp_detail {
 
+httplib::Result sendWatched(const std::string& origin, const std::string& path, const OriginClientFactory& makeClient,
+                            const RequestSender& send, std::chrono::seconds limit)
+{
+    RequestWatch watch(limit, RequestGroup::current());
+    httplib::Result result = sendFollowingRedirects(
+        origin, path,
+        [&](const std::string& hop) {
+            auto client = makeClient(hop);
+            client->set_socket_options(watch.socketHook());
+            return client;
+        },
+        [&](httplib::Client& client, const std::string& hopPath) {
+            if (watch.end() != RequestWatch::End::None)
+                return httplib::Result(nullptr, httplib::Error::Canceled);
+            return send(client, hopPath);
+        });
+    // An answer that arrived whole stands, even when the end came just after it.
+    if (result)
+        return result;
+    switch (watch.end()) {
+    case RequestWatch::End::Deadline:
+        return httplib::Result(nullptr, httplib::Error::ConnectionTimeout);
+    case RequestWatch::End::Cancelled:
+        return httplib::Result(nullptr, httplib::Error::Canceled);
+    case RequestWatch::End::None:
+        break;
+    }
+    return result;
+}
+
 int nextRequestNumber()
 {
     return ++requestCounter;
@@ -295,10 +328,12 @@ bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::s
     auto state = std::make_shared<WaitState>();
     if (err)
         state->err = std::make_shared<std::string>(*err);
+    auto requests = std::make_shared<RequestGroup>(RequestGroup::current());
     QEventLoop loop;
     state->loop = &loop;
     QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
-    pool->start(helmkit::withCrashStack([state, job = std::move(job)] {
+    pool->start(helmkit::withCrashStack([state, requests, job = std::move(job)] {
+        const RequestGroup::Scope scope(requests);
         const int jobResult = job(state->err);
         std::lock_guard lock(state->mutex);
         state->result = jobResult;
@@ -308,14 +343,18 @@ bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::s
     }));
     loop.exec();
 
-    std::lock_guard lock(state->mutex);
-    state->loop = nullptr;
-    if (!state->finished)
-        return false;
-    if (err)
-        *err = *state->err;
-    result = state->result;
-    return true;
+    {
+        std::lock_guard lock(state->mutex);
+        state->loop = nullptr;
+        if (state->finished) {
+            if (err)
+                *err = *state->err;
+            result = state->result;
+            return true;
+        }
+    }
+    requests->cancel();
+    return false;
 }
 
 } // namespace ovhttp_detail

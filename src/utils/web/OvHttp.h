@@ -5,10 +5,15 @@
 //
 // Every request returns an int result: 1 success; the answer's own status or code
 // when it reports a failure; the HTTP status when it is not 200; 1001 + n for the
-// HTTP client's error n; 900 when the answer or its record cannot be read and no
-// earlier failure stands; 110 when an upload file cannot be opened; 0 when a
-// loopPost wait was cut short. The error text goes into the caller's holder when
-// one is given (an empty shared_ptr writes nothing). Nothing here throws.
+// HTTP client's error n (1014 "Connection timed out" for a request that passed its
+// deadline, 1008 for one whose request group was cancelled, RequestWatch.h); 900
+// when the answer or its record cannot be read and no earlier failure stands; 110
+// when an upload file cannot be opened; 0 when a loopPost wait was cut short. The
+// error text goes into the caller's holder when one is given (an empty shared_ptr
+// writes nothing). Nothing here throws.
+//
+// Every request runs under a deadline (OVHttpContext) and belongs to the request
+// group in force on the thread that makes it, or that waits for it.
 
 #include "utils/web/BaseUrls.h"
 #include "utils/web/apifox/Ad.h"
@@ -25,6 +30,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +55,10 @@ struct OVHttpContext {
     std::function<std::wstring()> deviceId;  // the device id sent with feedback
     std::string appVersion = "1.0.0";
     std::string interiorVersion;             // the build identifier
+    // The longest a request may take from its start to its end, however slowly the
+    // service answers; an upload of a file may take longer.
+    std::chrono::seconds requestDeadline{30};
+    std::chrono::seconds uploadDeadline{300};
 };
 
 class OVHttp : public QObject {
@@ -69,9 +79,10 @@ public:
     static bool readCache(const std::string& key, nlohmann::json& out);
 
     // A client for the base address: connection time-out 5 s, read and write
-    // time-outs 5 s, no keep-alive, certificates verified against the system's
-    // store. It does not follow redirects itself; the request functions do
-    // (never from https to http).
+    // time-outs 5 s (each read and write; the request's deadline bounds them
+    // together), no keep-alive, certificates verified against the system's store.
+    // It does not follow redirects itself; the request functions do (never from
+    // https to http).
     static std::shared_ptr<httplib::Client> makeClient(const std::string& base);
 
     // The "clientparams" value, in the interface language of this moment.

@@ -6,10 +6,12 @@
 // client's and the JSON library's headers out of their files.
 
 #include "utils/web/OvHttp.h"
+#include "utils/web/Redirects.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,11 +51,19 @@ struct Request {
 int fetch(const Request& request, nlohmann::json& out, std::shared_ptr<std::string> err, const std::string* cacheKey,
           const AnswerReader& read = {}, bool onlyAccepted = false);
 
+// Sends the request as sendFollowingRedirects does, watched (RequestWatch.h): it ends
+// `limit` after its start, or when the request group of the calling thread is
+// cancelled, with the client's error ConnectionTimeout or Canceled. A cancelled
+// group's request never reaches the network.
+httplib::Result sendWatched(const std::string& origin, const std::string& path, const OriginClientFactory& makeClient,
+                            const RequestSender& send, std::chrono::seconds limit);
+
 // Runs job on the application thread pool while the calling thread waits in a local
 // event loop. The job gets an error holder of its own (a copy of the caller's text,
-// empty when the caller gave none). True when the job finished: result and the
-// caller's text are then the job's. False when the wait was cut short; the job then
-// runs to its end unseen.
+// empty when the caller gave none) and runs in a request group under the caller's.
+// True when the job finished: result and the caller's text are then the job's.
+// False when the wait was cut short; nobody sees the job's outcome then, so its
+// request is cancelled and the job ends soon after, unseen.
 bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::shared_ptr<std::string> err,
                 int& result);
 

@@ -5,7 +5,6 @@
 
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"
-#include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
 #include "utils/SpdlogUtil.h"
 
@@ -88,8 +87,9 @@ int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::U
                               helmkit::wideToUtf8(helmkit::fileName(file)), contentTypeOf(path)}};
         in.close();
         SPDLOG_DEBUG("ID: {}, {}", id, formLogText(form));
-        auto res = sendFollowingRedirects(serviceBaseUrl, kUploadPath, clients,
-                                          [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); });
+        auto res = ovhttp_detail::sendWatched(
+            serviceBaseUrl, kUploadPath, clients,
+            [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); }, context().uploadDeadline);
 
         nlohmann::json answer;
         const int result = parseRes(res, id, answer, err);

@@ -53,18 +53,9 @@ bool follow(const std::string& location, std::string& origin, std::string& path)
 
 } // namespace
 
-httplib::Result sendFollowingRedirects(const std::string& origin, const std::string& path,
-                                       const OriginClientFactory& makeClient, const RequestSender& send)
+bool followRedirect(const httplib::Result& result, std::string& origin, std::string& path)
 {
-    std::string currentOrigin = origin;
-    std::string currentPath = path;
-    for (int hops = 0;; ++hops) {
-        auto result = send(*makeClient(currentOrigin), currentPath);
-        if (!result || !isRedirect(result->status) || !result->has_header("Location"))
-            return result;
-        if (!follow(result->get_header_value("Location"), currentOrigin, currentPath))
-            return result;
-        if (hops == kMaxRedirects)
-            return httplib::Result(nullptr, httplib::Error::ExceedRedirectCount);
-    }
+    if (!result || !isRedirect(result->status) || !result->has_header("Location"))
+        return false;
+    return follow(result->get_header_value("Location"), origin, path);
 }

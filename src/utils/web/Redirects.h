@@ -18,10 +18,32 @@ using RequestSender = std::function<httplib::Result(httplib::Client& client, con
 
 constexpr int kMaxRedirects = 20;
 
-// Sends the request to origin + path. An answer 301, 302, 303, 307 or 308 with a
-// Location sends the same request again to that address (relative locations are
-// resolved against the current one), each hop through a client of its own, at
-// most kMaxRedirects times; one more redirect gives the error ExceedRedirectCount.
-// A redirect from https to http is not followed: that redirect answer is the result.
+// True when the result is a redirect that is followed: an answer 301, 302, 303, 307
+// or 308 with a Location, which then has moved (origin, path) to that address
+// (relative locations are resolved against the current one). A redirect from https
+// to http, or to another scheme, is not followed.
+bool followRedirect(const httplib::Result& result, std::string& origin, std::string& path);
+
+// Sends the request to origin + path and again to each address it is redirected to
+// (followRedirect), each hop through a client of its own, at most kMaxRedirects
+// times; one more redirect gives the error ExceedRedirectCount. A redirect that is
+// not followed is the result. The factory makes a shared_ptr to httplib::Client or
+// to a httplib::ClientImpl (the sender takes a reference to the same type); a null
+// client gives the error Connection.
+template <typename MakeClient, typename Send>
 httplib::Result sendFollowingRedirects(const std::string& origin, const std::string& path,
-                                       const OriginClientFactory& makeClient, const RequestSender& send);
+                                       const MakeClient& makeClient, const Send& send)
+{
+    std::string currentOrigin = origin;
+    std::string currentPath = path;
+    for (int hops = 0;; ++hops) {
+        const auto client = makeClient(currentOrigin);
+        if (!client)
+            return httplib::Result(nullptr, httplib::Error::Connection);
+        httplib::Result result = send(*client, currentPath);
+        if (!followRedirect(result, currentOrigin, currentPath))
+            return result;
+        if (hops == kMaxRedirects)
+            return httplib::Result(nullptr, httplib::Error::ExceedRedirectCount);
+    }
+}

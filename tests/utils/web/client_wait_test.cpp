@@ -1,5 +1,5 @@
 // loopPost: the caller's thread keeps handling events while a pool thread does the
-// request, and a wait cut short leaves the caller's values alone.
+// request, and a wait cut short leaves the caller's values alone and ends the request.
 
 #include "client_fixture.h"
 
@@ -50,17 +50,27 @@ TEST_F(WaitingRequest, JobFailureReachesTheCallersHolder)
     EXPECT_EQ(*err, "停服");
 }
 
-TEST_F(WaitingRequest, WaitCutShortReturnsZeroAndLeavesTheCallersValues)
+TEST_F(WaitingRequest, WaitCutShortReturnsZeroLeavesTheCallersValuesAndEndsTheJob)
 {
-    answerSlowly(service, 400, R"({"description":"d","downloadurl":"/u.exe","version":"9.9.9"})");
+    // An answer that takes 10 s to arrive: the job must not wait for it once nobody
+    // waits for the job (a quit waits for the pool's jobs).
+    service.answerDripping(R"({"description":"d","downloadurl":"/u.exe","version":"9.9.9","pad":")"
+                               + std::string(160, 'x') + "\"}",
+                           std::chrono::milliseconds(50));
     apifox::UpdateInfo update;
     update.version = "mine";
     auto err = holder("untouched");
     std::atomic<int> result = -1;
 
-    // The waiting thread's event loops are ended as an application quit ends them.
+    // The waiting thread's event loops are ended as an application quit ends them,
+    // once the request has reached the service.
     QThread* caller = QThread::create([&] {
-        QTimer::singleShot(50, [] { QThread::currentThread()->exit(0); });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (service.requestCount() == 1)
+                QThread::currentThread()->exit(0);
+        });
+        poll.start(10);
         result = loopPost(update, service.base(), "/pc_version.php", FormParams{}, err, nullptr);
     });
     caller->start();
@@ -68,7 +78,7 @@ TEST_F(WaitingRequest, WaitCutShortReturnsZeroAndLeavesTheCallersValues)
     delete caller;
 
     EXPECT_EQ(result, 0);
-    pool.waitForDone();  // the job ends on its own; its outcome must go nowhere
+    EXPECT_TRUE(pool.waitForDone(5000)) << "the job waited for the answer nobody will see";
     EXPECT_EQ(update.version, "mine");
     EXPECT_EQ(*err, "untouched");
     EXPECT_EQ(service.requestCount(), 1u);

@@ -68,6 +68,17 @@ void FakeService::answerJson(const std::string& body, const httplib::Headers& he
     });
 }
 
+void FakeService::answerDripping(const std::string& body, std::chrono::milliseconds pause)
+{
+    answer([body, pause](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(body.size(), "application/json",
+                                 [body, pause](size_t offset, size_t, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(pause);
+                                     return sink.write(body.data() + offset, 1);
+                                 });
+    });
+}
+
 void FakeService::handle(const httplib::Request& req, SeenRequest seen, httplib::Response& res)
 {
     if (seen.method.empty())

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,6 +38,10 @@ public:
     void answer(Answer answer);
     // Every later request gets this JSON text with status 200.
     void answerJson(const std::string& body, const httplib::Headers& headers = {});
+    // Every later request gets this JSON text with status 200 one byte at a time,
+    // `pause` apart, after headers that give its whole length: a service that keeps
+    // answering, too slowly. A connection the client drops ends it.
+    void answerDripping(const std::string& body, std::chrono::milliseconds pause);
 
     std::vector<SeenRequest> requests() const;
     SeenRequest lastRequest() const;
