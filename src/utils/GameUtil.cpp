@@ -48,23 +48,28 @@ const std::unordered_map<int, std::vector<std::wstring>>& romExtensionTable()
     return table;
 }
 
-// The path made absolute and lexically normal, without a trailing separator.
-fs::path normalised(const std::wstring& path)
+// Where the directory entry of path lies, as the file system reaches it: its folder
+// resolved (links followed, each ".." where it stands) and its own name, so that a
+// link keeps being the link. Empty when the folder cannot be resolved.
+fs::path entryLocation(const std::wstring& path)
 {
-    fs::path p = fs::path(helmkit::wideToUtf8(helmkit::absolutePath(path))).lexically_normal();
-    if (p.filename().empty() && p.has_relative_path())
-        p = p.parent_path();
-    return p;
+    const std::wstring parent = helmkit::parentPath(path);
+    const std::wstring folder = helmkit::resolvedPath(parent.empty() ? L"." : parent);
+    if (folder.empty())
+        return {};
+    return fs::path(helmkit::wideToUtf8(folder)) / helmkit::wideToUtf8(helmkit::fileName(path));
 }
 
-// True when path lies below folder, compared component by component (so that a
-// sibling folder whose name merely begins with the same text does not count).
-bool liesBelow(const std::wstring& path, const std::wstring& folder)
+// True when the entry lies below the folder, both as the file system resolves them,
+// compared component by component (so that a sibling folder whose name merely begins
+// with the same text does not count).
+bool liesBelow(const fs::path& entry, const std::wstring& folder)
 {
-    const fs::path p = normalised(path);
-    const fs::path f = normalised(folder);
-    const auto [inFolder, inPath] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
-    return inFolder == f.end() && inPath != p.end();
+    const fs::path f(helmkit::wideToUtf8(helmkit::resolvedPath(folder)));
+    if (entry.empty() || f.empty())
+        return false;
+    const auto [inFolder, inPath] = std::mismatch(f.begin(), f.end(), entry.begin(), entry.end());
+    return inFolder == f.end() && inPath != entry.end();
 }
 
 // True when both name the same existing file.
@@ -195,9 +200,13 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
             continue;
         helmkit::createDirectories(folder);
         // A file already inside the local-game tree is moved, not duplicated: on one
-        // file system a rename, which needs no room and cannot stop half way.
-        if (liesBelow(path, target.localGamePath) && !isLink(path)) {
-            if (!helmkit::renamePath(path, dest)) {
+        // file system a rename, which needs no room and cannot stop half way. Judged
+        // and moved on the entry the file system reaches, so that a file the tree
+        // only links to is copied and stays where it is.
+        const fs::path entry = entryLocation(path);
+        const bool inTree = liesBelow(entry, target.localGamePath);
+        if (inTree && !isLink(path)) {
+            if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest)) {
                 target.showError(tr("移动文件失败"));
                 placeFailed = true;
             }
@@ -209,8 +218,8 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
             continue;
         }
         // A link inside the tree was copied with what it points to; the link goes.
-        if (liesBelow(path, target.localGamePath))
-            helmkit::removePath(path);
+        if (inTree)
+            helmkit::removePath(helmkit::utf8ToWide(entry.string()));
     }
     if (placeFailed)
         return std::nullopt;

@@ -105,6 +105,30 @@ TEST_F(LibraryTest, ImportMovesFilesFromInsideTheLocalGameFolder)
     EXPECT_EQ(storedGame(3).filenames, (Names{"a.nes", "b.nes"}));
 }
 
+// Files the user keeps outside the local-game tree but reaches through it (a folder
+// link inside it, or ".." after such a link) are copied and stay where they are: where
+// a file lies is judged on the path the file system resolves.
+TEST_F(LibraryTest, ImportCopiesFilesThatOnlyLookInsideTheLocalGameFolder)
+{
+    file("own roms/a.nes", 5);
+    file("own roms/b.nes", 6);
+    fs::create_directories(dir_ / "own roms/sub");
+    fs::create_directories(localGamePath() / "FC");
+    const fs::path linkedFolder = localGamePath() / "FC/linked";
+    fs::create_symlink(dir_ / "own roms", linkedFolder);
+    const fs::path linkedSub = localGamePath() / "FC/sub";
+    fs::create_symlink(dir_ / "own roms/sub", linkedSub);
+
+    ASSERT_TRUE(GameUtil::importGame({wide(linkedFolder / "a.nes"), wide(linkedSub / ".." / "b.nes")}, FC, 8,
+                                     importTarget()));
+
+    EXPECT_TRUE(fs::exists(dir_ / "own roms/a.nes")) << "a file reached through a folder link was moved away";
+    EXPECT_TRUE(fs::exists(dir_ / "own roms/b.nes")) << "a file reached through \"..\" after a link was moved away";
+    EXPECT_EQ(fs::file_size(localGamePath() / "FC/0000008/a.nes"), 5u);
+    EXPECT_EQ(fs::file_size(localGamePath() / "FC/0000008/b.nes"), 6u);
+    EXPECT_EQ(storedGame(8).filenames, (Names{"a.nes", "b.nes"}));
+}
+
 TEST_F(LibraryTest, ImportCopiesFromASiblingFolderWithALongerName)
 {
     file("Games/LocalGame2/FC/b.nes");
