@@ -191,6 +191,12 @@ bool DbUtil::getById(const db::storage::IdOf<T>& id, T& out)
 }
 
 template <class T>
+bool DbUtil::contains(const db::storage::IdOf<T>& id)
+{
+    return !storage()->select(&T::id, Query<T>().where(&T::id, Cmp::Equal, id).limit(1)).empty();
+}
+
+template <class T>
 bool DbUtil::remove(const db::storage::IdOf<T>& id)
 {
     try {
@@ -217,6 +223,7 @@ bool DbUtil::removeAll()
 // The instances the program uses.
 template bool DbUtil::getAll<db::Emulator>(std::vector<db::Emulator>&);
 template bool DbUtil::getById<db::Emulator>(const db::storage::IdOf<db::Emulator>&, db::Emulator&);
+template bool DbUtil::contains<db::Emulator>(const db::storage::IdOf<db::Emulator>&);
 template bool DbUtil::remove<db::Emulator>(const db::storage::IdOf<db::Emulator>&);
 template bool DbUtil::removeAll<db::Emulator>();
 template bool DbUtil::getAll<db::DownloadTask>(std::vector<db::DownloadTask>&);
@@ -225,5 +232,6 @@ template bool DbUtil::remove<db::DownloadTask>(const db::storage::IdOf<db::Downl
 template bool DbUtil::removeAll<db::DownloadTask>();
 template bool DbUtil::getAll<db::Game>(std::vector<db::Game>&);
 template bool DbUtil::getById<db::Game>(const db::storage::IdOf<db::Game>&, db::Game&);
+template bool DbUtil::contains<db::Game>(const db::storage::IdOf<db::Game>&);
 template bool DbUtil::remove<db::Game>(const db::storage::IdOf<db::Game>&);
 template bool DbUtil::removeAll<db::Game>();

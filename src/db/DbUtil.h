@@ -73,6 +73,10 @@ public:
     template <class T>
     static bool getById(const db::storage::IdOf<T>& id, T& out);
 
+    // True when a row with that id is stored, also one that cannot be read.
+    template <class T>
+    static bool contains(const db::storage::IdOf<T>& id);
+
     // Deletes the row with that id; true also when there was none.
     template <class T>
     static bool remove(const db::storage::IdOf<T>& id);

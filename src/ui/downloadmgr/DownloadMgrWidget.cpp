@@ -35,14 +35,12 @@ bool prepareRestore(db::DownloadTask& row)
         row.status = PAUSE;
         changed = true;
     }
+    // A row that is stored but cannot be read is not gone: a rescan mends it.
     bool gone = false;
-    if (row.item_type == GAME) {
-        db::Game game;
-        gone = !DbUtil::getById<db::Game>(static_cast<uint64_t>(row.tid), game);
-    } else if (row.item_type == EMULATOR) {
-        db::Emulator emulator;
-        gone = !DbUtil::getById<db::Emulator>(row.tid, emulator);
-    }
+    if (row.item_type == GAME)
+        gone = !DbUtil::contains<db::Game>(static_cast<uint64_t>(row.tid));
+    else if (row.item_type == EMULATOR)
+        gone = !DbUtil::contains<db::Emulator>(row.tid);
     if (gone) {
         row.status = REMOVED;
         changed = true;

@@ -192,6 +192,23 @@ TEST_F(DownloadPageTest, FirstShowRestoresStoredRowsOfEarlierRuns)
     EXPECT_EQ(storedStatus(8), DOWNLOADING);
 }
 
+// A game row that cannot be read (its file list is no JSON) is still there: its
+// download is restored as any other, not taken for removed, so that it is still
+// there once a rescan has mended the row.
+TEST_F(DownloadPageTest, FirstShowKeepsTheDownloadOfAnUnreadableGameRow)
+{
+    const int tid = static_cast<int>(kFirstGame + 1);
+    storeGame(tid, false);
+    DbUtil::storage()->connection().execute("UPDATE Game SET filenames = 'not json' WHERE id = "
+                                             + std::to_string(tid));
+    storedRow(1, DOWNLOADING, GAME, tid);
+
+    page->initIfNeed();
+
+    EXPECT_EQ(storedStatus(1), PAUSE);
+    EXPECT_EQ(stateOf(rowOf(1)), QString::fromUtf8("已暂停"));
+}
+
 // A task added in this run before the page was first shown is live already: its
 // row is shown once and its stored state is not reset.
 TEST_F(DownloadPageTest, FirstShowLeavesTasksOfThisRunAlone)
