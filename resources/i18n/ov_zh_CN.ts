@@ -30,6 +30,14 @@
         <source>获取</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法打开网址：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法打开文件夹：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>

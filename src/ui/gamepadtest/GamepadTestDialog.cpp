@@ -189,5 +189,5 @@ void GamepadTestDialog::onIdClicked(int id)
 void GamepadTestDialog::on_btnTutorial_clicked()
 {
     const QUrl page(QString::fromStdString(serviceBaseUrl) + "/content/7_1066_zh.html");
-    AppUtil2::openWebPage(page);
+    AppUtil2::openWebPage(page, this);
 }

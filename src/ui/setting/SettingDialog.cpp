@@ -19,11 +19,9 @@
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -204,7 +202,7 @@ void SettingDialog::on_btnPathChange_clicked()
 
 void SettingDialog::on_btnPathOpen_clicked()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ui->edtPath->text()));
+    AppUtil2::openFolder(ui->edtPath->text(), this);
 }
 
 void SettingDialog::on_btnUpdate_clicked()
