@@ -1,6 +1,7 @@
 // Links on a desktop where nothing opens them (no browser, no file manager): each says
-// which address could not be opened instead of doing nothing. Screenshots of each step
-// land in the build folder's e2e-screenshots.
+// which address could not be opened instead of doing nothing, and the gamepad tutorial
+// is asked of the help host, not of the web service. Screenshots of each step land in
+// the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
@@ -46,6 +47,7 @@ TEST_P(LinksNothingOpens, SayWhichAddressCouldNotBeOpened)
     ASSERT_TRUE(isVisible(told)) << "nothing told that the link did not open";
     const QString text = told["text"].toString();
     EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.address))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString(service.base))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
