@@ -34,6 +34,8 @@ void fitDetailColumns(QFileDialog& dialog)
 QStringList choose(QWidget* parent, const QString& caption, QFileDialog::FileMode mode, const QString& filter)
 {
     QFileDialog dialog(parent, caption, QString(), filter);
+    if (parent)
+        dialog.setWindowModality(Qt::WindowModal); // the tray icon stays usable, as BaseDialog says
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
