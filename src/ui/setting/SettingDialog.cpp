@@ -195,7 +195,7 @@ void SettingDialog::on_btnLicense_clicked()
 
 void SettingDialog::on_btnPathChange_clicked()
 {
-    const QString folder = FileChooser::folder(nullptr, QString());
+    const QString folder = FileChooser::folder(this, QString(), ui->edtPath->text());
     if (!folder.isEmpty())
         ui->edtPath->setText(QDir::toNativeSeparators(folder));
 }
