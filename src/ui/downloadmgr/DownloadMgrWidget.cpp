@@ -205,7 +205,9 @@ void DownloadMgrWidget::addItem(const DownloadInfo& info)
     row->setInfo(info);
     if (!info.icon.empty())
         loadLabelPicture(row->iconLabel(), helmkit::wideToUtf8(info.icon), pixmill::Fit::Crop, 8);
-    item->setSizeHint(row->sizeHint());
+    // The list gives each row its whole width: the row asks for no more than its
+    // least, so a long name never widens the list past the page.
+    item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
     ui->lstDownload->addItem(item);
     ui->lstDownload->setItemWidget(item, row);
 }

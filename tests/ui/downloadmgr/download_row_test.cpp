@@ -2,13 +2,19 @@
 
 #include "page_fixture.h"
 
+#include "support/shown_text.h"
 #include "ui/download/DownloadWidget.h"
+
+#include <widgetkit/QtElidedLabel.h>
 
 #include <helmkit/timeutil.h>
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +160,45 @@ TEST(DownloadRow, ReportsWithoutMeasureKeepWhatWasShown)
     row.widget.setInfo(unknownSize);
     EXPECT_TRUE(row.widget.findChild<QLabel*>("lblSize")->isHidden());
     EXPECT_TRUE(row.widget.findChild<QLabel*>("lblLossTime")->isHidden());
+}
+
+// A name or a reason of any length is cut to the row, whole in its tool tip, and the
+// row's buttons stay in it however narrow the page.
+TEST(DownloadRow, LongNamesAndReasonsAreCutToTheRowWithItsButtonsInView)
+{
+    const QString longName = QStringLiteral("超长的游戏名称 Legend of the Crystal Warriors ").repeated(8).trimmed();
+    const QString longReason = QStringLiteral("网络错误 (Could not establish connection) ").repeated(4).trimmed();
+    Row row;
+    DownloadInfo info = report(FAILED);
+    info.title = longName.toStdWString();
+    info.reason = longReason.toStdWString();
+    row.widget.setInfo(info);
+
+    const int narrow = 640;
+    EXPECT_LE(row.widget.minimumSizeHint().width(), narrow);
+    row.widget.resize(narrow, row.widget.sizeHint().height());
+    row.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.widget));
+    for (const char* name : {"btnPause", "btnRemove"}) {
+        const QPushButton* button = row.button(name);
+        const QRect shown(button->mapTo(&row.widget, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(row.widget.rect().contains(shown)) << name << " at " << shown.x() << "+" << shown.width();
+    }
+    struct Label {
+        const char* name;
+        QString text;
+    };
+    for (const Label& label : {Label{"lblName", longName}, Label{"lblSpeed", longReason}}) {
+        SCOPED_TRACE(label.name);
+        auto* shown = row.widget.findChild<QtElidedLabel*>(label.name);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), label.text);
+        EXPECT_TRUE(shown->isElided());
+        QHelpEvent help(QEvent::ToolTip, shown->rect().center(), shown->mapToGlobal(shown->rect().center()));
+        QCoreApplication::sendEvent(shown, &help);
+        EXPECT_EQ(testsupport::shownToolTip(QToolTip::isVisible() ? QToolTip::text() : QString()), label.text);
+        QToolTip::hideText();
+    }
 }
 
 } // namespace
