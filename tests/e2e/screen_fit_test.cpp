@@ -294,6 +294,24 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     EXPECT_FALSE(isVisible(orvane.waitFor("widget SourceDialog", [](const QJsonObject& d) { return !isVisible(d); })));
 }
 
+// A page that does not fit beside the navigation (below 1280 logical pixels) scrolls
+// sideways, with a scroll bar, rather than cutting off its right column.
+TEST_P(ScreenFit, HomePageShowsAScrollBarWhenItDoesNotFit)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(1000)); // it settles
+    orvane.screenshot(QString::fromStdString(shot("home-page")));
+    const QRect view = rectOf(orvane.widget("scrollFeatured/qt_scrollarea_viewport"));
+    const QRect content = rectOf(orvane.widget("scrollFeatured/scrollAreaWidgetContents"));
+    const QJsonObject bar = orvane.widget("scrollFeatured/qt_scrollarea_hcontainer");
+    if (content.width() > view.width()) {
+        EXPECT_TRUE(isVisible(bar)) << "contents " << content.width() << " px wide in a view of " << view.width()
+                                    << " px, and no scroll bar";
+    } else {
+        EXPECT_FALSE(isVisible(bar)) << "a scroll bar beside contents that fit";
+    }
+}
+
 // A game of a very long name in the download list: its row keeps to the list, the name
 // is cut there and shown whole when hovered, and the row's buttons stay in view.
 TEST_P(ScreenFit, DownloadRowsKeepTheirButtonsInViewWithLongNames)
