@@ -46,7 +46,8 @@ struct StatusCase {
     int itemType;
     const char* state;   // lblSpeed
     const char* action;  // btnPause's text; nullptr: the button offers nothing
-    bool runnable;       // btnRun instead of btnPause
+    bool runnable;       // btnRun shows
+    bool pauseShown;     // btnPause shows (offering its action, or none for now)
 };
 
 class DownloadRowStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -66,7 +67,7 @@ TEST_P(DownloadRowStatus, ShowsStateAndOffersItsAction)
     EXPECT_EQ(row.text("lblSpeed"), QString::fromUtf8(c.state));
     EXPECT_EQ(row.text("lblSize"), "1.00 MB/10.00 MB");
     EXPECT_EQ(row.button("btnRun")->isHidden(), !c.runnable);
-    EXPECT_EQ(row.button("btnPause")->isHidden(), c.runnable);
+    EXPECT_EQ(row.button("btnPause")->isHidden(), !c.pauseShown);
     EXPECT_EQ(row.button("btnPause")->isEnabled(), c.action != nullptr);
     if (c.action) {
         EXPECT_EQ(row.button("btnPause")->text(), QString::fromUtf8(c.action));
@@ -75,15 +76,16 @@ TEST_P(DownloadRowStatus, ShowsStateAndOffersItsAction)
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, DownloadRowStatus,
-    ::testing::Values(StatusCase{"idle", IDLE, GAME, "就绪", "暂停", false},
-                      StatusCase{"ready", READY, GAME, "准备下载", "暂停", false},
-                      StatusCase{"ready_ok", READY_OK, EMULATOR, "准备下载", "暂停", false},
-                      StatusCase{"paused", PAUSE, GAME, "已暂停", "恢复", false},
-                      StatusCase{"failed", FAILED, GAME, "网络错误(404)", "重试", false},
-                      StatusCase{"unzipping", UNZIPING, GAME, "解压中", nullptr, false},
-                      StatusCase{"finished_game", FINISHED, GAME, "下载成功", nullptr, true},
-                      StatusCase{"finished_emulator", FINISHED, EMULATOR, "下载成功", nullptr, false},
-                      StatusCase{"removed", REMOVED, GAME, "已删除", nullptr, false}),
+    ::testing::Values(StatusCase{"idle", IDLE, GAME, "就绪", "暂停", false, true},
+                      StatusCase{"ready", READY, GAME, "准备下载", "暂停", false, true},
+                      StatusCase{"ready_ok", READY_OK, EMULATOR, "准备下载", "暂停", false, true},
+                      StatusCase{"paused", PAUSE, GAME, "已暂停", "恢复", false, true},
+                      StatusCase{"failed", FAILED, GAME, "网络错误(404)", "重试", false, true},
+                      StatusCase{"unzipping", UNZIPING, GAME, "解压中", nullptr, false, true},
+                      StatusCase{"finished_game", FINISHED, GAME, "下载成功", nullptr, true, false},
+                      // Ended for good: nothing to pause, no button that says so.
+                      StatusCase{"finished_emulator", FINISHED, EMULATOR, "下载成功", nullptr, false, false},
+                      StatusCase{"removed", REMOVED, GAME, "已删除", nullptr, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ProgressCase {
