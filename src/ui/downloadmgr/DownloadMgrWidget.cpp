@@ -52,9 +52,17 @@ bool prepareRestore(db::DownloadTask& row)
 
 // A task cut off while it downloaded (the program ended, or was ended) recorded the
 // progress of its last status change only: its partial files tell how far it got.
+// A task that failed once its files had all come in (unpacking or installing them
+// failed) recorded them all, though its retry fetches them again: it keeps what its
+// partial files hold, so that it does not show a full bar beside its failure.
 bool recordPartialProgress(db::DownloadTask& row, int64_t partial)
 {
-    if (row.status != PAUSE || partial <= row.downloaded_size || partial > row.total_size)
+    if (partial > row.total_size)
+        return false;
+    const bool cutOff = row.status == PAUSE && partial > row.downloaded_size;
+    const bool failedWhole = row.status == FAILED && row.total_size > 0 && row.downloaded_size >= row.total_size
+        && partial < row.downloaded_size;
+    if (!cutOff && !failedWhole)
         return false;
     row.downloaded_size = partial;
     return true;
