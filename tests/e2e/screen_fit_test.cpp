@@ -124,6 +124,13 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
         ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible))) << p.page;
         orvane.screenshot(QString::fromStdString(shot(p.page)));
         expectOnScreen(std::string(p.page) + " shown");
+        // The search field's hint, cut where the field is narrower than it, is whole in
+        // the field's tool tip.
+        if (std::string(p.page) == "pageClassify") {
+            const char* hint = GetParam().language == 2 ? "Enter a keyword (Backspace shows your search history)"
+                                                        : "请输入关键字（按Backspace弹出搜索历史）";
+            EXPECT_EQ(orvane.widget("edtKeyword")["toolTip"].toString(), QString::fromUtf8(hint));
+        }
         // A screen of 1280 or more logical pixels has room for every page without
         // scrolling sideways.
         if (available.width() >= 1280) {
