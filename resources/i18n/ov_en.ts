@@ -566,6 +566,14 @@
         <source>下载管理</source>
         <translation>Downloads</translation>
     </message>
+    <message>
+        <source>展开</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation>Collapse</translation>
+    </message>
 </context>
 <context>
     <name>LibraryNotice</name>

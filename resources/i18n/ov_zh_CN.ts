@@ -566,6 +566,14 @@
         <source>下载管理</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>展开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LibraryNotice</name>

@@ -95,6 +95,38 @@ TEST_F(UserFlows, SearchWithReturnLeavesNoSuggestionsOverTheResults)
     EXPECT_FALSE(suggesting(windows)) << "the suggestion list opened over the results";
 }
 
+// Folded to icons, the navigation names each button in its tool tip; unfolded, the
+// names stand beside the icons.
+TEST_F(UserFlows, FoldedNavigationNamesItsButtonsInToolTips)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    const char* const buttons[] = {"btnChoiceness", "btnClassify", "btnMyGame", "btnDownloadMgr"};
+    for (const bool folded : {true, false}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        ASSERT_TRUE(orvane.request("click tbFold")["ok"].toBool());
+        const auto done = [folded](const QJsonObject& nav) { return (nav["w"].toInt() <= 100) == folded; };
+        ASSERT_TRUE(done(orvane.waitFor("widget wigLeftNav", done)));
+        orvane.screenshot(folded ? "navigation-folded" : "navigation-unfolded");
+        for (const char* name : buttons) {
+            const QJsonObject button = orvane.widget(name);
+            EXPECT_FALSE(button["text"].toString().isEmpty()) << name;
+            EXPECT_EQ(button["toolTip"].toString(), folded ? button["text"].toString() : QString()) << name;
+        }
+        EXPECT_FALSE(orvane.widget("tbFold")["toolTip"].toString().isEmpty());
+        if (folded && x11input::available()) {
+            // As the pointer rests on a button.
+            const QJsonObject button = orvane.widget("btnClassify");
+            x11input::moveTo(QPoint(button["x"].toInt() + button["w"].toInt() / 2, button["y"].toInt() + button["h"].toInt() / 2));
+            const QJsonObject tip = orvane.waitFor("widget qtooltip_label", isVisible);
+            orvane.screenshot("navigation-folded-tool-tip");
+            EXPECT_EQ(tip["text"].toString(), button["text"].toString());
+            x11input::moveTo(QPoint(button["x"].toInt() + 400, button["y"].toInt()));
+        }
+    }
+}
+
 // A download kept running by a slow service is paused and resumed from the download
 // page's header, then finishes.
 TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
