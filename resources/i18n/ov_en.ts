@@ -30,6 +30,14 @@
         <source>获取</source>
         <translation>Get</translation>
     </message>
+    <message>
+        <source>无法打开网址：%1</source>
+        <translation>Could not open the address: %1</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹：%1</source>
+        <translation>Could not open the folder: %1</translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>
@@ -573,6 +581,14 @@
     <message>
         <source>下载管理</source>
         <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>展开</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation>Collapse</translation>
     </message>
 </context>
 <context>

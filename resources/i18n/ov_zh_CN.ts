@@ -30,6 +30,14 @@
         <source>获取</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法打开网址：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法打开文件夹：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>
@@ -572,6 +580,14 @@
     </message>
     <message>
         <source>下载管理</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>展开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>收起</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -122,9 +122,11 @@ bool OvUtil::loadTranslator(int lang)
 
     config->Lang = 1;
     bool loaded = false;
+    QString wanted; // the catalogue asked for, named in the log when it does not load
     if (lang != 0) {
         config->Lang = lang;
-        loaded = mainTranslator->load(catalogue(lang));
+        wanted = catalogue(lang);
+        loaded = mainTranslator->load(wanted);
     } else {
         loaded = mainTranslator->load(QLocale::system(), "ov", "_", ":/i18n/");
         if (loaded) {
@@ -133,14 +135,22 @@ bool OvUtil::loadTranslator(int lang)
                 config->Lang = 2;
             else if (path.endsWith("ov_zh_CN.qm"))
                 config->Lang = 1;
+        } else {
+            // A system language without a catalogue of its own gets the program's
+            // source language, Chinese, as it would with the setting at 1.
+            SPDLOG_INFO("no catalogue for the system's languages {}", QLocale::system().uiLanguages().join(", "));
+            wanted = catalogue(1);
+            loaded = mainTranslator->load(wanted);
         }
     }
 
     if (loaded) {
         QCoreApplication::installTranslator(mainTranslator);
         SPDLOG_INFO("load translator success. {}", mainTranslator->filePath());
+    } else if (wanted.isEmpty()) {
+        SPDLOG_ERROR("load translator fail. no catalogue for language {}", lang);
     } else {
-        SPDLOG_ERROR("load translator fail. {}", mainTranslator->filePath());
+        SPDLOG_ERROR("load translator fail. {}", wanted);
     }
     if (secondTranslator->load(catalogue(config->Lang + 10)))
         QCoreApplication::installTranslator(secondTranslator);

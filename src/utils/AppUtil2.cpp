@@ -79,12 +79,22 @@ QPixmap AppUtil2::roundedPixmap(QPixmap src, QSize size, int radius)
     return canvas;
 }
 
-bool AppUtil2::openWebPage(const QUrl& url)
+bool AppUtil2::openWebPage(const QUrl& url, QWidget* parent)
 {
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    QDesktopServices::openUrl(url);
-    return true;
+    const bool web =
+        url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    if (web && QDesktopServices::openUrl(url))
+        return true;
+    error(tr("无法打开网址：%1").arg(url.toString()), parent);
+    return false;
+}
+
+bool AppUtil2::openFolder(const QString& folder, QWidget* parent)
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return true;
+    error(tr("无法打开文件夹：%1").arg(folder), parent);
+    return false;
 }
 
 QString AppUtil2::gameActionText(uint64_t gameId)

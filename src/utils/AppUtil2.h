@@ -30,8 +30,13 @@ public:
     static QPixmap roundedPixmap(QPixmap src, QSize size, int radius);
 
     // Opens the address in the desktop's browser when it is a valid http(s) address
-    // (addresses from the service open nothing else); false when it opened nothing.
-    static bool openWebPage(const QUrl& url);
+    // (addresses from the service open nothing else). When it opens nothing (another
+    // kind of address, or no browser to hand it to) the error toast says which
+    // address could not be opened, over parent as error() places it; false then.
+    static bool openWebPage(const QUrl& url, QWidget* parent = nullptr);
+    // Shows the folder in the desktop's file manager; when there is none to hand it
+    // to, the error toast says which folder could not be opened. GUI thread.
+    static bool openFolder(const QString& folder, QWidget* parent = nullptr);
 
     // The caption of a game's main button: "启动" for a game that can be launched
     // (id 0, installed, or imported), else "获取". Reads the library database.

@@ -6,6 +6,7 @@
 
 #include "e2e_fixture.h"
 
+#include "support/shown_text.h"
 #include "wm/x11_input.h"
 
 #include <QImage>
@@ -156,6 +157,40 @@ protected:
             return !isVisible(dialog);
         }))) << "the dialog did not close";
         EXPECT_TRUE(isVisible(orvane.widget("pageFeatured")));
+    }
+
+    // Imports files the user has (written below the test's folder) as a game of the
+    // platform, through the my-games page's platform question and file chooser; their
+    // paths. The my-games page shows its local games afterwards.
+    std::vector<fs::path> importFiles(const char* platform, const std::vector<std::string>& names)
+    {
+        std::vector<fs::path> files;
+        QStringList typed;
+        for (const std::string& name : names) {
+            files.push_back(dir.write(fs::path("roms") / platform / name, name + std::string(1024, '\x5a')));
+            typed << QString::fromStdString(files.back().string());
+        }
+        if (!isVisible(orvane.widget("pageMyGame/importButton"))) {
+            EXPECT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
+            EXPECT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
+            EXPECT_TRUE(orvane.request("click pageMyGame/btnLocal")["ok"].toBool());
+            EXPECT_TRUE(isVisible(orvane.waitFor("widget pageMyGame/importButton", isVisible)));
+            orvane.screenshot("mygame-local");
+        }
+        EXPECT_TRUE(orvane.request("click pageMyGame/importButton")["ok"].toBool());
+        EXPECT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible))) << "no platform question";
+        EXPECT_TRUE(orvane.request(QString("set InputDialog/lstItems %1").arg(platform))["ok"].toBool());
+        orvane.screenshot(QString("import-%1-platform").arg(platform));
+        EXPECT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
+
+        const QJsonObject chooser = orvane.waitFor("widget fileNameEdit", isVisible);
+        EXPECT_TRUE(isVisible(chooser)) << "no file chooser of Qt's own (a native one cannot be driven)";
+        // Several files are typed as the chooser lists them: each in quotes.
+        const QString typedNames = typed.size() == 1 ? typed.front() : '"' + typed.join("\" \"") + '"';
+        EXPECT_TRUE(orvane.request("set fileNameEdit " + typedNames)["ok"].toBool());
+        orvane.screenshot(QString("import-%1-file-chooser").arg(platform));
+        EXPECT_TRUE(orvane.request("key Return")["ok"].toBool());
+        return files;
     }
 
     e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
@@ -337,37 +372,12 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         {"PS", 119, {"Night Drive.bin", "Night Drive.cue"}, "Night Drive"},
     }};
 
-    ASSERT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
-    ASSERT_TRUE(orvane.request("click pageMyGame/btnLocal")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame/importButton", isVisible)));
-    orvane.screenshot("mygame-local");
-
     for (size_t i = 0; i < imports.size(); ++i) {
         const Import& import = imports[i];
         SCOPED_TRACE(import.platform);
         const QString title = QString::fromUtf8(import.title);
-        std::vector<fs::path> files;
-        QStringList typed;
-        for (const std::string& name : import.files) {
-            files.push_back(dir.write(fs::path("roms") / import.platform / name, name + std::string(1024, '\x5a')));
-            typed << QString::fromStdString(files.back().string());
-        }
-
-        ASSERT_TRUE(orvane.request("click pageMyGame/importButton")["ok"].toBool());
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/lstItems", isVisible)))
-            << "no platform question";
-        ASSERT_TRUE(orvane.request(QString("set InputDialog/lstItems %1").arg(import.platform))["ok"].toBool());
-        orvane.screenshot(QString("import-%1-platform").arg(import.platform));
-        ASSERT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
-
-        const QJsonObject chooser = orvane.waitFor("widget fileNameEdit", isVisible);
-        ASSERT_TRUE(isVisible(chooser)) << "no file chooser of Qt's own (a native one cannot be driven)";
-        // Several files are typed as the chooser lists them: each in quotes.
-        const QString names = typed.size() == 1 ? typed.front() : '"' + typed.join("\" \"") + '"';
-        ASSERT_TRUE(orvane.request("set fileNameEdit " + names)["ok"].toBool());
-        orvane.screenshot(QString("import-%1-file-chooser").arg(import.platform));
-        ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+        const std::vector<fs::path> files = importFiles(import.platform, import.files);
+        ASSERT_FALSE(HasFailure());
 
         const auto listed = [count = static_cast<int>(i + 1)](const QJsonObject& list) {
             return list["count"].toInt() == count;
@@ -401,6 +411,46 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         }
     }
     EXPECT_EQ(libraryRows(orvane.dataDir() / "orvane.db").size(), imports.size());
+}
+
+// A game of two discs whose names differ only near their end: the disc chooser names
+// each disc by what tells it from the other, in view, with the file's whole name when
+// the pointer rests on it.
+TEST_F(BrowseAndImport, DiscChooserShowsWhatTellsTheDiscsApart)
+{
+    const std::string name = "Legend of the Crystal Warriors";
+    importFiles("PS", {name + " (Disc 1).bin", name + " (Disc 2).bin"});
+    ASSERT_FALSE(HasFailure());
+    const auto listed = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
+    ASSERT_TRUE(listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed))) << "the import added no tile";
+
+    // The first start gets the platform's emulator; the next one asks for the disc.
+    const QString start = QString::fromUtf8("启动");
+    const auto startable = [&start](const QJsonObject& button) {
+        return button["enabled"].toBool() && button["text"].toString() == start;
+    };
+    ASSERT_TRUE(orvane.request("click pageMyGame/lstMyGame/btnDownload")["ok"].toBool());
+    QJsonObject chooser = orvane.waitFor("widget InputDialog/lstItems", isVisible, std::chrono::milliseconds(3000));
+    if (!isVisible(chooser)) {
+        const QString button = "pageMyGame/lstMyGame/btnDownload";
+        ASSERT_TRUE(startable(orvane.waitFor("widget " + button, startable))) << "the emulator did not come";
+        ASSERT_TRUE(orvane.request("click " + button)["ok"].toBool());
+        chooser = orvane.waitFor("widget InputDialog/lstItems", isVisible);
+    }
+    ASSERT_TRUE(isVisible(chooser)) << "no disc chooser";
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500)); // it settles
+    orvane.screenshot("disc-chooser");
+    for (const char* disc : {"盘 1", "盘 2"}) {
+        EXPECT_TRUE(orvane.request(QString::fromUtf8("set InputDialog/lstItems %1").arg(QString::fromUtf8(disc)))["ok"].toBool())
+            << "the chooser does not list " << disc;
+    }
+    const QRect list = rectOf(orvane.widget("InputDialog/lstItems")); // where it settled
+    x11input::moveTo(QPoint(list.x() + 40, list.y() + 12));
+    const QJsonObject tip = orvane.waitFor("widget qtooltip_label", isVisible);
+    orvane.screenshot("disc-chooser-tool-tip");
+    EXPECT_EQ(testsupport::shownToolTip(tip["text"].toString()), QString::fromStdString(name + " (Disc 1).bin"));
+    ASSERT_TRUE(orvane.request("click InputDialog/btnCancel")["ok"].toBool());
+    EXPECT_FALSE(isVisible(orvane.waitFor("widget InputDialog", [](const QJsonObject& d) { return !isVisible(d); })));
 }
 
 } // namespace

@@ -41,6 +41,47 @@ TEST_F(FirstStart, OpensTheMainWindowAndKeepsItsSettingsPrivate)
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The first start follows the system's language: one with a catalogue of its own gets
+// it, any other the program's source language, Chinese; either way the catalogue loads
+// and the log says which, with no failure logged.
+struct SystemLanguageCase {
+    const char* name;
+    const char* locale; // LC_ALL, LANG and LANGUAGE of the program
+    const char* title;
+    const char* catalogue;
+};
+
+void PrintTo(const SystemLanguageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FirstStartLanguage : public e2e::ProgramTest, public ::testing::WithParamInterface<SystemLanguageCase> {};
+
+TEST_P(FirstStartLanguage, LoadsTheCatalogueOfTheSystemLanguage)
+{
+    const SystemLanguageCase& c = GetParam();
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    QProcessEnvironment env;
+    for (const char* name : {"LC_ALL", "LANG", "LANGUAGE"})
+        env.insert(name, c.locale);
+    ASSERT_TRUE(orvane.start(env));
+    const QString title = QString::fromUtf8(c.title);
+    EXPECT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [&title](const QJsonObject& w) {
+        return e2e::hasWindowTitled(w, title);
+    }), title));
+    const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
+    EXPECT_EQ(log.find("load translator fail"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("load translator success. ") + c.catalogue), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, FirstStartLanguage,
+    ::testing::Values(SystemLanguageCase{"english", "en_US.UTF-8", "Orvane", ":/i18n/ov_en.qm"},
+                      SystemLanguageCase{"without_a_catalogue", "C", "奥凡模拟器", ":/i18n/ov_zh_CN.qm"},
+                      SystemLanguageCase{"german", "de_DE.UTF-8", "奥凡模拟器", ":/i18n/ov_zh_CN.qm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The libraries for archives and for key presses in an emulator's window load when
 // a download is unpacked or an emulator needs a key, not with the program: the home
 // page, the start-up chain and the gamepad watcher it starts do without them.

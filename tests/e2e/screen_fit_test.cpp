@@ -6,6 +6,8 @@
 
 #include "e2e_fixture.h"
 
+#include "support/shown_text.h"
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -122,6 +124,13 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
         ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible))) << p.page;
         orvane.screenshot(QString::fromStdString(shot(p.page)));
         expectOnScreen(std::string(p.page) + " shown");
+        // The search field's hint, cut where the field is narrower than it, is whole in
+        // the field's tool tip.
+        if (std::string(p.page) == "pageClassify") {
+            const char* hint = GetParam().language == 2 ? "Enter a keyword (Backspace shows your search history)"
+                                                        : "请输入关键字（按Backspace弹出搜索历史）";
+            EXPECT_EQ(orvane.widget("edtKeyword")["toolTip"].toString(), QString::fromUtf8(hint));
+        }
         // A screen of 1280 or more logical pixels has room for every page without
         // scrolling sideways.
         if (available.width() >= 1280) {
@@ -290,6 +299,62 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     ASSERT_NO_FATAL_FAILURE(expectShown("SourceDialog", {"btnOk", "btnCancel"}));
     ASSERT_TRUE(orvane.request("click SourceDialog/btnCancel")["ok"].toBool());
     EXPECT_FALSE(isVisible(orvane.waitFor("widget SourceDialog", [](const QJsonObject& d) { return !isVisible(d); })));
+}
+
+// A page that does not fit beside the navigation (below 1280 logical pixels) scrolls
+// sideways, with a scroll bar, rather than cutting off its right column.
+TEST_P(ScreenFit, HomePageShowsAScrollBarWhenItDoesNotFit)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(1000)); // it settles
+    orvane.screenshot(QString::fromStdString(shot("home-page")));
+    const QRect view = rectOf(orvane.widget("scrollFeatured/qt_scrollarea_viewport"));
+    const QRect content = rectOf(orvane.widget("scrollFeatured/scrollAreaWidgetContents"));
+    const QJsonObject bar = orvane.widget("scrollFeatured/qt_scrollarea_hcontainer");
+    if (content.width() > view.width()) {
+        EXPECT_TRUE(isVisible(bar)) << "contents " << content.width() << " px wide in a view of " << view.width()
+                                    << " px, and no scroll bar";
+    } else {
+        EXPECT_FALSE(isVisible(bar)) << "a scroll bar beside contents that fit";
+    }
+}
+
+// A game of a very long name in the download list: its row keeps to the list, the name
+// is cut there and shown whole when hovered, and the row's buttons stay in view.
+TEST_P(ScreenFit, DownloadRowsKeepTheirButtonsInViewWithLongNames)
+{
+    const QString longName = QString::fromUtf8("超长的游戏名称").repeated(46);
+    ASSERT_TRUE(service.misbehave({{"replace", {{"gamename", longName.toStdString()}}}}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
+    if (isVisible(orvane.waitFor("widget SourceDialog", isVisible))) {
+        ASSERT_TRUE(orvane.request("click SourceDialog/btnOk")["ok"].toBool());
+    }
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    // The finished game offers its run button; the row names the game and its last file.
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget lstDownload/btnRun", isVisible))) << "the game did not download";
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500)); // it settles
+    orvane.screenshot(QString::fromStdString(shot("download-long-name")));
+    const QString title = orvane.widget("lstDownload/lblName")["text"].toString();
+    EXPECT_TRUE(title.startsWith(longName)) << title.toStdString();
+
+    EXPECT_LE(orvane.widget("pageDownloadMgr")["w"].toInt(), orvane.widget("stack")["w"].toInt())
+        << "the long name widens the download page";
+    const QRect list = rectOf(orvane.widget("lstDownload/qt_scrollarea_viewport"));
+    for (const char* button : {"btnPause", "btnRun", "btnRemove"}) {
+        const QJsonObject shown = orvane.widget(QString("lstDownload/%1").arg(button));
+        if (isVisible(shown)) {
+            EXPECT_TRUE(list.contains(rectOf(shown)))
+                << button << " at " << describe(rectOf(shown)) << " in a list at " << describe(list);
+        }
+    }
+    // The pointer moves in the screen's pixels, the program's units times the scale.
+    const double ratio = orvane.request("screen")["ratio"].toDouble();
+    x11input::moveTo(rectOf(orvane.widget("lstDownload/lblName")).center() * ratio);
+    const QJsonObject tip = orvane.waitFor("widget qtooltip_label", isVisible);
+    orvane.screenshot(QString::fromStdString(shot("download-long-name-tool-tip")));
+    EXPECT_TRUE(isVisible(tip)) << "no tool tip over the cut name";
+    EXPECT_EQ(testsupport::shownToolTip(tip["text"].toString()), title);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndLanguages, ScreenFit,

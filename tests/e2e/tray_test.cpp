@@ -196,6 +196,64 @@ TEST_P(TrayMenuAway, WindowComesBackFromTheMenuAndTheMenuQuits)
         << testsupport::readFile(orvane.dataDir() / "Orvane.dmp");
 }
 
+// A dialog that waits for an answer does not keep the tray menu shut: its "退出" still
+// ends the program. The update offer that comes 5 s after the start, and the settings.
+struct DialogCase {
+    const char* name;
+    const char* dialog;
+    const char* opener; // the entry of the avatar's popup; none: the dialog comes by itself
+};
+
+void PrintTo(const DialogCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TrayMenuOverADialog : public e2e::ProgramTest, public ::testing::WithParamInterface<DialogCase> {
+protected:
+    e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
+};
+
+TEST_P(TrayMenuOverADialog, QuitsWhileTheDialogWaits)
+{
+    const DialogCase& c = GetParam();
+    ASSERT_TRUE(x11input::available()) << "the X server has no XTest";
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    const QJsonObject icon = orvane.waitFor("tray", [](const QJsonObject& tray) {
+        return tray["available"].toBool() && tray["visible"].toBool() && tray["w"].toInt() > 0;
+    });
+    if (!icon["available"].toBool())
+        GTEST_SKIP() << "no notification area on the display (trayer is not installed)";
+    if (c.opener) {
+        if (isVisible(orvane.waitFor("widget UpdateDialog", isVisible))) {
+            ASSERT_TRUE(orvane.request("click UpdateDialog/btnCancel")["ok"].toBool());
+        }
+        ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(c.opener), isVisible)));
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(c.opener))["ok"].toBool());
+    }
+    ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(c.dialog), isVisible))) << "no dialog";
+
+    x11input::click(centreOf(orvane.request("tray")), x11input::Right);
+    const QJsonObject tray = orvane.waitFor("tray", [](const QJsonObject& t) { return t["menu"].isArray(); });
+    orvane.screenshot(QString("tray-menu-over-%1").arg(c.name));
+    ASSERT_TRUE(tray["menu"].isArray()) << "the menu did not open while the dialog waits";
+    for (const QJsonValue& entry : tray["menu"].toArray()) {
+        if (entry["text"].toString() == QString::fromUtf8("退出"))
+            x11input::click(centreOf(entry.toObject()));
+    }
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs))
+        << "the program did not end";
+    EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvane.process().exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TrayMenuOverADialog,
+                         ::testing::Values(DialogCase{"update_offer", "UpdateDialog", nullptr},
+                                           DialogCase{"settings", "SettingDialog", "btnSetting"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Ways, TrayMenuAway,
                          ::testing::Values(AwayCase{"minimised", 1, false, "btnMin"},
                                            AwayCase{"closed_to_tray", 1, true, "btnClose"},

@@ -9,7 +9,18 @@
 namespace {
 
 using e2e::isVisible;
-using UserFlows = e2e::ProgramTest;
+class UserFlows : public e2e::ProgramTest {
+protected:
+    // Starts the program and opens the search page: the number of games it first
+    // lists, 0 when it lists none.
+    static int openSearchPage(e2e::OrvaneProgram& orvane)
+    {
+        if (!orvane.start() || !reachHomeWithoutOffer(orvane) || !orvane.request("click btnClassify")["ok"].toBool())
+            return 0;
+        const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+        return orvane.waitFor("widget lstClassfy", listed)["count"].toInt();
+    }
+};
 
 TEST_F(UserFlows, FailingServiceShowsTheFailurePageAndRetryRecovers)
 {
@@ -34,11 +45,7 @@ TEST_F(UserFlows, FailingServiceShowsTheFailurePageAndRetryRecovers)
 TEST_F(UserFlows, ClassifyPageSearchesWithFilters)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
-    ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
-    const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
-    const int unfiltered = orvane.waitFor("widget lstClassfy", listed)["count"].toInt();
+    const int unfiltered = openSearchPage(orvane);
     orvane.screenshot("classify-all");
     ASSERT_GT(unfiltered, 0) << "the classify page listed no games";
 
@@ -60,6 +67,64 @@ TEST_F(UserFlows, ClassifyPageSearchesWithFilters)
     EXPECT_EQ(orvane.waitFor("widget lstClassfy", [unfiltered](const QJsonObject& list) {
         return list["count"].toInt() == unfiltered;
     })["count"].toInt(), unfiltered) << "reset did not bring back every game";
+}
+
+// A keyword typed and searched at once with Return: its suggestions, asked for while
+// the user typed, do not open over the results afterwards.
+TEST_F(UserFlows, SearchWithReturnLeavesNoSuggestionsOverTheResults)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    const int unfiltered = openSearchPage(orvane);
+    ASSERT_GT(unfiltered, 0) << "the search page listed no games";
+
+    ASSERT_TRUE(orvane.request("set edtKeyword Fighter")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(orvane.waitFor("widget lstClassfy", [unfiltered](const QJsonObject& list) {
+        return list["count"].toInt() > 0 && list["count"].toInt() < unfiltered;
+    })["count"].toInt() < unfiltered) << "the keyword was not searched";
+    // The suggestions would come 400 ms after the typing, and their answer after that.
+    const auto suggesting = [](const QJsonObject& answer) {
+        for (const QJsonValue& window : answer["windows"].toArray()) {
+            if (window["class"].toString() == "QListView")
+                return true;
+        }
+        return false;
+    };
+    const QJsonObject windows = orvane.waitFor("windows", suggesting, std::chrono::milliseconds(2000));
+    orvane.screenshot("search-with-return");
+    EXPECT_FALSE(suggesting(windows)) << "the suggestion list opened over the results";
+}
+
+// Folded to icons, the navigation names each button in its tool tip; unfolded, the
+// names stand beside the icons.
+TEST_F(UserFlows, FoldedNavigationNamesItsButtonsInToolTips)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    const char* const buttons[] = {"btnChoiceness", "btnClassify", "btnMyGame", "btnDownloadMgr"};
+    for (const bool folded : {true, false}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        ASSERT_TRUE(orvane.request("click tbFold")["ok"].toBool());
+        const auto done = [folded](const QJsonObject& nav) { return (nav["w"].toInt() <= 100) == folded; };
+        ASSERT_TRUE(done(orvane.waitFor("widget wigLeftNav", done)));
+        orvane.screenshot(folded ? "navigation-folded" : "navigation-unfolded");
+        for (const char* name : buttons) {
+            const QJsonObject button = orvane.widget(name);
+            EXPECT_FALSE(button["text"].toString().isEmpty()) << name;
+            EXPECT_EQ(button["toolTip"].toString(), folded ? button["text"].toString() : QString()) << name;
+        }
+        EXPECT_FALSE(orvane.widget("tbFold")["toolTip"].toString().isEmpty());
+        if (folded && x11input::available()) {
+            // As the pointer rests on a button.
+            const QJsonObject button = orvane.widget("btnClassify");
+            x11input::moveTo(QPoint(button["x"].toInt() + button["w"].toInt() / 2, button["y"].toInt() + button["h"].toInt() / 2));
+            const QJsonObject tip = orvane.waitFor("widget qtooltip_label", isVisible);
+            orvane.screenshot("navigation-folded-tool-tip");
+            EXPECT_EQ(tip["text"].toString(), button["text"].toString());
+            x11input::moveTo(QPoint(button["x"].toInt() + 400, button["y"].toInt()));
+        }
+    }
 }
 
 // A download kept running by a slow service is paused and resumed from the download

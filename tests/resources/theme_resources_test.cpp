@@ -179,6 +179,49 @@ TEST_P(ThemeResources, NoticesCarryNoMarkdownMarks)
         EXPECT_FALSE(markup.match(line).hasMatch()) << line.toStdString();
 }
 
+// The notices name every library the program links or loads by name: each library name
+// the executable holds ("lib....so..."), by the component the notices list it under. A
+// library new to the program fails here until its notice is written (and listed here).
+TEST_P(ThemeResources, NoticesNameEveryLibraryTheProgramLinksOrLoads)
+{
+    struct Component {
+        const char* library; // the beginning of its file name
+        const char* notice;  // as the notices name it; nullptr: the system's C and C++ runtime
+    };
+    const Component components[] = {
+        {"libQt6", "Qt 6"}, {"libsqlite3", "SQLite"}, {"libre2", "RE2"}, {"libcpp-httplib", "cpp-httplib"},
+        {"libspdlog", "spdlog"}, {"libfmt", "{fmt}"}, {"libarchive", "libarchive"}, {"libSDL2", "SDL2"},
+        {"libX11", "libX11"}, {"libXtst", "libXtst"}, {"libc.", nullptr}, {"libm.", nullptr},
+        {"libstdc++", nullptr}, {"libgcc_s", nullptr}, {"ld-linux", nullptr},
+    };
+    QFile program(QCoreApplication::applicationDirPath() + "/orvane");
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly)) << program.fileName().toStdString();
+    const QString bytes = QString::fromLatin1(program.readAll());
+    QFile file(":/files/license.md");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString notices = QString::fromUtf8(file.readAll());
+
+    static const QRegularExpression libraryName(QStringLiteral(R"(\b(lib|ld-)[A-Za-z0-9_+.-]*?\.so\b)"));
+    QStringList found;
+    for (auto match = libraryName.globalMatch(bytes); match.hasNext();)
+        found << match.next().captured();
+    found.removeDuplicates();
+    EXPECT_GE(found.size(), 10) << found.join(", ").toStdString();
+    for (const QString& library : found) {
+        const auto component = std::find_if(std::begin(components), std::end(components), [&library](const Component& c) {
+            return library.startsWith(QLatin1String(c.library));
+        });
+        if (component == std::end(components)) {
+            ADD_FAILURE() << library.toStdString() << " has no notice listed here";
+            continue;
+        }
+        if (component->notice) {
+            EXPECT_TRUE(notices.contains(QString::fromUtf8(component->notice)))
+                << library.toStdString() << ": the notices do not name " << component->notice;
+        }
+    }
+}
+
 TEST_P(ThemeResources, GamepadPicturesFitTheirLabels)
 {
     for (const PadPicture& picture : kPadPictures) {

@@ -1,6 +1,7 @@
 #include "modal.h"
 
 #include "support/wait.h"
+#include "ui/dialogs/DialogServices.h"
 #include "ui/dialogs/FileChooser.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -65,6 +68,50 @@ TEST(FileChooserLook, OpensWithinTheScreenShowingSizesAndDatesWhole)
     EXPECT_GE(shown.width(), std::min(760, area.width()));
     EXPECT_GE(shown.height(), std::min(480, area.height()));
     EXPECT_TRUE(cut.isEmpty()) << "cut columns: " << cut.join(", ").toStdString();
+}
+
+// The chooser opens in the folder the caller names when it exists, else in the current
+// download folder, whatever the program's working folder is.
+TEST(FileChooserFolder, OpensInTheGivenFolderElseTheDownloadFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString downloads = root.filePath(QStringLiteral("Games"));
+    const QString chosen = root.filePath(QStringLiteral("Chosen"));
+    const QString working = root.filePath(QStringLiteral("working"));
+    for (const QString& folder : {downloads, chosen, working})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working);
+    dialogServices().downloadFolder = [downloads] { return downloads; };
+
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"files", [] { FileChooser::openFiles(nullptr, QStringLiteral("选择文件")); }, downloads},
+        {"one file", [] { FileChooser::openFile(nullptr, QStringLiteral("选择图片")); }, downloads},
+        {"folder", [] { FileChooser::folder(nullptr, QString()); }, downloads},
+        {"folder named", [&chosen] { FileChooser::folder(nullptr, QString(), chosen); }, chosen},
+        {"folder named but gone", [&root] { FileChooser::folder(nullptr, QString(), root.filePath("gone")); },
+         downloads},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        onModal([&shown](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        c.open();
+        EXPECT_EQ(shown, QDir(c.expected).absolutePath());
+    }
+    dialogServices().downloadFolder = nullptr;
+    QDir::setCurrent(before);
 }
 
 } // namespace

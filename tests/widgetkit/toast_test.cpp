@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,20 +118,51 @@ TEST(QtToastGeometry, StaysBelowAReservedTopAndWithinTheParent)
     }
 }
 
-TEST(QtToastGeometry, TwoToastsShareTheTopAndDieWithTheParent)
+// Where each toast stands, in the order they were shown; -1 for one already gone.
+std::vector<int> topsOf(const std::vector<QPointer<QtToast>>& toasts)
 {
-    auto parent = std::make_unique<QWidget>();
-    parent->resize(600, 400);
-    parent->show();
-    QtToast::showInfo(parent.get(), "one", 1);
-    QtToast::showSuccess(parent.get(), "second one", 1);
-    const auto toasts = parent->findChildren<QtToast*>();
-    ASSERT_EQ(toasts.size(), 2);
-    QPointer<QtToast> first = toasts[0], second = toasts[1];
-    EXPECT_TRUE(testsupport::waitFor([&] { return first->y() == 8 && second->y() == 8; }));
-    parent.reset();
-    EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(second.isNull());
+    std::vector<int> tops;
+    for (const QPointer<QtToast>& toast : toasts)
+        tops.push_back(toast ? toast->y() : -1);
+    return tops;
+}
+
+struct StackCase {
+    const char* name;
+    int parentHeight;
+    int reservedTop;
+    std::vector<int> rows; // the row each of three toasts comes to rest in, from the top
+};
+
+// Toasts shown together stand one below the other, each readable; a column that would
+// run off the parent's bottom starts again at its top. They go with their parent.
+TEST(QtToastGeometry, ToastsShownTogetherStackAndDieWithTheParent)
+{
+    const StackCase cases[] = {
+        {"room for all", 400, 40, {0, 1, 2}},
+        {"room for two", 150, 0, {0, 1, 0}},
+    };
+    for (const StackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = std::make_unique<QWidget>();
+        parent->resize(600, c.parentHeight);
+        QtToast::reserveTop(parent.get(), c.reservedTop);
+        parent->show();
+        QtToast::showInfo(parent.get(), "one", 1);
+        QtToast::showSuccess(parent.get(), "second one", 1);
+        QtToast::showError(parent.get(), "and a third one", 1);
+        const QList<QtToast*> found = parent->findChildren<QtToast*>();
+        ASSERT_EQ(found.size(), 3);
+        const std::vector<QPointer<QtToast>> toasts(found.begin(), found.end());
+        const int row = toasts[0]->height() + 8;
+        std::vector<int> expected;
+        for (int r : c.rows)
+            expected.push_back(c.reservedTop + 8 + r * row);
+        EXPECT_TRUE(testsupport::waitFor([&] { return topsOf(toasts) == expected; }))
+            << ::testing::PrintToString(topsOf(toasts));
+        parent.reset();
+        EXPECT_EQ(topsOf(toasts), std::vector<int>(3, -1));
+    }
 }
 
 } // namespace

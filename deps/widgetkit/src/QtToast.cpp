@@ -22,6 +22,7 @@ constexpr int kIconSize = 20;
 constexpr int kTextShift = 24;
 constexpr int kSlideMs = 100;
 constexpr int kTopMargin = 8;  // also the least room beside a toast as wide as its parent
+constexpr int kGap = 8;        // between toasts shown at the same time
 const char* const kReservedTop = "QtToast.reservedTop";
 
 using StyleTable = QMap<int, QtToast::ToastStyle>;
@@ -114,12 +115,12 @@ void QtToast::showAnimated()
         resize(metrics.horizontalAdvance(shownText_) + kExtraWidth, height());
     }
     const int x = (parent->width() - width()) / 2;
-    const int top = parent->property(kReservedTop).toInt() + kTopMargin;
+    restY_ = freeTop();
 
     auto* slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kSlideMs);
     slide->setStartValue(QPoint(x, -(metrics.height() + kExtraHeight)));
-    slide->setEndValue(QPoint(x, top));
+    slide->setEndValue(QPoint(x, restY_));
 
     auto* effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0.5);
@@ -138,11 +139,25 @@ void QtToast::showAnimated()
     sequence->addPause(duration_);
 
     connect(sequence, &QSequentialAnimationGroup::finished, this, [this, entrance] {
+        leaving_ = true;
         entrance->setDirection(QAbstractAnimation::Backward);
         connect(entrance, &QAbstractAnimation::finished, this, &QObject::deleteLater, Qt::SingleShotConnection);
         entrance->start();
     });
     sequence->start();
+}
+
+int QtToast::freeTop() const
+{
+    const QWidget* parent = parentWidget();
+    const int top = parent->property(kReservedTop).toInt() + kTopMargin;
+    int next = top;
+    for (const QtToast* other : parent->findChildren<QtToast*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != this && other->restY_ >= 0 && !other->leaving_)
+            next = std::max(next, other->restY_ + other->height() + kGap);
+    }
+    // A column of toasts that would run off the parent starts again at the top.
+    return next + height() <= parent->height() ? next : top;
 }
 
 void QtToast::paintEvent(QPaintEvent*)

@@ -19,6 +19,8 @@ BaseDialog::BaseDialog(QWidget* parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    if (parent)
+        setWindowModality(Qt::WindowModal);
 }
 
 BaseDialog::~BaseDialog() = default;

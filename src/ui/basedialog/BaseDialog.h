@@ -18,6 +18,10 @@ class FramelessHelper;
 // that area with its title first, so its buttons stay in reach. It calls
 // retranslate() when the language changes. Toasts on the dialog slide in below its
 // title bar.
+//
+// A dialog with a parent is modal to the parent's window and the windows above it
+// only: the tray icon, a window of its own on Linux desktops, stays usable while the
+// dialog waits, so that its menu can still show the program or end it.
 class BaseDialog : public QDialog, public IBaseWidget {
     Q_OBJECT
 public:

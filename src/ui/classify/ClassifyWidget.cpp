@@ -19,7 +19,9 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPointer>
 #include <QStringListModel>
@@ -32,6 +34,7 @@ namespace {
 constexpr int kPageSize = 40;
 constexpr int kHistorySize = 5;
 constexpr int kSuggestionDelayMs = 400;
+constexpr int kHintSlack = 4; // keeps the hint's last character clear of the frame
 // The most a box of names from the service takes, so that the filter row keeps within
 // a 1280 px window whatever the names (a longer name is cut).
 constexpr int kServiceBoxWidth = 200;
@@ -80,8 +83,8 @@ ClassifyWidget::~ClassifyWidget()
 void ClassifyWidget::initView()
 {
     ui->edtKeyword->installEventFilter(this);
-    ui->edtKeyword->setPlaceholderText(tr("请输入关键字（按Backspace弹出搜索历史）"));
     ui->edtKeyword->addAction(QIcon(":/icon/ic_search_dark.svg"), QLineEdit::LeadingPosition);
+    showKeywordHint();
 
     completerModel = new QStringListModel(this);
     auto* completer = new QCompleter(completerModel, this);
@@ -98,6 +101,21 @@ void ClassifyWidget::initView()
     tiles = new VisibleTiles(ui->lstClassfy, [this](QListWidgetItem* item) {
         return buildTile(*static_cast<GameListItem*>(item));
     });
+}
+
+void ClassifyWidget::showKeywordHint()
+{
+    const QString hint = tr("请输入关键字（按Backspace弹出搜索历史）");
+    QLineEdit* edit = ui->edtKeyword;
+    edit->ensurePolished(); // the theme's font
+    edit->setPlaceholderText(hint);
+    edit->setToolTip(hint);
+    // The field takes the row's room up to the width that shows the whole hint: its
+    // own size hint is 17 "x" wide besides its frame, margins and search icon.
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int chrome = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit->setMaximumWidth(std::max(edit->minimumWidth(), chrome + metrics.horizontalAdvance(hint) + kHintSlack));
+    ui->keywordRow->setStretchFactor(edit, 1);
 }
 
 void ClassifyWidget::initConnect()
@@ -218,6 +236,11 @@ void ClassifyWidget::on_btnReset_clicked()
 
 void ClassifyWidget::search(int page)
 {
+    // The suggestions of the keyword typed so far would cover the results.
+    completionTimer->stop();
+    ui->edtKeyword->completer()->popup()->hide();
+    ++searchCount;
+
     const QString category = filterValue(ui->cbCategory);
     const QString emulator = QString::number(ui->cbEmulator->currentData().toInt());
     const QString language = filterValue(ui->cbLanguage);
@@ -297,7 +320,12 @@ void ClassifyWidget::onTimeout()
         return;
     QStringList names;
     QPointer<ClassifyWidget> self = this;
+    const int searchesBefore = searchCount;
     if (!OVHttp::getGameNames(text.toStdString(), names) || !self || names.isEmpty())
+        return;
+    // A search started while the names were asked for, or the keyword changed: these
+    // suggestions are for a keyword already dealt with.
+    if (searchCount != searchesBefore || ui->edtKeyword->text() != text)
         return;
     QCompleter* completer = ui->edtKeyword->completer();
     completer->setCompletionMode(QCompleter::PopupCompletion);
@@ -335,7 +363,7 @@ void ClassifyWidget::changeEvent(QEvent* event)
     if (event->type() != QEvent::LanguageChange)
         return;
     ui->retranslateUi(this);
-    ui->edtKeyword->setPlaceholderText(tr("请输入关键字（按Backspace弹出搜索历史）"));
+    showKeywordHint();
     onHttpSuccessed();
     lastPage = -1;
     search(ui->pagination->currentPage());

@@ -68,6 +68,9 @@ protected:
 private:
     void initView();
     void initConnect();
+    // The keyword field's hint, also as its tool tip for where the field is too narrow
+    // to show it whole.
+    void showKeywordHint();
     void showGames(const apifox::GameList& answer);
     AbstractItem* buildTile(const GameListItem& item);
     // A new query (Search, a filter change, a chosen suggestion) starts on page 1.
@@ -82,6 +85,8 @@ private:
     QStringListModel* completerModel = nullptr;
     bool firstShow = true;
     QTimer* completionTimer = nullptr;
+    // Counts the searches started, so that suggestions asked for before one are dropped.
+    int searchCount = 0;
     VisibleTiles* tiles = nullptr;
     QSize tileSize;
 };

@@ -84,5 +84,5 @@ void ContactUsDialog::on_btnWebSite_clicked()
 {
     // The address comes from the service: only web pages are opened.
     const QUrl url(website, QUrl::TolerantMode);
-    AppUtil2::openWebPage(url);
+    AppUtil2::openWebPage(url, this);
 }

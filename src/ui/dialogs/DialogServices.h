@@ -12,6 +12,8 @@ struct DialogServices {
     std::function<void(const QString& text)> infoToast;
     // Base address of the client API (scheme, host and port, no trailing '/').
     QString clientApiBaseUrl;
+    // The current download folder, where the file and folder choosers open.
+    std::function<QString()> downloadFolder;
 };
 
 // The one set of services; GUI thread only.

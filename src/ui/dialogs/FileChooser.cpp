@@ -1,6 +1,9 @@
 #include "ui/dialogs/FileChooser.h"
 
+#include "ui/dialogs/DialogServices.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -31,9 +34,21 @@ void fitDetailColumns(QFileDialog& dialog)
     });
 }
 
-QStringList choose(QWidget* parent, const QString& caption, QFileDialog::FileMode mode, const QString& filter)
+// The folder given when it exists, else the download folder.
+QString startIn(const QString& folder)
 {
-    QFileDialog dialog(parent, caption, QString(), filter);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const auto& downloadFolder = dialogServices().downloadFolder;
+    return downloadFolder ? downloadFolder() : QString();
+}
+
+QStringList choose(QWidget* parent, const QString& caption, QFileDialog::FileMode mode, const QString& filter,
+                   const QString& folder = QString())
+{
+    QFileDialog dialog(parent, caption, startIn(folder), filter);
+    if (parent)
+        dialog.setWindowModality(Qt::WindowModal); // the tray icon stays usable, as BaseDialog says
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -58,9 +73,9 @@ QString openFile(QWidget* parent, const QString& caption, const QString& filter)
     return choose(parent, caption, QFileDialog::ExistingFile, filter).value(0);
 }
 
-QString folder(QWidget* parent, const QString& caption)
+QString folder(QWidget* parent, const QString& caption, const QString& startFolder)
 {
-    return choose(parent, caption, QFileDialog::Directory, QString()).value(0);
+    return choose(parent, caption, QFileDialog::Directory, QString(), startFolder).value(0);
 }
 
 } // namespace FileChooser

@@ -2,6 +2,8 @@
 
 #include "ui_InputDialog.h"
 
+#include <widgetkit/PlainToolTip.h>
+
 #include <QListWidget>
 
 InputDialog::InputDialog(const QString& title, QWidget* parent)
@@ -34,11 +36,11 @@ QString InputDialog::getText(QWidget* parent, const QString& title, const QStrin
 }
 
 int InputDialog::getRow(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
-                        const QSize& size)
+                        const QSize& size, const QStringList& toolTips)
 {
     auto* dialog = new InputDialog(title, parent);
     dialog->setText(label);
-    dialog->setItems(items);
+    dialog->setItems(items, toolTips);
     if (size.isValid())
         dialog->setFixedSize(size);
     return execAndDelete(dialog, [](const InputDialog& done) { return done.currentRow(); }, -1);
@@ -49,16 +51,21 @@ void InputDialog::setText(const QString& label)
     ui->lblTip->setText(label);
 }
 
-void InputDialog::setItems(const QStringList& items)
+void InputDialog::setItems(const QStringList& items, const QStringList& toolTips)
 {
     if (list) {
         list->clear();
     } else {
         list = new QListWidget(this);
         list->setObjectName(QStringLiteral("lstItems"));
+        // The list asks for the width of its longest entry; the first showing's
+        // adjustSize() keeps the dialog within the screen.
+        list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         ui->layout->addWidget(list, 1);
     }
     list->addItems(items);
+    for (qsizetype row = 0; row < toolTips.size() && row < items.size(); ++row)
+        list->item(static_cast<int>(row))->setToolTip(plainToolTip(toolTips[row]));
     list->setCurrentRow(0);
 }
 

@@ -23,13 +23,15 @@ public:
                            QLineEdit::EchoMode mode = QLineEdit::Normal, const QString& text = QString());
 
     // The row of the entry the user confirms, -1 otherwise. A valid `size` fixes the
-    // dialog's size.
+    // dialog's size; toolTips (plain text) go with the entries of the same rows.
     static int getRow(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
-                      const QSize& size = QSize());
+                      const QSize& size = QSize(), const QStringList& toolTips = {});
 
     void setText(const QString& label);
-    // Replaces the list's entries; row 0 becomes current.
-    void setItems(const QStringList& items);
+    // Replaces the list's entries, each with the plain-text tool tip of its row in
+    // toolTips when there is one; row 0 becomes current. Without a fixed size the
+    // dialog opens as wide as its longest entry, as far as the screen allows.
+    void setItems(const QStringList& items, const QStringList& toolTips = {});
     int currentRow() const;
 
 protected:

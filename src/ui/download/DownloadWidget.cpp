@@ -68,7 +68,8 @@ void DownloadWidget::setInfo(const DownloadInfo& next)
                                                       sizeText(info.totalSize)));
     const bool runnable = info.status == FINISHED && info.itemType == GAME;
     ui->btnRun->setVisible(runnable);
-    ui->btnPause->setVisible(!runnable);
+    // A task that has ended for good offers nothing in place of the pause button.
+    ui->btnPause->setVisible(!runnable && info.status != FINISHED && info.status != REMOVED);
     showStatus();
 }
 

@@ -15,7 +15,9 @@ class DownloadWidget;
 // One row of the download page: a task's icon, name, sizes, elapsed time, speed or
 // state, progress and its buttons (pause, resume or retry; run; remove). It shows
 // the last report handed to setInfo and acts on the download manager by task id.
-// GUI thread only.
+// A name or a failure's reason longer than the row has room for is cut with "…"
+// and shown whole as the tool tip, so the row never needs more width than its
+// buttons and a few characters. GUI thread only.
 class DownloadWidget : public QWidget {
     Q_OBJECT
 

@@ -50,9 +50,17 @@ bool prepareRestore(db::DownloadTask& row)
 
 // A task cut off while it downloaded (the program ended, or was ended) recorded the
 // progress of its last status change only: its partial files tell how far it got.
+// A task that failed once its files had all come in (unpacking or installing them
+// failed) recorded them all, though its retry fetches them again: it keeps what its
+// partial files hold, so that it does not show a full bar beside its failure.
 bool recordPartialProgress(db::DownloadTask& row, int64_t partial)
 {
-    if (row.status != PAUSE || partial <= row.downloaded_size || partial > row.total_size)
+    if (partial > row.total_size)
+        return false;
+    const bool cutOff = row.status == PAUSE && partial > row.downloaded_size;
+    const bool failedWhole = row.status == FAILED && row.total_size > 0 && row.downloaded_size >= row.total_size
+        && partial < row.downloaded_size;
+    if (!cutOff && !failedWhole)
         return false;
     row.downloaded_size = partial;
     return true;
@@ -203,7 +211,9 @@ void DownloadMgrWidget::addItem(const DownloadInfo& info)
     row->setInfo(info);
     if (!info.icon.empty())
         loadLabelPicture(row->iconLabel(), helmkit::wideToUtf8(info.icon), pixmill::Fit::Crop, 8);
-    item->setSizeHint(row->sizeHint());
+    // The list gives each row its whole width: the row asks for no more than its
+    // least, so a long name never widens the list past the page.
+    item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
     ui->lstDownload->addItem(item);
     ui->lstDownload->setItemWidget(item, row);
 }

@@ -18,12 +18,10 @@
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -117,7 +115,7 @@ void MyGameItem::on_btnOpen_clicked()
         AppUtil2::warning(tr("获取游戏路径失败"), nullptr);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(helmkit::parentPath(paths.front()))));
+    AppUtil2::openFolder(QString::fromStdWString(helmkit::parentPath(paths.front())));
 }
 
 void MyGameItem::on_btnRemove_clicked()

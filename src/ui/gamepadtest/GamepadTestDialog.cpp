@@ -3,7 +3,6 @@
 #include "utils/AppUtil2.h"
 #include "utils/OvUtil.h"
 #include "utils/ovtasks.h"
-#include "utils/web/BaseUrls.h"
 
 #include "ui_GamepadTestDialog.h"
 
@@ -188,6 +187,5 @@ void GamepadTestDialog::onIdClicked(int id)
 
 void GamepadTestDialog::on_btnTutorial_clicked()
 {
-    const QUrl page(QString::fromStdString(serviceBaseUrl) + "/content/7_1066_zh.html");
-    AppUtil2::openWebPage(page);
+    AppUtil2::openWebPage(QUrl(QStringLiteral(ORVANE_HELP_URL "/content/7_1066_zh.html")), this);
 }

@@ -82,12 +82,16 @@ void LeftNavWidget::setCurrentIndex(int id)
 
 void LeftNavWidget::setFolded(bool folded)
 {
-    for (QAbstractButton* button : ui->bgItem->buttons())
+    // Folded, the buttons show icons only: their names come as tool tips.
+    for (QAbstractButton* button : ui->bgItem->buttons()) {
         static_cast<QToolButton*>(button)->setToolButtonStyle(folded ? Qt::ToolButtonIconOnly
                                                                      : Qt::ToolButtonTextBesideIcon);
+        button->setToolTip(folded ? button->text() : QString());
+    }
     ui->lblTitle->setVisible(!folded);
     ui->lblVersion->setVisible(!folded);
     ui->tbFold->setIcon(QIcon(QStringLiteral(":/icon/ic_%1fold.svg").arg(folded ? "un" : "")));
+    ui->tbFold->setToolTip(folded ? tr("展开") : tr("收起"));
     setFixedWidth(folded ? kFoldedWidth : kUnfoldedWidth);
 }
 

@@ -67,6 +67,12 @@ void provideDialogServices()
     DialogServices& services = dialogServices();
     services.infoToast = [](const QString& text) { AppUtil2::info(text, nullptr); };
     services.clientApiBaseUrl = QString::fromStdString(clientApiBaseUrl);
+    services.downloadFolder = [] {
+        if (!OvUtil::config)
+            return QString();
+        std::lock_guard lock(OvUtil::config->mutex);
+        return QString::fromStdWString(OvUtil::config->RomPath);
+    };
 }
 
 // A library that cannot be read or written right now (held by another program,

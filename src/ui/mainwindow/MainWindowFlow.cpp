@@ -2,6 +2,8 @@
 
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/mainwindow/DiscNames.h"
+
 #include "db/DbUtil.h"
 #include "emulator/CatalogueRows.h"
 #include "ui/common/ProgressButton.h"
@@ -49,14 +51,6 @@ std::wstring taskIcon(const std::string& icon)
     if (icon.size() >= 2 && icon.rfind(":/", 0) == 0)
         return helmkit::utf8ToWide(icon);
     return helmkit::utf8ToWide(imageBaseUrl + icon);
-}
-
-// "盘 1" for Game_1.bin: the part after the last "_" of the base name.
-QString discName(const std::wstring& path)
-{
-    const std::vector<std::wstring> parts = helmkit::splitW(helmkit::baseName(path), L"_");
-    const std::wstring last = parts.empty() ? std::wstring() : parts.back();
-    return MainWindow::tr("盘 %1").arg(QString::fromStdWString(last));
 }
 
 bool isFinalStatus(int status)
@@ -180,10 +174,15 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
     }
     std::wstring romPath = romPaths.front();
     if (romPaths.size() > 1) {
+        // Each disc by what tells it from the others ("盘 1" for Game_1.bin), its file's
+        // whole name in its tool tip.
         QStringList discs;
+        QStringList files;
+        for (const QString& part : discParts(romPaths))
+            discs << tr("盘 %1").arg(part);
         for (const std::wstring& path : romPaths)
-            discs << discName(path);
-        const int row = InputDialog::getRow(this, tr("提示"), tr("请选择游戏盘"), discs);
+            files << QString::fromStdWString(helmkit::fileName(path));
+        const int row = InputDialog::getRow(this, tr("提示"), tr("请选择游戏盘"), discs, QSize(), files);
         if (row < 0)
             return;
         romPath = romPaths.at(std::min(row, static_cast<int>(romPaths.size()) - 1));

@@ -16,7 +16,6 @@
 #include <helmkit/strings.h>
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -113,7 +112,7 @@ void UserInfoWidget::on_btnAbout_clicked()
 void UserInfoWidget::on_btnHelp_clicked()
 {
     hide();
-    QDesktopServices::openUrl(QUrl(QStringLiteral(ORVANE_HELP_URL "/category/7.html")));
+    AppUtil2::openWebPage(QUrl(QStringLiteral(ORVANE_HELP_URL "/category/7.html")));
 }
 
 void UserInfoWidget::on_tbCopyUsername_clicked()

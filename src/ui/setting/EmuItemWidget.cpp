@@ -20,11 +20,9 @@
 #include <helmkit/files.h>
 #include <helmkit/strings.h>
 
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThreadPool>
-#include <QUrl>
 
 namespace {
 
@@ -149,7 +147,7 @@ void EmuItemWidget::on_btnDownload_clicked()
 void EmuItemWidget::on_tbOpen_clicked()
 {
     if (const auto folder = ownFolder(emulator))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(*folder)));
+        AppUtil2::openFolder(QString::fromStdWString(*folder), window());
 }
 
 void EmuItemWidget::on_tbRemove_clicked()

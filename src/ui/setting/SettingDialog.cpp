@@ -21,13 +21,11 @@
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -156,12 +154,14 @@ void SettingDialog::saveIni()
         config->NextLang = ui->bgLanguage->checkedId();
     if (ui->bgTheme->checkedId() != -1)
         config->Theme = ui->bgTheme->checkedId();
-    saveRomPath();
+    const bool folderTaken = saveRomPath();
     config->save();
-    saveStartup();
+    // A save that refused the download folder leaves the auto-start entry as it was.
+    if (folderTaken)
+        saveStartup();
 }
 
-void SettingDialog::saveRomPath()
+bool SettingDialog::saveRomPath()
 {
     Config& config = *OvUtil::config;
     const std::wstring previous = config.RomPath;
@@ -174,14 +174,16 @@ void SettingDialog::saveRomPath()
         || (!helmkit::exists(candidate) && !helmkit::createDirectories(candidate))) {
         SPDLOG_ERROR("mkdir {} fail", helmkit::wideToUtf8(candidate));
         refuse(tr("无效下载路径，请重新设置"));
-        return;
+        return false;
     }
     config.RomPath = candidate;
     if (!OvUtil::createLocalGameDirs()) {
         config.RomPath = previous;
         refuse(tr("下载路径无权限写入，请选择其它路径"));
         ui->edtPath->setFocus(Qt::OtherFocusReason);
+        return false;
     }
+    return true;
 }
 
 void SettingDialog::saveStartup()
@@ -222,14 +224,14 @@ void SettingDialog::on_btnLicense_clicked()
 
 void SettingDialog::on_btnPathChange_clicked()
 {
-    const QString folder = FileChooser::folder(nullptr, QString());
+    const QString folder = FileChooser::folder(this, QString(), ui->edtPath->text());
     if (!folder.isEmpty())
         ui->edtPath->setText(QDir::toNativeSeparators(folder));
 }
 
 void SettingDialog::on_btnPathOpen_clicked()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ui->edtPath->text()));
+    AppUtil2::openFolder(ui->edtPath->text(), this);
 }
 
 void SettingDialog::on_btnUpdate_clicked()

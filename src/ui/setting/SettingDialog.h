@@ -61,8 +61,10 @@ private:
     void saveIni();
     // Checks the folder of the path field and keeps it as RomPath only when it can be
     // made and the folders of imported games can be made in it; otherwise the last
-    // good folder stays, the field shows it again and a toast says why.
-    void saveRomPath();
+    // good folder stays, the field shows it again and a toast says why. True when the
+    // folder was taken.
+    bool saveRomPath();
+    // Writes or removes the auto-start entry as the setting Startup says.
     void saveStartup();
     // Asks whether to restart now; on Ok closes the dialog and restarts the program.
     void askRestart(const QString& question);

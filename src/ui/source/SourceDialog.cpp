@@ -5,6 +5,7 @@
 #include "ui_SourceDialog.h"
 
 #include "db/Game.h"
+#include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
@@ -12,7 +13,6 @@
 
 #include <helmkit/strings.h>
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <mutex>
@@ -59,7 +59,7 @@ void SourceDialog::on_btnStatement_clicked()
         english = OvUtil::config->Lang == 2;
     }
     const QString page = english ? QStringLiteral("/m/dutynew_en.html") : QStringLiteral("/m/dutynew.html");
-    QDesktopServices::openUrl(QUrl(QStringLiteral(ORVANE_SITE_URL) + page));
+    AppUtil2::openWebPage(QUrl(QStringLiteral(ORVANE_SITE_URL) + page), this);
 }
 
 void SourceDialog::retranslate()

@@ -301,6 +301,50 @@ TEST_F(DownloadPageTest, RowsShowTheStateTheirTasksReached)
     }
 }
 
+// A task that failed in an earlier run shows what its retry starts from: one that
+// failed after its whole file came in (its unpacking or installing failed) fetches the
+// file again, so its row shows no full bar beside its failure.
+TEST_F(DownloadPageTest, AFailedRowOfAnEarlierRunShowsWhatItsRetryStartsFrom)
+{
+    struct Case {
+        int64_t id;
+        int64_t recorded;  // bytes the row recorded when the task failed, of 1000
+        int64_t partial;   // bytes in its partial file now (-1: none)
+        int progress;
+    };
+    const Case cases[] = {
+        {1, 1000, -1, 0},  // the whole file came in, then the task failed
+        {2, 1000, 300, 30},
+        {3, 400, -1, 40},  // failed on the way: shown as far as it got
+    };
+    for (const Case& c : cases) {
+        storeGame(kFirstGame + c.id, false);
+        db::DownloadTask row = storedRow(c.id, FAILED, GAME);
+        row.downloaded_size = c.recorded;
+        row.file_name = L"failed.zip";
+        DbUtil::storage()->replace(row);
+        if (c.partial >= 0) {
+            db::Game game;
+            ASSERT_TRUE(DbUtil::getById<db::Game>(kFirstGame + c.id, game));
+            fs::create_directories(game.save_menu);
+            std::ofstream(fs::path(game.save_menu) / "failed.zip.cache") << std::string(c.partial, 'x');
+        }
+    }
+
+    page->initIfNeed();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(rowOf(c.id)->findChild<QProgressBar*>("pb")->value(), c.progress);
+        EXPECT_EQ(stateOf(rowOf(c.id)), "下载失败");
+        EXPECT_EQ(buttonOf(rowOf(c.id), "btnPause")->text(), "重试");
+        db::DownloadTask stored;
+        ASSERT_TRUE(DbUtil::getById<db::DownloadTask>(c.id, stored));
+        EXPECT_EQ(stored.status, FAILED);
+        EXPECT_EQ(stored.downloaded_size, c.progress * 10);
+    }
+}
+
 TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
 {
     for (int64_t id = 1; id <= 6; ++id)

@@ -2,13 +2,19 @@
 
 #include "page_fixture.h"
 
+#include "support/shown_text.h"
 #include "ui/download/DownloadWidget.h"
+
+#include <widgetkit/QtElidedLabel.h>
 
 #include <helmkit/timeutil.h>
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +46,8 @@ struct StatusCase {
     int itemType;
     const char* state;   // lblSpeed
     const char* action;  // btnPause's text; nullptr: the button offers nothing
-    bool runnable;       // btnRun instead of btnPause
+    bool runnable;       // btnRun shows
+    bool pauseShown;     // btnPause shows (offering its action, or none for now)
 };
 
 class DownloadRowStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -60,7 +67,7 @@ TEST_P(DownloadRowStatus, ShowsStateAndOffersItsAction)
     EXPECT_EQ(row.text("lblSpeed"), QString::fromUtf8(c.state));
     EXPECT_EQ(row.text("lblSize"), "1.00 MB/10.00 MB");
     EXPECT_EQ(row.button("btnRun")->isHidden(), !c.runnable);
-    EXPECT_EQ(row.button("btnPause")->isHidden(), c.runnable);
+    EXPECT_EQ(row.button("btnPause")->isHidden(), !c.pauseShown);
     EXPECT_EQ(row.button("btnPause")->isEnabled(), c.action != nullptr);
     if (c.action) {
         EXPECT_EQ(row.button("btnPause")->text(), QString::fromUtf8(c.action));
@@ -69,15 +76,16 @@ TEST_P(DownloadRowStatus, ShowsStateAndOffersItsAction)
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, DownloadRowStatus,
-    ::testing::Values(StatusCase{"idle", IDLE, GAME, "就绪", "暂停", false},
-                      StatusCase{"ready", READY, GAME, "准备下载", "暂停", false},
-                      StatusCase{"ready_ok", READY_OK, EMULATOR, "准备下载", "暂停", false},
-                      StatusCase{"paused", PAUSE, GAME, "已暂停", "恢复", false},
-                      StatusCase{"failed", FAILED, GAME, "网络错误(404)", "重试", false},
-                      StatusCase{"unzipping", UNZIPING, GAME, "解压中", nullptr, false},
-                      StatusCase{"finished_game", FINISHED, GAME, "下载成功", nullptr, true},
-                      StatusCase{"finished_emulator", FINISHED, EMULATOR, "下载成功", nullptr, false},
-                      StatusCase{"removed", REMOVED, GAME, "已删除", nullptr, false}),
+    ::testing::Values(StatusCase{"idle", IDLE, GAME, "就绪", "暂停", false, true},
+                      StatusCase{"ready", READY, GAME, "准备下载", "暂停", false, true},
+                      StatusCase{"ready_ok", READY_OK, EMULATOR, "准备下载", "暂停", false, true},
+                      StatusCase{"paused", PAUSE, GAME, "已暂停", "恢复", false, true},
+                      StatusCase{"failed", FAILED, GAME, "网络错误(404)", "重试", false, true},
+                      StatusCase{"unzipping", UNZIPING, GAME, "解压中", nullptr, false, true},
+                      StatusCase{"finished_game", FINISHED, GAME, "下载成功", nullptr, true, false},
+                      // Ended for good: nothing to pause, no button that says so.
+                      StatusCase{"finished_emulator", FINISHED, EMULATOR, "下载成功", nullptr, false, false},
+                      StatusCase{"removed", REMOVED, GAME, "已删除", nullptr, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ProgressCase {
@@ -154,6 +162,45 @@ TEST(DownloadRow, ReportsWithoutMeasureKeepWhatWasShown)
     row.widget.setInfo(unknownSize);
     EXPECT_TRUE(row.widget.findChild<QLabel*>("lblSize")->isHidden());
     EXPECT_TRUE(row.widget.findChild<QLabel*>("lblLossTime")->isHidden());
+}
+
+// A name or a reason of any length is cut to the row, whole in its tool tip, and the
+// row's buttons stay in it however narrow the page.
+TEST(DownloadRow, LongNamesAndReasonsAreCutToTheRowWithItsButtonsInView)
+{
+    const QString longName = QStringLiteral("超长的游戏名称 Legend of the Crystal Warriors ").repeated(8).trimmed();
+    const QString longReason = QStringLiteral("网络错误 (Could not establish connection) ").repeated(4).trimmed();
+    Row row;
+    DownloadInfo info = report(FAILED);
+    info.title = longName.toStdWString();
+    info.reason = longReason.toStdWString();
+    row.widget.setInfo(info);
+
+    const int narrow = 640;
+    EXPECT_LE(row.widget.minimumSizeHint().width(), narrow);
+    row.widget.resize(narrow, row.widget.sizeHint().height());
+    row.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.widget));
+    for (const char* name : {"btnPause", "btnRemove"}) {
+        const QPushButton* button = row.button(name);
+        const QRect shown(button->mapTo(&row.widget, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(row.widget.rect().contains(shown)) << name << " at " << shown.x() << "+" << shown.width();
+    }
+    struct Label {
+        const char* name;
+        QString text;
+    };
+    for (const Label& label : {Label{"lblName", longName}, Label{"lblSpeed", longReason}}) {
+        SCOPED_TRACE(label.name);
+        auto* shown = row.widget.findChild<QtElidedLabel*>(label.name);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), label.text);
+        EXPECT_TRUE(shown->isElided());
+        QHelpEvent help(QEvent::ToolTip, shown->rect().center(), shown->mapToGlobal(shown->rect().center()));
+        QCoreApplication::sendEvent(shown, &help);
+        EXPECT_EQ(testsupport::shownToolTip(QToolTip::isVisible() ? QToolTip::text() : QString()), label.text);
+        QToolTip::hideText();
+    }
 }
 
 } // namespace

@@ -3,18 +3,30 @@
 #include "support/wait.h"
 
 #include "ui/gamepadtest/GamepadTestDialog.h"
+#include "utils/web/BaseUrls.h"
 
 #include <gamepad/gamepad.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QResource>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+class TutorialCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 namespace {
 
@@ -96,4 +108,23 @@ TEST_F(GamepadTestDialogTest, TheTriggersDriveTheRumbleUntilTheDialogCloses)
     EXPECT_TRUE(testsupport::waitFor([this] { return pad->rumble() == std::make_pair<Uint16, Uint16>(0, 0); }));
 }
 
+// The connection tutorial is a page of the help host, wherever the web service is.
+TEST_F(GamepadTestDialogTest, TheTutorialOpensOnTheHelpHost)
+{
+    TutorialCatcher catcher;
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    const std::string service = serviceBaseUrl;
+    serviceBaseUrl = "http://service.invalid:1";
+
+    dialog->findChild<QPushButton*>("btnTutorial")->click();
+
+    serviceBaseUrl = service;
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral(ORVANE_HELP_URL "/content/7_1066_zh.html"))});
+}
+
 } // namespace
+
+#include "gamepad_test_dialog_test.moc"

@@ -129,6 +129,33 @@ TEST_F(SettingDialogTest, AutoStartFollowsTheSetting)
     EXPECT_FALSE(fs::exists(autostartEntry()));
 }
 
+// A save that refuses the download folder writes no auto-start entry and removes none,
+// whichever way the box is ticked.
+TEST_F(SettingDialogTest, ARefusedDownloadFolderLeavesTheAutoStartEntryAlone)
+{
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=Orvane\nExec=/opt/earlier/orvane\n";
+    for (const bool startup : {true, false}) {
+        SCOPED_TRACE(startup ? "startup ticked" : "startup not ticked");
+        fs::remove(autostartEntry());
+        if (!startup) {
+            fs::create_directories(autostartEntry().parent_path());
+            std::ofstream(autostartEntry()) << entry;
+        }
+        storeSettings("RomPath=" + (home() / "Games").string() + "\n");
+        {
+            SettingDialog dialog(nullptr);
+            child<QCheckBox>(dialog, "chkStartup")->setChecked(startup);
+            child<QLineEdit>(dialog, "edtPath")->setText("relative/games");
+            dialog.done(0);
+        }
+        EXPECT_EQ(saved().Startup, startup) << "the other settings are saved";
+        if (startup)
+            EXPECT_FALSE(fs::exists(autostartEntry()));
+        else
+            EXPECT_EQ(testsupport::readFile(autostartEntry()), entry);
+    }
+}
+
 TEST_F(SettingDialogTest, AutoStartQuotesAProgramPathWithABlank)
 {
     if (helmkit::wideToUtf8(helmkit::modulePath()).find(' ') != std::string::npos)

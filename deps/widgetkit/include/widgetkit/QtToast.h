@@ -6,7 +6,9 @@
 
 // The short notification that slides in at the top centre of its parent, stays three
 // seconds and slides out again. A message wider than the parent is cut with "…" to
-// the parent's width. Only the GUI thread creates toasts.
+// the parent's width. Toasts shown while others of the same parent are still up
+// stand below them, so that none covers another; each leaves on its own timing and
+// the others stay where they are. Only the GUI thread creates toasts.
 // Each toast is named "QtToast" and offers its whole message as the property "text".
 class QtToast : public QWidget {
     Q_OBJECT
@@ -48,10 +50,15 @@ protected:
 private:
     static void start(QWidget* parent, const QString& text, int type, int theme);
     QFont textFont() const;
+    // Where this toast comes to rest: below the toasts of its parent that are
+    // shown and not yet leaving, at the top when there are none or no room is left.
+    int freeTop() const;
 
     QString text_;
     QString shownText_; // text_, cut to the parent's width when it is shown
     int type_;
     int duration_ = 3000;
     int theme_;
+    int restY_ = -1;       // set when the toast is shown
+    bool leaving_ = false; // sliding out
 };
