@@ -116,8 +116,15 @@ std::vector<std::string> romNames(const std::vector<std::string>& fileNames, int
     std::vector<std::string> names;
     std::string upper;
     for (const std::string& name : fileNames) {
-        if (std::find(extensions.begin(), extensions.end(), upperExtensionOf(name, upper)) != extensions.end())
-            names.push_back(name);
+        if (std::find(extensions.begin(), extensions.end(), upperExtensionOf(name, upper)) == extensions.end())
+            continue;
+        // The library names its files in UTF-8, and the program reaches a file only
+        // through that name: a name in another encoding is left out.
+        if (helmkit::wideToUtf8(helmkit::utf8ToWide(name)) != name) {
+            SPDLOG_WARN("ROM file name is not UTF-8, left out: {}", helmkit::wideToUtf8(helmkit::utf8ToWide(name)));
+            continue;
+        }
+        names.push_back(name);
     }
     return names;
 }

@@ -534,6 +534,26 @@ TEST_F(MyGames, RescanWritesItsRowsTogetherOrNotAtAll)
     EXPECT_FALSE(rowExists(2));
 }
 
+// A file whose name is not UTF-8 (copied from an old disc, say) cannot be named in
+// the library: the rescan leaves that file out and rebuilds the rest.
+TEST_F(MyGames, RescanLeavesOutFileNamesThatAreNotUtf8)
+{
+    writeRom(storeGame(1, "kept", 2, FC));
+    // A known game whose file list the rescan fills from its folder.
+    db::Game listed = storeGame(2, "listed", 2, FC);
+    listed.filenames.clear();
+    DbUtil::storage()->replace(listed);
+    writeRom(listed, "ok.nes");
+    writeRom(listed, "caf\xe9.nes");
+
+    page->findChild<QPushButton*>("btnScan")->click();
+
+    EXPECT_TRUE(rowExists(1)) << "the rescan did not write the library";
+    db::Game game;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(2, game)) << "the game with the odd file name was dropped";
+    EXPECT_EQ(game.filenames, std::vector<std::string>{"ok.nes"});
+}
+
 // ---- a large library ------------------------------------------------------------
 
 class LargeLibrary : public MyGames {

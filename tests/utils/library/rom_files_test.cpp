@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "db/DbUtil.h"
+
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
@@ -37,7 +39,8 @@ TEST_F(LibraryTest, ScanFillsAnEmptyRomListFromTheGameFolder)
 }
 
 // The scan reads each entry's kind from the listing and stats only links; names
-// reach the ROM list exactly as the folder holds them.
+// reach the ROM list exactly as the folder holds them, but for a name that is not
+// UTF-8: the library cannot store it and the program cannot open the file by it.
 TEST_F(LibraryTest, ScanSortsEntriesByKindAndKeepsNamesByteForByte)
 {
     namespace fs = std::filesystem;
@@ -58,7 +61,8 @@ TEST_F(LibraryTest, ScanSortsEntriesByKindAndKeepsNamesByteForByte)
     game.save_menu = folder.string();
     EXPECT_TRUE(GameUtil::scanRomFiles(game));
     EXPECT_EQ(game.filenames,
-              (Names{"back\\slash.nes", "dangling.nes", "latin1-\xe9.nes", "linked.nes", "plain.nes"}));
+              (Names{"back\\slash.nes", "dangling.nes", "linked.nes", "plain.nes"}));
+    DbUtil::storage()->replace(game);
 }
 
 TEST_F(LibraryTest, ScanLeavesGamesItMustNotTouch)
