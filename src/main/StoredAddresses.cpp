@@ -4,6 +4,9 @@
 
 #include <helmkit/strings.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // "scheme://host:port" of an http or https address, scheme and host in lower case and
@@ -42,18 +45,38 @@ std::string utf8(const std::wstring& text)
     return helmkit::wideToUtf8(text);
 }
 
-void assign(std::string& column, const std::string& address)
+template <class Text>
+Text columnText(const std::string& address);
+
+template <>
+std::string columnText(const std::string& address)
 {
-    column = address;
+    return address;
 }
 
-void assign(std::wstring& column, const std::string& address)
+template <>
+std::wstring columnText(const std::string& address)
 {
-    column = helmkit::utf8ToWide(address);
+    return helmkit::utf8ToWide(address);
 }
 
-// Moves the column's addresses of every readable row from the old base onto the new
-// one; how many rows changed.
+// The column's address of every row, with the row's key, in key order. Only these two
+// columns are read, so that a row another column of which cannot be read is found too.
+template <class Row, class Text>
+std::vector<std::pair<db::storage::IdOf<Row>, std::string>> addressesOf(db::storage::Storage& storage,
+                                                                        Text Row::*column)
+{
+    using db::storage::Query;
+    const auto ids = storage.select(&Row::id, Query<Row>().orderBy(&Row::id));
+    const auto texts = storage.select(column, Query<Row>().orderBy(&Row::id));
+    std::vector<std::pair<db::storage::IdOf<Row>, std::string>> addresses;
+    for (size_t i = 0; i < ids.size() && i < texts.size(); ++i)
+        addresses.emplace_back(ids[i], utf8(texts[i]));
+    return addresses;
+}
+
+// Moves the column's addresses from the old base onto the new one; how many rows
+// changed.
 template <class Row, class Text>
 int moveColumn(db::storage::Storage& storage, Text Row::*column, const std::string& oldBase,
                const std::string& newBase)
@@ -61,10 +84,9 @@ int moveColumn(db::storage::Storage& storage, Text Row::*column, const std::stri
     if (originOf(oldBase) == originOf(newBase))
         return 0;
     int moved = 0;
-    for (Row row : storage.get_all<Row>()) {
-        if (const auto address = movedAddress(utf8(row.*column), oldBase, newBase)) {
-            assign(row.*column, *address);
-            storage.replace(row);
+    for (const auto& [id, address] : addressesOf(storage, column)) {
+        if (const auto newAddress = movedAddress(address, oldBase, newBase)) {
+            storage.update(id, column, columnText<Text>(*newAddress));
             ++moved;
         }
     }
@@ -76,10 +98,9 @@ int dropArchivesOffHost(db::storage::Storage& storage, const std::string& servic
 {
     const auto service = originOf(serviceBase);
     int dropped = 0;
-    for (db::Emulator row : storage.get_all<db::Emulator>()) {
-        if (!row.download_url.empty() && originOf(row.download_url) != service) {
-            row.download_url.clear();
-            storage.replace(row);
+    for (const auto& [id, address] : addressesOf(storage, &db::Emulator::download_url)) {
+        if (!address.empty() && originOf(address) != service) {
+            storage.update(id, &db::Emulator::download_url, std::string());
             ++dropped;
         }
     }

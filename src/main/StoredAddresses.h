@@ -39,6 +39,6 @@ struct StoredAddressMove {
 // the archive addresses that are not on the new service host are emptied instead, so
 // that no download goes to a service that may be gone; the emulator list, fetched at
 // each start, gives them back (EmulatorUtil::checkDownloadAddress tells the user
-// meanwhile). Rows that cannot be read are left as they are. Storage errors
+// meanwhile). A row whose other columns cannot be read moves too. Storage errors
 // propagate (std::system_error) with nothing changed.
 StoredAddressMove moveStoredAddresses(const std::optional<BaseUrls>& from, const BaseUrls& to);

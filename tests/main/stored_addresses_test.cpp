@@ -31,7 +31,8 @@ const BaseUrls kEarlierService{"http://127.0.0.1:7", "http://127.0.0.1:7", "http
 const BaseUrls kMovedService{"http://127.0.0.1:9", "http://127.0.0.1:9", "https://127.0.0.1:10",
                              "http://127.0.0.1:11"};
 
-constexpr uint64_t kCoveredGame = 1000001;   // a cover given as a whole address
+constexpr uint64_t kCoveredGame = 1000001;   // a cover given as a whole address, in a row whose
+                                             // file list cannot be read
 constexpr uint64_t kPathGame = 1000002;      // a cover given as a path of the image host
 constexpr uint64_t kMirroredGame = 1000003;  // a cover on a host of its own
 constexpr uint64_t kImportedGame = 5;        // the program's own picture
@@ -116,6 +117,8 @@ protected:
             game.name = "game " + std::to_string(id);
             storage->replace(game);
         }
+        storage->connection().execute("UPDATE Game SET filenames = 'not json' WHERE id = " +
+                                      std::to_string(kCoveredGame));
         const std::pair<int64_t, std::string> pictures[] = {{kGameTask, kStored.taskPicture},
                                                             {kEmulatorTask, ":/icon/ic_download.svg"}};
         for (const auto& [id, ico] : pictures) {
@@ -146,7 +149,11 @@ protected:
 
     static AddressesAfter addresses()
     {
-        return {row<db::Game>(kCoveredGame).icon, helmkit::wideToUtf8(row<db::DownloadTask>(kGameTask).ico),
+        using db::storage::Query;
+        const auto covers = DbUtil::storage()->select(
+            &db::Game::icon, Query<db::Game>().where(&db::Game::id, db::storage::Cmp::Equal, kCoveredGame));
+        EXPECT_EQ(covers.size(), 1u);
+        return {covers.empty() ? std::string() : covers.front(), helmkit::wideToUtf8(row<db::DownloadTask>(kGameTask).ico),
                 row<db::Emulator>(kServedEmulator).download_url, row<db::Emulator>(kMirroredEmulator).download_url};
     }
 
