@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -321,6 +323,66 @@ enum class Failure {
     DiskFull,           // where the large game's partial file goes
     ModuleNotInstalled, // the installer of a PS2 game's system module leaves no entry
 };
+
+// Whether the service was asked for the picture.
+bool pictureAsked(const testsupport::DemoService& service, const std::string& path)
+{
+    const nlohmann::json asked = service.pictures();
+    return std::any_of(asked.begin(), asked.end(),
+                       [&path](const nlohmann::json& request) { return request.value("path", "") == path; });
+}
+
+// The catalogue of the last run gave its covers as whole addresses, which the library
+// keeps (the game's cover, the download list's picture); the service is found at other
+// addresses in this run, and the picture cache was emptied meanwhile (as it is when
+// due). The download list's picture and the cover in "我的游戏" come from the service
+// where it is now: no picture fails, none is asked of the addresses of the last run,
+// which no longer answer.
+TEST_F(Downloads, ShowsThePicturesFromTheServiceAtItsNewAddress)
+{
+    const std::string cover = "/images/cover/1000002.png"; // of kSmallGameName
+    {
+        testsupport::DemoService earlier(dir / "demo-earlier");
+        ASSERT_TRUE(earlier.misbehave({{"replace", {{"icon", earlier.base + cover}}}}));
+        e2e::OrvaneProgram orvane(home(), earlier, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+        ASSERT_NO_FATAL_FAILURE(getGame(orvane, kSmallGameName));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(orvane));
+        const QJsonObject done = orvane.waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+            return hasText(label, utf8("下载成功"));
+        });
+        ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+        ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+    }
+    fs::remove_all(home() / ".cache/QtPixmillCaches");
+    const auto failedPictures = [this] {
+        const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+        std::vector<std::string> failed;
+        for (size_t at = log.find("pixmill http request error"); at != std::string::npos;
+             at = log.find("pixmill http request error", at + 1))
+            failed.push_back(log.substr(at, log.find('\n', at) - at));
+        return failed;
+    };
+    const auto settle = [](e2e::OrvaneProgram& program) {
+        program.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(1000));
+    };
+    const size_t failedInTheLastRun = failedPictures().size();
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->waitFor("windows", [&](const QJsonObject&) { return pictureAsked(service, cover); });
+    settle(*orvane);
+    orvane->screenshot("download-picture-from-the-moved-service");
+    EXPECT_TRUE(pictureAsked(service, cover)) << "the download list's picture was not asked of the service";
+    EXPECT_EQ(failedPictures().size(), failedInTheLastRun) << failedPictures().back();
+
+    EXPECT_EQ(myGames(*orvane), 1);
+    settle(*orvane);
+    orvane->screenshot("cover-from-the-moved-service");
+    EXPECT_EQ(failedPictures().size(), failedInTheLastRun) << failedPictures().back();
+}
 
 struct LookCase {
     const char* label;
