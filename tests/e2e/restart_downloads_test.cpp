@@ -2,7 +2,8 @@
 // again: a game download paused or cut off by the program's end resumes from the
 // bytes it has after a restart; a failure shows its cause on the download page opened
 // afterwards and stays retryable through a rescan of the game folders and a restart;
-// a game removed while it unpacks is not installed; a get after the download folder
+// a download whose addresses were being checked when the program ended resumes; a
+// game removed while it unpacks is not installed; a get after the download folder
 // changed lands in the new folder; a system module removed while the program runs is
 // fetched and installed again before the game starts. Screenshots of each step land
 // in the build folder's e2e-screenshots.
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -279,6 +281,47 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// The program is asked to end while its worker checks a download's addresses with a
+// service whose answers come a byte a second: it ends within seconds, and after a
+// restart the download waits, paused, where it was (not failed for addresses that did
+// not answer in time) and resumes to its end.
+class QuitWhileCheckingAddresses : public Downloads, public ::testing::WithParamInterface<e2e::QuitWay> {};
+
+TEST_P(QuitWhileCheckingAddresses, EndsWithinSecondsAndTheDownloadResumesAfterARestart)
+{
+    ASSERT_TRUE(service.misbehave({{"drip_paths", {{"/files/", 1000}}}}));
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        const auto checking = [](const QJsonObject& label) { return hasText(label, utf8("准备下载")); };
+        ASSERT_TRUE(checking(orvane->waitFor("widget lstDownload/lblSpeed", checking)));
+        // The check's request is out; its answer takes minutes.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        orvane->screenshot(QStringLiteral("quit-while-checking-%1").arg(GetParam().name));
+
+        ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, GetParam(), true));
+    }
+    EXPECT_TRUE(service.downloads().empty()) << "a transfer began: " << service.downloads().dump();
+    ASSERT_TRUE(service.misbehave({}));
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot(QStringLiteral("quit-while-checking-%1-restored").arg(GetParam().name));
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    ASSERT_EQ(orvane->widget("lstDownload/btnPause")["text"].toString(), utf8("恢复"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+    EXPECT_EQ(testsupport::readFile(home() / kLargeGameFolder / kLargeGameFile),
+              service.fetch(std::string("/files") + kLargeGamePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileCheckingAddresses, ::testing::ValuesIn(e2e::quitWays()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The service is found at other addresses in the next run (the demo service on other
 // ports): the download stopped by SIGTERM resumes from the service where it is now and

@@ -2,6 +2,7 @@
 
 #include "client_api.h"
 #include "file_serving.h"
+#include "plain_server.h"
 #include "service_api.h"
 
 #include <httplib.h>
@@ -130,7 +131,11 @@ int DemoServer::bind(Server& server, int port)
 
 int DemoServer::listenHttp(int port)
 {
-    auto server = std::make_unique<DeepQueueServer<httplib::Server>>();
+    // Answers drip only here (the TLS listener keeps the library's own stream), and
+    // never the control endpoint's, through which a test ends the drip.
+    auto server = std::make_unique<DeepQueueServer<PlainServer>>([this](const httplib::Request& req) {
+        return isControl(req) ? std::chrono::milliseconds(0) : answerDrip(ctx_.mode.get(), req.path);
+    });
     configure(*server, "http");
     const int bound = bind(*server, port);
     if (bound <= 0)
