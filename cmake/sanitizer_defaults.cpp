@@ -14,7 +14,7 @@ const char* __ubsan_default_options()
 // buffer of the session bus connection that Qt's D-Bus thread holds.
 const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1\n";
 }
 
 } // extern "C"
