@@ -36,6 +36,8 @@ constexpr const char* kLargeGameFolder = "Games/ARCADE/1000008";
 constexpr const char* kLargeGameFile = "mecha-commando.zip";
 constexpr const char* kLargeGamePath = "/games/mecha-commando.zip";
 constexpr int kLargeGameMiB = 12;
+// The archive of its emulator, the arcade stand-in, which its download fetches too.
+constexpr const char* kLargeGameEmulatorPath = "/files/emulators/1260001.zip";
 
 // A Dreamcast game: its emulator needs the system module 3, whose installer leaves an
 // uninstall entry in the Wine prefix.
@@ -244,10 +246,14 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
     EXPECT_TRUE(hasText(orvane->widget("lstDownload/lblSpeed"), utf8("已暂停")));
     EXPECT_TRUE(hasText(orvane->widget("lstDownload/btnPause"), utf8("恢复")));
-    // As far as the partial file got; the total counts the game's emulator too.
+    // As far as the partial file got; the total counts the game's emulator too, whose
+    // stand-in is larger in a sanitizer build.
     const uint64_t total = sizeOf(dir / "demo/files/games" / kLargeGameFile);
+    httplib::Client client(service.base);
+    const auto emulator = client.Get(kLargeGameEmulatorPath);
+    ASSERT_TRUE(emulator && emulator->status == 200) << kLargeGameEmulatorPath;
     const int shown = orvane->widget("lstDownload/pb")["text"].toString().chopped(1).toInt();
-    EXPECT_GE(shown, static_cast<int>(kept * 100 / (total + (total / 50))));
+    EXPECT_GE(shown, static_cast<int>(kept * 100 / (total + emulator->body.size())));
     EXPECT_LE(shown, static_cast<int>(kept * 100 / total));
     orvane->screenshot(QStringLiteral("restart-%1-restored").arg(c.label));
 
@@ -262,7 +268,6 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
 
     const QStringList ranges = rangesOf(service.downloads(), kLargeGamePath).mid(requestsBefore);
     EXPECT_EQ(ranges, QStringList{QStringLiteral("bytes=%1-").arg(kept)}) << "not resumed from the partial file";
-    httplib::Client client(service.base);
     const auto whole = client.Get(std::string("/files") + kLargeGamePath);
     ASSERT_TRUE(whole && whole->status == 200);
     EXPECT_TRUE(arrived == whole->body) << arrived.size() << " of " << whole->body.size() << " bytes";

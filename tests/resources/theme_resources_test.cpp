@@ -193,6 +193,8 @@ TEST_P(ThemeResources, NoticesNameEveryLibraryTheProgramLinksOrLoads)
         {"libspdlog", "spdlog"}, {"libfmt", "{fmt}"}, {"libarchive", "libarchive"}, {"libSDL2", "SDL2"},
         {"libX11", "libX11"}, {"libXtst", "libXtst"}, {"libc.", nullptr}, {"libm.", nullptr},
         {"libstdc++", nullptr}, {"libgcc_s", nullptr}, {"ld-linux", nullptr},
+        // The compiler's sanitizer runtimes, in the sanitizer build only.
+        {"libasan", nullptr}, {"libubsan", nullptr},
     };
     QFile program(QCoreApplication::applicationDirPath() + "/orvane");
     ASSERT_TRUE(program.open(QIODevice::ReadOnly)) << program.fileName().toStdString();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/build.sh and ./run.sh, copied into a repository of their own, with a cmake,
 # an install step and a demo script that only record how they are called: the build
-# folder is configured once and then only when it must be, and ./run.sh builds only
-# what its demo runs before it starts the demo.
+# folder is configured once and then only when it must be, a sanitizer build has its
+# own folder and option, and ./run.sh builds only what its demo runs before it starts
+# the demo.
 #
 #   build_and_run_test.sh <repository>
 set -euo pipefail
@@ -64,6 +65,13 @@ touch -d '1 minute ago' "$work/build/.orvane-configured"
 touch "$repo/resources/themes/dark/new-icon.svg"
 step "a resource file added: configured again" "$configure
 $build" "$repo/scripts/build.sh"
+step "--sanitize configures with the sanitizers" "$configure -DORVANE_SANITIZE=ON
+$build" "$repo/scripts/build.sh" --sanitize
+step "--sanitize again: built only" "$build" "$repo/scripts/build.sh" --sanitize
+step "without it: configured without them" "$configure -DORVANE_SANITIZE=OFF
+$build" "$repo/scripts/build.sh"
+step "--sanitize builds in build-asan by default" "cmake -S $repo -B $repo/build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_SANITIZE=ON
+cmake --build $repo/build-asan --parallel 2" env -u ORVANE_BUILD_DIR "$repo/scripts/build.sh" --sanitize
 step "run.sh builds the demo's target, then starts the demo" "install-deps
 $build --target orvane-demo
 demo --lang en" "$repo/run.sh" --lang en

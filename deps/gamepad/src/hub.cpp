@@ -41,7 +41,11 @@ Hub& Hub::instance()
 
 Hub::Hub()
 {
-    thread_ = std::thread(helmkit::withCrashStack([this] { run(); }));
+    thread_ = std::thread(helmkit::withCrashStack([this] {
+        run();
+        if (sdl_)
+            sdl_->tlsCleanup();
+    }));
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return ready_; });
 }

@@ -34,7 +34,8 @@ std::optional<SdlLibrary> load()
                           && library.resolve("SDL_GameControllerClose", sdl.gameControllerClose)
                           && library.resolve("SDL_GameControllerGetButton", sdl.gameControllerGetButton)
                           && library.resolve("SDL_GameControllerGetAxis", sdl.gameControllerGetAxis)
-                          && library.resolve("SDL_GameControllerRumble", sdl.gameControllerRumble);
+                          && library.resolve("SDL_GameControllerRumble", sdl.gameControllerRumble)
+                          && library.resolve("SDL_TLSCleanup", sdl.tlsCleanup);
     if (!complete) {
         std::fprintf(stderr, "gamepad: %s\n", library.error().c_str());
         return std::nullopt;

@@ -26,6 +26,9 @@ struct SdlLibrary {
     decltype(&SDL_GameControllerGetButton) gameControllerGetButton;
     decltype(&SDL_GameControllerGetAxis) gameControllerGetAxis;
     decltype(&SDL_GameControllerRumble) gameControllerRumble;
+    // Frees what SDL keeps for the calling thread (its last error among it): SDL
+    // frees it by itself only for the threads it started.
+    decltype(&SDL_TLSCleanup) tlsCleanup;
 };
 
 // Loads SDL2 on the first call (thread-safe) and keeps it for the process; null

@@ -164,9 +164,10 @@ void QtPagination::labelItem(QToolButton* button, int position, int n, FoldMode 
     } else if ((mode == NearStart || mode == Middle) && position == n) {
         page = pages;
     } else if (mode == Middle) {
-        page = currentPage_ + position - half - 2;
+        // The small offset first: the current page may be near the largest int.
+        page = currentPage_ + (position - half - 2);
     } else if (mode == NearEnd) {
-        page = pages + position - pagerCount_ - 1;
+        page = pages - (pagerCount_ + 1 - position);
     }
     button->setText(QString::number(page));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -49,6 +50,19 @@ protected:
     // Called once by each tile constructor that has a button.
     void setProgressButton(ProgressButton* progressButton);
     db::Game* mutableGame() { return game.get(); }
+    // Follows the tile across a wait (a question, a dialog) in which its grid may let
+    // it go: a grid that rebuilds or drops its tiles hides each one at once and deletes
+    // it in a later turn of the event loop. Made before the wait, asked after it.
+    class GridWatch {
+    public:
+        explicit GridWatch(AbstractItem* tile) : tile(tile), hiddenBefore(tile->isHidden()) {}
+        // Whether the tile still stands for its row: neither deleted nor hidden meanwhile.
+        bool stillInTheGrid() const { return tile && (hiddenBefore || !tile->isHidden()); }
+
+    private:
+        QPointer<AbstractItem> tile;
+        bool hiddenBefore;
+    };
     // The name, elided to the name label's width, with the full name as tool tip.
     void showName(const QString& name);
 

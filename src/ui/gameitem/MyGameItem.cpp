@@ -122,10 +122,10 @@ void MyGameItem::on_btnRemove_clicked()
 {
     // The page may rebuild its tiles while the question is up (a download finished),
     // so the question belongs to the window, never to the tile.
-    QPointer<MyGameItem> self(this);
+    const GridWatch watch(this);
     const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(fullName()),
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
-    if (!self || answer != QMessageBox::Ok || !dbGame())
+    if (!watch.stillInTheGrid() || answer != QMessageBox::Ok || !dbGame())
         return;
     SPDLOG_INFO("remove game {}", dbGame()->name);
     if (!removeGame())
@@ -184,9 +184,9 @@ bool MyGameItem::removeGame()
 void MyGameItem::on_btnRename_clicked()
 {
     const QString current = fullName();
-    QPointer<MyGameItem> self(this);
+    const GridWatch watch(this);
     const QString name = InputDialog::getText(window(), tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
-    if (!self || name.isEmpty() || name == current || !dbGame())
+    if (!watch.stillInTheGrid() || name.isEmpty() || name == current || !dbGame())
         return;
     const uint64_t id = dbGame()->id;
     SPDLOG_INFO("rename game. id {}, {} -> {}", id, current.toStdString(), name.toStdString());

@@ -24,19 +24,23 @@ bool followsDownload(QWidget* widget)
 VisibleTiles::VisibleTiles(QListWidget* list, Build build)
     : QObject(list)
     , list(list)
+    , viewport(list->viewport())
     , build(std::move(build))
 {
     nearView.setSingleShot(true);
     nearView.setInterval(0);
     connect(&nearView, &QTimer::timeout, this, &VisibleTiles::buildNearView);
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &VisibleTiles::update);
-    list->viewport()->installEventFilter(this);
+    // A list says it is destroyed once only its QWidget part is left, before it
+    // deletes its children: the viewport first, these tiles after it.
+    connect(list, &QObject::destroyed, this, [this] { viewport->removeEventFilter(this); });
+    viewport->installEventFilter(this);
 }
 
 bool VisibleTiles::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the viewport paints at its new size, its rows have their tiles.
-    if (watched == list->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         update();
     return QObject::eventFilter(watched, event);
 }

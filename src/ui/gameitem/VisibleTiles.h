@@ -20,7 +20,11 @@ class QListWidgetItem;
 // order on the screen (a static icon or list view).
 //
 // The list is followed through its scroll bar and its viewport's size; the owner
-// calls update() after it added, removed, hid or showed rows. GUI thread only.
+// calls update() after it added, removed, hid or showed rows. The tiles are the
+// list's child and stop watching its viewport once the list says it is destroyed,
+// before the list deletes its viewport; until then the filter knows the viewport by
+// the pointer it kept, so that an event sent while the list is going (a hidden
+// window's viewport is told so) reaches nothing of the list. GUI thread only.
 class VisibleTiles : public QObject {
 public:
     using Build = std::function<AbstractItem*(QListWidgetItem* item)>;
@@ -45,6 +49,7 @@ private:
     void buildNearView();
 
     QListWidget* list;
+    QWidget* viewport;
     Build build;
     QList<QPersistentModelIndex> built;
     QTimer nearView;

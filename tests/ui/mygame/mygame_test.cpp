@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -226,25 +227,60 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
     EXPECT_FALSE(rowExists(3));
 }
 
-TEST_F(MyGames, GridRebuiltWhileTheRemovalQuestionIsUpRemovesNothing)
+// A download finishes while a tile's question is up: the page rebuilds its grid and
+// the tile goes (hidden at once, deleted in a later turn of the event loop); then the
+// user confirms, before or after that deletion. The question of a tile that left
+// the grid changes nothing.
+enum class TileDialog { Removal, Rename };
+enum class Answered { BeforeTheOldTileIsDeleted, AfterTheOldTileIsDeleted };
+
+struct RebuildCase {
+    const char* name;
+    TileDialog dialog;
+    Answered answered;
+};
+
+class GridRebuiltWhileATileAsks : public MyGames, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(GridRebuiltWhileATileAsks, ChangesNothing)
 {
+    const RebuildCase& c = GetParam();
     const db::Game game = storeGame(3, "B", 2);
     writeRom(game);
     page->initIfNeed();
-    auto* tile = list()->findChildren<MyGameItem*>().front();
-    onModal([](QWidget* modal) {
-        // A download finished meanwhile: the page rebuilds and the tile goes; then
-        // the user confirms.
+    QPointer<MyGameItem> tile = list()->findChildren<MyGameItem*>().front();
+    onModal([&c, tile](QWidget* modal) {
+        const auto confirm = [&c, modal] {
+            if (c.dialog == TileDialog::Rename) {
+                modal->findChild<QLineEdit*>()->setText("Renamed");
+                modal->findChild<QPushButton*>("btnOk")->click();
+            } else {
+                modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
+            }
+        };
         emit OvUtil::downloadMgr->dbGameFinished(1);
-        QTimer::singleShot(50, modal, [modal] {
-            modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
-        });
+        ASSERT_TRUE(tile) << "the old tile is deleted later, not at once";
+        if (c.answered == Answered::BeforeTheOldTileIsDeleted)
+            confirm();
+        else
+            QObject::connect(tile, &QObject::destroyed, modal, confirm, Qt::QueuedConnection);
     });
-    tile->findChild<QToolButton*>("btnRemove")->click();
-    EXPECT_TRUE(rowExists(3));
+    const char* button = c.dialog == TileDialog::Rename ? "btnRename" : "btnRemove";
+    tile->findChild<QToolButton*>(button)->click();
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "the question is still up";
     EXPECT_TRUE(fs::exists(game.save_menu));
     EXPECT_EQ(shown(), std::vector<uint64_t>{3});
+    ASSERT_TRUE(rowExists(3));
+    EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(3)->name, "B");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, GridRebuiltWhileATileAsks,
+    ::testing::Values(RebuildCase{"removal_answered_at_once", TileDialog::Removal, Answered::BeforeTheOldTileIsDeleted},
+                      RebuildCase{"removal_answered_later", TileDialog::Removal, Answered::AfterTheOldTileIsDeleted},
+                      RebuildCase{"rename_answered_at_once", TileDialog::Rename, Answered::BeforeTheOldTileIsDeleted},
+                      RebuildCase{"rename_answered_later", TileDialog::Rename, Answered::AfterTheOldTileIsDeleted}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MyGames, FinishedDownloadReloadsTheGrid)
 {
