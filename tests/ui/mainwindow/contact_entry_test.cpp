@@ -70,9 +70,12 @@ protected:
 TEST_F(ContactEntry, TheDialogShowsTheContactsOnceTheyCome)
 {
     EXPECT_TRUE(openDialog([](QWidget* dialog) {
-        EXPECT_TRUE(waitFor([dialog] { return !label(dialog, "lblEmail")->text().isEmpty(); }));
+        QLabel* email = label(dialog, "lblEmail");
+        QLabel* error = label(dialog, "lblLoadError");
+        ASSERT_TRUE(email && error);
+        EXPECT_TRUE(waitFor([email] { return !email->text().isEmpty(); }));
         EXPECT_FALSE(loadingShown(dialog));
-        EXPECT_FALSE(label(dialog, "lblLoadError")->isVisible());
+        EXPECT_FALSE(error->isVisible());
     }));
 }
 
@@ -81,10 +84,12 @@ TEST_F(ContactEntry, AFailureIsShownInTheDialogInWords)
     misbehave({{"fail", {{"/api/index/contactus/", 500}}}});
     EXPECT_TRUE(openDialog([](QWidget* dialog) {
         QLabel* error = label(dialog, "lblLoadError");
+        ASSERT_NE(error, nullptr);
         EXPECT_TRUE(waitFor([error] { return error->isVisible(); }));
         EXPECT_TRUE(error->text().contains(QStringLiteral("网络错误(500)"))) << error->text().toStdString();
         EXPECT_FALSE(loadingShown(dialog));
-        EXPECT_FALSE(dialog->findChild<QWidget*>("wigContacts")->isVisible());
+        const QWidget* contacts = dialog->findChild<QWidget*>("wigContacts");
+        EXPECT_TRUE(contacts && !contacts->isVisible());
     }));
 }
 
@@ -95,6 +100,7 @@ TEST_F(ContactEntry, ClosingTheDialogWhileTheServiceDripsEndsTheRequest)
     misbehave({{"drip_ms", 200}});
     EXPECT_TRUE(openDialog([](QWidget* dialog) {
         EXPECT_TRUE(loadingShown(dialog));
+        ASSERT_NE(label(dialog, "lblEmail"), nullptr);
         EXPECT_TRUE(label(dialog, "lblEmail")->text().isEmpty());
     }));
     EXPECT_EQ(window.findChild<LoadingWidget2*>(), nullptr);
