@@ -354,6 +354,10 @@
         <source>Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试</source>
         <translation>A Windows program cannot open the file or folder named “%1”. Rename it and try again.</translation>
     </message>
+    <message>
+        <source>还没有从服务取得模拟器【%1】的下载地址，请检查网络后重新打开软件。</source>
+        <translation>Emulator “%1” has no download address yet: check the network and restart the program.</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>

@@ -354,6 +354,10 @@
         <source>Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>还没有从服务取得模拟器【%1】的下载地址，请检查网络后重新打开软件。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>

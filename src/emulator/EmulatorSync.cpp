@@ -4,6 +4,7 @@
 
 #include "utils/web/OvHttp.h"
 #include "db/DbUtil.h"
+#include "utils/AppUtil2.h"
 #include "utils/Handler.h"
 
 #include <helmkit/paths.h>
@@ -49,4 +50,14 @@ int EmulatorUtil::updateEmulators(std::shared_ptr<std::string> err)
         return result;
     Handler::runInMain([catalogue] { storeCatalogue(*catalogue); });
     return 1;
+}
+
+bool EmulatorUtil::checkDownloadAddress(const db::Emulator& emulator, QWidget* parent)
+{
+    if (!emulator.download_url.empty())
+        return true;
+    AppUtil2::error(tr("还没有从服务取得模拟器【%1】的下载地址，请检查网络后重新打开软件。")
+                        .arg(QString::fromStdString(emulator.name)),
+                    parent);
+    return false;
 }

@@ -1,6 +1,7 @@
 #include "utils/OvUtil.h"
 
 #include "BuildInfo.h"
+#include "main/StoredAddresses.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
@@ -36,9 +37,10 @@ namespace {
 
 // The answer cache holds the answers of one build from one service: it is emptied when
 // the build identifier changed (a new build may read answers otherwise) or the
-// service's base addresses did (answers carry absolute addresses of the service that
-// gave them: downloads, emulator and module archives; the emulator rows take theirs
-// from the emulator list the start-up fetches anew).
+// service's base addresses are not those recorded (answers carry absolute addresses of
+// the service that gave them: downloads, emulator and module archives). The base
+// addresses are recorded once the library's addresses have followed them
+// (OvUtil::followServiceAddresses): until then every start empties the cache.
 void emptyOutdatedCache(Config& config)
 {
     const std::wstring build = helmkit::utf8ToWide(INTERIOR_VERSION);
@@ -47,7 +49,6 @@ void emptyOutdatedCache(Config& config)
         return;
     helmkit::removeFilesIn(OvUtil::cacheDir);
     config.LastInteriorVersion = build;
-    config.LastServiceUrls = service;
     config.save();
 }
 
@@ -107,6 +108,32 @@ void OvUtil::initEnv()
     OVHttp::setup(std::move(web));
 
     logSystemInfo(globalPool->maxThreadCount());
+}
+
+void OvUtil::followServiceAddresses()
+{
+    const std::string service = baseUrlsText();
+    std::string recorded;
+    {
+        std::lock_guard lock(config->mutex);
+        recorded = helmkit::wideToUtf8(config->LastServiceUrls);
+    }
+    if (recorded == service)
+        return;
+    try {
+        const StoredAddressMove moved = moveStoredAddresses(baseUrlsFromText(recorded), configuredBaseUrls());
+        SPDLOG_INFO("the service's base addresses changed from \"{}\" to \"{}\": {} download pictures, {} game "
+                    "covers and {} emulator archives moved, {} emulator archives of an unknown service dropped",
+                    recorded, service, moved.downloadPictures, moved.gameCovers, moved.emulatorArchives,
+                    moved.emulatorArchivesDropped);
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("the library's addresses cannot follow the service's base addresses to \"{}\": {}", service,
+                     e.what());
+        return;
+    }
+    std::lock_guard lock(config->mutex);
+    config->LastServiceUrls = helmkit::utf8ToWide(service);
+    config->save();
 }
 
 void OvUtil::initPixmill()

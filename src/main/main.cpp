@@ -118,6 +118,7 @@ int main(int argc, char** argv)
     automation::listenIfRequested();
     if (!StartupChecks::openLibrary(OvUtil::dataDir + L"/orvane.db", showNotice, showFatal))
         return 1;
+    OvUtil::followServiceAddresses();
     Handler::init();
     OvUtil::initPixmill();
 

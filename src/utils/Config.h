@@ -67,7 +67,7 @@ public:
     int Lang = 0;       // 1 Simplified Chinese, 2 English
     int NextLang = 0;   // language for the next start; 0 follows the system
     std::wstring LastInteriorVersion;
-    std::wstring LastServiceUrls; // the base addresses the answer cache was filled from
+    std::wstring LastServiceUrls; // the base addresses the answer cache and the library's addresses were made for
     QStringList SearchHistories;
     int Theme = 1;      // 0 follows the system, 1 light, 2 dark
     std::wstring file;

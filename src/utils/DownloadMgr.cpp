@@ -5,6 +5,7 @@
 #include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
+#include <helmkit/request_watch.h>
 #include <helmkit/timeutil.h>
 
 #include <algorithm>
@@ -64,7 +65,10 @@ std::vector<std::wstring> partialFiles(const tagDownloadTaskItem& item)
 
 } // namespace
 
-DownloadMgr::DownloadMgr(QObject* parent, DownloadHooks hooks) : QObject(parent), hooks(std::move(hooks))
+DownloadMgr::DownloadMgr(QObject* parent, DownloadHooks hooks)
+    : QObject(parent)
+    , hooks(std::move(hooks))
+    , requests(std::make_shared<helmkit::RequestGroup>())
 {
     qRegisterMetaType<DownloadInfo>("DownloadInfo");
 }
@@ -72,7 +76,7 @@ DownloadMgr::DownloadMgr(QObject* parent, DownloadHooks hooks) : QObject(parent)
 DownloadMgr::~DownloadMgr()
 {
     stop = true;
-    transfer.abort();
+    requests->cancel();
     if (hooks.stopInstallers)
         hooks.stopInstallers();
     if (worker.joinable())
@@ -340,6 +344,7 @@ void DownloadMgr::startThreadIfNeed()
 void DownloadMgr::workThread()
 {
     SPDLOG_DEBUG("begin");
+    const helmkit::RequestGroup::Scope scope(requests);
     currentTaskId = 0;
     while (!stop) {
         helmkit::sleepMs(100);

@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+namespace helmkit {
+class RequestGroup;
+}
+
 // The download manager: the list of download tasks, run one after another on one
 // worker thread, with every change reported through the signals below.
 //
@@ -30,14 +34,19 @@
 // threads touch. insertTask emits while holding it, so receivers connected
 // directly to itemAdded or taskStatusChanged must not block or start a nested
 // event loop; they may call back into the manager. The worker never holds it
-// during a request, transfer, unpacking, installation or emission.
+// during a request, transfer, unpacking, installation or emission. Every request
+// the worker makes (address checks, transfers) belongs to the manager's request
+// group, which the destructor cancels.
 class DownloadMgr : public QObject {
     Q_OBJECT
 
 public:
     explicit DownloadMgr(QObject* parent = nullptr, DownloadHooks hooks = DownloadHooks::standard());
-    // Stops the worker (a running transfer is cut short, its partial file kept; a
-    // running unpacking too, what it wrote removed and its archive kept) and joins it.
+    // Stops the worker and joins it without waiting for the network: its requests
+    // end at once (an address check, a transfer cut short with its partial file
+    // kept) and leave the task's status as it was, so that the next run resumes it
+    // as it resumes any task cut off by the end; a running unpacking stops too, what
+    // it wrote removed and its archive kept.
     ~DownloadMgr() override;
 
     // Adds a new task (with the emulator item it lacks) and starts the worker;
@@ -160,5 +169,7 @@ private:
     std::recursive_mutex mutex;
     std::atomic<bool> stop{false};
     DownloadHooks hooks;
+    // The worker's requests; cancelled when the manager stops.
+    const std::shared_ptr<helmkit::RequestGroup> requests;
     FileTransfer transfer;
 };

@@ -215,6 +215,10 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             if (!effective.empty())
                 candidates.push_back(effective);
         }
+        // The program's end cancels the checks: an address that did not answer then
+        // says nothing about the task, which stays as it was for the next run.
+        if (stop)
+            return endRun(task, {});
         std::sort(candidates.begin(), candidates.end());
         if (candidates.empty()) {
             SPDLOG_ERROR("download fail. id:{}, name:{}, urls is empty", task->id, task->name);
@@ -229,6 +233,8 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             std::string path;
             if (splitUrl(candidate, base, path) && insideItemFolder(*item, target))
                 url.total = OVHttp::getContentLength(base, path);
+            if (stop)
+                return endRun(task, {});
             if (url.total <= 0) {
                 SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);
                 return endRun(task, wide(tr("无效地址(-3)")));

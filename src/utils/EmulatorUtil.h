@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 // Emulators by platform: folder names and unpacking rules, install folders,
 // launch parameters, the game launch and the sync of the emulator catalogue.
 class EmulatorUtil {
@@ -55,4 +57,10 @@ public:
     // updated later on the GUI thread and 1 is returned, else the request's code
     // with its text in err.
     static int updateEmulators(std::shared_ptr<std::string> err);
+
+    // True when the row holds the address of its archive. A row without one (its
+    // address was dropped when the service changed, and the emulator list has not
+    // come from the service since) has nothing to download from: the user is told
+    // so in an error toast on parent (null: the main window), and false. GUI thread.
+    static bool checkDownloadAddress(const db::Emulator& emulator, QWidget* parent);
 };

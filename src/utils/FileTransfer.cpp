@@ -2,9 +2,9 @@
 
 #include "utils/web/BlockReadingClient.h"
 #include "utils/web/Redirects.h"
-#include "utils/web/RequestWatch.h"
 #include "utils/web/TransportErrors.h"
 
+#include <helmkit/request_watch.h>
 #include <helmkit/strings.h>
 
 #include <httplib.h>
@@ -118,7 +118,7 @@ private:
     std::vector<char> block_;
 };
 
-std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, RequestWatch& watch)
+std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, helmkit::RequestWatch& watch)
 {
     auto client = makeBlockReadingClient(origin);
     if (!client)
@@ -135,14 +135,12 @@ std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, Reque
 
 } // namespace
 
-FileTransfer::FileTransfer() : requests_(std::make_shared<RequestGroup>()) {}
-
 FileTransfer::Result FileTransfer::run(const Request& request, const Progress& progress,
                                        const std::function<void()>& restarted)
 {
     Result result;
-    RequestWatch watch(std::nullopt, requests_);
-    if (watch.end() != RequestWatch::End::None) {
+    helmkit::RequestWatch watch(std::nullopt, helmkit::RequestGroup::current());
+    if (watch.end() != helmkit::RequestWatch::End::None) {
         result.outcome = Outcome::Cancelled;
         return result;
     }
@@ -201,7 +199,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     if (failure) {
         result.outcome = *failure;
         result.writeError = file.error();
-    } else if (watch.end() != RequestWatch::End::None || (!res && res.error() == httplib::Error::Canceled)) {
+    } else if (watch.end() != helmkit::RequestWatch::End::None || (!res && res.error() == httplib::Error::Canceled)) {
         result.outcome = Outcome::Cancelled;
     } else if (!res) {
         result.outcome = Outcome::NetworkError;
@@ -217,10 +215,5 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         result.status = res->status;
     }
     return result;
-}
-
-void FileTransfer::abort()
-{
-    requests_->cancel();
 }
 

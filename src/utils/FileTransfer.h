@@ -2,19 +2,20 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-
-class RequestGroup;
 
 // One GET of a file into its partial file, resumed from the partial file's size
 // with a range request. Redirects are followed, never from https to http;
 // certificates are verified against the system's store. The body is read from the
 // socket in large blocks (BlockReadingClient.h) and written to the partial file a
-// block at a time.
+// block at a time. A transfer belongs to the request group in force on the thread
+// that runs it (helmkit/request_watch.h): the group's cancel cuts it short wherever
+// it waits (also while it connects), and a transfer of a cancelled group never
+// starts. It has no overall deadline: a large file takes its time, and each connect,
+// read and write has its limit.
 class FileTransfer {
 public:
-    FileTransfer();
+    FileTransfer() = default;
     FileTransfer(const FileTransfer&) = delete;
     FileTransfer& operator=(const FileTransfer&) = delete;
 
@@ -29,7 +30,7 @@ public:
         Complete,      // 200 or 206 and the body arrived whole
         HttpStatus,    // another status: `status` and `text` (the reason phrase)
         NetworkError,  // no complete answer: `text` is the client's error text
-        Cancelled,     // the progress callback answered false, or abort()
+        Cancelled,     // the progress callback answered false, or the group was cancelled
         OpenFailed,    // the partial file cannot be opened
         WriteFailed,   // the partial file cannot be written: `writeError`
         BadRange,      // a 206 whose Content-Range does not start at the offset
@@ -49,12 +50,4 @@ public:
     // `restarted` runs when a 200 answers a range request: the partial file has been
     // emptied and the body starts from byte 0. Runs on the calling thread.
     Result run(const Request& request, const Progress& progress, const std::function<void()>& restarted);
-
-    // Cuts the running request short, wherever it waits (also while it connects),
-    // and refuses every later one; any thread, without waiting.
-    void abort();
-
-private:
-    // The requests abort() ends.
-    const std::shared_ptr<RequestGroup> requests_;
 };

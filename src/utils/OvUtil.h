@@ -34,10 +34,19 @@ public:
     // Defined in src/utils/OvUtil.cpp.
     static void initPathAndLog();
 
-    // Empties tmp (and cache on a new build identifier), makes the thread pool and
-    // the application-wide objects, and logs the system information.
+    // Empties tmp (and cache on a new build identifier or other base addresses of the
+    // service), makes the thread pool and the application-wide objects, and logs the
+    // system information.
     // Defined in src/main/OvUtilStartup.cpp.
     static void initEnv();
+
+    // Once the library is open: when the service's base addresses are not those the
+    // setting LastServiceUrls records, brings the library's addresses made for the
+    // recorded ones over to the configured ones (moveStoredAddresses), then records
+    // the configured ones. A storage error is logged and leaves the setting as it was,
+    // so that the next start tries again.
+    // Defined in src/main/OvUtilStartup.cpp.
+    static void followServiceAddresses();
 
     // Registers the theme file of the Theme setting (found beside the executable) in
     // place of the other theme's, applies the Fusion style with the theme's palette

@@ -90,6 +90,21 @@ TEST_F(DbTest, ReplaceOverwritesTheRowWithTheSameId)
     EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(5), nullptr);
 }
 
+// One column of one row changes, also in a row whose other columns cannot be read.
+TEST_F(DbTest, UpdateSetsOneColumnOfOneRow)
+{
+    DbUtil::storage()->replace(makeGame(1000004, "kept"));
+    DbUtil::storage()->replace(makeGame(1000005, "unreadable"));
+    raw().execute("UPDATE Game SET filenames = 'not json' WHERE id = 1000005");
+
+    DbUtil::storage()->update<db::Game>(1000005, &db::Game::icon, std::string("it's new"));
+
+    EXPECT_EQ(rawText("SELECT icon FROM Game WHERE id = 1000005"), "it's new");
+    EXPECT_EQ(rawText("SELECT name FROM Game WHERE id = 1000005"), "unreadable");
+    EXPECT_EQ(rawText("SELECT filenames FROM Game WHERE id = 1000005"), "not json");
+    EXPECT_EQ(*DbUtil::storage()->get_pointer<db::Game>(1000004), makeGame(1000004, "kept"));
+}
+
 TEST_F(DbTest, NullTextAndListsReadAsEmpty)
 {
     raw().execute("DROP TABLE Game");

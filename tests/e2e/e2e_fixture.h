@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 // What the end-to-end tests share: the demo service in a folder of its own, the
 // screenshot folder, and the questions every flow asks of the automation socket.
@@ -29,6 +33,15 @@ inline bool hasWindowTitled(const QJsonObject& answer, const QString& title)
 {
     for (const QJsonValue& window : answer["windows"].toArray()) {
         if (window["title"].toString() == title)
+            return true;
+    }
+    return false;
+}
+
+inline bool hasActiveWindowNamed(const QJsonObject& answer, const QString& objectName)
+{
+    for (const QJsonValue& window : answer["windows"].toArray()) {
+        if (window["objectName"].toString() == objectName && window["active"].toBool())
             return true;
     }
     return false;
@@ -57,6 +70,52 @@ inline std::string lastLineOf(std::string text)
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text.substr(text.rfind('\n') + 1);
+}
+
+// One way a user asks the program to end.
+struct QuitWay {
+    const char* name;
+    // Asks; `downloading`: a download runs, so the close button asks first, and hears OK.
+    std::function<void(OrvaneProgram&, bool downloading)> quit;
+};
+
+inline void PrintTo(const QuitWay& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+// The tray menu's "退出", the window's close button, and SIGTERM (a logout, or kill).
+inline std::vector<QuitWay> quitWays()
+{
+    return {
+        {"TrayMenu", [](OrvaneProgram& orvane, bool) { orvane.request("quit"); }},
+        {"CloseButton",
+         [](OrvaneProgram& orvane, bool downloading) {
+             orvane.request("click tbCtrl/btnClose");
+             // The question takes the keys once it has the focus, on its default button:
+             // Cancel, then OK.
+             const auto asked = [](const QJsonObject& answer) { return hasActiveWindowNamed(answer, "MessageBox"); };
+             if (downloading && asked(orvane.waitFor("windows", asked))) {
+                 orvane.request("key Tab");
+                 orvane.request("key Space");
+             }
+         }},
+        {"Signal",
+         [](OrvaneProgram& orvane, bool) { ::kill(static_cast<pid_t>(orvane.process().processId()), SIGTERM); }},
+    };
+}
+
+// Asks the program to end in that way and expects it gone within seconds, as a quit
+// ends it. One that waited for the network instead is waited for up to the wait limit,
+// so that what follows finds it ended.
+inline void quitWithinSeconds(OrvaneProgram& orvane, const QuitWay& way, bool downloading)
+{
+    ASSERT_EQ(orvane.process().state(), QProcess::Running);
+    way.quit(orvane, downloading);
+    EXPECT_TRUE(orvane.process().waitForFinished(10000)) << "the program still ran 10 s after the quit";
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(kWaitMs));
+    EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvane.process().exitCode(), 0);
 }
 
 class ProgramTest : public ::testing::Test {

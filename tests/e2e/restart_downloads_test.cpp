@@ -2,7 +2,8 @@
 // again: a game download paused or cut off by the program's end resumes from the
 // bytes it has after a restart; a failure shows its cause on the download page opened
 // afterwards and stays retryable through a rescan of the game folders and a restart;
-// a game removed while it unpacks is not installed; a get after the download folder
+// a download whose addresses were being checked when the program ended resumes; a
+// game removed while it unpacks is not installed; a get after the download folder
 // changed lands in the new folder; a system module removed while the program runs is
 // fetched and installed again before the game starts. Screenshots of each step land
 // in the build folder's e2e-screenshots.
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -278,6 +282,47 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The program is asked to end while its worker checks a download's addresses with a
+// service whose answers come a byte a second: it ends within seconds, and after a
+// restart the download waits, paused, where it was (not failed for addresses that did
+// not answer in time) and resumes to its end.
+class QuitWhileCheckingAddresses : public Downloads, public ::testing::WithParamInterface<e2e::QuitWay> {};
+
+TEST_P(QuitWhileCheckingAddresses, EndsWithinSecondsAndTheDownloadResumesAfterARestart)
+{
+    ASSERT_TRUE(service.misbehave({{"drip_paths", {{"/files/", 1000}}}}));
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        const auto checking = [](const QJsonObject& label) { return hasText(label, utf8("准备下载")); };
+        ASSERT_TRUE(checking(orvane->waitFor("widget lstDownload/lblSpeed", checking)));
+        // The check's request is out; its answer takes minutes.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        orvane->screenshot(QStringLiteral("quit-while-checking-%1").arg(GetParam().name));
+
+        ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, GetParam(), true));
+    }
+    EXPECT_TRUE(service.downloads().empty()) << "a transfer began: " << service.downloads().dump();
+    ASSERT_TRUE(service.misbehave({}));
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot(QStringLiteral("quit-while-checking-%1-restored").arg(GetParam().name));
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    ASSERT_EQ(orvane->widget("lstDownload/btnPause")["text"].toString(), utf8("恢复"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+    EXPECT_EQ(testsupport::readFile(home() / kLargeGameFolder / kLargeGameFile),
+              service.fetch(std::string("/files") + kLargeGamePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileCheckingAddresses, ::testing::ValuesIn(e2e::quitWays()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The service is found at other addresses in the next run (the demo service on other
 // ports): the download stopped by SIGTERM resumes from the service where it is now and
 // finishes with the game's emulator, instead of going to the addresses of the last run.
@@ -321,6 +366,66 @@ enum class Failure {
     DiskFull,           // where the large game's partial file goes
     ModuleNotInstalled, // the installer of a PS2 game's system module leaves no entry
 };
+
+// Whether the service was asked for the picture.
+bool pictureAsked(const testsupport::DemoService& service, const std::string& path)
+{
+    const nlohmann::json asked = service.pictures();
+    return std::any_of(asked.begin(), asked.end(),
+                       [&path](const nlohmann::json& request) { return request.value("path", "") == path; });
+}
+
+// The catalogue of the last run gave its covers as whole addresses, which the library
+// keeps (the game's cover, the download list's picture); the service is found at other
+// addresses in this run, and the picture cache was emptied meanwhile (as it is when
+// due). The download list's picture and the cover in "我的游戏" come from the service
+// where it is now: no picture fails, none is asked of the addresses of the last run,
+// which no longer answer.
+TEST_F(Downloads, ShowsThePicturesFromTheServiceAtItsNewAddress)
+{
+    const std::string cover = "/images/cover/1000002.png"; // of kSmallGameName
+    {
+        testsupport::DemoService earlier(dir / "demo-earlier");
+        ASSERT_TRUE(earlier.misbehave({{"replace", {{"icon", earlier.base + cover}}}}));
+        e2e::OrvaneProgram orvane(home(), earlier, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+        ASSERT_NO_FATAL_FAILURE(getGame(orvane, kSmallGameName));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(orvane));
+        const QJsonObject done = orvane.waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+            return hasText(label, utf8("下载成功"));
+        });
+        ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+        ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+    }
+    fs::remove_all(home() / ".cache/QtPixmillCaches");
+    const auto failedPictures = [this] {
+        const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+        std::vector<std::string> failed;
+        for (size_t at = log.find("pixmill http request error"); at != std::string::npos;
+             at = log.find("pixmill http request error", at + 1))
+            failed.push_back(log.substr(at, log.find('\n', at) - at));
+        return failed;
+    };
+    const auto settle = [](e2e::OrvaneProgram& program) {
+        program.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(1000));
+    };
+    const size_t failedInTheLastRun = failedPictures().size();
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->waitFor("windows", [&](const QJsonObject&) { return pictureAsked(service, cover); });
+    settle(*orvane);
+    orvane->screenshot("download-picture-from-the-moved-service");
+    EXPECT_TRUE(pictureAsked(service, cover)) << "the download list's picture was not asked of the service";
+    EXPECT_EQ(failedPictures().size(), failedInTheLastRun) << failedPictures().back();
+
+    EXPECT_EQ(myGames(*orvane), 1);
+    settle(*orvane);
+    orvane->screenshot("cover-from-the-moved-service");
+    EXPECT_EQ(failedPictures().size(), failedInTheLastRun) << failedPictures().back();
+}
 
 struct LookCase {
     const char* label;

@@ -302,7 +302,8 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
 }
 
 // A page that does not fit beside the navigation (below 1280 logical pixels) scrolls
-// sideways, with a scroll bar, rather than cutting off its right column.
+// sideways, with a scroll bar, rather than cutting off its right column. The Chinese
+// page fits a screen 1024 wide, without a scroll bar; the English one needs more room.
 TEST_P(ScreenFit, HomePageShowsAScrollBarWhenItDoesNotFit)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -311,6 +312,9 @@ TEST_P(ScreenFit, HomePageShowsAScrollBarWhenItDoesNotFit)
     const QRect view = rectOf(orvane.widget("scrollFeatured/qt_scrollarea_viewport"));
     const QRect content = rectOf(orvane.widget("scrollFeatured/scrollAreaWidgetContents"));
     const QJsonObject bar = orvane.widget("scrollFeatured/qt_scrollarea_hcontainer");
+    if (GetParam().language == 1 && available.width() >= 1024) {
+        EXPECT_LE(content.width(), view.width()) << "the page does not fit its view";
+    }
     if (content.width() > view.width()) {
         EXPECT_TRUE(isVisible(bar)) << "contents " << content.width() << " px wide in a view of " << view.width()
                                     << " px, and no scroll bar";

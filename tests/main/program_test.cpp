@@ -17,6 +17,10 @@ using maintest::waitFor;
 
 namespace {
 
+// The line the program logs last, as the log file writes it (other lines may hold the
+// word, "covers" for one).
+constexpr const char* kEndLine = "I | over";
+
 fs::perms accessOf(const fs::path& path)
 {
     return fs::status(path).permissions() & fs::perms::all;
@@ -113,7 +117,7 @@ TEST_F(ProgramRun, MissingThemeEndsWithOneBeforeAnyWindow)
     EXPECT_EQ(run(0, program), 1);
 
     EXPECT_EQ(logLines("fail to register resource. " + (home() / "bin/theme/ov_night.rcc").string()), 1);
-    EXPECT_EQ(logLines("over"), 0);
+    EXPECT_EQ(logLines(kEndLine), 0);
     EXPECT_FALSE(fs::exists(dataDir() / "orvane.db"));
     EXPECT_FALSE(fs::exists(instanceSocket()));
 }
@@ -141,7 +145,7 @@ TEST_F(ProgramRun, RestartCodeStartsExactlyOneNewCopy)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(runningCopies().size(), 1u);
     EXPECT_EQ(logLines("interior version"), 2);
-    EXPECT_EQ(logLines("over"), 1);
+    EXPECT_EQ(logLines(kEndLine), 1);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -90,6 +92,24 @@ public:
             count(req);
             res.set_redirect("/pic.png");
         });
+        // A server that takes its time: no answer before the test ends.
+        server_.Get("/stalled.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, std::chrono::seconds(60), [this] { return closing_; });
+            res.set_content(kPicture, "image/png");
+        });
+        // One that keeps answering, a byte every 100 ms, too slowly to end in time.
+        server_.Get("/dripping.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            res.set_content_provider(kPicture.size(), "image/png", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex_);
+                if (released_.wait_for(lock, std::chrono::milliseconds(100), [this] { return closing_; }))
+                    return false;
+                lock.unlock();
+                return sink.write(kPicture.data() + offset, 1);
+            });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         // The socket listens from the bind on, so requests queue until the loop runs.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -97,6 +117,11 @@ public:
 
     ~PictureServer()
     {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        released_.notify_all();
         server_.stop();
         thread_.join();
     }
@@ -131,6 +156,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, int> counts_;
     std::string lastQuery_;
+    bool closing_ = false;
+    std::condition_variable released_;
 };
 
 std::string hexDigest(const std::string& text)
@@ -155,6 +182,7 @@ protected:
     void TearDown() override
     {
         ImageLoader::options().onError = nullptr;
+        ImageLoader::options().requestDeadline = deadline_;
         IsolatedHome::TearDown();
     }
 
@@ -185,6 +213,7 @@ protected:
     PictureServer server_;
 
 private:
+    const std::chrono::seconds deadline_ = ImageLoader::options().requestDeadline;
     std::mutex errorsMutex_;
     std::vector<std::pair<std::string, std::string>> errors_;
 };
@@ -300,6 +329,35 @@ TEST_F(ImageLoaderTest, ShutdownStopsTheRunningDownloads)
 
     EXPECT_TRUE(arrives(request(url)));
     EXPECT_EQ(server_.requests("/slow.png"), 2);
+}
+
+// A quit never waits for a picture: the shutdown ends the downloads wherever they
+// wait for their server, here for an answer that has not begun.
+TEST_F(ImageLoaderTest, ShutdownDoesNotWaitForTheServer)
+{
+    auto first = request(server_.url("/stalled.png"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server_.requests("/stalled.png") == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    ImageLoader::shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the shutdown waited for the server";
+    settle();
+    EXPECT_TRUE(first->isEmpty());
+    EXPECT_TRUE(errors().empty());
+}
+
+// A server that keeps sending, too slowly, fails the download at its deadline and
+// leaves nothing in the cache; the next request tries again.
+TEST_F(ImageLoaderTest, DownloadThatKeepsDrippingFailsAtItsDeadline)
+{
+    ImageLoader::options().requestDeadline = std::chrono::seconds(1);
+    const std::string url = server_.url("/dripping.png");
+    auto received = request(url);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !errors().empty(); }));
+    EXPECT_EQ(errors().front().first, url);
+    EXPECT_EQ(errors().front().second, "no whole answer within 1 s");
+    settle();
+    EXPECT_TRUE(received->isEmpty());
+    EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
 }
 
 TEST_F(ImageLoaderTest, OnlyWebAddressesAndResourcesAreLoaded)

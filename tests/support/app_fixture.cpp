@@ -55,6 +55,7 @@ void AppTest::SetUp()
     qRegisterMetaType<DownloadInfo>();
     qRegisterMetaType<apifox::Game>();
     DbUtil::init(OvUtil::dataDir + L"/orvane.db");
+    OvUtil::followServiceAddresses();
     ASSERT_TRUE(Handler::init());
     OvUtil::initPixmill();
 }

@@ -19,7 +19,8 @@ namespace testsupport {
 // The program's application core, made as main() makes it and in its order, in a
 // home of the test's own: paths, settings, log and data folders
 // (OvUtil::initPathAndLog); the thread pool, download manager, tasks and web client
-// (OvUtil::initEnv); the theme of the settings; the library database; the dispatcher
+// (OvUtil::initEnv); the theme of the settings; the library database, its addresses
+// following the service's (OvUtil::followServiceAddresses); the dispatcher
 // to the GUI thread (Handler::init); the image loader (OvUtil::initPixmill). Every
 // service host points at a closed local port until startDemoService().
 //

@@ -56,8 +56,18 @@ std::string DemoService::fetch(const std::string& path) const
 
 nlohmann::json DemoService::downloads() const
 {
+    return requestLog("/__demo/downloads");
+}
+
+nlohmann::json DemoService::pictures() const
+{
+    return requestLog("/__demo/pictures");
+}
+
+nlohmann::json DemoService::requestLog(const char* path) const
+{
     httplib::Client control(base);
-    const auto res = control.Get("/__demo/downloads");
+    const auto res = control.Get(path);
     if (!res || res->status != 200)
         return nlohmann::json::array();
     nlohmann::json list = nlohmann::json::parse(res->body, nullptr, false);

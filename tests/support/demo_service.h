@@ -30,6 +30,8 @@ public:
     // The GET requests for downloads so far, in order: {"path", "range"} each; an
     // empty array when the service does not answer.
     nlohmann::json downloads() const;
+    // The GET requests for pictures so far, the same way.
+    nlohmann::json pictures() const;
 
     std::string base;       // "http://127.0.0.1:<port>"
     std::string httpsBase;  // "https://127.0.0.1:<port>"
@@ -37,6 +39,8 @@ public:
     std::filesystem::path authority;  // the certificate authority of the https listener
 
 private:
+    nlohmann::json requestLog(const char* path) const;
+
     QProcess process_;
 };
 

@@ -565,6 +565,50 @@ TEST_F(DemoServiceTest, ReplaceFirstChangesOneMemberOfAnAnswer)
     EXPECT_GT(kept, 0);
 }
 
+// An answer to a path named in drip_paths drips from its first byte, status line and
+// headers included, so that even a HEAD answer keeps its client waiting; other paths
+// and the TLS listener answer as usual.
+TEST_F(DemoServiceTest, DripPathsSendTheWholeAnswerAByteAtATime)
+{
+    setMode({{"drip_paths", {{"/files/", 100}}}});
+    const int sock = startConnection(portOf(base_));
+    ASSERT_GE(sock, 0);
+    ASSERT_GT(countEstablished({sock}, std::chrono::seconds(5)), 0);
+    const std::string head = "HEAD /files/games/1000001.zip HTTP/1.1\r\nHost: demo\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(send(sock, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    std::string received;
+    const auto start = std::chrono::steady_clock::now();
+    while (received.size() < 5) {
+        pollfd polled{sock, POLLIN, 0};
+        ASSERT_EQ(poll(&polled, 1, 5000), 1) << "the answer stopped after " << received.size() << " bytes";
+        char byte[16];
+        const ssize_t got = recv(sock, byte, sizeof byte, 0);
+        ASSERT_GT(got, 0);
+        EXPECT_EQ(got, 1) << "more than a byte came at once";
+        received.append(byte, static_cast<size_t>(got));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    close(sock);
+    EXPECT_EQ(received, "HTTP/");
+    EXPECT_GE(took, std::chrono::milliseconds(400)) << "five bytes came without the pauses between them";
+
+    const auto elsewhere = std::chrono::steady_clock::now();
+    auto other = client().Get("/api/index/contactus/");
+    ASSERT_TRUE(other && other->status == 200);
+    httplib::Client tls(tlsBase_);
+    tls.set_ca_cert_path((dir_ / "data" / "tls" / "ca.pem").c_str());
+    auto overTls = tls.Head("/files/games/1000001.zip");
+    ASSERT_TRUE(overTls) << httplib::to_string(overTls.error());
+    EXPECT_EQ(overTls->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - elsewhere, std::chrono::seconds(3)) << "other answers dripped too";
+
+    for (const char* bad : {R"({"drip_paths":{"files/":5}})", R"({"drip_paths":{"/files/":-1}})"}) {
+        auto refused = client().Post("/__demo/mode", bad, "application/json");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400) << bad;
+    }
+}
+
 TEST_F(DemoServiceTest, MisbehaviourSwitchesTakeEffectAndReset)
 {
     struct Case {

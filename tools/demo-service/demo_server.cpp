@@ -2,6 +2,7 @@
 
 #include "client_api.h"
 #include "file_serving.h"
+#include "plain_server.h"
 #include "service_api.h"
 
 #include <httplib.h>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kControlPath = "/__demo/mode";
 constexpr const char* kDownloadLogPath = "/__demo/downloads";
+constexpr const char* kPictureLogPath = "/__demo/pictures";
 constexpr std::size_t kPayloadLimit = 64u << 20;
 // Pending connections the kernel keeps for a listener. A page asks for all its
 // pictures at once, one connection each; the HTTP library listens with a queue of
@@ -39,14 +41,17 @@ public:
 
 bool isControl(const httplib::Request& req)
 {
-    return req.path == kControlPath || req.path == kDownloadLogPath;
+    return req.path == kControlPath || req.path == kDownloadLogPath || req.path == kPictureLogPath;
 }
 
-void addControl(httplib::Server& server, MisbehaviourSwitch& mode, const RequestLog& downloads)
+void addControl(httplib::Server& server, MisbehaviourSwitch& mode, const RequestLog& downloads,
+                const RequestLog& pictures)
 {
-    server.Get(kDownloadLogPath, [&downloads](const httplib::Request&, httplib::Response& res) {
-        res.set_content(downloads.entries().dump(), "application/json");
-    });
+    for (const auto& [path, log] : {std::pair{kDownloadLogPath, &downloads}, std::pair{kPictureLogPath, &pictures}}) {
+        server.Get(path, [log = log](const httplib::Request&, httplib::Response& res) {
+            res.set_content(log->entries().dump(), "application/json");
+        });
+    }
     server.Get(kControlPath, [&mode](const httplib::Request&, httplib::Response& res) {
         res.set_content(misbehaviourToJson(mode.get()).dump(), "application/json");
     });
@@ -108,7 +113,7 @@ void DemoServer::configure(httplib::Server& server, const std::string& scheme)
                         "text/html");
         return httplib::Server::HandlerResponse::Handled;
     });
-    addControl(server, ctx_.mode, ctx_.downloads);
+    addControl(server, ctx_.mode, ctx_.downloads, ctx_.pictureRequests);
     addClientApi(server, ctx_, scheme);
     addServiceApi(server, ctx_, scheme);
     addFileServing(server, ctx_);
@@ -126,7 +131,11 @@ int DemoServer::bind(Server& server, int port)
 
 int DemoServer::listenHttp(int port)
 {
-    auto server = std::make_unique<DeepQueueServer<httplib::Server>>();
+    // Answers drip only here (the TLS listener keeps the library's own stream), and
+    // never the control endpoint's, through which a test ends the drip.
+    auto server = std::make_unique<DeepQueueServer<PlainServer>>([this](const httplib::Request& req) {
+        return isControl(req) ? std::chrono::milliseconds(0) : answerDrip(ctx_.mode.get(), req.path);
+    });
     configure(*server, "http");
     const int bound = bind(*server, port);
     if (bound <= 0)

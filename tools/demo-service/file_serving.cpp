@@ -126,6 +126,7 @@ void addFileServing(httplib::Server& server, ServiceContext& ctx)
     });
 
     server.Get("/images/.+", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        ctx.pictureRequests.record(req.path, req.get_header_value("Range"));
         const auto picture = ctx.pictures.picture(req.path);
         if (!picture) {
             res.status = 404;

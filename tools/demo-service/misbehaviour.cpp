@@ -120,6 +120,12 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             m.dripMs = member<int>(doc, "drip_ms");
             if (m.dripMs < 0)
                 throw std::invalid_argument("drip_ms must not be negative");
+        } else if (key == "drip_paths") {
+            m.dripPaths = member<std::map<std::string, int>>(doc, "drip_paths");
+            for (const auto& [prefix, pause] : m.dripPaths) {
+                if (prefix.empty() || prefix.front() != '/' || pause < 0)
+                    throw std::invalid_argument("drip_paths takes path prefixes and pauses of 0 ms or more");
+            }
         } else if (key == "host_header") {
             m.hostHeader = member<std::string>(doc, "host_header");
         } else if (key == "hostile_names") {
@@ -147,7 +153,8 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
                           {"ignore_range", m.ignoreRange},
                           {"hostile_names", m.hostileNames},
                           {"bytes_per_s", m.bytesPerSecond},
-                          {"drip_ms", m.dripMs}};
+                          {"drip_ms", m.dripMs},
+                          {"drip_paths", m.dripPaths}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
@@ -167,6 +174,19 @@ void MisbehaviourSwitch::set(Misbehaviour m)
 {
     std::lock_guard lock(mutex_);
     current_ = std::move(m);
+}
+
+std::chrono::milliseconds answerDrip(const Misbehaviour& m, const std::string& path)
+{
+    size_t longest = 0;
+    int pause = 0;
+    for (const auto& [prefix, ms] : m.dripPaths) {
+        if (prefix.size() > longest && path.compare(0, prefix.size(), prefix) == 0) {
+            longest = prefix.size();
+            pause = ms;
+        }
+    }
+    return std::chrono::milliseconds(pause);
 }
 
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m)

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,8 @@ struct Misbehaviour {
     bool ignoreRange = false;                 // answer range requests with the whole file
     int bytesPerSecond = 0;                   // downloads go out no faster than this (0: no limit)
     int dripMs = 0;                           // JSON answers go out one byte every this many ms
+    std::map<std::string, int> dripPaths;     // request path prefix -> ms before each byte of
+                                              // the whole answer, headers included (plain http)
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
     nlohmann::json replacedMembers = nlohmann::json::object(); // member name -> the value it
@@ -47,7 +50,7 @@ struct Misbehaviour {
 // Reads the control document
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
-//    "hostile_names":true, "bytes_per_s":N, "drip_ms":N,
+//    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
 //    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."}}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
@@ -64,6 +67,10 @@ private:
     mutable std::mutex mutex_;
     Misbehaviour current_;
 };
+
+// The pause before each byte of the whole answer to a request for the path: that of
+// the longest prefix in dripPaths the path begins with; zero when none.
+std::chrono::milliseconds answerDrip(const Misbehaviour& m, const std::string& path);
 
 // Sends a JSON answer shaped by the switches: hostile names, forced status, replaced
 // members, replaced body, Host header, connection dropped halfway, dripping.

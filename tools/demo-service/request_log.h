@@ -8,8 +8,9 @@
 
 namespace demo {
 
-// The GET requests for downloads in the order they came, with their Range header, so
-// that a test can tell whether a client fetched a file again and from which byte.
+// GET requests (for downloads, for pictures) in the order they came, with their Range
+// header, so that a test can tell whether a client fetched a file (again, and from
+// which byte) and from which listener.
 class RequestLog {
 public:
     void record(const std::string& path, const std::string& range);

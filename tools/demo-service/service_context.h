@@ -27,6 +27,7 @@ struct ServiceContext {
     PictureMaker pictures;    // DATA/images
     MisbehaviourSwitch mode;
     RequestLog downloads;     // GET requests under /files and /mirror/files
+    RequestLog pictureRequests; // GET requests under /images
     std::atomic<long long> nextUid{100001};
 };
 

@@ -9,6 +9,7 @@
 #include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
+#include <helmkit/request_watch.h>
 #include <helmkit/sha256.h>
 #include <helmkit/timeutil.h>
 
@@ -56,6 +57,7 @@ DownloadItem::DownloadItem(std::string url, ImageLoaderOptions options)
     : url_(std::move(url))
     , options_(std::move(options))
     , fileName_(hexDigestOf(url_))
+    , fetches_(std::make_shared<helmkit::RequestGroup>())
 {
     connect(this, &DownloadItem::showPixmap, this, &DownloadItem::onShowPixmap, Qt::QueuedConnection);
     connect(this, &DownloadItem::jobEnded, this, &DownloadItem::onJobEnded, Qt::QueuedConnection);
@@ -63,7 +65,7 @@ DownloadItem::DownloadItem(std::string url, ImageLoaderOptions options)
 
 DownloadItem::~DownloadItem()
 {
-    cancelled_ = true;
+    fetches_->cancel();
     std::unique_lock lock(run_->mutex);
     if (run_->running && DownloadItemMgr::instance()->workers().tryTake(run_->runnable)) {
         delete run_->runnable;
@@ -187,7 +189,7 @@ QImage DownloadItem::pictureFor(const pixmill::PictureShape& shape) const
 void DownloadItem::runJob()
 {
     job_.file = job_.knownFile.isEmpty() ? obtainFile() : job_.knownFile;
-    if (!job_.file.isEmpty() && !cancelled_)
+    if (!job_.file.isEmpty() && !fetches_->cancelled())
         job_.pictures = decode(job_.file, job_.shapes);
 }
 
@@ -212,9 +214,9 @@ QString DownloadItem::obtainFile()
 
 QString DownloadItem::fetchAndStore(const QString& cachePath)
 {
-    pixmill::FetchResult answer = pixmill::fetch(url_, cancelled_);
+    pixmill::FetchResult answer = pixmill::fetch(url_, options_.requestDeadline, fetches_);
     // A download given up because its item is going away (at exit) failed nowhere.
-    if (cancelled_)
+    if (fetches_->cancelled())
         return QString();
     if (!answer.answered)
         return fail(QString::fromStdString(answer.error));

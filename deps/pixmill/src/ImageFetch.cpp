@@ -1,5 +1,6 @@
 #include "pixmill/ImageFetch.h"
 
+#include <helmkit/request_watch.h>
 #include <helmkit/uri.h>
 
 #include <httplib.h>
@@ -51,6 +52,20 @@ FetchResult failed(std::string error)
     return result;
 }
 
+// The client's error, or the watch's reason when the watch ended the request.
+std::string whyUnanswered(httplib::Error error, helmkit::RequestWatch::End end, std::chrono::seconds limit)
+{
+    switch (end) {
+    case helmkit::RequestWatch::End::Deadline:
+        return "no whole answer within " + std::to_string(limit.count()) + " s";
+    case helmkit::RequestWatch::End::Cancelled:
+        return "cancelled";
+    case helmkit::RequestWatch::End::None:
+        break;
+    }
+    return httplib::to_string(error);
+}
+
 } // namespace
 
 void splitUrl(const std::string& url, std::string& base, std::string& path)
@@ -78,10 +93,11 @@ std::optional<std::string> redirectedUrl(const std::string& from, const std::str
     }
 }
 
-FetchResult fetch(const std::string& url, const std::atomic<bool>& cancelled)
+FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group)
 {
     std::string current = url;
     Target target = parseTarget(url, false);
+    helmkit::RequestWatch watch(limit, std::move(group));
     for (int hop = 0;; ++hop) {
         httplib::Client client(target.base);
         client.enable_server_certificate_verification(true);
@@ -89,10 +105,13 @@ FetchResult fetch(const std::string& url, const std::atomic<bool>& cancelled)
         client.set_decompress(false);
         client.set_connection_timeout(kConnectTimeoutSeconds);
         client.set_read_timeout(kReadTimeoutSeconds);
+        client.set_socket_options(watch.socketHook());
 
-        auto res = client.Get(target.path, [&cancelled](std::uint64_t, std::uint64_t) { return !cancelled.load(); });
+        auto res = watch.end() == helmkit::RequestWatch::End::None ? client.Get(target.path)
+                                                                    : httplib::Result(nullptr, httplib::Error::Canceled);
+        // An answer that arrived whole stands, even when the end came just after it.
         if (!res)
-            return failed(httplib::to_string(res.error()));
+            return failed(whyUnanswered(res.error(), watch.end(), limit));
 
         if (res->status >= 300 && res->status < 400 && res->has_header("Location")) {
             const std::string location = res->get_header_value("Location");

@@ -110,6 +110,20 @@ public:
         return values;
     }
 
+    // Sets one column of the row with that primary key; its other columns are
+    // neither read nor written, so a row that a read would skip changes too.
+    template <class Row, class T>
+    void update(const IdOf<Row>& id, T Row::*member, const T& value)
+    {
+        const auto& table = tableOf<Row>();
+        auto stmt = connection_.reuse("UPDATE " + quoteIdentifier(table.name()) + " SET "
+                                      + quoteIdentifier(table.columnName(member)) + " = ? WHERE "
+                                      + quoteIdentifier(table.columnName(&Row::id)) + " = ?");
+        stmt->bind(1, ValueTraits<T>::toSql(value));
+        stmt->bind(2, ValueTraits<IdOf<Row>>::toSql(id));
+        stmt->run();
+    }
+
     template <class Row>
     void remove(const IdOf<Row>& id)
     {

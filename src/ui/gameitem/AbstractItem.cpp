@@ -17,13 +17,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-std::string catalogueImageUrl(const std::string& path)
-{
-    if (!path.empty() && path.front() == '/')
-        return imageBaseUrl + path;
-    return path;
-}
-
 AbstractItem::AbstractItem(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);

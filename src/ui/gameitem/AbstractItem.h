@@ -62,7 +62,3 @@ private:
     std::unique_ptr<db::Game> game;
     bool firstShow = true;
 };
-
-// The picture address of a catalogue path: imageBaseUrl in front of a path that
-// begins with "/", anything else unchanged.
-std::string catalogueImageUrl(const std::string& path);

@@ -29,12 +29,12 @@
 #include "utils/systray.h"
 #include "utils/web/BaseUrls.h"
 #include "utils/web/OvHttp.h"
-#include "utils/web/RequestWatch.h"
 
 #include <frameless/FramelessHelper.h>
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
+#include <helmkit/request_watch.h>
 #include <helmkit/strings.h>
 
 #include <QCloseEvent>
@@ -122,7 +122,7 @@ struct MainWindow::ChainGuard {
     std::mutex mutex;
     std::atomic<bool> windowAlive{true};
     // The chain's requests, ended together when the window goes.
-    const std::shared_ptr<RequestGroup> requests = std::make_shared<RequestGroup>();
+    const std::shared_ptr<helmkit::RequestGroup> requests = std::make_shared<helmkit::RequestGroup>();
 };
 
 MainWindow::MainWindow(QWidget* parent)
@@ -295,7 +295,7 @@ CbTask MainWindow::startupChain()
         &ModuleUtil::loadModules,
     };
     return [steps = std::move(steps), guard = chainGuard]() -> std::pair<int, QString> {
-        const RequestGroup::Scope requests(guard->requests);
+        const helmkit::RequestGroup::Scope requests(guard->requests);
         auto err = std::make_shared<std::string>();
         std::unique_lock lock(guard->mutex, std::defer_lock);
         // Each step runs with the window (and its pages) alive; a window that went

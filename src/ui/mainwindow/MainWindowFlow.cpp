@@ -46,13 +46,6 @@ struct LaunchWait {
     QEventLoop* loop = nullptr;
 };
 
-std::wstring taskIcon(const std::string& icon)
-{
-    if (icon.size() >= 2 && icon.rfind(":/", 0) == 0)
-        return helmkit::utf8ToWide(icon);
-    return helmkit::utf8ToWide(imageBaseUrl + icon);
-}
-
 bool isFinalStatus(int status)
 {
     return status == FAILED || status == FINISHED || status == REMOVED;
@@ -115,7 +108,7 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
     auto task = std::make_shared<DownloadTask>();
     task->id = ++OvUtil::downloadMgr->taskIdCounter;
     task->name = helmkit::utf8ToWide(game.name);
-    task->icon = taskIcon(game.icon);
+    task->icon = helmkit::utf8ToWide(catalogueImageUrl(game.icon));
 
     // An imported game has nothing to get from the service: a task without an item
     // could not be followed by the button, so none is made.
@@ -243,6 +236,8 @@ void MainWindow::downloadEmulatorFor(const db::Game& game, ProgressButton* butto
         AppUtil2::info(tr("已存在模拟器下载任务"), nullptr);
         return;
     }
+    if (!installed && !EmulatorUtil::checkDownloadAddress(emulator, nullptr))
+        return;
     AppUtil2::info(tr("下载模拟器中"), nullptr);
     const auto task = downloads->createEmuTask(emulator);
     if (!task->items.empty())

@@ -138,7 +138,7 @@ void EmuItemWidget::setToolsEnabled(bool enabled)
 
 void EmuItemWidget::on_btnDownload_clicked()
 {
-    if (taskId() != 0 || !OvUtil::downloadMgr)
+    if (taskId() != 0 || !OvUtil::downloadMgr || !EmulatorUtil::checkDownloadAddress(emulator, window()))
         return;
     SPDLOG_INFO("download emulator {}...", emulator.name);
     ui->btnDownload->start(OvUtil::downloadMgr->createEmuTask(emulator));

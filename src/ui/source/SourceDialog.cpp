@@ -36,7 +36,7 @@ SourceDialog::SourceDialog(const apifox::DownloadUrl& url, const db::Game& game,
     ui->setupUi(this);
     setWindowTitle(tr("搜索结果"));
 
-    loadLabelPicture(ui->lblIco, imageBaseUrl + game.icon, pixmill::Fit::Crop, 8);
+    loadLabelPicture(ui->lblIco, catalogueImageUrl(game.icon), pixmill::Fit::Crop, 8);
 
     // The service's texts are shown as they stand, never as markup.
     ui->lblSharer->setText(tr("来自%1的分享").arg(withoutWords(url.source_data.share_name, {"来自", "的分享"})));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The base addresses of the service's hosts: scheme, "://", host and an optional
@@ -14,6 +15,26 @@ extern std::string serviceBaseUrl;    // carousel, contacts, emulators, modules,
 extern std::string updateBaseUrl;     // the update query
 extern std::string imageBaseUrl;      // prefixed by the user interface to catalogue picture paths
 
+// The four base addresses together: those configured now, or those of an earlier run.
+struct BaseUrls {
+    std::string clientApi;
+    std::string service;
+    std::string update;
+    std::string image;
+
+    bool operator==(const BaseUrls&) const = default;
+};
+
+BaseUrls configuredBaseUrls();
+
 // The four base addresses in one line, separated by blanks: tells one configured
 // service from another.
-std::string baseUrlsText();
+std::string baseUrlsText(const BaseUrls& urls = configuredBaseUrls());
+
+// The base addresses a line of baseUrlsText names; empty for any other text (an
+// empty one included).
+std::optional<BaseUrls> baseUrlsFromText(const std::string& text);
+
+// The picture address of a catalogue path: imageBaseUrl in front of a path that
+// begins with "/", anything else (a whole address, a resource path) unchanged.
+std::string catalogueImageUrl(const std::string& path);

@@ -5,7 +5,6 @@
 #include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
-#include "utils/web/RequestWatch.h"
 #include "utils/web/TransportErrors.h"
 #include "utils/Config.h"
 #include "utils/Handler.h"
@@ -13,6 +12,7 @@
 
 #include <helmkit/Minidmp.h>
 #include <helmkit/random.h>
+#include <helmkit/request_watch.h>
 #include <helmkit/uri.h>
 
 #include <QEventLoop>
@@ -251,7 +251,7 @@ namespace ovhttp_detail {
 httplib::Result sendWatched(const std::string& origin, const std::string& path, const OriginClientFactory& makeClient,
                             const RequestSender& send, std::chrono::seconds limit)
 {
-    RequestWatch watch(limit, RequestGroup::current());
+    helmkit::RequestWatch watch(limit, helmkit::RequestGroup::current());
     httplib::Result result = sendFollowingRedirects(
         origin, path,
         [&](const std::string& hop) {
@@ -260,7 +260,7 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
             return client;
         },
         [&](httplib::Client& client, const std::string& hopPath) {
-            if (watch.end() != RequestWatch::End::None)
+            if (watch.end() != helmkit::RequestWatch::End::None)
                 return httplib::Result(nullptr, httplib::Error::Canceled);
             return send(client, hopPath);
         });
@@ -268,11 +268,11 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
     if (result)
         return result;
     switch (watch.end()) {
-    case RequestWatch::End::Deadline:
+    case helmkit::RequestWatch::End::Deadline:
         return httplib::Result(nullptr, httplib::Error::ConnectionTimeout);
-    case RequestWatch::End::Cancelled:
+    case helmkit::RequestWatch::End::Cancelled:
         return httplib::Result(nullptr, httplib::Error::Canceled);
-    case RequestWatch::End::None:
+    case helmkit::RequestWatch::End::None:
         break;
     }
     return result;
@@ -328,12 +328,12 @@ bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::s
     auto state = std::make_shared<WaitState>();
     if (err)
         state->err = std::make_shared<std::string>(*err);
-    auto requests = std::make_shared<RequestGroup>(RequestGroup::current());
+    auto requests = std::make_shared<helmkit::RequestGroup>(helmkit::RequestGroup::current());
     QEventLoop loop;
     state->loop = &loop;
     QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
     pool->start(helmkit::withCrashStack([state, requests, job = std::move(job)] {
-        const RequestGroup::Scope scope(requests);
+        const helmkit::RequestGroup::Scope scope(requests);
         const int jobResult = job(state->err);
         std::lock_guard lock(state->mutex);
         state->result = jobResult;

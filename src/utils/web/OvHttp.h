@@ -6,11 +6,11 @@
 // Every request returns an int result: 1 success; the answer's own status or code
 // when it reports a failure; the HTTP status when it is not 200; 1001 + n for the
 // HTTP client's error n (1014 "Connection timed out" for a request that passed its
-// deadline, 1008 for one whose request group was cancelled, RequestWatch.h); 900
-// when the answer or its record cannot be read and no earlier failure stands; 110
-// when an upload file cannot be opened; 0 when a loopPost wait was cut short. The
-// error text goes into the caller's holder when one is given (an empty shared_ptr
-// writes nothing). Nothing here throws.
+// deadline, 1008 for one whose request group was cancelled,
+// helmkit/request_watch.h); 900 when the answer or its record cannot be read and no
+// earlier failure stands; 110 when an upload file cannot be opened; 0 when the wait
+// of a request that waits was cut short. The error text goes into the caller's
+// holder when one is given (an empty shared_ptr writes nothing). Nothing here throws.
 //
 // Every request runs under a deadline (OVHttpContext) and belongs to the request
 // group in force on the thread that makes it, or that waits for it.
@@ -124,11 +124,14 @@ public:
                              const std::string& base = updateBaseUrl);
     static int getEmulators(apifox::EmulatorCatalogue& out, std::shared_ptr<std::string> err);
     static int getModules(apifox::ModuleList& out, std::shared_ptr<std::string> err);
+    // Waits (the window that asks stays responsive, and a quit ends the request).
     static int getContactUs(apifox::ContactUs& out, std::shared_ptr<std::string> err);
 
     // Uploads each file in its own multipart POST and appends the service's answer
     // for each accepted one; stops at the first failure (110: a file cannot be
-    // opened, no text). Blocks the calling thread.
+    // opened, no text). Waits, so that the feedback dialog that sends stays
+    // responsive and a quit ends the upload; nothing is appended when the wait was
+    // cut short.
     static int upload(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,
                       std::shared_ptr<std::string> err);
 

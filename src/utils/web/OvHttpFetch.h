@@ -51,7 +51,7 @@ struct Request {
 int fetch(const Request& request, nlohmann::json& out, std::shared_ptr<std::string> err, const std::string* cacheKey,
           const AnswerReader& read = {}, bool onlyAccepted = false);
 
-// Sends the request as sendFollowingRedirects does, watched (RequestWatch.h): it ends
+// Sends the request as sendFollowingRedirects does, watched (helmkit/request_watch.h): it ends
 // `limit` after its start, or when the request group of the calling thread is
 // cancelled, with the client's error ConnectionTimeout or Canceled. A cancelled
 // group's request never reaches the network.
@@ -66,6 +66,23 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
 // request is cancelled and the job ends soon after, unseen.
 bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::shared_ptr<std::string> err,
                 int& result);
+
+// runWaiting of a request that fills a value of its own, a T made for it: out takes
+// that value when the job finished. 0 when the wait was cut short; out and err are
+// then untouched.
+template <typename T, typename Request>
+int waitForValue(T& out, std::shared_ptr<std::string> err, Request request)
+{
+    auto value = std::make_shared<T>();
+    int result = 0;
+    const bool finished = runWaiting(
+        [value, request = std::move(request)](std::shared_ptr<std::string> jobErr) { return request(*value, jobErr); },
+        err, result);
+    if (!finished)
+        return 0;
+    out = std::move(*value);
+    return result;
+}
 
 // The next request number; every request that goes to the network takes one.
 int nextRequestNumber();
@@ -119,17 +136,10 @@ template <typename T, typename Params>
 int loopPost(T& out, const std::string& base, const std::string& path, const Params& params,
              std::shared_ptr<std::string> err, std::string* cacheKey)
 {
-    auto value = std::make_shared<T>();
     const std::optional<std::string> key = cacheKey ? std::optional<std::string>(*cacheKey) : std::nullopt;
-    int result = 0;
-    const bool finished = ovhttp_detail::runWaiting(
-        [value, base, path, params, key](std::shared_ptr<std::string> jobErr) {
-            std::string jobKey = key.value_or(std::string());
-            return post(*value, base, path, params, jobErr, key ? &jobKey : nullptr);
-        },
-        err, result);
-    if (!finished)
-        return 0;
-    out = std::move(*value);
-    return result;
+    return ovhttp_detail::waitForValue(out, err,
+                                       [base, path, params, key](T& value, std::shared_ptr<std::string> jobErr) {
+                                           std::string jobKey = key.value_or(std::string());
+                                           return post(value, base, path, params, jobErr, key ? &jobKey : nullptr);
+                                       });
 }

@@ -63,18 +63,17 @@ httplib::MultipartFormData textItem(const char* name, const std::string& content
     return {name, content, "", ""};
 }
 
-} // namespace
-
-int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,
-                   std::shared_ptr<std::string> err)
+// OVHttp::upload on the calling thread.
+int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,
+                std::shared_ptr<std::string> err)
 {
     const int id = ovhttp_detail::nextRequestNumber();
     SPDLOG_DEBUG("ID: {}, UPLOAD request\n+-------+-----------------------------------\n|url\t|{}{}\n"
                  "+-------+-----------------------------------\n",
                  id, serviceBaseUrl, kUploadPath);
-    const auto client = makeClient(serviceBaseUrl);
+    const auto client = OVHttp::makeClient(serviceBaseUrl);
     const OriginClientFactory clients = [&client](const std::string& origin) {
-        return origin == serviceBaseUrl ? client : makeClient(origin);
+        return origin == serviceBaseUrl ? client : OVHttp::makeClient(origin);
     };
 
     for (const auto& file : files) {
@@ -89,10 +88,11 @@ int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::U
         SPDLOG_DEBUG("ID: {}, {}", id, formLogText(form));
         auto res = ovhttp_detail::sendWatched(
             serviceBaseUrl, kUploadPath, clients,
-            [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); }, context().uploadDeadline);
+            [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); },
+            OVHttp::context().uploadDeadline);
 
         nlohmann::json answer;
-        const int result = parseRes(res, id, answer, err);
+        const int result = OVHttp::parseRes(res, id, answer, err);
         if (result != 1)
             return result;
         apifox::UploadRes record;
@@ -101,7 +101,7 @@ int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::U
         } catch (const nlohmann::json::exception& e) {
             ovhttp_detail::logReadingFailure(e, answer);
             if (err)
-                *err = tr("JSON解析错误").toStdString();
+                *err = OVHttp::tr("JSON解析错误").toStdString();
             return 900;
         }
         if (record.code != 1) {
@@ -114,6 +114,20 @@ int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::U
     }
     SPDLOG_DEBUG("ID: {}, upload file success", id);
     return 1;
+}
+
+} // namespace
+
+int OVHttp::upload(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,
+                   std::shared_ptr<std::string> err)
+{
+    std::vector<apifox::UploadRes> accepted;
+    const int result = ovhttp_detail::waitForValue(
+        accepted, err, [files](std::vector<apifox::UploadRes>& value, std::shared_ptr<std::string> jobErr) {
+            return uploadFiles(files, value, jobErr);
+        });
+    results.insert(results.end(), std::make_move_iterator(accepted.begin()), std::make_move_iterator(accepted.end()));
+    return result;
 }
 
 int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>& images, std::string attach,

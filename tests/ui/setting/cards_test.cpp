@@ -123,6 +123,24 @@ TEST_F(CardsTest, AnEmulatorDownloadsFromItsCard)
     EXPECT_FALSE(child<ProgressButton>(*gba, "btnDownload")->isVisibleTo(gba));
 }
 
+// The emulator's archive address was dropped when the service changed and the emulator
+// list has not come since: the card downloads nothing and says why.
+TEST_F(CardsTest, AnEmulatorWithoutItsArchiveAddressSaysWhyItCannotDownload)
+{
+    db::Emulator gbaRow = stored(kGbaEmulator);
+    gbaRow.download_url.clear();
+    DbUtil::storage()->replace(gbaRow);
+    openDialog();
+    EmuItemWidget* gba = card<EmuItemWidget>("lstEmu", "StandinGBA(GBA)");
+
+    child<ProgressButton>(*gba, "btnDownload")->click();
+
+    EXPECT_EQ(gba->taskId(), 0);
+    EXPECT_EQ(uitest::toastCount(*dialog), 1);
+    EXPECT_EQ(logLines("还没有从服务取得模拟器【StandinGBA】的下载地址"), 1) << logText();
+    EXPECT_EQ(status(gba), "未安装");
+}
+
 TEST_F(CardsTest, TheSettingsRunKeepsTheEmulatorsEditInTheUserStoreOfTheMode)
 {
     OvUtil::config->ControlMode = CONTROL_KEYBOARD;

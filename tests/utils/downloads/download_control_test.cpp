@@ -109,6 +109,46 @@ TEST_F(RunningTransfer, ShutdownIsPromptAndKeepsThePartialFile)
     EXPECT_FALSE(fs::exists(target()));
 }
 
+// The program ends while the worker checks a task's addresses with a service that
+// keeps the check waiting: the check ends at once, and proves nothing about the
+// addresses. The task records no failure and keeps its addresses: it stays as it
+// was, for the next run to resume, as a transfer cut off by the end does.
+struct CheckCase {
+    const char* name;
+    bool multiPart;  // a split archive's volumes are sized one by one; one file's mirrors are tried first
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ShutdownDuringTheCheck : public DownloadTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(ShutdownDuringTheCheck, IsPromptAndLeavesTheTaskToResume)
+{
+    SlowServer::Behaviour waiting = slowFile();
+    waiting.headDelayMs = 60000;
+    SlowServer server(waiting);
+    auto task = gameTask({server.url("1000002.zip.001"), server.url("1000002.zip.002")}, "1000002.zip");
+    task->items.front()->multiPart = GetParam().multiPart;
+    task->status = IDLE;
+    ASSERT_TRUE(mgr().insertTask(task));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server.headRequests() == 1; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    destroyManager();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the shutdown waited for the check";
+    EXPECT_EQ(task->status, READY);
+    EXPECT_EQ(helmkit::wideToUtf8(task->reason), "");
+    EXPECT_EQ(task->items.front()->urls.size(), 2u);
+    EXPECT_EQ(server.headRequests(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, ShutdownDuringTheCheck,
+                         ::testing::Values(CheckCase{"Mirrors", false}, CheckCase{"Volumes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The program ends while a game unpacks: the unpacking stops at once rather than
 // running to its end unseen, nothing unpacked is left, and the archive stays for the
 // next run.

@@ -30,6 +30,13 @@ SlowServer::SlowServer(Behaviour behaviour) : behaviour_(std::move(behaviour))
         if (req.method == "GET") {
             std::lock_guard lock(mutex_);
             ranges_.push_back(req.get_header_value("Range"));
+        } else {
+            {
+                std::lock_guard lock(mutex_);
+                ++headRequests_;
+            }
+            for (int waited = 0; waited < behaviour_.headDelayMs && !closing_; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (behaviour_.getStatus != 0 && req.method == "GET") {
             const_cast<httplib::Request&>(req).ranges.clear();
@@ -78,6 +85,12 @@ std::vector<std::string> SlowServer::ranges() const
 {
     std::lock_guard lock(mutex_);
     return ranges_;
+}
+
+int SlowServer::headRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return headRequests_;
 }
 
 void DownloadTest::SetUp()

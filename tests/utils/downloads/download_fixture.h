@@ -26,8 +26,9 @@ namespace downloadtest {
 using DemoService = testsupport::DemoService;
 
 // A loopback server for what the demo service does not play: it serves one file at
-// /file/<name> in small slices with a pause between them, and can answer GET (not
-// HEAD) with a given status or a 206 whose Content-Range starts elsewhere.
+// /file/<name> in small slices with a pause between them, can answer GET (not HEAD)
+// with a given status or a 206 whose Content-Range starts elsewhere, and can keep
+// the address checks (HEAD) waiting for their answer.
 class SlowServer {
 public:
     struct Behaviour {
@@ -36,6 +37,7 @@ public:
         int sliceDelayMs = 50;     // after each slice
         int getStatus = 0;          // a status for GET answers, 0 to serve the file
         bool wrongRange = false;    // answer range requests with the whole file as a 206 from 0
+        int headDelayMs = 0;        // before each HEAD answer (cut short by the server's end)
     };
 
     explicit SlowServer(Behaviour behaviour);
@@ -44,6 +46,8 @@ public:
     std::string url(const std::string& name) const;
     // The Range headers of the GET requests received so far.
     std::vector<std::string> ranges() const;
+    // The HEAD requests received so far.
+    int headRequests() const;
 
 private:
     Behaviour behaviour_;
@@ -53,6 +57,7 @@ private:
     std::atomic<bool> closing_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> ranges_;
+    int headRequests_ = 0;
 };
 
 // A manager with stand-in library hooks, its signals recorded on the GUI thread.

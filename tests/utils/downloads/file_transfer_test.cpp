@@ -1,12 +1,13 @@
 // One transfer at the socket: it takes all that has arrived with each read from the
 // socket (the HTTP library's own stream reads 4 KiB per system call), writes the body
-// whole, and an abort ends it at once, even while it still connects.
+// whole, and a cancel of its request group ends it at once, even while it still connects.
 
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include "utils/FileTransfer.h"
 
+#include <helmkit/request_watch.h>
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ TEST_F(FileTransferTest, BodyLargerThanTheBlocksArrivesWhole)
     EXPECT_TRUE(partialContents() == body) << "the partial file differs from the body";
 }
 
-TEST_F(FileTransferTest, AbortEndsATransferThatIsStillConnecting)
+TEST_F(FileTransferTest, CancelOfItsRequestGroupEndsATransferThatIsStillConnecting)
 {
     // A listener whose queue is full drops every further connection request, so a
     // connect to it waits (the transfer's own limit is 300 s).
@@ -220,23 +221,25 @@ TEST_F(FileTransferTest, AbortEndsATransferThatIsStillConnecting)
     address.sin_port = htons(static_cast<uint16_t>(full.port()));
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
+    auto group = std::make_shared<helmkit::RequestGroup>();
     std::atomic<bool> done = false;
     FileTransfer::Outcome outcome = FileTransfer::Outcome::Complete;
     std::thread runner([&] {
+        const helmkit::RequestGroup::Scope scope(group);
         outcome = transfer.run(requestFor(full.base()), [](uint64_t, uint64_t) { return true; }, [] {}).outcome;
         done = true;
     });
     ASSERT_TRUE(testsupport::waitFor([&] { return connectingTo(full.port()); })) << "no connect began";
 
-    std::thread aborter([this] { transfer.abort(); });
+    std::thread canceller([group] { group->cancel(); });
     const bool ended = testsupport::waitFor([&] { return done.load(); }, 10s);
     // Lets whatever still waits go, so that the threads end.
     full.close();
-    aborter.join();
+    canceller.join();
     runner.join();
     ::close(filler);
 
-    EXPECT_TRUE(ended) << "the transfer went on connecting after the abort";
+    EXPECT_TRUE(ended) << "the transfer went on connecting after the cancel";
     EXPECT_EQ(outcome, FileTransfer::Outcome::Cancelled);
 }
 

@@ -6,7 +6,7 @@
 
 #include "support/wait.h"
 
-#include "utils/web/RequestWatch.h"
+#include <helmkit/request_watch.h>
 
 #include <gtest/gtest.h>
 
@@ -91,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RequestEnd, CancelledGroupEndsItsRunningRequestAndRefusesLaterOnes)
 {
-    auto group = std::make_shared<RequestGroup>();
+    auto group = std::make_shared<helmkit::RequestGroup>();
     auto running = holder();
     auto later = holder();
     int runningResult = 0;
     int laterResult = 0;
     std::thread requester([&] {
-        const RequestGroup::Scope scope(group);
+        const helmkit::RequestGroup::Scope scope(group);
         nlohmann::json out;
         runningResult = get(out, service.base(), "/running", running, nullptr);
         laterResult = get(out, service.base(), "/later", later, nullptr);
@@ -116,11 +116,11 @@ TEST_F(RequestEnd, CancelReachesTheJobOfAWaitingRequest)
 {
     // The start-up chain waits for its account registration this way: the request
     // runs on the pool, in a group under the chain's.
-    auto group = std::make_shared<RequestGroup>();
+    auto group = std::make_shared<helmkit::RequestGroup>();
     auto err = holder();
     int result = 0;
     std::thread waiter([&] {
-        const RequestGroup::Scope scope(group);
+        const helmkit::RequestGroup::Scope scope(group);
         nlohmann::json out;
         result = loopPost(out, service.base(), "/clientapi/", FormParams{}, err, nullptr);
     });

@@ -1,5 +1,6 @@
-// loopPost: the caller's thread keeps handling events while a pool thread does the
-// request, and a wait cut short leaves the caller's values alone and ends the request.
+// Waiting requests (loopPost, and the requests of dialogs made the same way): the
+// caller's thread keeps handling events while a pool thread does the request, and a
+// wait cut short (a quit) leaves the caller's values alone and ends the request.
 
 #include "client_fixture.h"
 
@@ -10,7 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,17 +55,30 @@ TEST_F(WaitingRequest, JobFailureReachesTheCallersHolder)
     EXPECT_EQ(*err, "停服");
 }
 
-TEST_F(WaitingRequest, WaitCutShortReturnsZeroLeavesTheCallersValuesAndEndsTheJob)
+struct CutShortCase {
+    const char* name;
+    // Sends the request and waits; `untouched`: the caller's values are as they were.
+    std::function<int(const std::filesystem::path& dir, const std::string& base, std::shared_ptr<std::string> err,
+                      bool& untouched)>
+        send;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WaitCutShort : public WaitingRequest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(WaitCutShort, ReturnsZeroLeavesTheCallersValuesAndEndsTheJob)
 {
     // An answer that takes 10 s to arrive: the job must not wait for it once nobody
     // waits for the job (a quit waits for the pool's jobs).
-    service.answerDripping(R"({"description":"d","downloadurl":"/u.exe","version":"9.9.9","pad":")"
-                               + std::string(160, 'x') + "\"}",
+    service.answerDripping(R"({"code":1,"status":1,"msg":"m","version":"9.9.9","pad":")" + std::string(160, 'x') + "\"}",
                            std::chrono::milliseconds(50));
-    apifox::UpdateInfo update;
-    update.version = "mine";
     auto err = holder("untouched");
     std::atomic<int> result = -1;
+    bool untouched = false;
 
     // The waiting thread's event loops are ended as an application quit ends them,
     // once the request has reached the service.
@@ -71,17 +89,51 @@ TEST_F(WaitingRequest, WaitCutShortReturnsZeroLeavesTheCallersValuesAndEndsTheJo
                 QThread::currentThread()->exit(0);
         });
         poll.start(10);
-        result = loopPost(update, service.base(), "/pc_version.php", FormParams{}, err, nullptr);
+        result = GetParam().send(dir.path(), service.base(), err, untouched);
     });
     caller->start();
-    ASSERT_TRUE(caller->wait(5000));
+    ASSERT_TRUE(caller->wait(5000)) << "the caller waited for the answer";
     delete caller;
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(pool.waitForDone(5000)) << "the job waited for the answer nobody will see";
-    EXPECT_EQ(update.version, "mine");
+    EXPECT_TRUE(untouched);
     EXPECT_EQ(*err, "untouched");
     EXPECT_EQ(service.requestCount(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WaitCutShort,
+    ::testing::Values(
+        CutShortCase{"UpdateCheck",
+                     [](const std::filesystem::path&, const std::string& base, std::shared_ptr<std::string> err,
+                        bool& untouched) {
+                         apifox::UpdateInfo update;
+                         update.version = "mine";
+                         const int result = loopPost(update, base, "/pc_version.php", FormParams{}, err, nullptr);
+                         untouched = update.version == "mine";
+                         return result;
+                     }},
+        // The feedback dialog's uploads (and the crash upload, in the start-up chain).
+        CutShortCase{"Upload",
+                     [](const std::filesystem::path& dir, const std::string&, std::shared_ptr<std::string> err,
+                        bool& untouched) {
+                         const std::filesystem::path file = dir / "orvane.log";
+                         std::ofstream(file) << "log line\n";
+                         std::vector<apifox::UploadRes> results(1);
+                         const int result = OVHttp::upload({file.wstring()}, results, err);
+                         untouched = results.size() == 1;
+                         return result;
+                     }},
+        CutShortCase{"ContactUs",
+                     [](const std::filesystem::path&, const std::string&, std::shared_ptr<std::string> err,
+                        bool& untouched) {
+                         apifox::ContactUs contact;
+                         contact.email = "mine";
+                         const int result = OVHttp::getContactUs(contact, err);
+                         untouched = contact.email == "mine";
+                         return result;
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

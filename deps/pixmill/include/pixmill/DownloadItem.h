@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -19,6 +18,10 @@
 
 class QRunnable;
 
+namespace helmkit {
+class RequestGroup;
+}
+
 // One address being loaded. It lives on the GUI thread; its job (the download, or the
 // cache lookup, then the decoding of the pictures asked for) runs on the loader's shared
 // pool of worker threads, and its result comes back to the GUI thread as a queued signal.
@@ -28,8 +31,8 @@ class DownloadItem : public QObject {
 
 public:
     DownloadItem(std::string url, ImageLoaderOptions options);
-    // Gives up a job that has not started, tells a running one to give up, and waits
-    // for it.
+    // Gives up a job that has not started, ends a running one's download at once
+    // (wherever it waits for the server), and waits for the job.
     ~DownloadItem() override;
 
     const std::string& url() const { return url_; }
@@ -105,7 +108,8 @@ private:
     // result has been handed over on the GUI thread, so that a result still on its way,
     // or being handed over, is never raced by a second job.
     bool busy_ = false;
-    std::atomic<bool> cancelled_{false};
+    // The job's download, cancelled when the item goes.
+    const std::shared_ptr<helmkit::RequestGroup> fetches_;
     // Whether a job is queued or running, for the destructor's wait. Shared with the
     // job, whose last steps touch only this.
     struct RunState {

@@ -1,9 +1,14 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace helmkit {
+class RequestGroup;
+}
 
 namespace pixmill {
 
@@ -28,8 +33,10 @@ struct FetchResult {
 };
 
 // GET of the address (without its query) with certificate verification. Redirects are
-// followed as redirectedUrl allows. Ends early, unanswered, once `cancelled` is set.
-// Throws as splitUrl does.
-FetchResult fetch(const std::string& url, const std::atomic<bool>& cancelled);
+// followed as redirectedUrl allows. The whole request, every hop included, ends
+// unanswered `limit` after its start however slowly the server answers, and at once
+// when `group` is cancelled (helmkit/request_watch.h), wherever it waits. Throws as
+// splitUrl does.
+FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group);
 
 } // namespace pixmill

@@ -18,9 +18,10 @@ void init();
 // keep the pointer.
 DownloadItem* load(std::string url);
 
-// Gives up every running download and waits for its worker. Called once at exit
-// while the process is whole: a download still running when the statics go would
-// use what the HTTP library keeps in statics of its own.
+// Gives up every running download and waits for its worker, which ends at once
+// however slowly its server answers. Called once at exit while the process is
+// whole: a download still running when the statics go would use what the HTTP
+// library keeps in statics of its own.
 void shutdown();
 
 // The process-wide options that new requests copy.

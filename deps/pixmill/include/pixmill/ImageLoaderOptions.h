@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -17,4 +18,7 @@ struct ImageLoaderOptions {
     std::wstring errorImage;
     // Called on the fetching thread when a download fails, with the request and a reason.
     std::function<void(const DownloadItem&, QString)> onError;
+    // The longest a download may take from its start to its end, however slowly the
+    // server answers.
+    std::chrono::seconds requestDeadline{30};
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Ends requests of the HTTP client early: each at its deadline, and together when
+// Ends requests of an HTTP client early: each at its deadline, and together when
 // the group they run in is cancelled. The client's own time-outs bound each connect,
 // read and write; a watch bounds the whole request, however slowly the other side
 // answers, and lets a window that goes, or a wait that was given up, end the
@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace helmkit {
 
 // Requests that end together: those of the start-up chain, or of a job whose
 // caller stopped waiting. A request belongs to the group in force on the thread
@@ -95,9 +97,11 @@ public:
     End end() const;
 
     // What the watch shares with the hook, the group's cancel and the deadlines
-    // (RequestWatch.cpp).
+    // (request_watch.cpp).
     struct State;
 
 private:
     std::shared_ptr<State> state_;
 };
+
+} // namespace helmkit

@@ -1,4 +1,4 @@
-#include "utils/web/RequestWatch.h"
+#include "helmkit/request_watch.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace helmkit {
+
 struct RequestWatch::State {
     std::optional<Clock::time_point> deadline;
     std::shared_ptr<RequestGroup> group;
@@ -20,23 +22,21 @@ struct RequestWatch::State {
 
 namespace {
 
-using State = RequestWatch::State;
-
 // Every running watch and the one timer thread that ends them at their deadlines.
 // Made on first use and never destroyed, so that a request still ending while the
 // process exits finds it whole.
-class Registry {
+class WatchRegistry {
 public:
-    static Registry& instance()
+    static WatchRegistry& instance()
     {
-        static Registry* registry = new Registry;
+        static WatchRegistry* registry = new WatchRegistry;
         return *registry;
     }
 
     std::mutex mutex;
 
     // Under the mutex.
-    void add(State* state)
+    void add(RequestWatch::State* state)
     {
         watches_.insert(state);
         if (state->deadline) {
@@ -47,19 +47,19 @@ public:
     }
 
     // Under the mutex.
-    void remove(State* state) { watches_.erase(state); }
+    void remove(RequestWatch::State* state) { watches_.erase(state); }
 
     // Under the mutex.
     void endWithin(const RequestGroup* group)
     {
-        for (State* state : watches_) {
+        for (RequestWatch::State* state : watches_) {
             if (state->group && state->group->within(group))
                 endNow(state, RequestWatch::End::Cancelled);
         }
     }
 
     // Under the mutex.
-    static void endNow(State* state, RequestWatch::End why)
+    static void endNow(RequestWatch::State* state, RequestWatch::End why)
     {
         if (state->end != RequestWatch::End::None)
             return;
@@ -75,7 +75,7 @@ private:
         for (;;) {
             const auto now = RequestWatch::Clock::now();
             std::optional<RequestWatch::Clock::time_point> next;
-            for (State* state : watches_) {
+            for (RequestWatch::State* state : watches_) {
                 if (!state->deadline || state->end != RequestWatch::End::None)
                     continue;
                 if (*state->deadline <= now)
@@ -90,7 +90,7 @@ private:
         }
     }
 
-    std::set<State*> watches_;
+    std::set<RequestWatch::State*> watches_;
     std::thread timer_;
     std::condition_variable wake_;
 };
@@ -103,7 +103,7 @@ RequestGroup::RequestGroup(std::shared_ptr<RequestGroup> parent) : parent_(std::
 
 void RequestGroup::cancel()
 {
-    Registry& registry = Registry::instance();
+    WatchRegistry& registry = WatchRegistry::instance();
     std::lock_guard lock(registry.mutex);
     cancelled_ = true;
     registry.endWithin(this);
@@ -148,18 +148,18 @@ RequestWatch::RequestWatch(std::optional<Clock::duration> limit, std::shared_ptr
     if (limit)
         state_->deadline = Clock::now() + *limit;
     state_->group = std::move(group);
-    Registry& registry = Registry::instance();
+    WatchRegistry& registry = WatchRegistry::instance();
     std::lock_guard lock(registry.mutex);
     registry.add(state_.get());
     // A cancel that came before the registration has set its flag by now; a later
     // one finds the watch registered.
     if (state_->group && state_->group->cancelled())
-        Registry::endNow(state_.get(), End::Cancelled);
+        WatchRegistry::endNow(state_.get(), End::Cancelled);
 }
 
 RequestWatch::~RequestWatch()
 {
-    Registry& registry = Registry::instance();
+    WatchRegistry& registry = WatchRegistry::instance();
     std::lock_guard lock(registry.mutex);
     registry.remove(state_.get());
     state_->over = true;
@@ -170,7 +170,7 @@ RequestWatch::~RequestWatch()
 std::function<void(int socket)> RequestWatch::socketHook()
 {
     return [state = state_](int socket) {
-        std::lock_guard lock(Registry::instance().mutex);
+        std::lock_guard lock(WatchRegistry::instance().mutex);
         const int duplicate = state->over ? -1 : ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
         if (duplicate < 0)
             return;
@@ -183,12 +183,14 @@ std::function<void(int socket)> RequestWatch::socketHook()
 
 void RequestWatch::cancel()
 {
-    std::lock_guard lock(Registry::instance().mutex);
-    Registry::endNow(state_.get(), End::Cancelled);
+    std::lock_guard lock(WatchRegistry::instance().mutex);
+    WatchRegistry::endNow(state_.get(), End::Cancelled);
 }
 
 RequestWatch::End RequestWatch::end() const
 {
-    std::lock_guard lock(Registry::instance().mutex);
+    std::lock_guard lock(WatchRegistry::instance().mutex);
     return state_->end;
 }
+
+} // namespace helmkit

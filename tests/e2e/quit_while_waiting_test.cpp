@@ -1,0 +1,71 @@
+// A quit while the program waits for a service that keeps answering, a byte at a time,
+// too slowly for any answer to end: the program must end within seconds and as a quit
+// does, however it is asked to end. It waits in the start-up chain (by then the update
+// check, 5 s after the start, waits for the service too), or for the pictures of the
+// home page.
+
+#include "e2e_fixture.h"
+
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::isVisible;
+using e2e::lastLineOf;
+using namespace std::chrono_literals;
+
+class QuitWhileWaiting : public e2e::ProgramTest, public ::testing::WithParamInterface<e2e::QuitWay> {
+protected:
+    fs::path home() const { return dir / "home"; }
+    fs::path dataDir() const { return home() / ".local/share/Orvane"; }
+
+    void expectReleasedToItsEnd() const
+    {
+        const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+        EXPECT_NE(lastLineOf(log).find("| over"), std::string::npos) << "the release did not run to its end:\n"
+                                                                     << lastLineOf(log);
+        EXPECT_FALSE(fs::exists(dataDir() / "Orvane.dmp")) << testsupport::readFile(dataDir() / "Orvane.dmp");
+    }
+};
+
+TEST_P(QuitWhileWaiting, ForTheStartUpChainEndsWithinSeconds)
+{
+    ASSERT_TRUE(service.misbehave({{"drip_ms", 1000}}));
+    {
+        e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start());
+        // The chain's first step, the account registration, waits for its answer.
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget LoadingWidget/lblLoading", isVisible)));
+        // Past the moment the update check asks the service too.
+        std::this_thread::sleep_for(7s);
+        orvane.screenshot(QString("quit-during-start-%1").arg(GetParam().name));
+        ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(orvane, GetParam(), false));
+    }
+    expectReleasedToItsEnd();
+}
+
+// The home page's pictures come a byte a second: the quit does not wait for them.
+TEST_P(QuitWhileWaiting, ForPicturesEndsWithinSeconds)
+{
+    // No update offer comes in between.
+    dir.write(dataDir().lexically_relative(dir.path()) / "orvane.cfg", "[Set]\nCheckUpdate=0\n");
+    ASSERT_TRUE(service.misbehave({{"drip_paths", {{"/images/", 1000}}}}));
+    {
+        e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start());
+        const auto filled = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+        ASSERT_TRUE(filled(orvane.waitFor("widget pageFeatured/lstHot", filled))) << "the home page shows no games";
+        // The tiles ask for their pictures as they come; let those requests go out.
+        std::this_thread::sleep_for(2s);
+        orvane.screenshot(QString("quit-while-pictures-load-%1").arg(GetParam().name));
+        ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(orvane, GetParam(), false));
+    }
+    expectReleasedToItsEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileWaiting, ::testing::ValuesIn(e2e::quitWays()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
