@@ -6,11 +6,11 @@
 #include "utils/Handler.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/web/OvHttp.h"
-#include "utils/web/RequestWatch.h"
 
 #include "ui_ContactUsDialog.h"
 
 #include <helmkit/Minidmp.h>
+#include <helmkit/request_watch.h>
 #include <widgetkit/BoundedText.h>
 #include <widgetkit/PlainToolTip.h>
 
@@ -58,11 +58,11 @@ void ContactUsDialog::setUpForm()
 void ContactUsDialog::requestContacts()
 {
     loading = LoadingWidget2::show(ui->wigContacts);
-    request = std::make_shared<RequestGroup>();
+    request = std::make_shared<helmkit::RequestGroup>();
     const QPointer<ContactUsDialog> self(this);
     QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
     pool->start(helmkit::withCrashStack([self, group = request] {
-        const RequestGroup::Scope scope(group);
+        const helmkit::RequestGroup::Scope scope(group);
         apifox::ContactUs info;
         auto err = std::make_shared<std::string>();
         const int result = OVHttp::getContactUs(info, err);

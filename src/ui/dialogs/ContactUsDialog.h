@@ -8,7 +8,10 @@
 
 class LoadingWidget2;
 class QLabel;
+
+namespace helmkit {
 class RequestGroup;
+}
 
 namespace Ui {
 class ContactUsDialog;
@@ -53,5 +56,5 @@ private:
     // While the contacts are asked for: the overlay over the values, and the group
     // whose cancel ends the request.
     std::unique_ptr<LoadingWidget2> loading;
-    std::shared_ptr<RequestGroup> request;
+    std::shared_ptr<helmkit::RequestGroup> request;
 };
