@@ -139,6 +139,10 @@
         <source>复制成功</source>
         <translation>Copied</translation>
     </message>
+    <message>
+        <source>无法获取联系方式：%1</source>
+        <translation>The contact information could not be loaded: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgr</name>

@@ -546,6 +546,25 @@ TEST_F(DemoServiceTest, DripSendsJsonAnswersAByteAtATimeAfterTheirLength)
     EXPECT_GE(took, std::chrono::milliseconds(300)) << "four bytes came without the pauses between them";
 }
 
+// Only the first member of the name in an answer takes the value: the first emulator's
+// description, the others keep theirs.
+TEST_F(DemoServiceTest, ReplaceFirstChangesOneMemberOfAnAnswer)
+{
+    setMode({{"replace_first", {{"description", "replaced"}}}});
+    const auto answer = client().Get("/index/index/emulators/");
+    setMode(json::object());
+    ASSERT_TRUE(answer && answer->status == 200);
+    const json catalogue = json::parse(answer->body);
+    int replaced = 0;
+    int kept = 0;
+    for (const auto& [platform, emulators] : catalogue["data"].items()) {
+        for (const json& emulator : emulators)
+            ++(emulator["description"] == "replaced" ? replaced : kept);
+    }
+    EXPECT_EQ(replaced, 1);
+    EXPECT_GT(kept, 0);
+}
+
 // An answer to a path named in drip_paths drips from its first byte, status line and
 // headers included, so that even a HEAD answer keeps its client waiting; other paths
 // and the TLS listener answer as usual.

@@ -1,5 +1,7 @@
 #include "widgetkit/QtElidedLabel.h"
 
+#include "widgetkit/BoundedText.h"
+
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QTest>
@@ -107,6 +109,32 @@ TEST(ElidedLabel, WrappedTextFillsItsHeightAndCutsTheLastLine)
         EXPECT_EQ(label.isElided(), c.elided);
         EXPECT_GT(label.heightForWidth(300), label.fontMetrics().lineSpacing()) << "the text takes more than a line";
         EXPECT_EQ(label.heightForWidth(300) > height, c.elided);
+    }
+}
+
+// A text of a megabyte, as a hostile service may send: the label lays out and offers
+// as its tool tip only the start of it, shown cut, and keeps the whole text as its value.
+TEST(ElidedLabel, LaysOutOnlyTheStartOfAHugeText)
+{
+    const QString huge = QStringLiteral("超长的游戏名称").repeated(150000);
+    for (const bool wrapping : {false, true}) {
+        SCOPED_TRACE(wrapping);
+        QtElidedLabel label;
+        label.setWordWrap(wrapping);
+        label.setText(huge);
+        label.resize(300, 3 * label.fontMetrics().lineSpacing());
+        label.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+        EXPECT_EQ(label.text(), huge);
+        EXPECT_LE(label.laidOutText().size(), kShownTextLimit + 1);
+        EXPECT_TRUE(label.isElided());
+        if (!wrapping) {
+            EXPECT_LT(label.sizeHint().height(), 2 * label.fontMetrics().lineSpacing());
+        }
+        const QString tip = toolTipOf(label);
+        EXPECT_TRUE(tip.contains(huge.left(40))) << tip.left(80).toStdString();
+        EXPECT_LE(tip.size(), kToolTipTextLimit + 200) << "the tool tip holds the whole text";
+        QToolTip::hideText();
     }
 }
 

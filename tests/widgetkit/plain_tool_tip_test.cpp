@@ -1,5 +1,7 @@
 #include "widgetkit/PlainToolTip.h"
 
+#include "widgetkit/BoundedText.h"
+
 #include "support/shown_text.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,18 @@ TEST(PlainToolTip, ShowsExactlyTheCharacters)
         const QString tip = plainToolTip(c.text);
         EXPECT_EQ(testsupport::shownToolTip(tip), c.text) << c.text.toStdString();
         EXPECT_EQ(tip == c.text, c.unchanged) << c.text.toStdString();
+    }
+}
+
+// A tool tip holds the start of a long text, wrapped, not the whole of it.
+TEST(PlainToolTip, HoldsTheStartOfALongText)
+{
+    for (const QString& text : {QStringLiteral("超长的游戏名称").repeated(150000),
+                                QStringLiteral("<b>Hostile</b> ").repeated(5000)}) {
+        const QString shown = testsupport::shownToolTip(plainToolTip(text));
+        EXPECT_LE(shown.size(), kToolTipTextLimit + 1);
+        EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.left(40).toStdString();
+        EXPECT_EQ(shown.back(), QChar(0x2026));
     }
 }
 

@@ -58,6 +58,28 @@ void replaceMembers(nlohmann::json& value, const nlohmann::json& replaced)
     }
 }
 
+// Gives the first member named in `replaced`, depth first in `value`, the value given
+// there, and takes the name out of `replaced`.
+void replaceFirstMembers(nlohmann::json& value, nlohmann::json& replaced)
+{
+    if (replaced.empty())
+        return;
+    if (value.is_object()) {
+        for (auto& item : value.items()) {
+            const auto found = replaced.find(item.key());
+            if (found != replaced.end()) {
+                item.value() = *found;
+                replaced.erase(found);
+            } else {
+                replaceFirstMembers(item.value(), replaced);
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& element : value)
+            replaceFirstMembers(element, replaced);
+    }
+}
+
 } // namespace
 
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
@@ -112,6 +134,10 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             if (!item.value().is_object())
                 throw std::invalid_argument("bad value for \"replace\"");
             m.replacedMembers = item.value();
+        } else if (key == "replace_first") {
+            if (!item.value().is_object())
+                throw std::invalid_argument("bad value for \"replace_first\"");
+            m.replacedFirstMembers = item.value();
         } else {
             throw std::invalid_argument("unknown switch \"" + key + "\"");
         }
@@ -134,6 +160,7 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
     doc["host_header"] = m.hostHeader ? nlohmann::json(*m.hostHeader) : nlohmann::json();
     doc["replace"] = m.replacedMembers;
+    doc["replace_first"] = m.replacedFirstMembers;
     return doc;
 }
 
@@ -173,6 +200,8 @@ void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour&
             answer["msg"] = *m.forcedMsg;
     }
     replaceMembers(answer, m.replacedMembers);
+    nlohmann::json firstOnes = m.replacedFirstMembers;
+    replaceFirstMembers(answer, firstOnes);
     if (m.hostHeader)
         res.set_header("Host", *m.hostHeader);
     std::string body = m.rawBody ? *m.rawBody

@@ -42,13 +42,16 @@ struct Misbehaviour {
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
     nlohmann::json replacedMembers = nlohmann::json::object(); // member name -> the value it
                                               // takes wherever a JSON answer has it, at any depth
+    nlohmann::json replacedFirstMembers = nlohmann::json::object(); // member name -> the value
+                                              // only the first member of that name in each JSON
+                                              // answer takes (depth first, lists in order)
 };
 
 // Reads the control document
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
 //    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
-//    "replace":{"count":"2147483647","gamename":"..."}}
+//    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."}}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);

@@ -1,5 +1,7 @@
 #include "widgetkit/QtElidedLabel.h"
 
+#include "widgetkit/BoundedText.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -31,11 +33,26 @@ int QtElidedLabel::frameWidth() const
     return width() - textArea().width();
 }
 
+int QtElidedLabel::frameHeight() const
+{
+    return height() - textArea().height();
+}
+
+int QtElidedLabel::oneLineHeight() const
+{
+    return fontMetrics().height() + frameHeight();
+}
+
+QString QtElidedLabel::laidOutText() const
+{
+    return boundedText(text());
+}
+
 QStringList QtElidedLabel::linesFor(int width) const
 {
     if (!wordWrap())
-        return {text().simplified()};
-    QString paragraphs = text();
+        return {laidOutText().simplified()};
+    QString paragraphs = laidOutText();
     paragraphs.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(paragraphs, font());
     QTextOption option;
@@ -72,18 +89,19 @@ bool QtElidedLabel::isElided() const
     const QRect area = textArea();
     const QStringList lines = linesFor(area.width());
     const int room = std::max(1, area.height() / fontMetrics().lineSpacing());
-    return lines.size() > room || fontMetrics().horizontalAdvance(lines.value(0)) > area.width();
+    return lines.size() > room || fontMetrics().horizontalAdvance(lines.value(0)) > area.width()
+        || laidOutText().size() != text().size();
 }
 
 QSize QtElidedLabel::minimumSizeHint() const
 {
     // Room for the first few characters and "…", or for the whole of a short text.
-    const QString line = text().simplified();
+    const QString line = boundedText(text(), kLeastCharacters + 1).simplified();
     const QString shortest = line.size() <= kLeastCharacters ? line : line.left(kLeastCharacters) + QChar(0x2026);
     const int least = fontMetrics().horizontalAdvance(shortest) + frameWidth();
     if (wordWrap())
         return {least, fontMetrics().height() + frameWidth()};
-    return {std::min(QLabel::minimumSizeHint().width(), least), QLabel::minimumSizeHint().height()};
+    return {least, oneLineHeight()};
 }
 
 QSize QtElidedLabel::sizeHint() const
@@ -91,18 +109,16 @@ QSize QtElidedLabel::sizeHint() const
     // Room for the whole text, but no more than a comfortable line: a longer text is cut
     // or wrapped rather than making the window ask for more than the screen has.
     const int comfortable = fontMetrics().averageCharWidth() * kPreferredCharacters + frameWidth();
-    if (!wordWrap()) {
-        const QSize whole = QLabel::sizeHint();
-        return {std::min(whole.width(), comfortable), whole.height()};
-    }
-    const int width = std::min(fontMetrics().horizontalAdvance(text().simplified()) + frameWidth(), comfortable);
+    const int width = std::min(fontMetrics().horizontalAdvance(laidOutText().simplified()) + frameWidth(), comfortable);
+    if (!wordWrap())
+        return {width, oneLineHeight()};
     return {width, heightForWidth(width)};
 }
 
 int QtElidedLabel::heightForWidth(int width) const
 {
     if (!wordWrap())
-        return QLabel::heightForWidth(width);
+        return oneLineHeight();
     const int lines = std::max<int>(1, linesFor(width - frameWidth()).size());
     return lines * fontMetrics().lineSpacing() + frameWidth();
 }
@@ -110,10 +126,12 @@ int QtElidedLabel::heightForWidth(int width) const
 bool QtElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (isElided())
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Qt::convertFromPlainText(text()), this);
-        else
+        if (isElided()) {
+            const QString tip = Qt::convertFromPlainText(boundedText(text(), kToolTipTextLimit));
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        } else {
             QToolTip::hideText();
+        }
         return true;
     }
     return QLabel::event(event);

@@ -1,5 +1,7 @@
 #include "widgetkit/QtToast.h"
 
+#include "widgetkit/BoundedText.h"
+
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QIcon>
@@ -62,14 +64,14 @@ static void registerIcons()
 QtToast::QtToast(const QString& text, int type, int theme, QWidget* parent)
     : QWidget(parent)
     , text_(text)
-    , shownText_(text)
+    , shownText_(boundedText(text))
     , type_(type)
     , theme_(theme)
 {
     registerIcons();
     setObjectName(QStringLiteral("QtToast"));
     const QFontMetrics metrics(textFont());
-    resize(metrics.horizontalAdvance(text_) + kExtraWidth, metrics.height() + kExtraHeight);
+    resize(metrics.horizontalAdvance(shownText_) + kExtraWidth, metrics.height() + kExtraHeight);
 }
 
 QtToast::~QtToast() = default;
@@ -110,8 +112,8 @@ void QtToast::showAnimated()
     const QFontMetrics metrics(textFont());
     const QWidget* parent = parentWidget();
     const int room = std::max(parent->width() - 2 * kTopMargin - kExtraWidth, 0);
-    if (metrics.horizontalAdvance(text_) > room) {
-        shownText_ = metrics.elidedText(text_, Qt::ElideRight, room);
+    if (metrics.horizontalAdvance(shownText_) > room) {
+        shownText_ = metrics.elidedText(shownText_, Qt::ElideRight, room);
         resize(metrics.horizontalAdvance(shownText_) + kExtraWidth, height());
     }
     const int x = (parent->width() - width()) / 2;

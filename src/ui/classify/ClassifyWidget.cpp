@@ -16,6 +16,8 @@
 
 #include "ui_ClassifyWidget.h"
 
+#include <widgetkit/BoundedText.h>
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
@@ -329,6 +331,9 @@ void ClassifyWidget::onTimeout()
         return;
     QCompleter* completer = ui->edtKeyword->completer();
     completer->setCompletionMode(QCompleter::PopupCompletion);
+    // A suggestion of any length would be laid out whole by the list and the field.
+    for (QString& name : names)
+        name = boundedText(name);
     completerModel->setStringList(names);
     completer->complete();
 }

@@ -1,13 +1,24 @@
 #include "ui/dialogs/ContactUsDialog.h"
 
 #include "ui/dialogs/DialogServices.h"
+#include "ui/loading/LoadingWidget2.h"
 #include "utils/AppUtil2.h"
+#include "utils/Handler.h"
+#include "utils/SpdlogUtil.h"
+#include "utils/web/OvHttp.h"
 
 #include "ui_ContactUsDialog.h"
+
+#include <helmkit/Minidmp.h>
+#include <helmkit/request_watch.h>
+#include <widgetkit/BoundedText.h>
+#include <widgetkit/PlainToolTip.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
@@ -18,21 +29,24 @@ constexpr int kWebSiteWidth = 240; // the most the web-site button's text takes
 ContactUsDialog::ContactUsDialog(const apifox::ContactUs& info, QWidget* parent)
     : BaseDialog(parent), ui(new Ui::ContactUsDialog)
 {
+    setUpForm();
+    showContacts(info);
+}
+
+ContactUsDialog::ContactUsDialog(QWidget* parent)
+    : BaseDialog(parent), ui(new Ui::ContactUsDialog)
+{
+    setUpForm();
+    requestContacts();
+}
+
+void ContactUsDialog::setUpForm()
+{
     ui->setupUi(this);
     setWindowTitle(tr("联系我们"));
     initTitleBar(ui->wigTitleBar);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
-
-    ui->lblEmail->setText(QString::fromStdString(info.email));
-    ui->lblQQ->setText(QString::fromStdString(info.qq));
-    ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
-    // The button shows the address cut to the dialog's width and opens it whole. A
-    // button takes "&" for a shortcut mark: doubled, it shows as itself.
-    website = QString::fromStdString(info.website);
-    const QString shown = ui->btnWebSite->fontMetrics().elidedText(website, Qt::ElideMiddle, kWebSiteWidth);
-    ui->btnWebSite->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    if (shown != website)
-        ui->btnWebSite->setToolTip(Qt::convertFromPlainText(website));
+    ui->lblLoadError->hide();
 
     const QIcon copyIcon(QStringLiteral(":/icon/ic_copy_24px.svg"));
     for (QToolButton* button : {ui->tbCopyQQGroup, ui->tbCopyQQ, ui->tbCopyEmail})
@@ -41,8 +55,58 @@ ContactUsDialog::ContactUsDialog(const apifox::ContactUs& info, QWidget* parent)
         label->installEventFilter(this);
 }
 
+void ContactUsDialog::requestContacts()
+{
+    loading = LoadingWidget2::show(ui->wigContacts);
+    request = std::make_shared<helmkit::RequestGroup>();
+    const QPointer<ContactUsDialog> self(this);
+    QThreadPool* pool = OVHttp::context().threadPool ? OVHttp::context().threadPool : QThreadPool::globalInstance();
+    pool->start(helmkit::withCrashStack([self, group = request] {
+        const helmkit::RequestGroup::Scope scope(group);
+        apifox::ContactUs info;
+        auto err = std::make_shared<std::string>();
+        const int result = OVHttp::getContactUs(info, err);
+        Handler::runInMain([self, result, info = std::move(info), err] {
+            if (!self)
+                return;
+            self->loading.reset();
+            self->request.reset();
+            if (result == 1)
+                self->showContacts(info);
+            else
+                self->showFailure(QString::fromStdString(*err));
+        });
+    }));
+}
+
+void ContactUsDialog::showContacts(const apifox::ContactUs& info)
+{
+    ui->lblEmail->setText(QString::fromStdString(info.email));
+    ui->lblQQ->setText(QString::fromStdString(info.qq));
+    ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
+    // The button shows the address cut to the dialog's width and opens it whole. A
+    // button takes "&" for a shortcut mark: doubled, it shows as itself.
+    website = QString::fromStdString(info.website);
+    const QString shown = ui->btnWebSite->fontMetrics().elidedText(boundedText(website), Qt::ElideMiddle, kWebSiteWidth);
+    ui->btnWebSite->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (shown != website)
+        ui->btnWebSite->setToolTip(plainToolTip(website));
+}
+
+void ContactUsDialog::showFailure(const QString& reason)
+{
+    SPDLOG_ERROR("get contact us fail. {}", reason.toStdString());
+    ui->wigContacts->hide();
+    ui->lblLoadError->setText(tr("无法获取联系方式：%1").arg(reason));
+    ui->lblLoadError->show();
+}
+
 ContactUsDialog::~ContactUsDialog()
 {
+    // A request still running ends now; its answer finds the dialog gone.
+    if (request)
+        request->cancel();
+    loading.reset();
     delete ui;
 }
 

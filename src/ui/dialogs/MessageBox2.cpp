@@ -2,6 +2,8 @@
 
 #include "ui_MessageBox2.h"
 
+#include <widgetkit/BoundedText.h>
+
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 
@@ -57,9 +59,10 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
     dialog->setWindowTitle(title);
     dialog->initTitleBar(dialog->ui->wigTitleBar);
 
-    // Without a window type the message box is an ordinary child of the dialog.
-    auto* box = new QMessageBox(icon, title, breakable(text), QMessageBox::NoButton, dialog,
-                                Qt::MSWindowsFixedSizeDialogHint);
+    // Without a window type the message box is an ordinary child of the dialog. A
+    // message may name a game, by a name of any length: it holds what a tool tip does.
+    const QString message = breakable(boundedText(text, kToolTipTextLimit));
+    auto* box = new QMessageBox(icon, title, message, QMessageBox::NoButton, dialog, Qt::MSWindowsFixedSizeDialogHint);
     box->setTextFormat(Qt::PlainText);
     const QMessageBox::StandardButtons shown = buttons | defaultButton;
     for (uint value = QMessageBox::Ok; value <= QMessageBox::RestoreDefaults; value <<= 1) {

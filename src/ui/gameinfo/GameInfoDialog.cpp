@@ -16,6 +16,7 @@
 #include "ui_GameInfoDialog.h"
 
 #include <pixmill/ImageLoader.h>
+#include <widgetkit/BoundedText.h>
 
 #include <QPointer>
 
@@ -97,7 +98,7 @@ void GameInfoDialog::fillTexts()
     ui->lblEmuType->setText(QString::fromStdString(game.emulatorshortname));
     ui->lblCategory->setText(trOV(game.categoryshortname.c_str()));
     ui->lblLanguage->setText(trOVJoined(game.language.value_or(std::string())));
-    ui->edtDesc->setPlainText(text(game.description));
+    ui->edtDesc->setPlainText(boundedText(text(game.description)));
 }
 
 void GameInfoDialog::loadIcon()

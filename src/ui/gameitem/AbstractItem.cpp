@@ -10,6 +10,7 @@
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
 
+#include <widgetkit/BoundedText.h>
 #include <widgetkit/PlainToolTip.h>
 
 #include <QLabel>
@@ -80,7 +81,7 @@ void AbstractItem::showName(const QString& name)
 {
     QLabel* label = nameLabel();
     label->setToolTip(plainToolTip(name));
-    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->width(), Qt::TextSingleLine));
+    label->setText(label->fontMetrics().elidedText(boundedText(name), Qt::ElideRight, label->width(), Qt::TextSingleLine));
 }
 
 void AbstractItem::mouseReleaseEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include "utils/OvUtil.h"
 
 #include <pixmill/ImageLoader.h>
+#include <widgetkit/BoundedText.h>
 
 #include <QLayout>
 #include <QLinearGradient>
@@ -56,7 +57,8 @@ QtFcLabel::QtFcLabel(QWidget* parent) : QWidget(parent)
 
 void QtFcLabel::addTag(QString text)
 {
-    tags.append(std::move(text));
+    // A tag is service text (a platform's short name) that each paint lays out.
+    tags.append(boundedText(text));
 }
 
 void QtFcLabel::setPixmap(const QPixmap& newPixmap)

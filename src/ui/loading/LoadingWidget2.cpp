@@ -8,6 +8,7 @@
 LoadingWidget2::LoadingWidget2(QWidget* parent)
     : QFrame(q_check_ptr(parent)), label(new QLabel(tr("加载中"), this))
 {
+    setObjectName(QStringLiteral("LoadingWidget2"));
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setStyleSheet(QStringLiteral("LoadingWidget2 { background-color: rgba(0, 0, 0, 0.3);}"));

@@ -9,6 +9,7 @@ class QLabel;
 // A half-transparent layer with a spinner and a text laid over a parent widget
 // while work runs. It covers the parent, following its size, and stays until the
 // pointer returned by show() is destroyed, which must happen before the parent goes.
+// Each overlay is named "LoadingWidget2".
 class LoadingWidget2 : public QFrame {
     Q_OBJECT
 public:

@@ -6,11 +6,8 @@
 #include "ui/dialogs/ContactUsDialog.h"
 #include "ui/dialogs/QrDialog.h"
 #include "ui/feedback/FeedbackDialog.h"
-#include "ui/loading/LoadingWidget2.h"
 #include "ui/setting/SettingDialog.h"
 #include "utils/AppUtil2.h"
-#include "utils/web/OvHttp.h"
-#include "utils/web/apifox/ServiceInfo.h"
 
 #include <frameless/Compositing.h>
 #include <helmkit/strings.h>
@@ -85,14 +82,8 @@ void UserInfoWidget::on_btnFeedback_clicked()
 void UserInfoWidget::on_btnContactUs_clicked()
 {
     hide();
-    const auto overlay = dialogParent ? LoadingWidget2::show(dialogParent) : nullptr;
-    apifox::ContactUs info;
-    auto err = std::make_shared<std::string>();
-    if (OVHttp::getContactUs(info, err) != 1) {
-        AppUtil2::error(QString::fromStdString(*err), nullptr);
-        return;
-    }
-    ContactUsDialog dialog(info, dialogParent);
+    // The dialog asks for the contacts itself, showing that it waits.
+    ContactUsDialog dialog(dialogParent);
     dialog.exec();
 }
 

@@ -10,6 +10,7 @@
 #include "ui_UpdateDialog.h"
 
 #include <helmkit/strings.h>
+#include <widgetkit/BoundedText.h>
 
 #include <QCoreApplication>
 #include <QTextDocument>
@@ -38,7 +39,7 @@ UpdateDialog::UpdateDialog(apifox::UpdateInfo info, QWidget* parent)
     setWindowTitle(tr("发现新版本"));
     initTitleBar(ui->wigTitleBar);
     auto* notes = new NotesDocument(ui->edtContent);
-    notes->setMarkdown(QString::fromStdString(this->info.description),
+    notes->setMarkdown(boundedText(QString::fromStdString(this->info.description)),
                        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub)
                            | QTextDocument::MarkdownNoHTML);
     notes->setUndoRedoEnabled(false);

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -191,8 +192,14 @@ TEST_F(ServiceText, EveryPageAndDialogShowsMarkupAsText)
         expectMarkupShownAsText(&settings, "module cards");
     }
 
+    // The contact dialog asks for its contacts once it is up.
     bool contact = false;
-    checkDialogOfClass("ContactUsDialog", "contact", contact);
+    onModalOfClass("ContactUsDialog", [&contact](QWidget* dialog) {
+        contact = true;
+        EXPECT_TRUE(waitFor([dialog] { return !dialog->findChild<QLabel*>("lblEmail")->text().isEmpty(); }));
+        expectMarkupShownAsText(dialog, "contact");
+        dialog->close();
+    });
     click("tbAvatar");
     ASSERT_TRUE(waitFor([&] { return find(window.get(), "btnContactUs")->isVisible(); }));
     click("btnContactUs");

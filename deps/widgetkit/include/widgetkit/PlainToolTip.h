@@ -6,7 +6,8 @@
 // (Qt::mightBeRichText), so a name from the service or the user such as
 // "<b>X</b><img src=...>" would be drawn bold and have its picture read.
 //
-// The tool tip that shows exactly the characters of text: the text itself when Qt
-// takes it for plain text, else the text escaped inside a paragraph that keeps its
-// line breaks and blanks.
+// The tool tip that shows exactly the characters of text, up to what a tool tip
+// holds (kToolTipTextLimit, BoundedText.h): the text itself when Qt takes it for
+// plain text and it is not cut, else the text (cut with "…") escaped inside a
+// paragraph that keeps its line breaks and blanks and wraps where it is too wide.
 QString plainToolTip(const QString& text);

@@ -11,7 +11,10 @@
 //
 // One line by default (line breaks in the text show as spaces). With word wrap on it
 // wraps between words, and inside a word longer than a line, fills its height and cuts
-// the last line that fits; its height for a width is what the whole text needs.
+// the last line that fits; its height for a width is what the text it lays out needs.
+// It lays out no more than the start of a long text (boundedText, BoundedText.h), and
+// its tool tip holds no more than a tool tip's share, so a text of any length keeps
+// the window answering; text() stays the whole text.
 // The text is always plain text. GUI thread only.
 class QtElidedLabel : public QLabel {
     Q_OBJECT
@@ -21,6 +24,9 @@ public:
 
     // True while the text does not fit and is shown cut.
     bool isElided() const;
+    // The part of the text the label lays out: the whole text up to kShownTextLimit
+    // characters, else its start followed by "…".
+    QString laidOutText() const;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -37,4 +43,7 @@ private:
     // What is shown in the area: the lines that fit, the last one cut if text is left.
     QStringList shownLines(const QRect& area) const;
     int frameWidth() const;
+    int frameHeight() const;
+    // The height of one line of text, with the frame.
+    int oneLineHeight() const;
 };

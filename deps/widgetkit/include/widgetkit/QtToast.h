@@ -55,7 +55,7 @@ private:
     int freeTop() const;
 
     QString text_;
-    QString shownText_; // text_, cut to the parent's width when it is shown
+    QString shownText_; // the start of text_ (boundedText), cut to the parent's width when it is shown
     int type_;
     int duration_ = 3000;
     int theme_;
