@@ -124,7 +124,8 @@ public:
                              const std::string& base = updateBaseUrl);
     static int getEmulators(apifox::EmulatorCatalogue& out, std::shared_ptr<std::string> err);
     static int getModules(apifox::ModuleList& out, std::shared_ptr<std::string> err);
-    // Waits (the window that asks stays responsive, and a quit ends the request).
+    // Blocks its thread: the contact dialog asks on the request pool, in a request
+    // group that its closing cancels.
     static int getContactUs(apifox::ContactUs& out, std::shared_ptr<std::string> err);
 
     // Uploads each file in its own multipart POST and appends the service's answer

@@ -191,8 +191,6 @@ int OVHttp::getModules(apifox::ModuleList& out, std::shared_ptr<std::string> err
 
 int OVHttp::getContactUs(apifox::ContactUs& out, std::shared_ptr<std::string> err)
 {
-    return ovhttp_detail::waitForValue(out, err, [](apifox::ContactUs& value, std::shared_ptr<std::string> jobErr) {
-        std::string key = "contactUs";
-        return get(value, serviceBaseUrl, "/api/index/contactus/", jobErr, &key);
-    });
+    std::string key = "contactUs";
+    return get(out, serviceBaseUrl, "/api/index/contactus/", err, &key);
 }

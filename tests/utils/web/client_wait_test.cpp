@@ -124,15 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                          const int result = OVHttp::upload({file.wstring()}, results, err);
                          untouched = results.size() == 1;
                          return result;
-                     }},
-        CutShortCase{"ContactUs",
-                     [](const std::filesystem::path&, const std::string&, std::shared_ptr<std::string> err,
-                        bool& untouched) {
-                         apifox::ContactUs contact;
-                         contact.email = "mine";
-                         const int result = OVHttp::getContactUs(contact, err);
-                         untouched = contact.email == "mine";
-                         return result;
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
