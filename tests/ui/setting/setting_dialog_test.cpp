@@ -224,7 +224,10 @@ TEST_F(SettingDialogTest, EnglishAndOkRestartsEvenBeforeTheMainLoopRuns)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(saved().NextLang, 2);
 
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(-7); });
+    // The fallback goes with the case: left behind, it would end the loops of a later
+    // case 10 s on (a question closed unanswered, every later wait cut short).
+    QObject fallback;
+    QTimer::singleShot(10000, &fallback, [] { QCoreApplication::exit(-7); });
     EXPECT_EQ(QCoreApplication::exec(), 773);
 }
 
