@@ -187,6 +187,10 @@
         <translation>Unpacking failed (2)</translation>
     </message>
     <message>
+        <source>服务器给出的文件大小超出了可以下载的范围</source>
+        <translation>The server gave a file size too large to download</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>No space left on the disk</translation>
     </message>

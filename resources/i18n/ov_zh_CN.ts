@@ -187,6 +187,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>服务器给出的文件大小超出了可以下载的范围</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation type="unfinished"></translation>
     </message>

@@ -9,6 +9,7 @@
 #include <helmkit/timeutil.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 const char* taskStatusName(int status)
@@ -18,11 +19,23 @@ const char* taskStatusName(int status)
     return status >= IDLE && status <= REMOVED ? names[status] : "";
 }
 
+namespace {
+
+// a + b, or the largest value when the sum does not fit: sizes from the service may
+// be as large as an int64 takes.
+int64_t saturatedSum(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<int64_t>::max() : sum;
+}
+
+} // namespace
+
 int64_t tagDownloadTaskItem::totalSize() const
 {
     int64_t sum = 0;
     for (const auto& url : urls)
-        sum += url.total;
+        sum = saturatedSum(sum, url.total);
     return sum;
 }
 
@@ -269,9 +282,9 @@ DownloadInfo DownloadMgr::toDownloadInfo(const std::shared_ptr<DownloadTask>& ta
     info.savePath = task->savePath;
     for (const auto& item : task->items) {
         for (const auto& url : item->urls) {
-            info.totalSize += url.total;
-            info.downloadedSize += url.downloaded;
-            info.cachedSize += url.cached;
+            info.totalSize = saturatedSum(info.totalSize, url.total);
+            info.downloadedSize = saturatedSum(info.downloadedSize, url.downloaded);
+            info.cachedSize = saturatedSum(info.cachedSize, url.cached);
         }
     }
     if (!task->items.empty()) {

@@ -235,8 +235,13 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
                 url.total = OVHttp::getContentLength(base, path);
             if (stop)
                 return endRun(task, {});
-            if (url.total <= 0) {
+            if (url.total < 0) {
+                SPDLOG_ERROR("download fail. name:{}, size out of range at url:{}", task->name, candidate);
+                return endRun(task, wide(tr("服务器给出的文件大小超出了可以下载的范围")));
+            }
+            if (url.total == 0) {
                 SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);
+
                 return endRun(task, wide(tr("无效地址(-3)")));
             }
             url.cached = static_cast<int64_t>(helmkit::fileSize(target + L".cache"));

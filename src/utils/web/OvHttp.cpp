@@ -18,7 +18,9 @@
 #include <QEventLoop>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <mutex>
 
 namespace {
@@ -215,13 +217,13 @@ int64_t OVHttp::getContentLength(const std::string& base, const std::string& pat
     const auto res = head(base, path);
     if (!res || !res->has_header("Content-Length"))
         return 0;
+    const std::string value = res->get_header_value("Content-Length");
+    const char* begin = value.data();
+    const char* digitsEnd = std::find_if(begin, begin + value.size(), [](char c) { return c < '0' || c > '9'; });
+    if (digitsEnd == begin)
+        return 0;
     int64_t length = 0;
-    for (const char c : res->get_header_value("Content-Length")) {
-        if (c < '0' || c > '9')
-            break;
-        length = length * 10 + (c - '0');
-    }
-    return length;
+    return std::from_chars(begin, digitsEnd, length).ec == std::errc() ? length : -1;
 }
 
 std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls)

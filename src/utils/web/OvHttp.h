@@ -91,8 +91,9 @@ public:
     // "JSON解析错误" for 900, "成功" for 1, "文件太大" for 223, else "未知错误" (translated).
     static std::string errorText(int code);
 
-    // The Content-Length a HEAD of base + path reports (whatever the status); 0
-    // without one or on a transport failure.
+    // The Content-Length a HEAD of base + path reports (whatever the status), read
+    // up to its first character that is not a digit; 0 without one or on a transport
+    // failure, -1 for a length larger than an int64 takes.
     static int64_t getContentLength(const std::string& base, const std::string& path);
 
     // The first address of the list that answers a HEAD with status 200, unchanged;

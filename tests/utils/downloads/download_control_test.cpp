@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include <sys/resource.h>
@@ -212,6 +213,51 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, UnusableAnswer,
     ::testing::Values(AnswerCase{"NotFound", 404, false, "Not Found(404)"},
                       AnswerCase{"RangeStartsElsewhere", 0, true, "文件大小不符"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Sizes that the service reports as large as the HEAD answer can carry: a size that
+// does not fit is refused in words before any transfer; sizes that fit each but not
+// their sum add up to the largest size, never to a negative one.
+struct HugeSizeCase {
+    const char* label;
+    size_t reported;
+    int items;
+    const char* reason;
+    int64_t shownTotal;
+};
+
+class HugeSize : public DownloadTest, public ::testing::WithParamInterface<HugeSizeCase> {};
+
+TEST_P(HugeSize, IsRefusedOrAddsUpToTheLargestSize)
+{
+    const HugeSizeCase& c = GetParam();
+    SlowServer::Behaviour behaviour = slowFile();
+    behaviour.headLength = c.reported;
+    behaviour.sliceDelayMs = 0;
+    SlowServer server(behaviour);
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    for (int i = 1; i < c.items; ++i) {
+        auto item = std::make_shared<tagDownloadTaskItem>(*task->items.front());
+        item->id = item->dbId = 1000002 + i;
+        item->fileName = std::to_wstring(item->id) + L".zip";
+        task->items.push_back(item);
+    }
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(end.totalSize, c.shownTotal);
+    for (const auto& info : statusSignals)
+        EXPECT_GE(info.totalSize, 0) << taskStatusName(info.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, HugeSize,
+    ::testing::Values(HugeSizeCase{"TwentyDigits", std::numeric_limits<size_t>::max(), 1,
+                                   "服务器给出的文件大小超出了可以下载的范围", 0},
+                      HugeSizeCase{"LargestEachOfTwo", size_t(std::numeric_limits<int64_t>::max()), 2, "文件大小不符",
+                                   std::numeric_limits<int64_t>::max()}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Files of this process grow no further than kSizeLimit once limitFileSize() ran.

@@ -44,7 +44,8 @@ SlowServer::SlowServer(Behaviour behaviour) : behaviour_(std::move(behaviour))
             res.set_content("<html><body>gone</body></html>", "text/html");
             return;
         }
-        const size_t size = behaviour_.body.size();
+        const size_t size =
+            req.method == "HEAD" && behaviour_.headLength != 0 ? behaviour_.headLength : behaviour_.body.size();
         if (behaviour_.wrongRange && req.has_header("Range")) {
             const_cast<httplib::Request&>(req).ranges.clear();
             res.status = 206;

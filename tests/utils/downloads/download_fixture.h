@@ -38,6 +38,7 @@ public:
         int getStatus = 0;          // a status for GET answers, 0 to serve the file
         bool wrongRange = false;    // answer range requests with the whole file as a 206 from 0
         int headDelayMs = 0;        // before each HEAD answer (cut short by the server's end)
+        size_t headLength = 0;      // the length HEAD answers report; 0: the file's
     };
 
     explicit SlowServer(Behaviour behaviour);

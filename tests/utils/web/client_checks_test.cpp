@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using webtest::holder;
@@ -22,6 +24,27 @@ TEST_F(AddressChecks, ContentLengthIsReportedWhateverTheStatus)
     EXPECT_EQ(OVHttp::getContentLength(service.base(), "/missing"), 9);
     EXPECT_EQ(service.lastRequest().method, "HEAD");
     EXPECT_EQ(OVHttp::getContentLength("http://127.0.0.1:" + std::to_string(webtest::closedPort()), "/f"), 0);
+}
+
+// The length read as far as its digits go, where it fits an int64; a length of 20
+// digits does not, and is told apart from a missing one.
+TEST_F(AddressChecks, ContentLengthIsReadWhereItFits)
+{
+    const struct {
+        size_t reported;
+        int64_t read;
+    } cases[] = {
+        {size_t(std::numeric_limits<int64_t>::max()), std::numeric_limits<int64_t>::max()},
+        {size_t(std::numeric_limits<int64_t>::max()) + 1, -1},
+        {std::numeric_limits<size_t>::max(), -1},
+    };
+    for (const auto& c : cases) {
+        service.answer([&c](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(c.reported, "application/octet-stream",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+        });
+        EXPECT_EQ(OVHttp::getContentLength(service.base(), "/file.zip"), c.read) << c.reported;
+    }
 }
 
 TEST_F(AddressChecks, FirstAddressAnswering200IsReturnedUnchanged)
