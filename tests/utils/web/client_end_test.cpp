@@ -4,9 +4,12 @@
 
 #include "client_fixture.h"
 
+#include "support/demo_service.h"
 #include "support/wait.h"
 
 #include <helmkit/request_watch.h>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,42 @@ INSTANTIATE_TEST_SUITE_P(
                          return OVHttp::upload({file.wstring()}, results, err);
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The address checks of a download (HEAD) end at the deadline too, also when the
+// answer's status line and headers come a byte at a time, each byte well within the
+// client's read time-out: the whole answer would take many deadlines.
+class AddressCheckEnd : public RequestEnd {
+protected:
+    static constexpr auto kHeaderDrip = std::chrono::milliseconds(200);
+    static constexpr const char* kFile = "/files/games/1000002.zip";
+
+    void SetUp() override
+    {
+        RequestEnd::SetUp();
+        demo = std::make_unique<testsupport::DemoService>(dir / "demo");
+    }
+    void TearDown() override
+    {
+        demo.reset();
+        RequestEnd::TearDown();
+    }
+
+    std::unique_ptr<testsupport::DemoService> demo;
+};
+
+TEST_F(AddressCheckEnd, DrippingAnswerEndsAtTheDeadline)
+{
+    // At least "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n" comes before a size.
+    const auto wholeAnswer = kHeaderDrip * 40;
+    ASSERT_GE(wholeAnswer, 5 * OVHttp::context().requestDeadline);
+    const std::string file = demo->fetch(kFile);
+    ASSERT_FALSE(file.empty()) << "the file is not served";
+    ASSERT_EQ(OVHttp::getContentLength(demo->base, kFile), static_cast<int64_t>(file.size()));
+    ASSERT_TRUE(demo->misbehave({{"drip_paths", {{"/files/", kHeaderDrip.count()}}}}));
+
+    EXPECT_EQ(OVHttp::getContentLength(demo->base, kFile), 0);
+    EXPECT_EQ(OVHttp::getUrlEffective({demo->url(kFile)}), "");
+}
 
 TEST_F(RequestEnd, CancelledGroupEndsItsRunningRequestAndRefusesLaterOnes)
 {
