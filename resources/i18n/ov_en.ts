@@ -179,6 +179,10 @@
         <translation>File check failed</translation>
     </message>
     <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation>The file is larger than the system allows</translation>
+    </message>
+    <message>
         <source>解压缩失败1</source>
         <translation>Unpacking failed (1)</translation>
     </message>

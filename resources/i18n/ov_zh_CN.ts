@@ -179,6 +179,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>解压缩失败1</source>
         <translation type="unfinished"></translation>
     </message>

@@ -24,6 +24,7 @@
 
 #include <malloc.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -79,6 +80,11 @@ void quitOnRequest()
 
 int main(int argc, char** argv)
 {
+    // A file that reaches the size limit the program was started with (ulimit -f)
+    // fails its write with EFBIG, which the program reports in words, rather than
+    // ending the process on the spot. The programs it starts get the default back.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Every thread would get a malloc arena of its own (up to eight per core); the
     // picture and web jobs start dozens of short-lived threads, whose arenas stay
     // with the process. Two arenas keep the idle footprint small, and the program

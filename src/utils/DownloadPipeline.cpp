@@ -59,17 +59,34 @@ std::wstring wide(const QString& text)
     return text.toStdWString();
 }
 
-// The reason of a partial file that could not be written, in the user's words where
-// the cause is a common one.
-std::wstring writeFailure(int error)
+// The cause of a failed write in the user's words, for the causes a user can
+// mend; empty for any other.
+QString commonWriteCause(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
-        return wide(DownloadMgr::tr("磁盘空间不足"));
+        return DownloadMgr::tr("磁盘空间不足");
+    if (error == EFBIG)
+        return DownloadMgr::tr("文件超过了系统允许的大小");
+    return {};
+}
+
+QString systemMessage(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// The reason of a partial file that could not be written.
+std::wstring writeFailure(int error)
+{
+    const QString cause = commonWriteCause(error);
+    if (!cause.isEmpty())
+        return wide(cause);
     std::wstring reason = wide(DownloadMgr::tr("写入文件失败"));
     if (error != 0)
-        reason += L" (" + helmkit::utf8ToWide(std::generic_category().message(error)) + L")";
+        reason += L" (" + wide(systemMessage(error)) + L")";
     return reason;
 }
+
 
 // The reason of a module that is not installed after its install: which module, and
 // what went wrong.

@@ -532,6 +532,73 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
     EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
 }
 
+// The names of the files below the folder, relative to it ("" when there is none).
+std::vector<std::string> namesBelow(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(fs::relative(it->path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isUnpackTemporary(const std::string& name)
+{
+    return fs::path(name).filename().string().rfind(".orvane-unpack-", 0) == 0;
+}
+
+enum class Writing { Transfer, Unpacking };
+
+struct SizeLimitCase {
+    const char* label;
+    Writing writing;
+};
+
+class FileSizeLimit : public Downloads, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// The program runs under a limit on the size of the files it writes (ulimit -f), and
+// a download goes past it: in its transfer (a 12 MiB game) or in its unpacking (a
+// disc image of 64 MiB). The download fails with the cause in words, the program
+// goes on, and nothing half-written of the unpacking is left.
+TEST_P(FileSizeLimit, FailsTheDownloadInWordsAndTheProgramGoesOn)
+{
+    const SizeLimitCase& c = GetParam();
+    constexpr int kLimitBlocks = 16384;  // 8 MiB in the shell's 512-byte blocks
+    const char* game = kLargeGameName;
+    fs::path folder = home() / kLargeGameFolder;
+    if (c.writing == Writing::Unpacking) {
+        game = kUnpackedGameName;
+        folder = home() / kUnpackedGameFolder;
+        dir.write(fs::path("demo/files") / kUnpackedGameFile,
+                  makeRawZip({{"game.cue", "cue"}, {"game.bin", std::string(64u << 20, '\0'), 0100644, true, false,
+                                                    true}}));
+    }
+    const fs::path launcher = dir.write("limited-orvane.sh", "#!/bin/sh\nulimit -f " + std::to_string(kLimitBlocks)
+                                                                  + "\nexec '" + QCoreApplication::applicationDirPath().toStdString()
+                                                                  + "/orvane'\n");
+    fs::permissions(launcher, fs::perms::owner_all);
+    e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start({}, QString::fromStdString(launcher.string())));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+
+    ASSERT_NO_FATAL_FAILURE(getGame(orvane, game));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(orvane));
+    const QJsonObject failed = orvane.waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("文件超过了系统允许的大小"));
+    });
+    orvane.screenshot(QStringLiteral("file-size-limit-%1").arg(c.label));
+    EXPECT_EQ(orvane.process().state(), QProcess::Running) << "the program ended";
+    EXPECT_TRUE(hasText(failed, utf8("文件超过了系统允许的大小"))) << failed["text"].toString().toStdString();
+    for (const std::string& name : namesBelow(folder))
+        EXPECT_FALSE(isUnpackTemporary(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
+                         ::testing::Values(SizeLimitCase{"transfer", Writing::Transfer},
+                                           SizeLimitCase{"unpacking", Writing::Unpacking}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // The download folder changes while the search page shows a game: the game got from
 // that page afterwards lands in the new folder and plays from there.
 TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)

@@ -77,12 +77,13 @@ pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& work
     if (!workDir.empty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, workDir.c_str());
 
-    // A caller may block signals or ignore SIGPIPE; the child starts clean.
+    // A caller may block signals or ignore SIGPIPE or SIGXFSZ; the child starts clean.
     sigset_t none;
     sigset_t defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&setup.attr, &none);
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
     posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -332,7 +332,7 @@ TEST_P(WriteFailure, SaysWhyAndShowsWhatWasWritten)
 INSTANTIATE_TEST_SUITE_P(
     Causes, WriteFailure,
     ::testing::Values(WriteFailureCase{"DiskFull", true, 0, "磁盘空间不足"},
-                      WriteFailureCase{"FileSizeLimit", false, 256 * 1024, "写入文件失败 (File too large)"}),
+                      WriteFailureCase{"FileSizeLimit", false, 256 * 1024, "文件超过了系统允许的大小"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A game that cannot be written while it unpacks: a full disk (as the unpacking
@@ -384,7 +384,7 @@ TEST_P(UnpackWriteFailure, SaysWhyAndLeavesOnlyTheArchive)
 INSTANTIATE_TEST_SUITE_P(
     Causes, UnpackWriteFailure,
     ::testing::Values(UnpackWriteCase{"DiskFull", true, "磁盘空间不足"},
-                      UnpackWriteCase{"FileSizeLimit", false, "写入文件失败 (File too large)"}),
+                      UnpackWriteCase{"FileSizeLimit", false, "文件超过了系统允许的大小"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The user removes a game while it unpacks: the unpacking stops, nothing of the game
