@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -87,6 +88,17 @@ std::wstring writeFailure(int error)
     return reason;
 }
 
+
+// True when the unpacking left a file of its own at the path.
+bool unpackedInto(const ZipUtil::Extraction& unpacked, const std::wstring& path)
+{
+    const auto normal = [](const std::wstring& file) {
+        return std::filesystem::path(helmkit::wideToUtf8(file)).lexically_normal();
+    };
+    const std::filesystem::path target = normal(path);
+    return std::any_of(unpacked.files.begin(), unpacked.files.end(),
+                       [&](const std::wstring& file) { return normal(file) == target; });
+}
 
 // The reason of a module that is not installed after its install: which module, and
 // what went wrong.
@@ -400,8 +412,12 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         return dropItem(task, item, written);
     }
     if (item->unzip) {
-        for (const auto& file : written)
-            helmkit::removePath(file);
+        // An entry named like the archive (or one of its volumes) has taken its place:
+        // that file is the entry's now.
+        for (const auto& file : written) {
+            if (!unpackedInto(unpacked, file))
+                helmkit::removePath(file);
+        }
     }
 
     if (item->type == MODULE) {

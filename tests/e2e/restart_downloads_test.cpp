@@ -548,6 +548,49 @@ bool isUnpackTemporary(const std::string& name)
     return fs::path(name).filename().string().rfind(".orvane-unpack-", 0) == 0;
 }
 
+struct UnpackedCase {
+    const char* label;
+    std::vector<RawZipEntry> entries;
+};
+
+class UnpackedGame : public Downloads, public ::testing::WithParamInterface<UnpackedCase> {};
+
+// A game archive whose files Windows takes as they are: every file arrives, also one
+// named like the archive itself (it takes the archive's place).
+TEST_P(UnpackedGame, ArrivesWithEveryFile)
+{
+    const UnpackedCase& c = GetParam();
+    dir.write(fs::path("demo/files") / kUnpackedGameFile, makeRawZip(c.entries));
+    const fs::path folder = home() / kUnpackedGameFolder;
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功")) || label["text"].toString().contains(utf8("失败"));
+    });
+    orvane->screenshot(QStringLiteral("unpacked-game-%1").arg(c.label));
+    ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+
+    const std::vector<std::string> names = namesBelow(folder);
+    ASSERT_EQ(names.size(), c.entries.size()) << ::testing::PrintToString(names);
+    for (const RawZipEntry& entry : c.entries) {
+        const std::string stem = fs::path(entry.name).stem().string().substr(0, 60);
+        const auto arrived = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+            return name.rfind(stem, 0) == 0 && fs::path(name).extension() == fs::path(entry.name).extension();
+        });
+        ASSERT_NE(arrived, names.end()) << entry.name << " is missing";
+        EXPECT_LE(arrived->size(), 255u);
+        EXPECT_EQ(testsupport::readFile(folder / *arrived), entry.data) << entry.name;
+    }
+    EXPECT_EQ(myGames(*orvane), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, UnpackedGame,
+    ::testing::Values(UnpackedCase{"entry_named_like_the_archive",
+                                   {{"game.cue", "FILE \"1000019.zip\" BINARY\n"}, {"1000019.zip", "the disc"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 enum class Writing { Transfer, Unpacking };
 
 struct SizeLimitCase {

@@ -449,6 +449,24 @@ INSTANTIATE_TEST_SUITE_P(Moments, UnpackRemoval,
                                            UnpackRemovalCase{"AsTheFilesTakeTheirNames", false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A game whose archive holds a file of the archive's own name (an arcade ROM set is
+// a zip named like the game): that file takes the archive's place and stays.
+TEST_F(DownloadTest, AnEntryNamedLikeTheArchiveStays)
+{
+    SlowServer::Behaviour behaviour;
+    behaviour.body = makeRawZip({{"game.iso", "disc"}, {"1000002.zip", "rom set"}});
+    behaviour.sliceDelayMs = 0;
+    SlowServer server(behaviour);
+    auto task = gameTask({server.url("1000002.zip")}, "1000002.zip");
+    task->items.front()->unzip = true;
+
+    const DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
+    EXPECT_EQ(readFile(gamesDir() / "game.iso"), "disc");
+    EXPECT_EQ(readFile(gamesDir() / "1000002.zip"), "rom set");
+}
+
 TEST_F(DownloadTest, HostileArchiveFailsTheUnpackWithoutEscaping)
 {
     SlowServer::Behaviour behaviour;
