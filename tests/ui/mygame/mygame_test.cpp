@@ -500,10 +500,20 @@ INSTANTIATE_TEST_SUITE_P(
                        false, false},
         UnfinishedCase{"unpack_cut_off_without_a_download_row", 1000001, {"1000001.zip", "game.cue", "game.bin"},
                        -1, true, false},
-        UnfinishedCase{"split_archive_not_yet_unpacked", 1000016, {"game.zip.001", "game.zip.002", "game.iso"}, -1,
-                       true, false},
+        UnfinishedCase{"split_archive_not_yet_unpacked", 1000016, {"1000016.zip.001", "1000016.zip.002", "game.iso"},
+                       -1, true, false},
+        UnfinishedCase{"unpack_cut_off_in_its_temporary_files", 1000001,
+                       {"game.cue", "game.bin", ".orvane-unpack-x7Yq2b"}, -1, true, false},
         UnfinishedCase{"finished", 1000007, {"1000007.zip"}, FINISHED, true, true},
-        UnfinishedCase{"finished_and_unpacked", 1000001, {"game.cue", "game.bin"}, FINISHED, false, true}),
+        UnfinishedCase{"finished_and_unpacked", 1000001, {"game.cue", "game.bin"}, FINISHED, false, true},
+        // A game's own files that merely look like what a download leaves.
+        UnfinishedCase{"finished_with_its_own_cache_file", 1000007, {"1000007.zip", "shaders.cache"}, FINISHED, true,
+                       true},
+        UnfinishedCase{"finished_and_unpacked_with_archive_entries", 1000001,
+                       {"game.cue", "game.bin", "shader.cache", "movies.zip.001", "movies.zip.002"}, FINISHED, false,
+                       true},
+        UnfinishedCase{"own_look_alikes_without_a_download_row", 1000001,
+                       {"game.cue", "game.bin", "shader.cache", "movies.zip.001"}, -1, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After the download folder moved, the installed games whose files are still on disk
