@@ -47,7 +47,8 @@ double rescanOnce(const fs::path& dir, const std::string& libraryName)
     makeImportTree(dir / "Games");
     DbUtil::init(helmkit::utf8ToWide((dir / libraryName).string()));
     const auto start = Clock::now();
-    const auto result = LibraryScan::rescan([](int, int) {}, [](int) { return true; });
+    const auto result = LibraryScan::rebuild(LibraryScan::plan(OvUtil::config->RomPath, 0, nullptr), [](int, int) {},
+                                             [] { return false; }, [](const QString&) {});
     const double elapsed = seconds(Clock::now() - start);
     std::vector<db::Game> games;
     DbUtil::getAll(games);

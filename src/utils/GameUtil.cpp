@@ -48,28 +48,37 @@ const std::unordered_map<int, std::vector<std::wstring>>& romExtensionTable()
     return table;
 }
 
-// Where the directory entry of path lies, as the file system reaches it: its folder
-// resolved (links followed, each ".." where it stands) and its own name, so that a
-// link keeps being the link. Empty when the folder cannot be resolved.
-fs::path entryLocation(const std::wstring& path)
-{
-    const std::wstring parent = helmkit::parentPath(path);
-    const std::wstring folder = helmkit::resolvedPath(parent.empty() ? L"." : parent);
-    if (folder.empty())
-        return {};
-    return fs::path(helmkit::wideToUtf8(folder)) / helmkit::wideToUtf8(helmkit::fileName(path));
-}
+// Where the directory entries of files lie, as the file system reaches them: their
+// folder resolved (links followed, each ".." where it stands) and their own name,
+// so that a link keeps being the link. Resolving a path takes a look at each of its
+// components: each folder is resolved once, however many files it holds.
+class EntryLocations {
+public:
+    // Empty when the folder cannot be resolved.
+    fs::path of(const std::wstring& path)
+    {
+        const std::wstring parent = helmkit::parentPath(path);
+        auto [known, added] = folders.try_emplace(parent);
+        if (added)
+            known->second = helmkit::wideToUtf8(helmkit::resolvedPath(parent.empty() ? L"." : parent));
+        if (known->second.empty())
+            return {};
+        return known->second / helmkit::wideToUtf8(helmkit::fileName(path));
+    }
 
-// True when the entry lies below the folder, both as the file system resolves them,
-// compared component by component (so that a sibling folder whose name merely begins
-// with the same text does not count).
-bool liesBelow(const fs::path& entry, const std::wstring& folder)
+private:
+    std::unordered_map<std::wstring, fs::path> folders;
+};
+
+// True when the entry lies below the resolved folder, compared component by
+// component (so that a sibling folder whose name merely begins with the same text
+// does not count).
+bool liesBelow(const fs::path& entry, const fs::path& folder)
 {
-    const fs::path f(helmkit::wideToUtf8(helmkit::resolvedPath(folder)));
-    if (entry.empty() || f.empty())
+    if (entry.empty() || folder.empty())
         return false;
-    const auto [inFolder, inPath] = std::mismatch(f.begin(), f.end(), entry.begin(), entry.end());
-    return inFolder == f.end() && inPath != entry.end();
+    const auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), entry.begin(), entry.end());
+    return inFolder == folder.end() && inPath != entry.end();
 }
 
 // True when both name the same existing file.
@@ -196,6 +205,8 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
     }
 
     const std::wstring folder = localGameFolder(target.localGamePath, type, id);
+    const fs::path localTree = helmkit::wideToUtf8(helmkit::resolvedPath(target.localGamePath));
+    EntryLocations locations;
     uint64_t totalBytes = 0;
     bool placeFailed = false;
     for (const auto& path : files) {
@@ -210,8 +221,8 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
         // file system a rename, which needs no room and cannot stop half way. Judged
         // and moved on the entry the file system reaches, so that a file the tree
         // only links to is copied and stays where it is.
-        const fs::path entry = entryLocation(path);
-        const bool inTree = liesBelow(entry, target.localGamePath);
+        const fs::path entry = locations.of(path);
+        const bool inTree = liesBelow(entry, localTree);
         if (inTree && !isLink(path)) {
             if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest)) {
                 target.showError(tr("移动文件失败"));

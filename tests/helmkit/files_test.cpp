@@ -52,6 +52,31 @@ TEST_F(Files, ExistsAndSizeFollowLinks)
     EXPECT_EQ(helmkit::fileSize(widePath(dir_.path())), 0u);
 }
 
+// A missing file says that it is gone only when the folders on the way to it are
+// there: behind a link whose target went (a disk not mounted) it is unreachable.
+TEST_F(Files, PresenceTellsAGoneFileFromAnUnreachableOne)
+{
+    dir_.write("games/GBA/1/rom.gba", "rom");
+    fs::create_directories(dir_ / "disk/GBA/2");
+    fs::create_symlink(dir_ / "disk/GBA", dir_ / "games/linked");
+    fs::create_symlink(dir_ / "unmounted/GBA", dir_ / "games/dangling");
+    dir_.write("games/file", "not a folder");
+    using helmkit::Presence;
+    const std::pair<const char*, Presence> cases[] = {
+        {"games/GBA/1/rom.gba", Presence::Present},
+        {"games/GBA/1/gone.gba", Presence::Absent},
+        {"games/GBA/3/gone.gba", Presence::Absent},
+        {"games/linked/2", Presence::Present},
+        {"games/linked/1/gone.gba", Presence::Absent},
+        {"games/dangling", Presence::Unreachable},
+        {"games/dangling/1/rom.gba", Presence::Unreachable},
+        {"games/file/1/rom.gba", Presence::Absent},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(helmkit::presence(at(path)), expected) << path;
+    EXPECT_EQ(helmkit::presence(L""), Presence::Absent);
+}
+
 TEST_F(Files, CreateDirectoriesMakesPrivateFolders)
 {
     ASSERT_TRUE(helmkit::createDirectories(at("a/b/c/")));

@@ -120,6 +120,28 @@ bool exists(const std::wstring& path)
     return !path.empty() && fs::exists(toFsPath(path), ec);
 }
 
+Presence presence(const std::wstring& path)
+{
+    const fs::path target = toFsPath(path);
+    struct stat info {};
+    if (path.empty())
+        return Presence::Absent;
+    if (::stat(target.c_str(), &info) == 0)
+        return Presence::Present;
+    // The first entry on the way that is not there tells why.
+    fs::path entry;
+    for (const fs::path& part : target) {
+        if (part.empty())
+            continue;
+        entry /= part;
+        if (::lstat(entry.c_str(), &info) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? Presence::Absent : Presence::Unreachable;
+        if (::stat(entry.c_str(), &info) != 0)
+            return Presence::Unreachable;
+    }
+    return Presence::Present;
+}
+
 bool removePath(const std::wstring& path)
 {
     try {

@@ -41,9 +41,10 @@ LibraryTidy::Plan LibraryTidy::find(const std::wstring& romPath)
 
     std::vector<db::Game> games;
     DbUtil::getAll(games);
-    // Missing files say something about a game only when the download folder that
-    // holds it is there: a folder on an unmounted disk, or one the settings moved
-    // away from, must not empty the library.
+    // Missing files say something about a game only when the folders that should
+    // hold them are there: a download folder on an unmounted disk, or one the
+    // settings moved away from, must not empty the library, nor a platform folder
+    // linked to such a disk take its games.
     plan.romPathReachable = helmkit::exists(romPath);
     if (!plan.romPathReachable)
         SPDLOG_WARN("game folder not reachable, library not tidied. {}", romPath);
@@ -63,8 +64,18 @@ LibraryTidy::Plan LibraryTidy::find(const std::wstring& romPath)
             continue;
         MissingGame missing{game, {}};
         for (const std::wstring& path : GameUtil::getRomPaths(game)) {
-            if (!helmkit::exists(path))
+            switch (helmkit::presence(path)) {
+            case helmkit::Presence::Present:
+                break;
+            case helmkit::Presence::Absent:
                 missing.missingPaths.push_back(path);
+                break;
+            case helmkit::Presence::Unreachable:
+                // Its platform folder linked to a disk that is not mounted, say:
+                // the file may well come back.
+                SPDLOG_WARN("game {} kept: its file cannot be reached. {}", game.id, path);
+                break;
+            }
         }
         if (!missing.missingPaths.empty())
             plan.gamesGone.push_back(std::move(missing));
@@ -93,7 +104,7 @@ void LibraryTidy::apply(const Plan& plan)
             continue;
         bool gone = false;
         for (const std::wstring& path : missing.missingPaths) {
-            if (helmkit::exists(path))
+            if (helmkit::presence(path) != helmkit::Presence::Absent)
                 continue;
             SPDLOG_INFO("removed. because not exist game. {}", path);
             gone = true;

@@ -15,7 +15,9 @@
 // What it changes: an installed emulator whose program is gone is no longer
 // installed; an installed game that names no ROM file is no longer installed; an
 // installed game below the download folder whose ROM files are gone is deleted,
-// but only while the download folder itself is there, and only when no unfinished
+// but only while the download folder itself is there and so is every folder on
+// the way to the files (helmkit::presence: a platform folder linked to a disk that
+// is not mounted keeps its games as they are), and only when no unfinished
 // download of it is listed (such a game is kept, not installed, so that its
 // download can still be resumed or retried).
 class LibraryTidy {

@@ -3,13 +3,11 @@
 #include "db/DbUtil.h"
 #include "emulator/CatalogueRows.h"
 #include "ui/gameitem/DecimalText.h"
-#include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/EmuType.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
-#include "utils/UnfinishedDownloads.h"
 #include "utils/web/OvHttp.h"
 
 #include <helmkit/files.h>
@@ -76,27 +74,23 @@ bool hasRomOnDisk(const db::Game& game)
     return std::any_of(paths.begin(), paths.end(), [](const std::wstring& path) { return helmkit::exists(path); });
 }
 
-// The installed games with ROM files on disk that a rebuild keeping `kept` and
-// the candidates' games would take out of the library.
-int countLeaving(const std::map<uint64_t, db::Game>& old, const std::vector<db::Game>& candidates,
-                 const std::map<uint64_t, db::Game>& kept)
+// True when the game's folder or one of its ROM files cannot be reached: what is
+// missing may well come back.
+bool filesUnreachable(const db::Game& game)
 {
-    std::set<uint64_t> found;
-    for (const db::Game& candidate : candidates)
-        found.insert(candidate.id);
-    int leaving = 0;
-    for (const auto& [id, row] : old) {
-        if (row.installed && !kept.count(id) && !found.count(id) && hasRomOnDisk(row))
-            ++leaving;
-    }
-    return leaving;
+    const auto unreachable = [](const std::wstring& path) {
+        return helmkit::presence(path) == helmkit::Presence::Unreachable;
+    };
+    const auto paths = GameUtil::getRomPaths(game);
+    return unreachable(helmkit::utf8ToWide(game.save_menu)) || std::any_of(paths.begin(), paths.end(), unreachable);
 }
 
 // Imports the local folders of games the library does not know, each under its
 // folder's id, or under a new id when its name is no number or its id is taken
 // (by a row in `rows` or an earlier folder). The rows to store; a folder that
-// cannot be imported has shown its error and gives none.
-std::vector<db::Game> importLocalFolders(const std::vector<db::Game>& folders, const std::map<uint64_t, db::Game>& rows)
+// cannot be imported has told the target and gives none.
+std::vector<db::Game> importLocalFolders(const std::vector<db::Game>& folders, const std::map<uint64_t, db::Game>& rows,
+                                        const GameUtil::ImportTarget& target)
 {
     std::set<uint64_t> taken;
     for (const auto& [id, row] : rows)
@@ -111,8 +105,6 @@ std::vector<db::Game> importLocalFolders(const std::vector<db::Game>& folders, c
             lastId = id;
     }
 
-    const GameUtil::ImportTarget target{OvUtil::config->localGamePath(),
-                                        [](const QString& text) { AppUtil2::error(text); }};
     std::vector<db::Game> imported;
     const auto import = [&](const db::Game& folder, uint64_t id) {
         if (auto row = GameUtil::placeImport(helmkit::listFiles(helmkit::utf8ToWide(folder.save_menu)),
@@ -177,43 +169,50 @@ std::vector<db::Game> LibraryScan::findCandidates(const std::wstring& romPath)
     return candidates;
 }
 
-LibraryScan::RescanResult LibraryScan::rescan(const Progress& progress, const ConfirmLeaving& confirmLeaving)
+LibraryScan::Plan LibraryScan::plan(const std::wstring& romPath, int lang, DownloadMgr* manager)
 {
-    const std::wstring romPath = OvUtil::config ? OvUtil::config->RomPath : std::wstring();
-    std::vector<db::Game> candidates = findCandidates(romPath);
-    const int total = static_cast<int>(candidates.size());
-
+    Plan plan{findCandidates(romPath), {}, {}, 0, romPath + L"/LocalGame", lang, UnfinishedDownloads(manager)};
     std::vector<db::Game> oldRows;
     DbUtil::getAll<db::Game>(oldRows);
-    std::map<uint64_t, db::Game> old;
     for (auto& row : oldRows)
-        old.emplace(row.id, std::move(row));
-    const UnfinishedDownloads downloads(OvUtil::downloadMgr);
+        plan.old.emplace(row.id, std::move(row));
 
-    // The new library, made before anything is written.
-    std::map<uint64_t, db::Game> next;
-    for (const auto& [id, row] : old) {
-        if (downloads.listed(id))
-            next.emplace(id, row);
-    }
-    const int leaving = countLeaving(old, candidates, next);
-    if (leaving > 0) {
-        SPDLOG_INFO("rescan would take {} games with files on disk out of the library", leaving);
-        if (!confirmLeaving(leaving)) {
-            SPDLOG_INFO("rescan cancelled; the library stays as it is");
-            return RescanResult::KeptByUser;
+    std::set<uint64_t> found;
+    for (const db::Game& candidate : plan.candidates)
+        found.insert(candidate.id);
+    for (const auto& [id, row] : plan.old) {
+        if (plan.downloads.listed(id)) {
+            plan.kept.emplace(id, row);
+        } else if (row.installed && !found.count(id)) {
+            if (filesUnreachable(row)) {
+                SPDLOG_WARN("rescan keeps game {} as it is: its files cannot be reached. {}", id, row.save_menu);
+                plan.kept.emplace(id, row);
+            } else if (hasRomOnDisk(row)) {
+                ++plan.leaving;
+            }
         }
     }
+    return plan;
+}
+
+LibraryScan::RescanResult LibraryScan::rebuild(Plan plan, const Progress& progress, const Stopped& stopped,
+                                               const GameUtil::ErrorToast& showError)
+{
+    const int total = static_cast<int>(plan.candidates.size());
+    const std::map<uint64_t, db::Game>& old = plan.old;
+    std::map<uint64_t, db::Game> next = std::move(plan.kept);
     progress(0, total);
 
     std::vector<db::Game> localFolders;
     for (int i = 0; i < total; ++i) {
+        if (stopped())
+            return RescanResult::Stopped;
         progress(i + 1, total);
-        db::Game& candidate = candidates[static_cast<size_t>(i)];
+        db::Game& candidate = plan.candidates[static_cast<size_t>(i)];
         if (next.count(candidate.id))
             continue;
         const auto known = old.find(candidate.id);
-        if (candidate.type == 1 && downloads.leftInFolder(candidate)) {
+        if (candidate.type == 1 && plan.downloads.leftInFolder(candidate)) {
             SPDLOG_WARN("scan: the download of game {} in {} has not finished; not installed", candidate.id,
                         candidate.save_menu);
             if (known != old.end()) {
@@ -224,7 +223,7 @@ LibraryScan::RescanResult LibraryScan::rescan(const Progress& progress, const Co
             continue;
         }
         const bool current = known != old.end() && candidate.id != 0
-            && (known->second.type == 2 || (known->second.type == 1 && known->second.lang == currentLang()));
+            && (known->second.type == 2 || (known->second.type == 1 && known->second.lang == plan.lang));
         if (current) {
             db::Game row = known->second;
             GameUtil::scanRomFiles(row);
@@ -241,7 +240,11 @@ LibraryScan::RescanResult LibraryScan::rescan(const Progress& progress, const Co
             localFolders.push_back(std::move(candidate));
         }
     }
-    const std::vector<db::Game> imports = importLocalFolders(localFolders, next);
+    if (stopped())
+        return RescanResult::Stopped;
+    const std::vector<db::Game> imports = importLocalFolders(localFolders, next, {plan.localGamePath, showError});
+    if (stopped())
+        return RescanResult::Stopped;
 
     try {
         auto storage = DbUtil::storage();
@@ -254,7 +257,6 @@ LibraryScan::RescanResult LibraryScan::rescan(const Progress& progress, const Co
         transaction.commit();
     } catch (const std::exception& e) {
         SPDLOG_ERROR("rescan could not write the library: {}", e.what());
-        AppUtil2::error(tr("写入游戏库失败"), nullptr);
         return RescanResult::NotWritten;
     }
     SPDLOG_INFO("rescan done: {} games in the library, {} of them imported now", next.size() + imports.size(),

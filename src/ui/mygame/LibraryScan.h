@@ -1,18 +1,23 @@
 #pragma once
 
 #include "db/Game.h"
+#include "utils/GameUtil.h"
+#include "utils/UnfinishedDownloads.h"
 
 #include <QCoreApplication>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+class DownloadMgr;
+
 // The library's two long steps of the my-games page, without any widget: the
 // rename of catalogue games into the interface language, and the rebuild of the
-// library from the game folders on disk. Both run on the GUI thread and wait for
-// the service in local event loops; progress(done, total) is called before each game.
+// library from the game folders on disk. progress(done, total) is called before
+// each game.
 class LibraryScan {
     Q_DECLARE_TR_FUNCTIONS(LibraryScan)
 
@@ -21,16 +26,37 @@ public:
     // Asked before a rebuild would take `leaving` installed games whose files are
     // still on disk out of the library; true goes on, false keeps the library as it is.
     using ConfirmLeaving = std::function<bool(int leaving)>;
+    // True once a rebuild is to end early (its page went, the program quits).
+    using Stopped = std::function<bool()>;
 
     enum class RescanResult {
         Rebuilt,
         KeptByUser,  // the user kept the games that would have left: nothing changed
-        NotWritten,  // the library could not be written: nothing changed
+        NotWritten,  // the library could not be read or written: nothing changed
+        Stopped,     // ended early: nothing changed in the library
+    };
+
+    // A rebuild worked out from the library and the folders, before anything is
+    // asked or written.
+    struct Plan {
+        std::vector<db::Game> candidates;  // findCandidates
+        std::map<uint64_t, db::Game> old;  // the library as it was
+        // Rows that stay as they are: a game whose download is unfinished, or an
+        // installed one whose files cannot be reached (helmkit::presence: its
+        // folder linked to a disk that is not mounted, say).
+        std::map<uint64_t, db::Game> kept;
+        // Installed games whose ROM files are still on disk that the rebuild would
+        // take out of the library (their folder is not among the candidates: the
+        // download folder moved, say): confirmLeaving is asked when there are any.
+        int leaving = 0;
+        std::wstring localGamePath;  // RomPath/LocalGame, where imports go
+        int lang = 0;                // the interface language, the setting Lang
+        UnfinishedDownloads downloads;
     };
 
     // Installed catalogue games whose name is in another language take the name the
     // service gives now; nothing else of the row changes. A failed request leaves
-    // the game as it was.
+    // the game as it was. GUI thread: each request waits in a local event loop.
     static void refreshNames(const Progress& progress);
 
     // Catalogue folders (RomPath/<platform>/<id of 1000000 and more>) and imported
@@ -38,23 +64,30 @@ public:
     // rows with id, type, emu_type and save_menu; catalogue folders first.
     static std::vector<db::Game> findCandidates(const std::wstring& romPath);
 
-    // Rebuilds the library from the folders of the download folder: the new set of
-    // rows is made first and then replaces the old one, together with the rows of
-    // the games imported from local folders, in one transaction.
+    // Reads the library and the download list and looks at the folders below
+    // romPath; manager (null: none) tells the downloads of this run. Any thread;
+    // storage errors propagate as exceptions.
+    static Plan plan(const std::wstring& romPath, int lang, DownloadMgr* manager);
+
+    // Rebuilds the library from the plan: the new set of rows is made first and
+    // then replaces the old one, together with the rows of the games imported from
+    // local folders, in one transaction.
     // - A game whose download has not finished (UnfinishedDownloads: its latest
-    //   download waiting, running, paused or failed, or its folder holding a
-    //   partial file or an archive not yet unpacked) is never made installed: a
-    //   listed download keeps its row as it is, a folder with such leftovers keeps
-    //   a known row as not installed.
+    //   download waiting, running, paused or failed, or, without one, its folder
+    //   holding what that download leaves) is never made installed: a listed
+    //   download keeps its row as it is, a folder with such leftovers keeps a known
+    //   row as not installed.
     // - A known game whose name is current keeps its row; it is installed when it
     //   names ROM files (an empty list is filled from its folder).
     // - Other catalogue games are asked of the service; a failed request keeps the
     //   old row.
     // - Local folders of games the library does not know are imported (their files
-    //   moved into the folder of their id).
-    // Before any request, when installed games whose ROM files are still on disk
-    // would leave the library (their folder is not among the candidates: the
-    // download folder moved, say), confirmLeaving is asked with their number.
-    // NotWritten comes with an error toast.
-    static RescanResult rescan(const Progress& progress, const ConfirmLeaving& confirmLeaving);
+    //   moved into the folder of their id); showError tells of a folder that
+    //   cannot be.
+    // stopped is asked before each game and before the write: once it holds,
+    // nothing more is asked or written (files an import moved already stay in the
+    // folder of their id, where the next rebuild finds them).
+    // Any thread that can run a Qt event loop: the requests wait in local ones.
+    static RescanResult rebuild(Plan plan, const Progress& progress, const Stopped& stopped,
+                                const GameUtil::ErrorToast& showError);
 };

@@ -10,6 +10,7 @@
 #include "ui/gameitem/VisibleTiles.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "ui/mygame/LibraryScan.h"
+#include "ui/mygame/RescanJob.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QListWidgetItem>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -86,6 +88,9 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
 
 MyGameWidget::~MyGameWidget()
 {
+    // A rebuild still running stops with its object, a child; its overlay goes
+    // before the window does.
+    rescanOverlay.reset();
     delete ui;
 }
 
@@ -294,10 +299,14 @@ void MyGameWidget::onBtnImportClicked()
 
 void MyGameWidget::on_btnScan_clicked()
 {
-    const auto overlay = LoadingWidget2::show(overlayParent(), tr("扫描中..."));
+    if (rescan)
+        return;
+    ui->btnScan->setEnabled(false);
+    rescanOverlay = LoadingWidget2::show(overlayParent(), tr("扫描中..."));
     // The question belongs to the window: the page may be rebuilt while it is up.
     QPointer<QWidget> window(overlayParent());
-    LibraryScan::rescan(overlayProgress(*overlay), [window](int leaving) {
+    QThreadPool* pool = OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance();
+    rescan = new RescanJob(pool, [window](int leaving) {
         if (!window)
             return false;
         QString folder;
@@ -311,6 +320,15 @@ void MyGameWidget::on_btnScan_clicked()
                                  .arg(folder);
         return MessageBox2::warning(window, tr("提示"), text, QMessageBox::Ok | QMessageBox::Cancel)
             == QMessageBox::Ok;
+    }, this);
+    connect(rescan, &RescanJob::progress, this, [this](int done, int total) {
+        rescanOverlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));
     });
-    reloadList();
+    connect(rescan, &RescanJob::finished, this, [this] {
+        rescan->deleteLater();
+        rescan = nullptr;
+        rescanOverlay.reset();
+        reloadList();
+        ui->btnScan->setEnabled(true);
+    });
 }

@@ -5,10 +5,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class AbstractItem;
 class GameListItem;
+class LoadingWidget2;
+class RescanJob;
 class QAbstractButton;
 class QPushButton;
 class VisibleTiles;
@@ -30,7 +33,8 @@ class MyGameWidget;
 // The grid's items hold the games; tiles are built only for the rows in view or
 // near it (VisibleTiles), so a library of thousands of games opens at once.
 //
-// GUI thread only. The long steps run behind the busy overlay.
+// GUI thread only. The long steps run behind the busy overlay; the rebuild from
+// the game folders runs on the pool (RescanJob), the window answering meanwhile.
 class MyGameWidget : public QWidget {
     Q_OBJECT
 
@@ -70,4 +74,7 @@ private:
     bool firstShow = true;
     VisibleTiles* tiles = nullptr;
     QSize tileSize;
+    // The rebuild from the game folders while it runs, and its overlay.
+    RescanJob* rescan = nullptr;
+    std::unique_ptr<LoadingWidget2> rescanOverlay;
 };

@@ -160,6 +160,46 @@ TEST_F(TidyLibrary, UnreachableDownloadFolderKeepsEveryGame)
     EXPECT_TRUE(stored(1000002));
 }
 
+// A platform folder, or the folder of imported games, linked to a disk that is not
+// mounted: its games cannot be reached and stay as they are (the user's name of an
+// import too); a game whose own folder is plainly gone still goes.
+class TidyLinkedFolder : public TidyLibrary, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TidyLinkedFolder, OnADiskThatIsNotMountedKeepsItsGames)
+{
+    const fs::path romPath = helmkit::wideToUtf8(OvUtil::config->RomPath);
+    const fs::path linked = GetParam();
+    const fs::path disk = home() / "disk";
+    fs::create_directories(disk / linked);
+    fs::remove_all(romPath / linked);
+    fs::create_symlink(disk / linked, romPath / linked);
+
+    db::Game catalogue = installedGame(1000002, "kept.gba");
+    createRom(catalogue);
+    db::Game imported = installedGame(2, "mine.gba");
+    imported.type = 2;
+    imported.name = "我改的名字";
+    imported.save_menu = (romPath / "LocalGame" / "GBA" / "0000002").string();
+    DbUtil::storage()->replace(imported);
+    createRom(imported);
+    db::Game gone = installedGame(1000003, "gone.gba");
+    gone.save_menu = (romPath / "FC" / "1000003").string();
+    DbUtil::storage()->replace(gone);
+    fs::rename(disk, home() / "unplugged");
+
+    if (linked == "LocalGame")
+        closeSettingsWhenAsked(); // its platform folders cannot be made now
+    MainWindow window;
+    ASSERT_TRUE(waitFor([] { return !stored(1000003); }));
+    db::Game row;
+    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, row));
+    EXPECT_EQ(row, catalogue);
+    ASSERT_TRUE(DbUtil::getById<db::Game>(2, row));
+    EXPECT_EQ(row, imported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TidyLinkedFolder, ::testing::Values("GBA", "LocalGame"));
+
 // The window comes up first: the clean-up waits for the event loop, so a large
 // library does not hold back the first window.
 TEST_F(TidyLibrary, RunsOnceTheWindowIsUp)

@@ -19,6 +19,9 @@
 #include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
 
+#include "support/stall_meter.h"
+#include "support/wait.h"
+
 #include <helmkit/strings.h>
 
 #include <QComboBox>
@@ -31,11 +34,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -126,6 +132,33 @@ protected:
     T* child(const char* name) const
     {
         return page->findChild<T*>(name);
+    }
+
+    // Clicks "游戏资源扫描" and waits until the rebuild has ended and the button
+    // takes clicks again.
+    void rescan()
+    {
+        auto* scan = child<QPushButton>("btnScan");
+        scan->click();
+        ASSERT_TRUE(testsupport::waitFor([scan] { return scan->isEnabled(); })) << "the rescan did not end";
+    }
+
+    // Answers the question a rescan asks on the way with that button, once it is up;
+    // its text goes to `asked`.
+    static void answerWhenAsked(QMessageBox::StandardButton button, QString* asked)
+    {
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, button, asked] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = modal ? modal->findChild<QMessageBox*>() : nullptr;
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            *asked = box->text();
+            box->button(button)->click();
+        });
+        poll->start(5);
     }
 
     std::unique_ptr<MyGameWidget> page;
@@ -408,7 +441,7 @@ TEST_F(MyGamesOnline, RescanRebuildsFromTheFoldersWithoutLosingRows)
     fs::create_directories(romPath() / "LocalGame" / "FC" / "abc");
     std::ofstream(romPath() / "LocalGame" / "FC" / "abc" / "mine.nes") << "x";
 
-    page->findChild<QPushButton*>("btnScan")->click();
+    rescan();
 
     std::vector<db::Game> rows;
     DbUtil::getAll<db::Game>(rows);
@@ -475,7 +508,7 @@ TEST_P(RescanOfADownload, InstallsOnlyAFinishedOne)
     if (c.downloadStatus >= 0)
         DbUtil::storage()->replace(task);
 
-    page->findChild<QPushButton*>("btnScan")->click();
+    rescan();
 
     const auto row = DbUtil::storage()->get_pointer<db::Game>(c.id);
     ASSERT_NE(row, nullptr) << "the game left the library";
@@ -500,10 +533,20 @@ INSTANTIATE_TEST_SUITE_P(
                        false, false},
         UnfinishedCase{"unpack_cut_off_without_a_download_row", 1000001, {"1000001.zip", "game.cue", "game.bin"},
                        -1, true, false},
-        UnfinishedCase{"split_archive_not_yet_unpacked", 1000016, {"game.zip.001", "game.zip.002", "game.iso"}, -1,
-                       true, false},
+        UnfinishedCase{"split_archive_not_yet_unpacked", 1000016, {"1000016.zip.001", "1000016.zip.002", "game.iso"},
+                       -1, true, false},
+        UnfinishedCase{"unpack_cut_off_in_its_temporary_files", 1000001,
+                       {"game.cue", "game.bin", ".orvane-unpack-x7Yq2b"}, -1, true, false},
         UnfinishedCase{"finished", 1000007, {"1000007.zip"}, FINISHED, true, true},
-        UnfinishedCase{"finished_and_unpacked", 1000001, {"game.cue", "game.bin"}, FINISHED, false, true}),
+        UnfinishedCase{"finished_and_unpacked", 1000001, {"game.cue", "game.bin"}, FINISHED, false, true},
+        // A game's own files that merely look like what a download leaves.
+        UnfinishedCase{"finished_with_its_own_cache_file", 1000007, {"1000007.zip", "shaders.cache"}, FINISHED, true,
+                       true},
+        UnfinishedCase{"finished_and_unpacked_with_archive_entries", 1000001,
+                       {"game.cue", "game.bin", "shader.cache", "movies.zip.001", "movies.zip.002"}, FINISHED, false,
+                       true},
+        UnfinishedCase{"own_look_alikes_without_a_download_row", 1000001,
+                       {"game.cue", "game.bin", "shader.cache", "movies.zip.001"}, -1, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After the download folder moved, the installed games whose files are still on disk
@@ -526,14 +569,8 @@ TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
     ASSERT_EQ(shown().size(), 8u);
 
     QString asked;
-    const auto answer = [&asked](QMessageBox::StandardButton button) {
-        onModal([&asked, button](QWidget* modal) {
-            asked = modal->findChild<QMessageBox*>()->text();
-            modal->findChild<QMessageBox*>()->button(button)->click();
-        });
-    };
-    answer(QMessageBox::Cancel);
-    page->findChild<QPushButton*>("btnScan")->click();
+    answerWhenAsked(QMessageBox::Cancel, &asked);
+    rescan();
     EXPECT_TRUE(asked.contains(QString::fromUtf8("有 4 个游戏"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QString::fromStdWString(config->RomPath))) << asked.toStdString();
     std::vector<db::Game> rows;
@@ -542,8 +579,8 @@ TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
     EXPECT_EQ(shown().size(), 8u);
 
     asked.clear();
-    answer(QMessageBox::Ok);
-    page->findChild<QPushButton*>("btnScan")->click();
+    answerWhenAsked(QMessageBox::Ok, &asked);
+    rescan();
     EXPECT_FALSE(asked.isEmpty());
     std::vector<uint64_t> left = shown();
     std::sort(left.begin(), left.end());
@@ -563,7 +600,7 @@ TEST_F(MyGames, RescanWritesItsRowsTogetherOrNotAtAll)
         "CREATE TRIGGER refuse_the_import BEFORE INSERT ON Game WHEN NEW.name = 'mine' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
-    page->findChild<QPushButton*>("btnScan")->click();
+    rescan();
 
     EXPECT_TRUE(rowExists(1));
     EXPECT_TRUE(rowExists(1000004)) << "the rows before the import were written without it";
@@ -582,12 +619,94 @@ TEST_F(MyGames, RescanLeavesOutFileNamesThatAreNotUtf8)
     writeRom(listed, "ok.nes");
     writeRom(listed, "caf\xe9.nes");
 
-    page->findChild<QPushButton*>("btnScan")->click();
+    rescan();
 
     EXPECT_TRUE(rowExists(1)) << "the rescan did not write the library";
     db::Game game;
     ASSERT_TRUE(DbUtil::getById<db::Game>(2, game)) << "the game with the odd file name was dropped";
     EXPECT_EQ(game.filenames, std::vector<std::string>{"ok.nes"});
+}
+
+// A platform folder and the folder of imported games linked to a disk that is not
+// mounted: their games cannot be reached, and a rescan keeps them as they are
+// rather than dropping them unasked; a game whose own folder is plainly gone goes.
+TEST_F(MyGames, RescanKeepsGamesWhoseFoldersCannotBeReached)
+{
+    const fs::path disk = dir / "disk";
+    for (const char* folder : {"FC", "LocalGame"}) {
+        fs::create_directories(disk / folder);
+        fs::remove_all(romPath() / folder);
+        fs::create_symlink(disk / folder, romPath() / folder);
+    }
+    const db::Game catalogue = storeGame(1000002, "网络游戏", 1, FC);
+    writeRom(catalogue);
+    db::Game imported = storeGame(2, "我改的名字", 2, FC);
+    writeRom(imported);
+    const db::Game gone = storeGame(1000003, "没了", 1, GBA);
+    fs::rename(disk, dir / "unplugged");
+
+    rescan();
+
+    EXPECT_FALSE(rowExists(gone.id));
+    for (const db::Game& game : {catalogue, imported}) {
+        const auto row = DbUtil::storage()->get_pointer<db::Game>(game.id);
+        ASSERT_NE(row, nullptr) << game.name;
+        EXPECT_EQ(*row, game);
+    }
+    EXPECT_EQ(shown().size(), 2u);
+}
+
+// The folders are looked at, the games imported and the library written off the
+// GUI thread: while a large library is rebuilt the window keeps handling its
+// events, held up at most by showing the rebuilt list, a small part of the whole
+// rescan (the reference).
+TEST_F(MyGames, RescanKeepsTheWindowAnswering)
+{
+    constexpr int kGamesPerPlatform = 150;
+    const int platforms[] = {FC, GBA, SFC, MD};
+    for (const int platform : platforms) {
+        const fs::path local = romPath() / "LocalGame" / std::string(emuTypeName(platform));
+        const std::string rom = "游戏 rom." + helmkit::wideToUtf8(GameUtil::getRomExtensions(platform).front());
+        for (int i = 0; i < kGamesPerPlatform; ++i) {
+            const fs::path folder = local / ("我的 游戏 " + std::to_string(i));
+            fs::create_directories(folder);
+            std::ofstream(folder / rom) << "rom";
+            for (const char* extra : {"说明 1.txt", "cover art.png", "存档 a.sav", "notes.txt"})
+                std::ofstream(folder / extra) << "x";
+        }
+    }
+    const testsupport::StallMeter stalls;
+    const auto start = std::chrono::steady_clock::now();
+
+    rescan();
+
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "rescan of " << std::size(platforms) * kGamesPerPlatform << " imported games: " << whole.count()
+              << " ms, longest GUI stall " << stalls.longest().count() << " ms\n";
+    EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the rescan";
+    std::vector<db::Game> rows;
+    DbUtil::getAll(rows);
+    EXPECT_EQ(rows.size(), std::size(platforms) * kGamesPerPlatform);
+}
+
+// The page goes while its rescan runs: the rescan stops before it changes anything.
+TEST_F(MyGames, RescanStopsWithItsPage)
+{
+    writeRom(storeGame(1, "kept", 2, FC));
+    const fs::path folder = romPath() / "LocalGame" / "FC" / "new game";
+    fs::create_directories(folder);
+    std::ofstream(folder / "game.nes") << "rom";
+
+    child<QPushButton>("btnScan")->click();
+    page.reset();
+    OvUtil::threadPool->waitForDone();
+    QCoreApplication::processEvents();
+
+    std::vector<db::Game> rows;
+    DbUtil::getAll(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().id, 1u);
+    EXPECT_TRUE(fs::exists(folder / "game.nes"));
 }
 
 // ---- a large library ------------------------------------------------------------

@@ -12,6 +12,19 @@ namespace helmkit {
 // True when a file or folder is at the path (links followed); false on every error.
 bool exists(const std::wstring& path);
 
+// Whether the path is there, and when it is not, whether that says anything.
+enum class Presence {
+    Present,     // exists (links followed)
+    Absent,      // it, or a folder on the way to it, is plainly not there
+    Unreachable, // a link on the way (or the path itself) leads nowhere, or an entry
+                 // cannot be looked at (no permission, an I/O error): a folder
+                 // linked to a disk that is not mounted, say
+};
+
+// Looks at the path once and, only when it is missing, at each entry from the top
+// down to it; never throws.
+Presence presence(const std::wstring& path);
+
 // Deletes a file, a link (never its target) or a folder with everything under it.
 // False when nothing was there or something could not be deleted.
 bool removePath(const std::wstring& path);
