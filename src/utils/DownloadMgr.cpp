@@ -1,11 +1,13 @@
 #include "utils/DownloadMgr.h"
 
 #include "utils/SpdlogUtil.h"
+#include "utils/ZipUtil.h"
 
 #include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/request_watch.h>
+#include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
 
 #include <algorithm>
@@ -54,15 +56,20 @@ bool isActive(int status)
 // A target's partial file is the target's path with this added.
 constexpr std::wstring_view kPartialSuffix = L".cache";
 
-// The names come from the service: each is cut so that its partial file's name
-// fits the file system too.
-std::wstring targetPath(const tagDownloadTaskItem& item, const std::wstring& url)
+// The name of an address's target inside the item's folder. The names come from the
+// service: each is cut so that its partial file's name fits the file system too.
+std::wstring targetName(const tagDownloadTaskItem& item, const std::wstring& url)
 {
     const auto slash = url.rfind(L'/');
     const std::wstring name = !item.multiPart ? item.fileName
                             : slash == std::wstring::npos ? url
                                                           : url.substr(slash + 1);
-    return item.dir + L"/" + helmkit::fittedName(name, kPartialSuffix.size());
+    return helmkit::fittedName(name, kPartialSuffix.size());
+}
+
+std::wstring targetPath(const tagDownloadTaskItem& item, const std::wstring& url)
+{
+    return item.dir + L"/" + targetName(item, url);
 }
 
 // The partial files an item writes: one per address of a split archive, else one.
@@ -73,6 +80,39 @@ std::vector<std::wstring> partialFiles(const tagDownloadTaskItem& item)
     std::vector<std::wstring> files;
     for (const auto& url : item.urls)
         files.push_back(targetPath(item, url.url).append(kPartialSuffix));
+    return files;
+}
+
+bool isVolumeOf(const std::string& name, const std::string& archive)
+{
+    constexpr size_t kNumberDigits = 3;
+    return name.size() == archive.size() + 1 + kNumberDigits && name.compare(0, archive.size(), archive) == 0
+        && name[archive.size()] == '.'
+        && std::all_of(name.end() - kNumberDigits, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The archives an unfinished item that is unpacked downloaded into its folder and
+// has not unpacked yet: its target, the targets of its addresses, and the volumes
+// "<target>.001", ... of a split archive (a restored task knows no addresses).
+// Names that are not plain names inside the folder are never the item's.
+std::vector<std::wstring> downloadedArchives(const tagDownloadTaskItem& item)
+{
+    if (item.finished || !(item.unzip || item.multiPart) || item.dir.empty())
+        return {};
+    const std::wstring own = helmkit::fittedName(item.fileName, kPartialSuffix.size());
+    std::vector<std::wstring> names{own};
+    for (const auto& url : item.urls)
+        names.push_back(targetName(item, url.url));
+    const std::string archive = helmkit::wideToUtf8(own);
+    for (const std::string& name : helmkit::listFileNames(helmkit::wideToUtf8(item.dir))) {
+        if (!archive.empty() && isVolumeOf(name, archive))
+            names.push_back(helmkit::utf8ToWide(name));
+    }
+    std::vector<std::wstring> files;
+    for (const auto& name : names) {
+        if (helmkit::isPlainName(name))
+            files.push_back(item.dir + L"/" + name);
+    }
     return files;
 }
 
@@ -312,6 +352,7 @@ bool DownloadMgr::sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
 void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
 {
     std::vector<std::wstring> files;
+    std::vector<std::wstring> unpackFolders;
     {
         std::lock_guard lock(mutex);
         for (const auto& item : task->items) {
@@ -319,6 +360,10 @@ void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
                 continue;
             const auto itemFiles = partialFiles(*item);
             files.insert(files.end(), itemFiles.begin(), itemFiles.end());
+            const auto archives = downloadedArchives(*item);
+            files.insert(files.end(), archives.begin(), archives.end());
+            if (!archives.empty())
+                unpackFolders.push_back(item->dir);
         }
     }
     for (const auto& file : files) {
@@ -326,6 +371,10 @@ void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
             SPDLOG_DEBUG("del cache {}", file);
             helmkit::removePath(file);
         }
+    }
+    for (const auto& folder : unpackFolders) {
+        if (!ZipUtil::removeLeftovers(folder))
+            SPDLOG_WARN("{} is being unpacked into; what an earlier unpacking left there stays", folder);
     }
 }
 

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -28,7 +30,82 @@ fs::path temporaryBeside(const fs::path& target)
     return target.parent_path() / fmt::format("{}{:012x}", kTemporaryPrefix, engine() & 0xFFFFFFFFFFFFull);
 }
 
+// The folders being unpacked into now, each as often as an unpacking holds it.
+struct RunningUnpackings {
+    std::mutex mutex;
+    std::vector<fs::path> roots;
+};
+
+RunningUnpackings& runningUnpackings()
+{
+    static RunningUnpackings running;
+    return running;
+}
+
+fs::path comparable(const fs::path& folder)
+{
+    fs::path normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path())
+        normal = normal.parent_path();
+    return normal;
+}
+
+// True when one of the folders is the other or lies below it.
+bool nested(const fs::path& a, const fs::path& b)
+{
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return inA == a.end() || inB == b.end();
+}
+
+// Call with the running unpackings' lock held.
+bool unpackedIntoNow(const fs::path& root)
+{
+    const auto& roots = runningUnpackings().roots;
+    return std::any_of(roots.begin(), roots.end(), [&root](const fs::path& running) { return nested(running, root); });
+}
+
+void deleteTemporaryFilesBelow(const fs::path& root)
+{
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().rfind(kTemporaryPrefix, 0) == 0 && it->is_regular_file(error))
+            stale.push_back(it->path());
+    }
+    for (const auto& file : stale) {
+        spdlog::info("deleting {}, left by an unpacking cut off", file.string());
+        fs::remove(file, error);
+    }
+}
+
 } // namespace
+
+UnpackStaging::UnpackStaging(const fs::path& root) : root_(comparable(root))
+{
+    auto& running = runningUnpackings();
+    std::lock_guard lock(running.mutex);
+    if (!unpackedIntoNow(root_))
+        deleteTemporaryFilesBelow(root_);
+    running.roots.push_back(root_);
+}
+
+UnpackStaging::~UnpackStaging()
+{
+    auto& running = runningUnpackings();
+    std::lock_guard lock(running.mutex);
+    running.roots.erase(std::find(running.roots.begin(), running.roots.end(), root_));
+}
+
+bool UnpackStaging::removeLeftovers(const fs::path& root)
+{
+    const fs::path folder = comparable(root);
+    auto& running = runningUnpackings();
+    std::lock_guard lock(running.mutex);
+    if (unpackedIntoNow(folder))
+        return false;
+    deleteTemporaryFilesBelow(folder);
+    return true;
+}
 
 bool UnpackStaging::makeFolders(const fs::path& dir)
 {
@@ -61,7 +138,6 @@ int UnpackStaging::createFileFor(const fs::path& target, mode_t mode)
         fail(target, EISDIR);
         return -1;
     }
-    sweep(target.parent_path());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const fs::path temporary = temporaryBeside(target);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -98,25 +174,13 @@ void UnpackStaging::undo()
     made_.clear();
 }
 
-void UnpackStaging::sweep(const fs::path& folder)
-{
-    if (!swept_.insert(folder).second)
-        return;
-    std::error_code error;
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().rfind(kTemporaryPrefix, 0) == 0 && it->is_regular_file(error))
-            stale.push_back(it->path());
-    }
-    for (const auto& file : stale)
-        fs::remove(file, error);
-}
-
 bool UnpackStaging::fail(const fs::path& path, int error)
 {
     spdlog::error("{}: {}. code {}", path.string(), std::strerror(error), error);
-    if (error_ == 0)
+    if (error_ == 0) {
         error_ = error;
+        failedPath_ = path;
+    }
     return false;
 }
 

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -12,14 +11,26 @@
 // random suffix) and takes its own name only in finish(), so no file ever holds part
 // of its contents under its own name, and a file already there is replaced only
 // then. undo() deletes what was written: the temporary files, the files that took
-// their names and the folders the unpacking made. Temporary files that an unpacking
-// cut off by the program's end left in a folder go when a file is next written
-// there.
+// their names and the folders the unpacking made.
 //
-// One thread at a time, and one unpacking at a time in the program. Failures are logged with the path and the system's error;
-// the first one's error number is kept.
+// An unpacking cut off by the program's end leaves its temporary files behind: the
+// next unpacking into the same folder deletes them as it starts, and
+// removeLeftovers() deletes them for a download that is given up instead.
+//
+// One thread per object. The program unpacks one archive at a time, but a download
+// may be removed on another thread meanwhile: the leftovers below a folder are
+// deleted only while no unpacking into that folder, or into one above or below it,
+// runs. Failures are logged with the path and the system's error; the first one's
+// error number and path are kept.
 class UnpackStaging {
 public:
+    // An unpacking into root (which need not exist yet): deletes the leftovers below
+    // it and holds the folder as being unpacked into until the object goes.
+    explicit UnpackStaging(const std::filesystem::path& root);
+    ~UnpackStaging();
+    UnpackStaging(const UnpackStaging&) = delete;
+    UnpackStaging& operator=(const UnpackStaging&) = delete;
+
     // Makes the folder and the missing ones above it, noting those it made.
     bool makeFolders(const std::filesystem::path& dir);
     // A new temporary file for target's contents (its folder made first), open for
@@ -30,11 +41,12 @@ public:
     // at the first that cannot take it.
     bool finish();
     void undo();
-    // Logs that the path cannot be written and keeps the error number when it is the
-    // first; false.
+    // Logs that the path cannot be written and keeps the error number and the path
+    // when it is the first; false.
     bool fail(const std::filesystem::path& path, int error);
 
     int firstError() const { return error_; }
+    const std::filesystem::path& firstFailedPath() const { return failedPath_; }
     const std::vector<std::filesystem::path>& finishedFiles() const { return finished_; }
     const std::vector<std::filesystem::path>& madeFolders() const { return made_; }
 
@@ -42,12 +54,16 @@ public:
     static void remove(const std::vector<std::filesystem::path>& files,
                        const std::vector<std::filesystem::path>& folders);
 
-private:
-    void sweep(const std::filesystem::path& folder);
+    // Deletes the temporary files that unpackings cut off by the program's end left
+    // below root, at any depth. False, deleting nothing, while an unpacking into root
+    // or into a folder above or below it runs. Any thread.
+    static bool removeLeftovers(const std::filesystem::path& root);
 
+private:
+    const std::filesystem::path root_;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> staged_; // temporary file, its place
-    std::set<std::filesystem::path> swept_;
     std::vector<std::filesystem::path> finished_;
     std::vector<std::filesystem::path> made_;
     int error_ = 0;
+    std::filesystem::path failedPath_;
 };

@@ -406,7 +406,7 @@ ZipUtil::Extraction ZipUtil::extract(const std::wstring& archive, const std::wst
     if (archive.empty() || outDir.empty() || !archiveLibrary())
         return result;
     const Utf8ThreadLocale utf8Names;
-    UnpackStaging staging;
+    UnpackStaging staging(fsPath(outDir));
     result.ok = staging.makeFolders(fsPath(outDir)) && readArchive(archive, outDir, staging, keepGoing)
         && (!keepGoing || keepGoing()) && staging.finish();
     if (!result.ok) {
@@ -428,4 +428,9 @@ void ZipUtil::removeExtracted(const Extraction& done)
     for (const auto& folder : done.folders)
         folders.push_back(fsPath(folder));
     UnpackStaging::remove(files, folders);
+}
+
+bool ZipUtil::removeLeftovers(const std::wstring& outDir)
+{
+    return UnpackStaging::removeLeftovers(fsPath(outDir));
 }

@@ -44,7 +44,9 @@ public:
     // Each file is written under a temporary name (".orvane-unpack-" and a random
     // suffix) beside its place and takes its own name only once every entry has
     // been written whole, so no file ever holds part of an entry under its own
-    // name; a file already in outDir under that name is replaced only then.
+    // name; a file already in outDir under that name is replaced only then. The
+    // temporary files an unpacking cut off by the program's end left below outDir
+    // go as the call starts.
     // keepGoing, when given, is asked before each entry and each block of data. On
     // a failure, on an empty path, or when keepGoing answers false, the result is
     // false and what the call wrote (temporary files, files that took their names,
@@ -55,4 +57,10 @@ public:
     // Deletes what a successful extract wrote: its files, then the folders it made
     // that are empty by then. For an unpacking that must not stay.
     static void removeExtracted(const Extraction& done);
+
+    // Deletes the temporary files that unpackings into outDir cut off by the
+    // program's end left below it, for a download given up before its unpacking
+    // ran to its end. Skipped (false) while an unpacking into outDir, or into a
+    // folder above or below it, runs. Any thread.
+    static bool removeLeftovers(const std::wstring& outDir);
 };

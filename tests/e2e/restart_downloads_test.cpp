@@ -591,6 +591,70 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{"game.cue", "FILE \"1000019.zip\" BINARY\n"}, {"1000019.zip", "the disc"}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+enum class AfterRestart { Removed, Resumed };
+
+struct CutOffCase {
+    const char* label;
+    AfterRestart then;
+};
+
+class UnpackingCutOff : public Downloads, public ::testing::WithParamInterface<CutOffCase> {};
+
+// The program is ended (killed) while it unpacks a game and started again: the row
+// waits, paused. Removed then, it takes every file the download made, the archive and
+// the half-unpacked temporary files included; resumed, the game arrives whole with
+// nothing of the cut-off unpacking left.
+TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
+{
+    const CutOffCase& c = GetParam();
+    const std::string disc = randomBytes(24u << 20);
+    dir.write(fs::path("demo/files") / kUnpackedGameFile,
+              makeRawZip({{"game.cue", "FILE \"game.bin\" BINARY\n"}, {"game.bin", disc, 0100644, true, false, true}}));
+    const fs::path folder = home() / kUnpackedGameFolder;
+    const auto halfUnpacked = [&](const QJsonObject&) {
+        for (const std::string& name : namesBelow(folder)) {
+            if (isUnpackTemporary(name) && sizeOf(folder / name) > (1u << 20))
+                return true;
+        }
+        return false;
+    };
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
+        ASSERT_TRUE(halfUnpacked(orvane->waitFor("windows", halfUnpacked))) << ::testing::PrintToString(namesBelow(folder));
+        orvane->process().kill();
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+    }
+    ASSERT_TRUE(fs::exists(folder / "1000019.zip"));
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    EXPECT_TRUE(hasText(orvane->widget("lstDownload/lblSpeed"), utf8("已暂停")));
+    if (c.then == AfterRestart::Removed) {
+        ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
+        const auto gone = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
+        ASSERT_TRUE(gone(orvane->waitFor("widget lstDownload", gone))) << "the row stayed";
+        orvane->screenshot("cut-off-unpacking-removed");
+        EXPECT_EQ(namesBelow(folder), std::vector<std::string>{}) << "files of the removed download were left";
+        EXPECT_EQ(myGames(*orvane), 0);
+        return;
+    }
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    orvane->screenshot("cut-off-unpacking-resumed");
+    ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+    EXPECT_EQ(namesBelow(folder), (std::vector<std::string>{"game.bin", "game.cue"}));
+    EXPECT_TRUE(testsupport::readFile(folder / "game.bin") == disc);
+    EXPECT_EQ(myGames(*orvane), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnpackingCutOff,
+                         ::testing::Values(CutOffCase{"removed", AfterRestart::Removed},
+                                           CutOffCase{"resumed", AfterRestart::Resumed}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 enum class Writing { Transfer, Unpacking };
 
 struct SizeLimitCase {

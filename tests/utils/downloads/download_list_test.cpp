@@ -146,4 +146,38 @@ INSTANTIATE_TEST_SUITE_P(Items, Remove,
                          ::testing::Values(RemoveCase{"OwnItem", false}, RemoveCase{"SharedItem", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A download whose unpacking the program's end cut off, restored and then removed:
+// what the download made goes with it (the partial file, the archive or the volumes
+// of a split one, the temporary files of the unpacking at any depth); the user's own
+// files stay, and so do the files of an item that finished.
+TEST_F(TaskList, RemovalTakesWhatAnUnpackingCutOffLeft)
+{
+    const std::vector<std::string> made{"fceux.zip",        "fceux.zip.001",
+                                        "fceux.zip.002",    "fceux.zip.cache",
+                                        ".orvane-unpack-0123456789ab", "cfg/.orvane-unpack-ba9876543210"};
+    const std::vector<std::string> own{"fceux.zip.bak", "fceux.zip.1", "cfg/own.ini"};
+    for (const bool finished : {false, true}) {
+        const fs::path folder = dir / (finished ? "finished" : "unfinished");
+        auto item = emulatorItem();
+        item->dir = wide(folder);
+        item->unzip = true;
+        item->finished = finished;
+        auto task = pausedTask(item);
+        ASSERT_TRUE(mgr().appendTasks({task}));
+        for (const auto& name : made)
+            dir.write(folder / name, "made");
+        for (const auto& name : own)
+            dir.write(folder / name, "own");
+
+        mgr().removeTask(static_cast<int>(task->id));
+
+        for (const auto& name : made) {
+            const bool kept = finished && name != "fceux.zip.cache";
+            EXPECT_EQ(fs::exists(folder / name), kept) << name << (finished ? " of a finished item" : "");
+        }
+        for (const auto& name : own)
+            EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+}
+
 } // namespace

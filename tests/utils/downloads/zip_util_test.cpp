@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -271,6 +272,47 @@ TEST(ZipExtract, TemporaryFilesOfAnUnpackingCutOffGoWithTheNext)
 
     EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{
                                        {".hidden", "the user's"}, {"a.txt", "a"}, {"sub", "/"}, {"sub/b.txt", "b"}}));
+}
+
+// A download given up after the program was ended in its unpacking: the temporary
+// files left below its folder go, at any depth, and the user's files stay. While an
+// unpacking into that folder, or into one above or below it, runs, they stay.
+TEST(ZipLeftovers, GoWithARemovalUnlessAnUnpackingRunsThere)
+{
+    const struct {
+        const char* label;
+        const char* unpackingInto;  // while the removal is asked for
+        bool removed;
+    } cases[] = {
+        {"another folder", "elsewhere", true},
+        {"a folder below", "out/sub", false},
+        {"a folder above", ".", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("out/.orvane-unpack-0123456789ab", "half of a.txt");
+        dir.write("out/sub/deep/.orvane-unpack-ba9876543210", "half of b.txt");
+        dir.write("out/.hidden", "the user's");
+        dir.write("out/sub/own.txt", "the user's");
+        writeBytes(dir / "a.zip", makeRawZip({{"c.txt", "c"}}));
+        std::optional<bool> removed;
+        const auto removeMeanwhile = [&] {
+            if (!removed)
+                removed = ZipUtil::removeLeftovers(wide(dir / "out"));
+            return true;
+        };
+
+        ASSERT_TRUE(ZipUtil::extract(wide(dir / "a.zip"), wide(dir / c.unpackingInto), removeMeanwhile)) << c.label;
+
+        EXPECT_EQ(removed, c.removed) << c.label;
+        if (c.removed) {
+            EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{".hidden", "the user's"},
+                                                                                {"sub", "/"},
+                                                                                {"sub/deep", "/"},
+                                                                                {"sub/own.txt", "the user's"}}))
+                << c.label;
+        }
+    }
 }
 
 // An archive split raw into name.zip.001, .002, .003, as the service serves large games.
