@@ -183,12 +183,36 @@
         <translation>The file is larger than the system allows</translation>
     </message>
     <message>
-        <source>解压缩失败1</source>
-        <translation>Unpacking failed (1)</translation>
+        <source>解压缩失败</source>
+        <translation>Unpacking failed</translation>
     </message>
     <message>
-        <source>解压缩失败2</source>
-        <translation>Unpacking failed (2)</translation>
+        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <translation>Unpacking failed: the unpacking library libarchive cannot be loaded</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <translation>Unpacking failed: the archive is damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <translation>Unpacking failed: “%1” in the archive is damaged</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
+        <translation>Unpacking failed: “%1” in the archive is not a plain file that can be unpacked safely</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
+        <translation>Unpacking failed: the name of “%1” in the archive is too long, and once shortened it is the name of another file</translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法写入“%1”（%2）</source>
+        <translation>Unpacking failed: cannot write “%1” (%2)</translation>
     </message>
     <message>
         <source>服务器给出的文件大小超出了可以下载的范围</source>

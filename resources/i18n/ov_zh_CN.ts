@@ -183,11 +183,35 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>解压缩失败1</source>
+        <source>解压缩失败</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>解压缩失败2</source>
+        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法写入“%1”（%2）</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

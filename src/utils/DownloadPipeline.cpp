@@ -88,6 +88,47 @@ std::wstring writeFailure(int error)
     return reason;
 }
 
+// An entry name from the archive as a reason shows it: at most this many
+// characters, the rest left out.
+constexpr qsizetype kShownEntryChars = 80;
+
+QString shownEntry(const std::string& entry)
+{
+    const QString name = QString::fromStdString(entry);
+    return name.size() <= kShownEntryChars ? name : name.left(kShownEntryChars) + QStringLiteral("…");
+}
+
+// The reason of an unpacking that failed, naming the entry it concerns.
+std::wstring unpackFailure(const ZipUtil::Extraction& unpacked)
+{
+    const QString entry = shownEntry(unpacked.entry);
+    using Failure = ZipUtil::Failure;
+    if (unpacked.writeError != 0 || unpacked.failure == Failure::WriteFailed) {
+        const QString cause = commonWriteCause(unpacked.writeError);
+        if (!cause.isEmpty())
+            return wide(cause);
+        return wide(DownloadMgr::tr("解压缩失败：无法写入“%1”（%2）").arg(entry, systemMessage(unpacked.writeError)));
+    }
+    switch (unpacked.failure) {
+    case Failure::NoLibrary:
+        return wide(DownloadMgr::tr("解压缩失败：无法加载解压组件 libarchive"));
+    case Failure::UnreadableArchive:
+        return wide(DownloadMgr::tr("解压缩失败：压缩包已损坏或不完整"));
+    case Failure::DamagedEntry:
+        return wide(DownloadMgr::tr("解压缩失败：压缩包中的“%1”已损坏").arg(entry));
+    case Failure::UnsafeEntry:
+        return wide(DownloadMgr::tr("解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件").arg(entry));
+    case Failure::UnreadableName:
+        return wide(DownloadMgr::tr("解压缩失败：压缩包中有无法识别的文件名"));
+    case Failure::NameClash:
+        return wide(DownloadMgr::tr("解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名").arg(entry));
+    case Failure::None:
+    case Failure::Stopped:
+    case Failure::WriteFailed:
+        break;
+    }
+    return wide(DownloadMgr::tr("解压缩失败"));
+}
 
 // True when the unpacking left a file of its own at the path.
 bool unpackedInto(const ZipUtil::Extraction& unpacked, const std::wstring& path)
@@ -270,7 +311,6 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             }
             if (url.total == 0) {
                 SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);
-
                 return endRun(task, wide(tr("无效地址(-3)")));
             }
             url.cached = static_cast<int64_t>(helmkit::fileSize(target + L".cache"));
@@ -402,9 +442,7 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
             if (!keepGoing())
                 return dropItem(task, item, written);
             SPDLOG_ERROR("id {} {} {} fail.", task->id, item->multiPart ? "unzip1" : "unzip2", first);
-            if (unpacked.writeError != 0)
-                return endRun(task, writeFailure(unpacked.writeError));
-            return endRun(task, wide(item->multiPart ? tr("解压缩失败1") : tr("解压缩失败2")));
+            return endRun(task, unpackFailure(unpacked));
         }
     }
     if (!recordFinished(task, item)) {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,20 +207,32 @@ std::vector<std::string> volumesOf(const fs::path& archivePath)
     return volumes;
 }
 
-// The entry's name as a path below the output folder, or nothing when the name
-// could lead anywhere else: absolute, a drive letter, a ".." component ('\'
-// counting as a separator), or through a link that leaves the folder.
-std::optional<fs::path> targetOf(const std::wstring& outDir, const std::string& name)
+// Where an entry goes below the output folder: each part of its name cut to what the
+// file system takes (helmkit::fittedName). Nothing when the name could lead anywhere
+// else: absolute, a drive letter, a ".." part ('\' counting as a separator), or
+// through a link that leaves the folder.
+struct Target {
+    fs::path path;
+    bool cut = false;  // a part of the name was cut
+};
+
+std::optional<Target> targetOf(const std::wstring& outDir, const std::string& name)
 {
     const std::wstring wideName = helmkit::toNativeSeparators(helmkit::utf8ToWide(name));
-    for (const auto& component : helmkit::splitW(wideName, L"/")) {
-        if (component == L"..")
+    std::wstring fitted;
+    bool cut = false;
+    const std::vector<std::wstring> components = helmkit::splitW(wideName, L"/");
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::wstring part = helmkit::fittedName(components[i]);
+        if (components[i] == L".." || part == L"..")
             return std::nullopt;
+        cut = cut || part != components[i];
+        fitted += (i == 0 ? L"" : L"/") + part;
     }
-    const auto target = helmkit::confinedPath(outDir, wideName);
+    const auto target = helmkit::confinedPath(outDir, fitted);
     if (!target)
         return std::nullopt;
-    return fsPath(*target);
+    return Target{fsPath(*target), cut};
 }
 
 // The text converted from the charset to UTF-8; nothing when it is not valid in
@@ -262,37 +275,88 @@ bool isLinkOrDevice(archive_entry* entry)
         || (type != AE_IFREG && type != AE_IFDIR);
 }
 
+// One unpacking under way: where its files go, and its first failure.
+class Unpacking {
+public:
+    Unpacking(const std::wstring& outDir, const ZipUtil::KeepGoing& keepGoing)
+        : outDir(outDir), staging(fsPath(outDir)), keepGoing_(keepGoing)
+    {
+    }
+
+    // Keeps the failure when it is the first; false.
+    bool fail(ZipUtil::Failure why, const std::string& entry = {})
+    {
+        if (failure == ZipUtil::Failure::None) {
+            failure = why;
+            failedEntry = entry;
+        }
+        return false;
+    }
+    // The write failure the staging logged, named by its path below outDir.
+    bool failWrite()
+    {
+        const fs::path below = staging.firstFailedPath().lexically_relative(fsPath(outDir));
+        const bool inside = !below.empty() && below != "." && *below.begin() != "..";
+        return fail(ZipUtil::Failure::WriteFailed, inside ? utf8(below) : std::string());
+    }
+    // False, as a stop, when keepGoing says so.
+    bool goesOn() { return !keepGoing_ || keepGoing_() || fail(ZipUtil::Failure::Stopped); }
+
+    // False, as a name clash, when the entry's file is one that an earlier entry
+    // wrote and either of them got there through a cut name.
+    bool claim(const Target& target, const std::string& entry)
+    {
+        const bool taken = !files_.insert(target.path).second;
+        const bool cutBefore = cut_.count(target.path) > 0;
+        if (target.cut)
+            cut_.insert(target.path);
+        return !taken || (!target.cut && !cutBefore) || fail(ZipUtil::Failure::NameClash, entry);
+    }
+
+    const std::wstring outDir;
+    UnpackStaging staging;
+    ZipUtil::Failure failure = ZipUtil::Failure::None;
+    std::string failedEntry;
+
+private:
+    const ZipUtil::KeepGoing& keepGoing_;
+    std::set<fs::path> files_;
+    std::set<fs::path> cut_;
+};
+
 // Writes the entry's data to a new temporary file of the staging for target. The
 // archive's permission bits are kept, without setuid, setgid or sticky, and the
 // owner can always read and write.
-bool extractFile(archive* a, archive_entry* entry, const fs::path& target, UnpackStaging& staging,
-                 const ZipUtil::KeepGoing& keepGoing)
+bool extractFile(archive* a, archive_entry* entry, const std::string& name, const fs::path& target,
+                 Unpacking& unpacking)
 {
     const mode_t mode = (lib().entryPerm(entry) & 0777) | S_IRUSR | S_IWUSR;
-    FileDescriptor fd(staging.createFileFor(target, mode));
+    FileDescriptor fd(unpacking.staging.createFileFor(target, mode));
     if (fd.get() < 0)
-        return false;
+        return unpacking.failWrite();
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     la_int64_t end = 0;
     for (;;) {
-        if (keepGoing && !keepGoing())
+        if (!unpacking.goesOn())
             return false;
         const int result = lib().readDataBlock(a, &block, &size, &offset);
         if (result == ARCHIVE_EOF)
             break;
         if (result != ARCHIVE_OK) {
             logArchiveError(a);
-            return false;
+            return unpacking.fail(ZipUtil::Failure::DamagedEntry, name);
         }
         const char* data = static_cast<const char*>(block);
         while (size > 0) {
             const ssize_t n = ::pwrite(fd.get(), data, size, offset);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                return staging.fail(target, n < 0 ? errno : EIO);
+            if (n <= 0) {
+                unpacking.staging.fail(target, n < 0 ? errno : EIO);
+                return unpacking.failWrite();
+            }
             data += n;
             size -= static_cast<size_t>(n);
             offset += n;
@@ -303,46 +367,51 @@ bool extractFile(archive* a, archive_entry* entry, const fs::path& target, Unpac
     // here; the size is checked only where the header gives one.
     if (lib().entrySizeIsSet(entry) && end != lib().entrySize(entry)) {
         spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, lib().entrySize(entry));
-        return false;
+        return unpacking.fail(ZipUtil::Failure::DamagedEntry, name);
     }
-    if (!fd.close())
-        return staging.fail(target, errno);
+    if (!fd.close()) {
+        unpacking.staging.fail(target, errno);
+        return unpacking.failWrite();
+    }
     return true;
 }
 
-bool extractAll(archive* a, const std::wstring& outDir, UnpackStaging& staging, const ZipUtil::KeepGoing& keepGoing)
+bool extractAll(archive* a, Unpacking& unpacking)
 {
     archive_entry* entry = nullptr;
     for (;;) {
-        if (keepGoing && !keepGoing())
+        if (!unpacking.goesOn())
             return false;
         const int result = lib().readNextHeader(a, &entry);
         if (result == ARCHIVE_EOF)
             return true;
         if (result != ARCHIVE_OK) {
             logArchiveError(a);
-            return false;
+            return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
         }
         const std::optional<std::string> name = entryName(entry);
         if (!name) {
             spdlog::error("unreadable entry name in archive");
-            return false;
+            return unpacking.fail(ZipUtil::Failure::UnreadableName);
         }
-        const auto target = targetOf(outDir, *name);
+        const auto target = targetOf(unpacking.outDir, *name);
         if (!target || isLinkOrDevice(entry)) {
             spdlog::error("refused archive entry \"{}\"", *name);
+            return unpacking.fail(ZipUtil::Failure::UnsafeEntry, *name);
+        }
+        if (target->cut)
+            spdlog::info("archive entry \"{}\" goes to {}, its name cut to fit", *name, utf8(target->path));
+        if (lib().entryFiletype(entry) == AE_IFDIR) {
+            if (!unpacking.staging.makeFolders(target->path))
+                return unpacking.failWrite();
+        } else if (!unpacking.claim(*target, *name) || !extractFile(a, entry, *name, target->path, unpacking)) {
             return false;
         }
-        const bool ok = lib().entryFiletype(entry) == AE_IFDIR ? staging.makeFolders(*target)
-                                                                    : extractFile(a, entry, *target, staging, keepGoing);
-        if (!ok)
-            return false;
     }
 }
 
 // Reads the archive (with the volumes that follow a first volume) into the staging.
-bool readArchive(const std::wstring& archivePath, const std::wstring& outDir, UnpackStaging& staging,
-                 const ZipUtil::KeepGoing& keepGoing)
+bool readArchive(const std::wstring& archivePath, Unpacking& unpacking)
 {
     const std::vector<std::string> volumes = volumesOf(fsPath(archivePath));
     std::vector<const char*> names;
@@ -356,9 +425,9 @@ bool readArchive(const std::wstring& archivePath, const std::wstring& outDir, Un
         && lib().readOpenFilenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
     if (!opened) {
         logArchiveError(reader.get());
-        return false;
+        return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
     }
-    return extractAll(reader.get(), outDir, staging, keepGoing);
+    return extractAll(reader.get(), unpacking);
 }
 
 std::vector<std::wstring> widePaths(const std::vector<fs::path>& paths)
@@ -403,13 +472,22 @@ ZipUtil::Extraction ZipUtil::extract(const std::wstring& archive, const std::wst
                                      const KeepGoing& keepGoing)
 {
     Extraction result;
-    if (archive.empty() || outDir.empty() || !archiveLibrary())
+    if (archive.empty() || outDir.empty()) {
+        result.failure = Failure::UnreadableArchive;
         return result;
+    }
+    if (!archiveLibrary()) {
+        result.failure = Failure::NoLibrary;
+        return result;
+    }
     const Utf8ThreadLocale utf8Names;
-    UnpackStaging staging(fsPath(outDir));
-    result.ok = staging.makeFolders(fsPath(outDir)) && readArchive(archive, outDir, staging, keepGoing)
-        && (!keepGoing || keepGoing()) && staging.finish();
+    Unpacking unpacking(outDir, keepGoing);
+    UnpackStaging& staging = unpacking.staging;
+    result.ok = (staging.makeFolders(fsPath(outDir)) || unpacking.failWrite()) && readArchive(archive, unpacking)
+        && unpacking.goesOn() && (staging.finish() || unpacking.failWrite());
     if (!result.ok) {
+        result.failure = unpacking.failure;
+        result.entry = unpacking.failedEntry;
         result.writeError = staging.firstError();
         staging.undo();
         return result;

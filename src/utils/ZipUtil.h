@@ -11,9 +11,27 @@ public:
     // Asked while an archive is unpacked, on the unpacking thread; false stops it.
     using KeepGoing = std::function<bool()>;
 
+    // Why an unpacking failed.
+    enum class Failure {
+        None,               // it did not
+        Stopped,            // keepGoing answered false
+        NoLibrary,          // libarchive cannot be loaded
+        UnreadableArchive,  // missing, no zip archive, damaged or cut short (a volume missing)
+        DamagedEntry,       // an entry's data cannot be read, or is not as long as its header says
+        UnsafeEntry,        // an entry that would land outside outDir, or a link or a device
+        UnreadableName,     // an entry name that is neither UTF-8 nor CP936
+        NameClash,          // an entry whose name, cut to fit the file system, is another entry's
+        WriteFailed,        // a file or folder cannot be written: writeError
+    };
+
     // How an unpacking ended. Converts to true on success.
     struct Extraction {
         bool ok = false;
+        Failure failure = Failure::None;
+        // The entry the failure concerns as the archive names it (UTF-8); for a write
+        // failure the path below outDir that cannot be written. Empty when the
+        // failure concerns no entry (the archive, outDir itself).
+        std::string entry;
         // On a failure to write a file or folder, the system's error number (ENOSPC
         // for a full disk); 0 for any other failure and for a stop.
         int writeError = 0;
@@ -38,15 +56,17 @@ public:
     // letter, a ".." component (backslashes count as separators) or one that is a
     // link or a device is refused and fails the extraction. Names without the
     // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise.
-    // An entry whose unpacked length differs from the size its header gives fails
-    // the extraction.
+    // Each part of an entry's name longer than the file system takes is cut to fit
+    // (helmkit::fittedName); an entry that lands on another entry's file only
+    // through such a cut fails the extraction. An entry whose unpacked length
+    // differs from the size its header gives fails the extraction.
     //
     // Each file is written under a temporary name (".orvane-unpack-" and a random
     // suffix) beside its place and takes its own name only once every entry has
     // been written whole, so no file ever holds part of an entry under its own
-    // name; a file already in outDir under that name is replaced only then. The
-    // temporary files an unpacking cut off by the program's end left below outDir
-    // go as the call starts.
+    // name; a file already in outDir under that name is replaced only then (the
+    // archive itself too, once it has been read). The temporary files an unpacking
+    // cut off by the program's end left below outDir go as the call starts.
     // keepGoing, when given, is asked before each entry and each block of data. On
     // a failure, on an empty path, or when keepGoing answers false, the result is
     // false and what the call wrote (temporary files, files that took their names,

@@ -548,6 +548,15 @@ bool isUnpackTemporary(const std::string& name)
     return fs::path(name).filename().string().rfind(".orvane-unpack-", 0) == 0;
 }
 
+// 90 Chinese characters: a legal name on Windows, too long for a Linux file system.
+std::string nameTooLongForLinux()
+{
+    std::string name;
+    for (int i = 0; i < 90; ++i)
+        name += "长";
+    return name;
+}
+
 struct UnpackedCase {
     const char* label;
     std::vector<RawZipEntry> entries;
@@ -556,7 +565,8 @@ struct UnpackedCase {
 class UnpackedGame : public Downloads, public ::testing::WithParamInterface<UnpackedCase> {};
 
 // A game archive whose files Windows takes as they are: every file arrives, also one
-// named like the archive itself (it takes the archive's place).
+// named like the archive itself (it takes the archive's place) and one whose name is
+// too long for the file system (cut to fit, its extension kept).
 TEST_P(UnpackedGame, ArrivesWithEveryFile)
 {
     const UnpackedCase& c = GetParam();
@@ -588,7 +598,9 @@ TEST_P(UnpackedGame, ArrivesWithEveryFile)
 INSTANTIATE_TEST_SUITE_P(
     Archives, UnpackedGame,
     ::testing::Values(UnpackedCase{"entry_named_like_the_archive",
-                                   {{"game.cue", "FILE \"1000019.zip\" BINARY\n"}, {"1000019.zip", "the disc"}}}),
+                                   {{"game.cue", "FILE \"1000019.zip\" BINARY\n"}, {"1000019.zip", "the disc"}}},
+                      UnpackedCase{"name_too_long_for_linux",
+                                   {{"game.cue", "cue"}, {nameTooLongForLinux() + ".bin", "the disc"}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 enum class AfterRestart { Removed, Resumed };

@@ -479,7 +479,7 @@ TEST_F(DownloadTest, HostileArchiveFailsTheUnpackWithoutEscaping)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), "解压缩失败2");
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), "解压缩失败：压缩包中的“../escaped.txt”不是可以安全解压的普通文件");
     EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
     EXPECT_TRUE(fs::exists(gamesDir() / "1000002.zip"));
     EXPECT_TRUE(finishedGames.empty());

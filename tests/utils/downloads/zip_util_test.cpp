@@ -346,6 +346,88 @@ TEST_F(SplitArchive, FailsWhenAVolumeIsMissing)
     EXPECT_FALSE(ZipUtil::extract(wide(volume(1)), wide(dir_ / "out")));
 }
 
+// 90 Chinese characters: 270 bytes, a legal name on Windows, too long for Linux.
+std::string tooLongName()
+{
+    std::string name;
+    for (int i = 0; i < 90; ++i)
+        name += "模";
+    return name;
+}
+
+// Each part of a name too long for the file system is cut to fit, the extension kept.
+TEST(ZipExtract, CutsNamesTooLongForTheFileSystem)
+{
+    TempDir dir;
+    const std::string name = tooLongName();
+    writeBytes(dir / "a.zip", makeRawZip({{name + ".bin", "file"}, {name + "/inner.txt", "inner"}, {"short.txt", "s"}}));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    std::map<std::string, std::string> byContents;
+    for (const auto& [path, contents] : treeOf(dir / "out")) {
+        for (const auto& part : fs::path(path))
+            EXPECT_LE(part.string().size(), 255u) << path;
+        byContents[contents == "/" ? "folder" : contents] = path;
+    }
+    ASSERT_EQ(byContents.size(), 4u);
+    const fs::path file = byContents["file"];
+    EXPECT_EQ(file.extension(), ".bin");
+    EXPECT_EQ(name.rfind(file.stem().string(), 0), 0u) << file;
+    EXPECT_EQ(byContents["inner"], (fs::path(byContents["folder"]) / "inner.txt").string());
+    EXPECT_EQ(byContents["s"], "short.txt");
+}
+
+// A failed unpacking says why and names the entry it concerns; the folder stays as it
+// was.
+struct FailureCase {
+    const char* label;
+    std::vector<RawZipEntry> entries;  // none: bytes that are no archive
+    ZipUtil::Failure failure;
+    std::string entry;
+};
+
+class UnpackingFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(UnpackingFailure, SaysWhyAndNamesTheEntry)
+{
+    const FailureCase& c = GetParam();
+    TempDir dir;
+    dir.write("out/own.txt", "the user's");
+    writeBytes(dir / "a.zip", c.entries.empty() ? randomBytes(3000) : makeRawZip(c.entries));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.entry, c.entry);
+    EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"own.txt", "the user's"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnpackingFailure,
+    ::testing::Values(
+        FailureCase{"NoArchive", {}, ZipUtil::Failure::UnreadableArchive, ""},
+        FailureCase{"EntryOutsideTheFolder",
+                    {{"a.txt", "a"}, {"../escaped.txt", "x"}},
+                    ZipUtil::Failure::UnsafeEntry,
+                    "../escaped.txt"},
+        FailureCase{"Link", {{"link", "a.txt", 0120777}}, ZipUtil::Failure::UnsafeEntry, "link"},
+        FailureCase{"NameInNoKnownCharset",
+                    {{"\xFF\xFF.txt", "x", 0100644, false}},
+                    ZipUtil::Failure::UnreadableName,
+                    ""},
+        FailureCase{"NamesThatMeetOnlyOnceCut",
+                    {{tooLongName() + "1.bin", "one"}, {tooLongName() + "2.bin", "two"}},
+                    ZipUtil::Failure::NameClash,
+                    tooLongName() + "2.bin"},
+        FailureCase{"FolderWhereAFileGoes",
+                    {{"disc.bin/", "", 040755}, {"disc.bin", "x"}},
+                    ZipUtil::Failure::WriteFailed,
+                    "disc.bin"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // ---- hostile archives ----
 
 struct HostileCase {
