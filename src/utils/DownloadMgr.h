@@ -59,6 +59,7 @@ public:
     // REMOVED; the task leaves the list at once, or after the worker gave it up. The
     // worker gives up an unpacking at once, and what the task's items wrote goes
     // with it, unpacked files included, unless the library heard of the item first.
+    // What an earlier run left goes too (delCache).
     void removeTask(int taskId);
     // Restore: appends the tasks as they are; no signal, no worker start. Always true.
     bool appendTasks(const std::vector<std::shared_ptr<DownloadTask>>& tasks);
@@ -84,7 +85,10 @@ public:
     // Counts the active tasks and emits itemsChanged; any thread.
     void emitItemsChanged();
     DownloadInfo toDownloadInfo(const std::shared_ptr<DownloadTask>& task);
-    // Deletes the partial files of the task's items that no other task in the list shares.
+    // Deletes what the task's items that no other task in the list shares left on
+    // disk: their partial files, and for an unfinished item that is unpacked the
+    // downloaded archive (or the volumes of a split one) and the temporary files of
+    // an unpacking cut off by the program's end (ZipUtil::removeLeftovers).
     void delCache(const std::shared_ptr<DownloadTask>& task);
     // Bytes in the partial files of the task's items (the parts of a split archive
     // count once its addresses are known).
