@@ -45,8 +45,9 @@ public:
         std::wstring folder;
     };
 
-    // Decides for game, given the library's rows (the game's own row among them or
-    // not) and the download folder romPath. Every path is taken as the file system
+    // Decides for game, given the folder and ROM names of every library row
+    // (DbUtil::getGameFolders; the game's own row among them or not) and the
+    // download folder romPath. Every path is taken as the file system
     // resolves it (helmkit::resolvedPath: links followed, each ".." where it stands),
     // so that the folder judged is the folder deleted. Only the game's own folder is
     // deleted: one named <platform>/<id> (LocalGame/<platform>/<id> for an imported

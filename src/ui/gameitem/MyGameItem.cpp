@@ -138,9 +138,10 @@ bool MyGameItem::removeGame()
 {
     const db::Game& game = *dbGame();
     // The row goes first: when the library cannot be written, the files stay too.
+    // Every row that names a folder counts, also one whose file list cannot be read.
     std::vector<db::Game> rows;
     try {
-        DbUtil::getAll(rows);
+        rows = DbUtil::getGameFolders();
         DbUtil::storage()->remove<db::Game>(game.id);
     } catch (const std::exception& e) {
         // The user asked for this removal: its failure is told every time, with its cause.

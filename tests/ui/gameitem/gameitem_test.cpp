@@ -321,6 +321,8 @@ struct RemovalCase {
     const char* link = "";
     // The download folder is set to the folder above RomPath (the test folder).
     bool downloadFolderAbove = false;
+    // The other row's file list cannot be read, so that every other read skips the row.
+    bool otherRowUnreadable = false;
 };
 
 fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
@@ -359,6 +361,8 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
         db::Game other = storeGame(7, "Neighbour", 2);
         other.save_menu = gamepage::utf8(casePath(c.otherRowFolder, romPath(), dir.path()));
         DbUtil::storage()->replace(other);
+        if (c.otherRowUnreadable)
+            DbUtil::storage()->connection().execute("UPDATE Game SET filenames = 'mine.nes' WHERE id = 7");
     }
     if (c.downloadFolderAbove)
         config->RomPath = helmkit::utf8ToWide(gamepage::utf8(dir.path()));
@@ -375,7 +379,7 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
 
     EXPECT_EQ(removed.count(), 1);
     EXPECT_FALSE(rowExists(id));
-    EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0');
+    EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0' && !c.otherRowUnreadable);
     EXPECT_TRUE(fs::exists(dir / "outside" / "precious"));
     EXPECT_TRUE(fs::exists(dir / "outside" / "inner" / "precious"));
     EXPECT_TRUE(fs::exists(neighbour / "neighbour.nes"));
@@ -402,6 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "@rom/LocalGame/FC/0000042/inner"},
                       RemovalCase{"shared_with_another_row", "@rom/LocalGame/FC/0000042", 2, false,
                                   "@rom/LocalGame/FC/0000042"},
+                      RemovalCase{"holds_an_unreadable_rows_folder", "@rom/LocalGame/FC/0000042", 2, false,
+                                  "@rom/LocalGame/FC/0000042/extra", "", false, true},
+                      RemovalCase{"shared_with_an_unreadable_row", "@rom/LocalGame/FC/0000042", 2, false,
+                                  "@rom/LocalGame/FC/0000042", "", false, true},
                       RemovalCase{"another_row_elsewhere", "@rom/LocalGame/FC/0000042", 2, true,
                                   "@rom/LocalGame/FC/0000007"},
                       RemovalCase{"dot_dot_out_of_rom_path", "@rom/FC/../../outside", 2, false},
