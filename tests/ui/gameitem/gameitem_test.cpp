@@ -323,6 +323,8 @@ struct RemovalCase {
     bool downloadFolderAbove = false;
     // The other row's file list cannot be read, so that every other read skips the row.
     bool otherRowUnreadable = false;
+    // The download list holds a finished download of the game.
+    bool downloaded = false;
 };
 
 fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
@@ -370,6 +372,9 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
     db::Game game = storeGame(id, "Contra", c.type);
     game.save_menu = gamepage::utf8(path);
     DbUtil::storage()->replace(game);
+    if (c.downloaded)
+        DbUtil::storage()->replace(
+            db::DownloadTask{1, L"Contra", 10, 10, FINISHED, L"", GAME, static_cast<int>(id), L"1000042.zip"});
     MyGameItem tile;
     tile.setDbGame(game);
     QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
@@ -423,7 +428,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"local_platform_folder_below_a_higher_download_folder", "@rom/LocalGame/FC", 2,
                                   false, "", "", true},
                       RemovalCase{"own_folder_below_a_higher_download_folder", "@rom/LocalGame/FC/0000042", 2, true,
-                                  "", "", true}),
+                                  "", "", true},
+                      // The program's own download, fetched before the download folder changed.
+                      RemovalCase{"downloaded_into_an_earlier_download_folder", "old/FC/1000042", 1, true, "", "",
+                                  false, false, true},
+                      RemovalCase{"not_downloaded_in_an_earlier_download_folder", "old/FC/1000042", 1, false},
+                      RemovalCase{"downloaded_into_a_folder_not_its_own", "old/Saves/1000042", 1, false, "", "", false,
+                                  false, true},
+                      RemovalCase{"downloaded_folder_linked_out", "old/FC/1000042", 1, false, "", "old/FC/1000042",
+                                  false, false, true},
+                      RemovalCase{"downloaded_with_dot_dot", "old/FC/1000042/sub/..", 1, false, "", "", false, false,
+                                  true},
+                      RemovalCase{"downloaded_folder_holds_another_rows_folder", "old/FC/1000042", 1, false,
+                                  "old/FC/1000042/inner", "", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTile, RemovalOfAGameWhoseFolderIsAlreadyGoneDropsTheRow)
