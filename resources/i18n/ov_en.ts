@@ -843,8 +843,12 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Delete “%1”?</translation>
     </message>
     <message>
-        <source>删除游戏文件失败</source>
-        <translation>Could not delete the game&apos;s files</translation>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件未能全部删除：%1</source>
+        <translation>The game was removed from the library, but not all of its files could be deleted: %1</translation>
     </message>
     <message>
         <source>删除游戏记录失败</source>
@@ -916,10 +920,6 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>导入游戏</source>
         <translation>Import games</translation>
-    </message>
-    <message>
-        <source>删除成功</source>
-        <translation>Deleted</translation>
     </message>
     <message>
         <source>处理中 (%1/%2)</source>

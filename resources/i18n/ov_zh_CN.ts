@@ -841,7 +841,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>删除游戏文件失败</source>
+        <source>删除成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件未能全部删除：%1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -913,10 +917,6 @@
     </message>
     <message>
         <source>导入游戏</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>删除成功</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

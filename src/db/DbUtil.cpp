@@ -5,6 +5,7 @@
 #include <helmkit/strings.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -148,6 +149,22 @@ bool DbUtil::getInstalledGames(std::vector<db::Game>& out)
 {
     return assignRows(out, storage()->get_all(
         Query<db::Game>().where(&db::Game::installed, Cmp::Equal, true).orderBy(&db::Game::id)));
+}
+
+std::vector<db::Game> DbUtil::getGameFolders()
+{
+    const auto byId = Query<db::Game>().orderBy(&db::Game::id);
+    auto store = storage();
+    const auto ids = store->select(&db::Game::id, byId);
+    const auto folders = store->select(&db::Game::save_menu, byId);
+    const auto names = store->selectReadable(&db::Game::filenames, byId);
+    std::vector<db::Game> games(std::min({ids.size(), folders.size(), names.size()}));
+    for (size_t i = 0; i < games.size(); ++i) {
+        games[i].id = ids[i];
+        games[i].save_menu = folders[i];
+        games[i].filenames = names[i].value_or(std::vector<std::string>());
+    }
+    return games;
 }
 
 int64_t DbUtil::getMaxDownloadTaskId()

@@ -55,6 +55,12 @@ public:
     // Games with installed set, in id order; true when there is at least one.
     static bool getInstalledGames(std::vector<db::Game>& out);
 
+    // Every game row with only the columns that name its files read, in id order:
+    // id, save_menu and filenames; the other members keep their defaults. A row
+    // whose file list cannot be read comes too, with an empty list, so that a
+    // decision about files sees every folder the library names.
+    static std::vector<db::Game> getGameFolders();
+
     // Largest download-task id, 0 when there is none.
     static int64_t getMaxDownloadTaskId();
 

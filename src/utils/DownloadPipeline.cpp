@@ -191,6 +191,10 @@ bool DownloadMgr::advance(const std::shared_ptr<DownloadTask>& task, int status)
         const bool mayMove = status == READY ? task->status == IDLE : isPipelineStatus(task->status);
         if (!mayMove)
             return false;
+        // A transfer titles the row with the file it fetches; the finished row names
+        // the task again (its game, emulator or module), not the last file fetched.
+        if (status == FINISHED)
+            task->title = task->name;
         setTaskStatus(task, status, {});
     }
     emitTaskStatusChanged(task, status, {});

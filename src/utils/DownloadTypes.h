@@ -70,7 +70,7 @@ struct tagDownloadTaskItem {
 struct DownloadTask {
     int64_t id = 0;
     std::wstring name;
-    std::wstring title;
+    std::wstring title;      // its row's text: the name; "<name> - <file>" from a file's fetch until the task finishes
     int status = IDLE;
     std::wstring icon;
     std::vector<std::shared_ptr<tagDownloadTaskItem>> items;  // the first is the task's own object

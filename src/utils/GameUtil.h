@@ -45,17 +45,22 @@ public:
         std::wstring folder;
     };
 
-    // Decides for game, given the library's rows (the game's own row among them or
-    // not) and the download folder romPath. Every path is taken as the file system
+    // Decides for game, given the folder and ROM names of every library row
+    // (DbUtil::getGameFolders; the game's own row among them or not) and the
+    // download folder romPath. Every path is taken as the file system
     // resolves it (helmkit::resolvedPath: links followed, each ".." where it stands),
     // so that the folder judged is the folder deleted. Only the game's own folder is
     // deleted: one named <platform>/<id> (LocalGame/<platform>/<id> for an imported
     // game; the id in decimal, zeros in front allowed), lying below romPath, that
     // neither is nor holds another row's folder or ROM files. The name alone tells
     // whether a folder is the game's own; romPath only bounds where a deletion may
-    // happen, so a platform folder stays whichever download folder is set.
+    // happen, so a platform folder stays whichever download folder is set. A game
+    // downloadedByTheProgram (a finished download of it is listed) may also lose its
+    // own folder below the download folder its files went to, which its save_menu
+    // records as <that folder>/<platform>/<id> (written plainly, without "." or
+    // ".."): the files the program fetched before the download folder changed.
     static FolderVerdict folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
-                                       const std::wstring& romPath);
+                                       const std::wstring& romPath, bool downloadedByTheProgram);
 
     // Imported games take the ids 1 to lastLocalGameId; catalogue games lie above.
     static constexpr uint64_t lastLocalGameId = 999999;

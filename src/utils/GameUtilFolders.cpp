@@ -7,10 +7,12 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -75,18 +77,37 @@ bool namedAsOwn(const fs::path& folder, const db::Game& game)
     return game.type != 2 || platformFolder.parent_path().filename() == kLocalGameFolder;
 }
 
+// The download folder the game's files went to, as its row records it: the folder
+// two levels above save_menu (<download folder>/<platform>/<id>). Empty unless
+// save_menu is written plainly (no "." or "..") and named as the game's own.
+fs::path recordedDownloadFolder(const db::Game& game)
+{
+    fs::path folder(game.save_menu);
+    if (folder.has_relative_path() && folder.filename().empty())
+        folder = folder.parent_path();
+    if (!folder.is_absolute() || folder != folder.lexically_normal() || !namedAsOwn(folder, game))
+        return {};
+    return resolved(folder.parent_path().parent_path().string());
+}
+
 } // namespace
 
 GameUtil::FolderVerdict GameUtil::folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
-                                                const std::wstring& romPath)
+                                                const std::wstring& romPath, bool downloadedByTheProgram)
 {
     if (game.save_menu.empty())
         return {};
     const fs::path folder = resolved(game.save_menu);
-    const fs::path base = resolved(romPath);
+    std::vector<fs::path> bases{resolved(romPath)};
+    if (downloadedByTheProgram)
+        bases.push_back(recordedDownloadFolder(game));
+    std::erase_if(bases, [](const fs::path& base) { return base.empty(); });
+    const auto any = [&bases](const auto& holds) { return std::any_of(bases.begin(), bases.end(), holds); };
     FolderVerdict verdict{FolderRemoval::KeepOutside, helmkit::utf8ToWide(folder.string())};
-    if (folder.empty() || base.empty() || !strictlyWithin(folder, base))
-        verdict.removal = within(base, folder) ? FolderRemoval::KeepShared : FolderRemoval::KeepOutside;
+    if (folder.empty() || !any([&folder](const fs::path& base) { return strictlyWithin(folder, base); }))
+        verdict.removal = any([&folder](const fs::path& base) { return within(base, folder); })
+            ? FolderRemoval::KeepShared
+            : FolderRemoval::KeepOutside;
     else if (holdsAnotherRow(folder, game, rows))
         verdict.removal = FolderRemoval::KeepShared;
     else if (!namedAsOwn(folder, game))

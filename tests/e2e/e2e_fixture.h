@@ -64,6 +64,18 @@ inline bool openFromAvatarMenu(OrvaneProgram& orvane, const QString& entry, cons
            && isVisible(orvane.waitFor("widget " + dialog, isVisible));
 }
 
+// Clicks the remove button of the first tile of "我的游戏" and confirms; false when
+// the question did not come or a step did not reach the program.
+inline bool removeFirstLibraryTile(OrvaneProgram& orvane)
+{
+    if (!orvane.request("click pageMyGame/lstMyGame/btnRemove")["ok"].toBool())
+        return false;
+    const auto asked = [](const QJsonObject& w) { return hasWindowTitled(w, QString::fromUtf8("提示")); };
+    if (!asked(orvane.waitFor("windows", asked)))
+        return false;
+    return orvane.request("key Return")["ok"].toBool();
+}
+
 // The last line of a text (a log), the line breaks at its end left out.
 inline std::string lastLineOf(std::string text)
 {

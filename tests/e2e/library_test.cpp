@@ -165,16 +165,7 @@ protected:
 
     int tilesShown() { return orvane.widget("pageMyGame/lstMyGame")["count"].toInt(); }
 
-    // Clicks the remove button of the first tile and confirms.
-    bool removeFirstTile()
-    {
-        if (!orvane.request("click pageMyGame/lstMyGame/btnRemove")["ok"].toBool())
-            return false;
-        const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, QString::fromUtf8("提示")); };
-        if (!asked(orvane.waitFor("windows", asked)))
-            return false;
-        return orvane.request("key Return")["ok"].toBool();
-    }
+    bool removeFirstTile() { return e2e::removeFirstLibraryTile(orvane); }
 
     bool waitForTiles(int tiles)
     {

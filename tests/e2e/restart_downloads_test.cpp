@@ -173,6 +173,19 @@ protected:
         }
     }
 
+    // Sets 下载路径 in the settings to that folder.
+    static void changeDownloadFolder(e2e::OrvaneProgram& orvane, const fs::path& folder)
+    {
+        ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible)));
+        ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget SettingDialog/edtPath", isVisible)));
+        ASSERT_TRUE(orvane.request("set SettingDialog/edtPath " + QString::fromStdString(folder.string()))["ok"].toBool());
+        ASSERT_TRUE(orvane.request("click SettingDialog/btnClose")["ok"].toBool());
+        EXPECT_FALSE(isVisible(orvane.waitFor("widget SettingDialog", [](const QJsonObject& d) { return !isVisible(d); })));
+        ASSERT_TRUE(fs::is_directory(folder)) << "the new download folder was not taken";
+    }
+
     static void openDownloadPage(e2e::OrvaneProgram& orvane)
     {
         ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
@@ -725,15 +738,7 @@ TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
     const fs::path moved = home() / "New Games";
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(searchGame(*orvane, kSmallGameName));
-
-    ASSERT_TRUE(orvane->request("click tbAvatar")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane->waitFor("widget btnSetting", isVisible)));
-    ASSERT_TRUE(orvane->request("click btnSetting")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane->waitFor("widget SettingDialog/edtPath", isVisible)));
-    ASSERT_TRUE(orvane->request("set SettingDialog/edtPath " + QString::fromStdString(moved.string()))["ok"].toBool());
-    ASSERT_TRUE(orvane->request("click SettingDialog/btnClose")["ok"].toBool());
-    EXPECT_FALSE(isVisible(orvane->waitFor("widget SettingDialog", [](const QJsonObject& d) { return !isVisible(d); })));
-    ASSERT_TRUE(fs::is_directory(moved)) << "the new download folder was not taken";
+    ASSERT_NO_FATAL_FAILURE(changeDownloadFolder(*orvane, moved));
 
     ASSERT_NO_FATAL_FAILURE(getFoundGame(*orvane));
     const auto playable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
@@ -742,6 +747,33 @@ TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
     EXPECT_TRUE(fs::is_directory(moved / kSmallGameFolder)) << "the game is not in the new download folder";
     EXPECT_FALSE(fs::exists(home() / "Games" / kSmallGameFolder)) << "the game went to the old download folder";
     EXPECT_EQ(myGames(*orvane), 1);
+}
+
+// The download folder changes after a game was got: removing the game from "我的游戏"
+// deletes what the program fetched into the earlier folder, and says so once.
+TEST_F(Downloads, RemovalAfterTheDownloadFolderChangedDeletesTheProgramsOwnDownload)
+{
+    const fs::path folder = home() / "Games" / kSmallGameFolder;
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    const auto playable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
+    ASSERT_TRUE(playable(orvane->waitFor("widget lstClassfy/btnDownload", playable))) << "the game did not arrive";
+    ASSERT_TRUE(fs::is_directory(folder));
+    ASSERT_NO_FATAL_FAILURE(changeDownloadFolder(*orvane, home() / "New Games"));
+    ASSERT_EQ(myGames(*orvane), 1);
+
+    ASSERT_TRUE(e2e::removeFirstLibraryTile(*orvane));
+    const auto told = [](const QJsonObject& toast) {
+        const QString text = toast["text"].toString();
+        return isVisible(toast) && (text == utf8("删除成功") || text.contains(utf8("已保留")));
+    };
+    const QJsonObject toast = orvane->waitFor("widget QtToast", told);
+    orvane->screenshot("removed-after-folder-change");
+    EXPECT_EQ(toast["text"].toString().toStdString(), "删除成功");
+    EXPECT_FALSE(fs::exists(folder)) << "the game's own download stayed";
+    EXPECT_TRUE(fs::is_directory(home() / "Games")) << "the earlier download folder went too";
+    const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+    EXPECT_EQ(log.find("已保留"), std::string::npos) << log;
 }
 
 // A download fails (no room for its partial file): a rescan of the game folders does

@@ -424,7 +424,8 @@ TEST_F(DemoServiceTest, GameListFiltersAndPagesTheCatalogue)
         EXPECT_EQ(game["emulatorid"], "125");
 }
 
-// Every platform's games download as archives whose files the client takes for ROMs.
+// Every platform's games download as archives of the size the catalogue states, whose
+// files the client takes for ROMs.
 TEST_F(DemoServiceTest, GameArchivesHoldRomFilesOfTheirPlatform)
 {
     for (const auto& platform : kRomExtensions) {
@@ -447,6 +448,9 @@ TEST_F(DemoServiceTest, GameArchivesHoldRomFilesOfTheirPlatform)
             } else {
                 archive = fetch(urls["fileurl"]);
             }
+            // The catalogue states what the download weighs, the archive's own records aside.
+            const double stated = std::stod(game["filesize"].get<std::string>());
+            EXPECT_NEAR(static_cast<double>(archive.size()), stated, 1024 + stated / 100) << game["gameid"];
             const auto entries = zipEntries(archive);
             ASSERT_FALSE(entries.empty()) << game["gameid"];
             std::size_t roms = 0;

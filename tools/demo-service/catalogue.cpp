@@ -88,7 +88,7 @@ std::vector<std::string> contentNamesFor(const CatalogueGame& game, const Platfo
     case GameLayout::RomSet:
         return {game.slug + ".u1", game.slug + ".u2", game.slug + ".snd"};
     case GameLayout::PcProgram:
-        return {game.slug + ".exe", "readme.txt"};
+        return {game.slug + ".exe", kGameReadme};
     case GameLayout::Unpacked:
     case GameLayout::MultiPart:
         if (platform.type == 119)
@@ -293,6 +293,19 @@ const CatalogueEmulator* Catalogue::findEmulator(std::int64_t id) const { return
 const CatalogueModule* Catalogue::findModule(std::int64_t id) const { return findById(modules, id); }
 const Group* Catalogue::findLanguage(const std::string& id) const { return findGroup(languages, id); }
 const Group* Catalogue::findCategory(const std::string& id) const { return findGroup(categories, id); }
+
+std::string readmeText(const CatalogueGame& game)
+{
+    return game.description + "\n";
+}
+
+std::size_t contentBytes(const CatalogueGame& game)
+{
+    std::size_t bytes = 0;
+    for (const auto& name : game.contentNames)
+        bytes += name == kGameReadme ? readmeText(game).size() : game.romBytes;
+    return bytes;
+}
 
 std::vector<std::string> gameDownloadFiles(const CatalogueGame& game)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,6 +105,15 @@ const Platform* findPlatform(int type);
 // The sample catalogue; the same on every run. With `windowsPrograms` its emulators
 // and module installers are Windows programs (.exe) run under Wine.
 Catalogue makeCatalogue(bool windowsPrograms = false);
+
+// The text file that some game archives carry beside their program or ROM files
+// (contentNames), and what it says.
+inline constexpr const char* kGameReadme = "readme.txt";
+std::string readmeText(const CatalogueGame& game);
+
+// The bytes of the files in the game's archive, together: the size its catalogue
+// entry states.
+std::size_t contentBytes(const CatalogueGame& game);
 
 // Download files of a game, relative to the download folder, in name order.
 std::vector<std::string> gameDownloadFiles(const CatalogueGame& game);

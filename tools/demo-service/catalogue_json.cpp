@@ -60,7 +60,7 @@ nlohmann::json gameJson(const Catalogue& catalogue, const CatalogueGame& game, b
 {
     const Platform* platform = findPlatform(game.platform);
     const Group* category = catalogue.findCategory(game.categoryId);
-    const std::size_t packed = game.romBytes * game.contentNames.size();
+    const std::size_t packed = contentBytes(game);
 
     nlohmann::json shots = nlohmann::json::array();
     for (int n = 1; n <= game.screenshots; ++n)

@@ -43,8 +43,8 @@ std::string gameArchive(const CatalogueGame& game)
     std::vector<ArchiveEntry> entries;
     std::uint64_t seed = static_cast<std::uint64_t>(game.id) * 16;
     for (const auto& name : game.contentNames) {
-        if (name == "readme.txt") {
-            entries.push_back({name, game.description + "\n"});
+        if (name == kGameReadme) {
+            entries.push_back({name, readmeText(game)});
             continue;
         }
         const std::string header = "ORVANE STAND-IN ROM " + std::to_string(game.id) + " " + name + "\n";

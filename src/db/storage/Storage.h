@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,23 @@ public:
         std::vector<T> values;
         while (stmt->step())
             values.push_back(ValueTraits<T>::read(*stmt, 0));
+        return values;
+    }
+
+    // One column of the selected rows, none for a value that cannot be read
+    // (UnreadableValue): unlike get_all, no row is left out.
+    template <class Row, class T>
+    std::vector<std::optional<T>> selectReadable(T Row::*member, const Query<Row>& query)
+    {
+        auto stmt = prepareSelect(quoteIdentifier(tableOf<Row>().columnName(member)), query);
+        std::vector<std::optional<T>> values;
+        while (stmt->step()) {
+            try {
+                values.emplace_back(ValueTraits<T>::read(*stmt, 0));
+            } catch (const UnreadableValue&) {
+                values.emplace_back(std::nullopt);
+            }
+        }
         return values;
     }
 

@@ -6,6 +6,7 @@
 #include "ui/dialogs/MessageBox2.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
+#include "utils/DownloadTypes.h"
 #include "utils/GameUtil.h"
 #include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
@@ -21,7 +22,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -45,11 +45,17 @@ QIcon sharedIcon(const QString& path)
     return *found;
 }
 
-// After the current event, so that the warning shows over the page's toast that
-// announces the removal.
-void warnLater(const QString& text)
+// True when the download list holds a finished download of the game: its files
+// are what the program itself fetched.
+bool downloadedByTheProgram(uint64_t gameId)
 {
-    QTimer::singleShot(0, qApp, [text] { AppUtil2::warning(text, nullptr); });
+    using db::storage::Cmp;
+    const auto finished = db::storage::Query<db::DownloadTask>()
+                              .where(&db::DownloadTask::item_type, Cmp::Equal, GAME)
+                              .where(&db::DownloadTask::tid, Cmp::Equal, gameId)
+                              .where(&db::DownloadTask::status, Cmp::Equal, FINISHED)
+                              .limit(1);
+    return !DbUtil::storage()->select(&db::DownloadTask::id, finished).empty();
 }
 
 } // namespace
@@ -138,9 +144,12 @@ bool MyGameItem::removeGame()
 {
     const db::Game& game = *dbGame();
     // The row goes first: when the library cannot be written, the files stay too.
+    // Every row that names a folder counts, also one whose file list cannot be read.
     std::vector<db::Game> rows;
+    bool downloaded = false;
     try {
-        DbUtil::getAll(rows);
+        rows = DbUtil::getGameFolders();
+        downloaded = game.type == 1 && downloadedByTheProgram(game.id);
         DbUtil::storage()->remove<db::Game>(game.id);
     } catch (const std::exception& e) {
         // The user asked for this removal: its failure is told every time, with its cause.
@@ -149,36 +158,46 @@ bool MyGameItem::removeGame()
         AppUtil2::error(cause.isEmpty() ? tr("删除游戏记录失败") : cause, nullptr);
         return false;
     }
+    tellRemoval(game, rows, downloaded);
+    return true;
+}
+
+void MyGameItem::tellRemoval(const db::Game& game, const std::vector<db::Game>& rows, bool downloaded)
+{
     const std::wstring folder = helmkit::utf8ToWide(game.save_menu);
-    if (game.save_menu.empty() || !helmkit::exists(folder))
-        return true;
+    if (game.save_menu.empty() || !helmkit::exists(folder)) {
+        AppUtil2::success(tr("删除成功"), nullptr);
+        return;
+    }
     std::wstring romPath;
     {
         std::lock_guard lock(OvUtil::config->mutex);
         romPath = OvUtil::config->RomPath;
     }
-    const GameUtil::FolderVerdict verdict = GameUtil::folderRemoval(game, rows, romPath);
+    const GameUtil::FolderVerdict verdict = GameUtil::folderRemoval(game, rows, romPath, downloaded);
     const std::string judged = helmkit::wideToUtf8(verdict.folder.empty() ? folder : verdict.folder);
     const QString shown = QString::fromStdString(judged);
     switch (verdict.removal) {
     case GameUtil::FolderRemoval::Delete:
-        if (!helmkit::removePath(verdict.folder))
-            AppUtil2::error(tr("删除游戏文件失败"), nullptr);
+        if (helmkit::removePath(verdict.folder))
+            AppUtil2::success(tr("删除成功"), nullptr);
+        else
+            AppUtil2::error(tr("游戏已从游戏库删除，它的文件未能全部删除：%1").arg(shown), nullptr);
         break;
     case GameUtil::FolderRemoval::KeepOutside:
         SPDLOG_WARN("game folder {} lies outside the download folder, kept", judged);
-        warnLater(tr("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1").arg(shown));
+        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1").arg(shown), nullptr);
         break;
     case GameUtil::FolderRemoval::KeepShared:
         SPDLOG_WARN("game folder {} holds other games, kept", judged);
-        warnLater(tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1").arg(shown));
+        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1").arg(shown), nullptr);
         break;
     case GameUtil::FolderRemoval::KeepNotOwn:
         SPDLOG_WARN("game folder {} is not named as the game's own, kept", judged);
-        warnLater(tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1").arg(shown));
+        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1").arg(shown),
+                          nullptr);
         break;
     }
-    return true;
 }
 
 void MyGameItem::on_btnRename_clicked()

@@ -2,6 +2,8 @@
 
 #include "ui/gameitem/AbstractItem.h"
 
+#include <vector>
+
 namespace Ui {
 class MyGameItem;
 }
@@ -10,7 +12,8 @@ class MyGameItem;
 // (rename only for imported games), name and the launch button. A removal deletes
 // the game's library row and announces it through SignalMgr::gameRemoved; it
 // deletes the game's folder too when that is the game's own folder below RomPath
-// (GameUtil::folderRemoval), and otherwise keeps the files with a warning toast.
+// (GameUtil::folderRemoval), and otherwise keeps the files. One toast tells the
+// outcome: "删除成功" only when nothing of the game is left, else what stayed.
 // A rename stores the new name and announces the renamed row through renamed().
 class MyGameItem : public AbstractItem {
     Q_OBJECT
@@ -40,6 +43,11 @@ private:
     // Deletes the game's row, then its folder where it may; false, with the cause
     // told, when the row could not be deleted (nothing is deleted then).
     bool removeGame();
+    // Deletes the removed game's folder where it may (the rows are every library
+    // row's folder and ROM names; downloaded: its files are the program's own
+    // download) and tells the outcome in one toast: success when nothing of the game
+    // is left, otherwise what stayed and why.
+    void tellRemoval(const db::Game& game, const std::vector<db::Game>& rows, bool downloaded);
     QString fullName() const;
 
     Ui::MyGameItem* ui;

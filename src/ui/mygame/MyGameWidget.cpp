@@ -242,10 +242,8 @@ void MyGameWidget::filter()
 void MyGameWidget::onGameRemoved(uint64_t gameId)
 {
     for (int row = ui->lstMyGame->count() - 1; row >= 0; --row) {
-        if (gameItem(ui->lstMyGame, row)->game.id == gameId) {
+        if (gameItem(ui->lstMyGame, row)->game.id == gameId)
             delete ui->lstMyGame->takeItem(row);
-            AppUtil2::success(tr("删除成功"), nullptr);
-        }
     }
     tiles->update();
 }

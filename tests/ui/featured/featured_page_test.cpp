@@ -3,6 +3,8 @@
 
 #include "page_fixture.h"
 
+#include "../modal.h"
+
 #include "ui/featured/FeaturedWidget.h"
 #include "ui/gameitem/AbstractItem.h"
 
@@ -17,7 +19,6 @@
 #include <QDesktopServices>
 #include <QListWidget>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -242,14 +243,10 @@ TEST_F(FeaturedPageTest, SlideOfAGameShowsItsInformation)
 {
     // The dialog opens once the game's record has come.
     bool shown = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            shown = true;
-            dialog->close();
-        }
+    onModal([&shown](QWidget* dialog) {
+        shown = true;
+        dialog->close();
     });
-    poll.start(20);
     page->onBannerItemClicked(0, QStringLiteral(R"({"game_id":1000001,"img_url":"x","turn_type":1,"turn_url":null})"));
     EXPECT_TRUE(shown);
 }

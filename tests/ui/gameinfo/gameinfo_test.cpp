@@ -21,29 +21,11 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
-#include <functional>
 
 namespace {
 
 constexpr uint64_t kGame = 1000001;
-
-// Runs action on the first modal dialog of that class to come up; the information
-// request waits in an event loop first, so the dialog comes some turns later.
-void onDialog(const char* className, std::function<void(QWidget*)> action)
-{
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, className, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits(className))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start(20);
-}
 
 class GameInfo : public gamepage::GamePageTest {
 protected:
@@ -198,7 +180,8 @@ TEST_F(GameInfo, ShowGameInfoOpensTheDialogFromACatalogueTile)
     tile.setDbGame(storeGame(kGame, "Contra", 1));
     tile.show();
     QString title;
-    onDialog("GameInfoDialog", [&](QWidget* modal) {
+    // The information request waits in an event loop first: the dialog comes some turns later.
+    onModalOfClass("GameInfoDialog", [&](QWidget* modal) {
         title = modal->windowTitle();
         titleBarCloseButton(modal)->click();
     });

@@ -321,6 +321,10 @@ struct RemovalCase {
     const char* link = "";
     // The download folder is set to the folder above RomPath (the test folder).
     bool downloadFolderAbove = false;
+    // The other row's file list cannot be read, so that every other read skips the row.
+    bool otherRowUnreadable = false;
+    // The download list holds a finished download of the game.
+    bool downloaded = false;
 };
 
 fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
@@ -359,6 +363,8 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
         db::Game other = storeGame(7, "Neighbour", 2);
         other.save_menu = gamepage::utf8(casePath(c.otherRowFolder, romPath(), dir.path()));
         DbUtil::storage()->replace(other);
+        if (c.otherRowUnreadable)
+            DbUtil::storage()->connection().execute("UPDATE Game SET filenames = 'mine.nes' WHERE id = 7");
     }
     if (c.downloadFolderAbove)
         config->RomPath = helmkit::utf8ToWide(gamepage::utf8(dir.path()));
@@ -366,6 +372,9 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
     db::Game game = storeGame(id, "Contra", c.type);
     game.save_menu = gamepage::utf8(path);
     DbUtil::storage()->replace(game);
+    if (c.downloaded)
+        DbUtil::storage()->replace(
+            db::DownloadTask{1, L"Contra", 10, 10, FINISHED, L"", GAME, static_cast<int>(id), L"1000042.zip"});
     MyGameItem tile;
     tile.setDbGame(game);
     QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
@@ -375,7 +384,7 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
 
     EXPECT_EQ(removed.count(), 1);
     EXPECT_FALSE(rowExists(id));
-    EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0');
+    EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0' && !c.otherRowUnreadable);
     EXPECT_TRUE(fs::exists(dir / "outside" / "precious"));
     EXPECT_TRUE(fs::exists(dir / "outside" / "inner" / "precious"));
     EXPECT_TRUE(fs::exists(neighbour / "neighbour.nes"));
@@ -402,6 +411,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "@rom/LocalGame/FC/0000042/inner"},
                       RemovalCase{"shared_with_another_row", "@rom/LocalGame/FC/0000042", 2, false,
                                   "@rom/LocalGame/FC/0000042"},
+                      RemovalCase{"holds_an_unreadable_rows_folder", "@rom/LocalGame/FC/0000042", 2, false,
+                                  "@rom/LocalGame/FC/0000042/extra", "", false, true},
+                      RemovalCase{"shared_with_an_unreadable_row", "@rom/LocalGame/FC/0000042", 2, false,
+                                  "@rom/LocalGame/FC/0000042", "", false, true},
                       RemovalCase{"another_row_elsewhere", "@rom/LocalGame/FC/0000042", 2, true,
                                   "@rom/LocalGame/FC/0000007"},
                       RemovalCase{"dot_dot_out_of_rom_path", "@rom/FC/../../outside", 2, false},
@@ -415,7 +428,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"local_platform_folder_below_a_higher_download_folder", "@rom/LocalGame/FC", 2,
                                   false, "", "", true},
                       RemovalCase{"own_folder_below_a_higher_download_folder", "@rom/LocalGame/FC/0000042", 2, true,
-                                  "", "", true}),
+                                  "", "", true},
+                      // The program's own download, fetched before the download folder changed.
+                      RemovalCase{"downloaded_into_an_earlier_download_folder", "old/FC/1000042", 1, true, "", "",
+                                  false, false, true},
+                      RemovalCase{"not_downloaded_in_an_earlier_download_folder", "old/FC/1000042", 1, false},
+                      RemovalCase{"downloaded_into_a_folder_not_its_own", "old/Saves/1000042", 1, false, "", "", false,
+                                  false, true},
+                      RemovalCase{"downloaded_folder_linked_out", "old/FC/1000042", 1, false, "", "old/FC/1000042",
+                                  false, false, true},
+                      RemovalCase{"downloaded_with_dot_dot", "old/FC/1000042/sub/..", 1, false, "", "", false, false,
+                                  true},
+                      RemovalCase{"downloaded_folder_holds_another_rows_folder", "old/FC/1000042", 1, false,
+                                  "old/FC/1000042/inner", "", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTile, RemovalOfAGameWhoseFolderIsAlreadyGoneDropsTheRow)

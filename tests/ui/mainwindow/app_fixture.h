@@ -1,11 +1,10 @@
 #pragma once
 
+#include "../modal.h"
 #include "support/app_fixture.h"
 #include "support/wait.h"
 
 #include <QWidget>
-
-#include <functional>
 
 namespace mainwindowtest {
 
@@ -19,10 +18,8 @@ protected:
     bool waitForHomePage(const QWidget& window) const;
 };
 
-// Runs action once on the first modal window of that class that comes up while
-// events are processed (requests wait in local event loops before a dialog opens).
-void onModalOfClass(const char* className, std::function<void(QWidget*)> action);
-
+// Requests wait in local event loops before a dialog opens: the modal helper polls.
+using ::onModalOfClass;
 using testsupport::waitFor;
 
 } // namespace mainwindowtest

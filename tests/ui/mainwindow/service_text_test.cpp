@@ -154,18 +154,23 @@ TEST_F(ServiceText, EveryPageAndDialogShowsMarkupAsText)
     expectMarkupShownAsText(window.get(), "download page");
 
     click("btnMyGame");
-    ASSERT_TRUE(waitFor([&] { return listed(find<QListWidget>(window.get(), "lstMyGame")); }));
+    // The game got above joins the grid once its download has finished, which
+    // rebuilds the grid: a rename asked of a tile before that would go with the tile.
+    auto* library = find<QListWidget>(window.get(), "lstMyGame");
+    ASSERT_TRUE(waitFor([&] { return listed(library) && library->count() == 2; })) << library->count() << " games";
     expectMarkupShownAsText(window.get(), "my games");
     onModalOfClass("InputDialog", [](QWidget* input) {
         input->findChild<QLineEdit*>()->setText(kTypedName);
         input->findChild<QPushButton*>("btnOk")->click();
     });
-    auto* library = find<QListWidget>(window.get(), "lstMyGame");
-    for (int row = 0; row < library->count(); ++row) {
+    MyGameItem* imported = nullptr;
+    for (int row = 0; row < library->count() && !imported; ++row) {
         auto* tile = qobject_cast<MyGameItem*>(library->itemWidget(library->item(row)));
         if (tile && tile->dbGame()->id == kLocalGame)
-            tile->findChild<QAbstractButton*>("btnRename")->click();
+            imported = tile;
     }
+    ASSERT_NE(imported, nullptr) << "the imported game has no tile";
+    imported->findChild<QAbstractButton*>("btnRename")->click();
     auto renamed = DbUtil::storage()->get_pointer<db::Game>(kLocalGame);
     ASSERT_NE(renamed, nullptr);
     EXPECT_EQ(renamed->name, kTypedName.toStdString());

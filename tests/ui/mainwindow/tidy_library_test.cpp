@@ -16,8 +16,6 @@
 
 #include <helmkit/strings.h>
 
-#include <QApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,15 +73,7 @@ protected:
     // Closes the settings dialog that an unusable download folder opens.
     static void closeSettingsWhenAsked()
     {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                poll->deleteLater();
-                poll->stop();
-                modal->close();
-            }
-        });
-        poll->start(20);
+        onModal([](QWidget* modal) { modal->close(); });
     }
 };
 

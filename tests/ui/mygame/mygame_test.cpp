@@ -18,11 +18,13 @@
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
+#include "support/wait.h"
 
 #include "support/stall_meter.h"
 #include "support/wait.h"
 
 #include <helmkit/strings.h>
+#include <widgetkit/QtToast.h>
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -259,6 +261,51 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
     EXPECT_FALSE(fs::exists(doomed.save_menu));
     EXPECT_FALSE(rowExists(3));
 }
+
+struct RemovalToastCase {
+    const char* name;
+    // The game's folder below the test folder; empty: the game's own folder below RomPath.
+    const char* folder;
+    bool filesKept;
+    const char* told; // a part of the one toast's text
+};
+
+class RemovalFromThePage : public MyGames, public ::testing::WithParamInterface<RemovalToastCase> {};
+
+// The removal says what became of the game in one toast: success only when its files
+// went with its row, otherwise which files stayed.
+TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
+{
+    const RemovalToastCase& c = GetParam();
+    db::Game game = storeGame(3, "B", 2);
+    if (*c.folder) {
+        game.save_menu = gamepage::utf8(dir / c.folder);
+        DbUtil::storage()->replace(game);
+    }
+    writeRom(game);
+    page->initIfNeed();
+    MyGameItem* tile = list()->findChildren<MyGameItem*>().front();
+    onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
+    tile->findChild<QToolButton*>("btnRemove")->click();
+
+    QStringList toasts;
+    testsupport::waitFor([&] {
+        toasts.clear();
+        for (const QtToast* toast : window->findChildren<QtToast*>())
+            toasts << toast->text();
+        return false;
+    }, std::chrono::milliseconds(300));
+    EXPECT_EQ(toasts.size(), 1) << toasts.join(" | ").toStdString();
+    EXPECT_TRUE(toasts.join(" | ").contains(QString::fromUtf8(c.told))) << toasts.join(" | ").toStdString();
+    EXPECT_EQ(fs::exists(fs::path(game.save_menu) / "game.nes"), c.filesKept);
+    EXPECT_TRUE(shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RemovalFromThePage,
+    ::testing::Values(RemovalToastCase{"own_folder", "", false, "删除成功"},
+                      RemovalToastCase{"outside_the_download_folder", "elsewhere/LocalGame/FC/3", true, "已保留"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A download finishes while a tile's question is up: the page rebuilds its grid and
 // the tile goes (hidden at once, deleted in a later turn of the event loop); then the

@@ -1,3 +1,4 @@
+#include "../modal.h"
 #include "../toast_count.h"
 
 #include "support/app_fixture.h"
@@ -172,14 +173,11 @@ TEST_P(UpdateCheck, OffersTheNewerVersionUnlessSkipped)
     updateBaseUrl = plainAddressOnTls();
     QWidget parent;
     bool shown = false;
-    QTimer watcher; // the request waits in a loop of its own before the dialog runs
-    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
-        if (auto* dialog = qobject_cast<UpdateDialog*>(QApplication::activeModalWidget())) {
-            shown = true;
-            dialog->reject();
-        }
+    // The request waits in a loop of its own before the dialog runs.
+    onModalOfClass("UpdateDialog", [&shown](QWidget* dialog) {
+        shown = true;
+        static_cast<UpdateDialog*>(dialog)->reject();
     });
-    watcher.start(20);
 
     EXPECT_FALSE(OvUtil::needUpdate(c.manual, &parent));
 

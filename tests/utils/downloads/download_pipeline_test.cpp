@@ -407,6 +407,8 @@ TEST_F(DemoDownloadTest, ModulesOfOneTaskInstallOneAfterAnother)
 
     EXPECT_EQ(end.status, FINISHED) << helmkit::wideToUtf8(end.reason);
     EXPECT_EQ(installed, (std::vector<int64_t>{2, 3}));
+    // The finished row names its task again, not the last file fetched.
+    EXPECT_EQ(helmkit::wideToUtf8(end.title), "modules");
 }
 
 INSTANTIATE_TEST_SUITE_P(
