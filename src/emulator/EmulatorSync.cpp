@@ -5,7 +5,7 @@
 #include "utils/web/OvHttp.h"
 #include "db/DbUtil.h"
 #include "utils/AppUtil2.h"
-#include "utils/Handler.h"
+#include "utils/LibraryNotice.h"
 
 #include <helmkit/paths.h>
 
@@ -13,30 +13,41 @@
 
 namespace {
 
-// Brings the "Emulator" table in step with the catalogue: a new emulator, or one
-// whose version or update time changed, is stored as not installed; rows the
-// catalogue no longer lists stay. A record whose numbers do not read, or whose name
-// is no plain name, is skipped.
+// Brings the "Emulator" table in step with the catalogue, in one transaction: a new
+// emulator, or one whose version or update time changed, is stored as not installed;
+// rows the catalogue no longer lists stay. A record whose numbers do not read, or
+// whose name is no plain name, is skipped. A storage error stores nothing and is
+// reported (the rows stored before stay as they were).
 void storeCatalogue(const apifox::EmulatorCatalogue& catalogue)
 {
-    for (const auto& [group, emulators] : catalogue) {
-        for (const apifox::EmulatorBase& e : emulators) {
-            // The name becomes the emulator's install folder.
-            if (!helmkit::isPlainName(e.name)) {
-                SPDLOG_WARN("emulator {} of the catalogue skipped: name \"{}\" is no plain name", e.emulatorid, e.name);
-                continue;
+    try {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (const auto& [group, emulators] : catalogue) {
+            for (const apifox::EmulatorBase& e : emulators) {
+                // The name becomes the emulator's install folder.
+                if (!helmkit::isPlainName(e.name)) {
+                    SPDLOG_WARN("emulator {} of the catalogue skipped: name \"{}\" is no plain name", e.emulatorid,
+                                e.name);
+                    continue;
+                }
+                db::Emulator row;
+                DbUtil::getById<db::Emulator>(e.emulatorid, row);
+                const bool changed = row.version != e.version || row.update_time != e.updatetime;
+                if (!toDbEmulator(e, row)) {
+                    SPDLOG_WARN("emulator {} of the catalogue skipped: system \"{}\" is no number", e.emulatorid,
+                                e.system);
+                    continue;
+                }
+                if (changed)
+                    row.installed = false;
+                storage->replace(row);
             }
-            db::Emulator row;
-            DbUtil::getById<db::Emulator>(e.emulatorid, row);
-            const bool changed = row.version != e.version || row.update_time != e.updatetime;
-            if (!toDbEmulator(e, row)) {
-                SPDLOG_WARN("emulator {} of the catalogue skipped: system \"{}\" is no number", e.emulatorid, e.system);
-                continue;
-            }
-            if (changed)
-                row.installed = false;
-            DbUtil::storage()->replace(row);
         }
+        transaction.commit();
+    } catch (const std::exception& e) {
+        if (!LibraryNotice::report(e))
+            SPDLOG_ERROR("the emulator catalogue was not stored: {}", e.what());
     }
 }
 
@@ -44,11 +55,11 @@ void storeCatalogue(const apifox::EmulatorCatalogue& catalogue)
 
 int EmulatorUtil::updateEmulators(std::shared_ptr<std::string> err)
 {
-    auto catalogue = std::make_shared<apifox::EmulatorCatalogue>();
-    const int result = OVHttp::getEmulators(*catalogue, err);
+    apifox::EmulatorCatalogue catalogue;
+    const int result = OVHttp::getEmulators(catalogue, err);
     if (result != 1)
         return result;
-    Handler::runInMain([catalogue] { storeCatalogue(*catalogue); });
+    storeCatalogue(catalogue);
     return 1;
 }
 

@@ -53,8 +53,10 @@ public:
     static bool launchEmuGame(const db::Game& game, const std::wstring& romPath);
     static bool launchPcGame(const std::wstring& exePath);
 
-    // Asks the service for the emulator catalogue; on success the rows are
-    // updated later on the GUI thread and 1 is returned, else the request's code
+    // Asks the service for the emulator catalogue; on success stores its rows in
+    // one transaction on the calling thread (the start-up chain's, off the GUI
+    // thread, which a long catalogue stalled) and returns 1, also when storing
+    // failed (reported to the user, the stored rows kept); else the request's code
     // with its text in err.
     static int updateEmulators(std::shared_ptr<std::string> err);
 

@@ -2,7 +2,7 @@
 // too slowly for any answer to end: the program must end within seconds and as a quit
 // does, however it is asked to end. It waits in the start-up chain (by then the update
 // check, 5 s after the start, waits for the service too), or for the pictures of the
-// home page.
+// home page; or while it refuses pictures larger than any real one.
 
 #include "e2e_fixture.h"
 
@@ -16,7 +16,7 @@ using e2e::isVisible;
 using e2e::lastLineOf;
 using namespace std::chrono_literals;
 
-class QuitWhileWaiting : public e2e::ProgramTest, public ::testing::WithParamInterface<e2e::QuitWay> {
+class ReleasedProgramTest : public e2e::ProgramTest {
 protected:
     fs::path home() const { return dir / "home"; }
     fs::path dataDir() const { return home() / ".local/share/Orvane"; }
@@ -29,6 +29,8 @@ protected:
         EXPECT_FALSE(fs::exists(dataDir() / "Orvane.dmp")) << testsupport::readFile(dataDir() / "Orvane.dmp");
     }
 };
+
+class QuitWhileWaiting : public ReleasedProgramTest, public ::testing::WithParamInterface<e2e::QuitWay> {};
 
 TEST_P(QuitWhileWaiting, ForTheStartUpChainEndsWithinSeconds)
 {
@@ -67,5 +69,31 @@ TEST_P(QuitWhileWaiting, ForPicturesEndsWithinSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileWaiting, ::testing::ValuesIn(e2e::quitWays()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every picture of the home page is larger than any real one: a gibibyte with its
+// length or without, one without end, or a PNG of a few MiB that declares 30000 x 30000
+// pixels. The pictures are refused as they arrive or before they are decoded, and the
+// quit does not wait for them.
+class QuitWhileRefusing : public ReleasedProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuitWhileRefusing, PicturesLargerThanAnyEndsWithinSeconds)
+{
+    dir.write(dataDir().lexically_relative(dir.path()) / "orvane.cfg", "[Set]\nCheckUpdate=0\n");
+    ASSERT_TRUE(service.misbehave({{"huge_pictures", GetParam()}}));
+    {
+        e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start());
+        const auto filled = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+        ASSERT_TRUE(filled(orvane.waitFor("widget pageFeatured/lstHot", filled))) << "the home page shows no games";
+        // The tiles ask for their pictures as they come; let those answers flow.
+        std::this_thread::sleep_for(2s);
+        orvane.screenshot(QString("quit-while-refusing-%1-pictures").arg(GetParam()));
+        ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(orvane, e2e::quitWays().front(), false));
+    }
+    expectReleasedToItsEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, QuitWhileRefusing, ::testing::Values("declared", "undeclared", "endless", "vast"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

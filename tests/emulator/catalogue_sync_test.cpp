@@ -3,11 +3,14 @@
 
 #include "emulator_fixture.h"
 #include "support/demo_service.h"
+#include "support/stall_meter.h"
+#include "support/wait.h"
 
 #include "emulator/CatalogueRows.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/web/OvHttp.h"
 #include "utils/web/BaseUrls.h"
+#include "utils/web/apifox/ListBound.h"
 #include "db/DbUtil.h"
 #include "utils/EmuType.h"
 #include "utils/Handler.h"
@@ -21,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <iostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -156,6 +162,65 @@ TEST_F(CatalogueSync, EmulatorWhoseNameIsNoPlainNameIsSkipped)
         EXPECT_TRUE(helmkit::isPlainName(row.name)) << row.name;
         EXPECT_EQ(std::count(renamed.begin(), renamed.end(), row.id), 0) << row.id;
     }
+}
+
+// The start-up chain stores the catalogue on its own thread: a catalogue as long as the
+// readers take (a thousand emulators) stalls the window no longer than the demo
+// service's own does.
+TEST_F(CatalogueSync, ALongCatalogueIsStoredWithoutStallingTheWindow)
+{
+    // Runs the step on a thread of its own, as the chain does, while this thread
+    // handles its events, until the step has returned and the table holds `rows`
+    // rows (counted by their ids: reading them whole would stall this thread too).
+    const auto storeWhileMeasuring = [](std::size_t rows) {
+        const testsupport::StallMeter stalls;
+        std::atomic<int> result{0};
+        std::thread chain([&] { result = EmulatorUtil::updateEmulators(std::make_shared<std::string>()); });
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            return result != 0
+                && DbUtil::storage()->select(&db::Emulator::id, db::storage::Query<db::Emulator>()).size() >= rows;
+        }));
+        chain.join();
+        EXPECT_EQ(result, 1);
+        return stalls.longest();
+    };
+    std::size_t listed = 0;
+    for (const auto& [group, list] : catalogue())
+        listed += list.size();
+    const auto reference = storeWhileMeasuring(listed);
+
+    // The first platform's list grows until the catalogue holds as many as it may.
+    const std::size_t kLong = apifox::kMaxListEntries - listed;
+    nlohmann::json answer = nlohmann::json::parse(demo->fetch("/index/index/emulators/"));
+    std::function<bool(nlohmann::json&)> lengthenFirstList = [&](nlohmann::json& value) {
+        if (value.is_array() && !value.empty() && value[0].is_object() && value[0].contains("emulatorid")) {
+            const nlohmann::json model = value[0];
+            value = nlohmann::json::array();
+            for (std::size_t i = 0; i <= kLong; ++i) {
+                nlohmann::json emulator = model;
+                emulator["emulatorid"] = 5000000 + i;
+                emulator["name"] = "Long" + std::to_string(i);
+                value.push_back(emulator);
+            }
+            return true;
+        }
+        for (auto& member : value) {
+            if (member.is_structured() && lengthenFirstList(member))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(lengthenFirstList(answer));
+    demo->misbehave({{"body", answer.dump()}});
+    // Else the answer cache hands back the first answer.
+    fs::remove_all(dataDir() / "cache");
+    fs::create_directories(dataDir() / "cache");
+    const auto longOne = storeWhileMeasuring(listed + kLong);
+
+    std::cout << "longest GUI stall while the catalogue is stored: " << reference.count() << " ms for " << listed
+              << " emulators, " << longOne.count() << " ms for " << kLong << " more\n";
+    // Two ticks of the meter are the least it tells apart.
+    EXPECT_LE(longOne, 4 * std::max(reference, std::chrono::milliseconds(20)));
 }
 
 TEST_F(CatalogueSync, FailedRequestLeavesTheTable)

@@ -92,4 +92,45 @@ TEST(DecodePictureFile, ThatIsNoPictureGivesANullImage)
     EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "missing.png").string()), {}).isNull());
 }
 
+// A few MiB of PNG can declare gigapixels, which took seconds to decode: a picture
+// beyond the bounds is refused before it is decoded; one at the bounds is decoded as
+// usual. (One bit a pixel keeps the files quick to make.)
+TEST(DecodePictureFile, OfAnAbsurdSizeGivesANullImage)
+{
+    struct Case {
+        QSize size;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {{pixmill::kMaxPictureSide + 1, 1}, false},
+        {{1, pixmill::kMaxPictureSide + 1}, false},
+        {{8193, 8192}, false},
+        {{pixmill::kMaxPictureSide, 16}, true},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        QImage source(c.size, QImage::Format_Mono);
+        source.fill(0);
+        const QString path = QString::fromStdString((dir / "vast.png").string());
+        ASSERT_TRUE(source.save(path, "PNG"));
+        source = QImage();
+        EXPECT_EQ(pixmill::decodePicture(path, {{10, 10}, 1.0, 0, Fit::Stretch}).isNull(), !c.decoded);
+    }
+}
+
+// Given up (the loader's request went), a decoding fails at its next read of the file.
+TEST(DecodePictureFile, GivenUpGivesANullImage)
+{
+    testsupport::TempDir dir;
+    const QString path = writeSource(dir, {300, 400}, "png");
+    int reads = 0;
+    const auto givenUpAfter = [&reads](int allowed) {
+        reads = 0;
+        return [&reads, allowed] { return ++reads > allowed; };
+    };
+    EXPECT_FALSE(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1000)).isNull());
+    EXPECT_TRUE(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1)).isNull());
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "pixmill/ImageFetch.h"
 #include "pixmill/ImageLoader.h"
 
 #include "support/isolated_home.h"
@@ -16,10 +17,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -110,6 +113,27 @@ public:
                 return sink.write(kPicture.data() + offset, 1);
             });
         });
+        // Answers larger than any picture, sent as fast as the client takes them: a
+        // gibibyte that says so, an endless one that says nothing, and an endless one
+        // that claims to be small. The server gives up after kGivenUp bytes, which
+        // tells a client that reads them all well enough.
+        server_.Get("/declared-huge.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            res.set_content_provider(size_t(1) << 30, "image/png", flood(req.path));
+        });
+        server_.Get("/endless.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            res.set_chunked_content_provider("image/png", [send = flood(req.path)](size_t offset, httplib::DataSink& sink) {
+                return send(offset, kFloodPiece, sink);
+            });
+        });
+        server_.Get("/endless-claiming-small.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req);
+            res.set_header("Content-Length", "1000");
+            res.set_chunked_content_provider("image/png", [send = flood(req.path)](size_t offset, httplib::DataSink& sink) {
+                return send(offset, kFloodPiece, sink);
+            });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         // The socket listens from the bind on, so requests queue until the loop runs.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -134,6 +158,16 @@ public:
         return counts_[path];
     }
 
+    // The bytes of the body sent for the path so far.
+    size_t sent(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        return sent_[path];
+    }
+
+    static constexpr size_t kFloodPiece = size_t(1) << 20;
+    static constexpr size_t kGivenUp = size_t(256) << 20;
+
     std::string lastQuery()
     {
         std::lock_guard lock(mutex_);
@@ -141,6 +175,23 @@ public:
     }
 
 private:
+    // Sends pieces of zeros, counted under the path, until kGivenUp went out or the
+    // client stopped taking them.
+    std::function<bool(size_t, size_t, httplib::DataSink&)> flood(const std::string& path)
+    {
+        return [this, path, zeros = std::make_shared<std::string>(kFloodPiece, '\0')](size_t offset, size_t length,
+                                                                                       httplib::DataSink& sink) {
+            if (offset >= kGivenUp)
+                return false;
+            const size_t piece = std::min(length, zeros->size());
+            if (!sink.write(zeros->data(), piece))
+                return false;
+            std::lock_guard lock(mutex_);
+            sent_[path] += piece;
+            return true;
+        };
+    }
+
     void count(const httplib::Request& req)
     {
         std::lock_guard lock(mutex_);
@@ -155,6 +206,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, int> counts_;
+    std::map<std::string, size_t> sent_;
     std::string lastQuery_;
     bool closing_ = false;
     std::condition_variable released_;
@@ -343,6 +395,36 @@ TEST_F(ImageLoaderTest, ShutdownDoesNotWaitForTheServer)
     settle();
     EXPECT_TRUE(first->isEmpty());
     EXPECT_TRUE(errors().empty());
+}
+
+// An answer larger than any picture is refused once its headers say so, or cut off
+// when it sends more than it said: no more than the limit is read (what the sockets
+// hold between the two sides aside), nothing is cached, the next request tries again.
+TEST_F(ImageLoaderTest, AnAnswerLargerThanAnyPictureIsRefusedWhileItArrives)
+{
+    struct Case {
+        const char* path;
+        std::string reason;
+    };
+    const std::string limit = std::to_string(pixmill::kMaxPictureBytes);
+    const Case cases[] = {
+        {"/declared-huge.png", "too large: contentLength: 1073741824, at most " + limit},
+        {"/endless.png", "status: 200, contentLength: 0"},
+        {"/endless-claiming-small.png", "more than " + limit + " bytes"},
+    };
+    constexpr size_t kSocketBuffers = size_t(16) << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string url = server_.url(c.path);
+        const std::size_t before = errors().size();
+        auto received = request(url);
+        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
+        EXPECT_EQ(errors().back(), std::make_pair(url, c.reason));
+        settle();
+        EXPECT_TRUE(received->isEmpty());
+        EXPECT_LE(server_.sent(c.path), pixmill::kMaxPictureBytes + kSocketBuffers);
+        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
+    }
 }
 
 // A server that keeps sending, too slowly, fails the download at its deadline and

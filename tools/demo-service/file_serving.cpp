@@ -127,12 +127,17 @@ void addFileServing(httplib::Server& server, ServiceContext& ctx)
 
     server.Get("/images/.+", [&ctx](const httplib::Request& req, httplib::Response& res) {
         ctx.pictureRequests.record(req.path, req.get_header_value("Range"));
+        const Misbehaviour mode = ctx.mode.get();
+        if (mode.hugePictures != HugePicture::None) {
+            sendHugePicture(res, mode.hugePictures);
+            return;
+        }
         const auto picture = ctx.pictures.picture(req.path);
         if (!picture) {
             res.status = 404;
             return;
         }
-        sendBody(res, picture->bytes, picture->contentType, ctx.mode.get());
+        sendBody(res, picture->bytes, picture->contentType, mode);
     });
 
     for (const char* page : {"/", "/index.html", "/category/7.html", "/content/7_1066_zh.html",

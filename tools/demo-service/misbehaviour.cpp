@@ -126,6 +126,8 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
                 if (prefix.empty() || prefix.front() != '/' || pause < 0)
                     throw std::invalid_argument("drip_paths takes path prefixes and pauses of 0 ms or more");
             }
+        } else if (key == "huge_pictures") {
+            m.hugePictures = hugePictureFromName(member<std::string>(doc, "huge_pictures"));
         } else if (key == "host_header") {
             m.hostHeader = member<std::string>(doc, "host_header");
         } else if (key == "hostile_names") {
@@ -154,7 +156,8 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
                           {"hostile_names", m.hostileNames},
                           {"bytes_per_s", m.bytesPerSecond},
                           {"drip_ms", m.dripMs},
-                          {"drip_paths", m.dripPaths}};
+                          {"drip_paths", m.dripPaths},
+                          {"huge_pictures", hugePictureName(m.hugePictures)}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();

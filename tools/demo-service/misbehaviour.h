@@ -1,5 +1,7 @@
 #pragma once
 
+#include "huge_pictures.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -38,6 +40,7 @@ struct Misbehaviour {
     int dripMs = 0;                           // JSON answers go out one byte every this many ms
     std::map<std::string, int> dripPaths;     // request path prefix -> ms before each byte of
                                               // the whole answer, headers included (plain http)
+    HugePicture hugePictures = HugePicture::None; // every picture answer is one of these
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
     nlohmann::json replacedMembers = nlohmann::json::object(); // member name -> the value it
@@ -51,6 +54,7 @@ struct Misbehaviour {
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
 //    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
+//    "huge_pictures":"declared"|"undeclared"|"endless"|"vast",
 //    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."}}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.

@@ -1,11 +1,39 @@
 #include "pixmill/DecodePicture.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
 namespace pixmill {
 
 namespace {
+
+// The picture file, whose reads fail once the decoding is given up: every decoder
+// reads its file piece by piece as it works, and ends with an error at a failed read.
+class CancellableFile : public QFile {
+public:
+    CancellableFile(const QString& path, std::function<bool()> cancelled)
+        : QFile(path), cancelled_(std::move(cancelled))
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (cancelled_ && cancelled_())
+            return -1;
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    const std::function<bool()> cancelled_;
+};
+
+bool withinBounds(QSize size)
+{
+    return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+        && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+}
 
 QImage rounded(const QImage& picture, qreal radius)
 {
@@ -21,12 +49,20 @@ QImage rounded(const QImage& picture, qreal radius)
 
 } // namespace
 
-QImage decodePicture(const QString& path, const PictureShape& wanted)
+QImage decodePicture(const QString& path, const PictureShape& wanted, std::function<bool()> cancelled)
 {
-    QImageReader reader(path);
+    CancellableFile file(path, std::move(cancelled));
+    // Unbuffered, so that each of the decoder's reads asks whether to go on.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QImage();
+    QImageReader reader(&file);
+    // What a reader that cannot tell the size beforehand may hold while it decodes.
+    reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 >> 20));
     // Readers that can (JPEG) decode only the part and at the size wanted; the others
     // are cut and scaled by QImageReader after decoding.
     const QSize source = reader.size();
+    if (source.isValid() && !withinBounds(source))
+        return QImage();
     PictureShape shape = wanted.forPicture(source);
     if (!shape.pixelSize().isEmpty() && source.isValid()) {
         if (shape.fit == Fit::Crop)

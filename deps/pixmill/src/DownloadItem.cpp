@@ -222,6 +222,10 @@ QString DownloadItem::fetchAndStore(const QString& cachePath)
         return fail(QString::fromStdString(answer.error));
     if (answer.status != 200 || answer.contentLength == 0)
         return fail(QStringLiteral("status: %1, contentLength: %2").arg(answer.status).arg(answer.contentLength));
+    if (answer.contentLength > pixmill::kMaxPictureBytes)
+        return fail(QStringLiteral("too large: contentLength: %1, at most %2")
+                        .arg(answer.contentLength)
+                        .arg(pixmill::kMaxPictureBytes));
     if (answer.body.size() != answer.contentLength)
         return fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.body.size()).arg(answer.contentLength));
 
@@ -257,7 +261,7 @@ QList<DownloadItem::Picture> DownloadItem::decode(const QString& file, const QLi
     for (const pixmill::PictureShape& shape : shapes) {
         QImage picture = decoded.find(url_, shape);
         if (picture.isNull()) {
-            picture = pixmill::decodePicture(file, shape);
+            picture = pixmill::decodePicture(file, shape, [fetches = fetches_] { return fetches->cancelled(); });
             if (!picture.isNull())
                 decoded.insert(url_, shape, picture);
         }

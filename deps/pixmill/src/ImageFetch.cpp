@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace pixmill {
@@ -43,6 +44,11 @@ std::uint64_t parseLength(const std::string& text)
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     return value;
+}
+
+std::uint64_t lengthOf(const httplib::Response& answer)
+{
+    return parseLength(answer.get_header_value("Content-Length"));
 }
 
 FetchResult failed(std::string error)
@@ -93,11 +99,17 @@ std::optional<std::string> redirectedUrl(const std::string& from, const std::str
     }
 }
 
+bool bodyWanted(int status, std::uint64_t contentLength)
+{
+    return status == 200 && contentLength > 0 && contentLength <= kMaxPictureBytes;
+}
+
 FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group)
 {
     std::string current = url;
     Target target = parseTarget(url, false);
     helmkit::RequestWatch watch(limit, std::move(group));
+    const auto ended = [&watch] { return watch.end() != helmkit::RequestWatch::End::None; };
     for (int hop = 0;; ++hop) {
         httplib::Client client(target.base);
         client.enable_server_certificate_verification(true);
@@ -107,14 +119,43 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
         client.set_read_timeout(kReadTimeoutSeconds);
         client.set_socket_options(watch.socketHook());
 
-        auto res = watch.end() == helmkit::RequestWatch::End::None ? client.Get(target.path)
-                                                                    : httplib::Result(nullptr, httplib::Error::Canceled);
+        // The headers decide whether the body is read at all; the limit stops one that
+        // is larger than it said, and the ending of the watch one that keeps coming (a
+        // socket shut down for reading still hands over what it holds).
+        std::optional<httplib::Response> head;
+        FetchResult result;
+        bool overflowed = false;
+        const auto onHeaders = [&](const httplib::Response& headers) {
+            head = headers;
+            const bool wanted = bodyWanted(headers.status, lengthOf(headers));
+            if (wanted)
+                result.body.reserve(lengthOf(headers));
+            return wanted;
+        };
+        const auto onBody = [&](const char* data, size_t size) {
+            if (ended())
+                return false;
+            if (result.body.size() + size > kMaxPictureBytes) {
+                overflowed = true;
+                return false;
+            }
+            result.body.append(data, size);
+            return true;
+        };
+        auto res = ended() ? httplib::Result(nullptr, httplib::Error::Canceled)
+                           : client.Get(target.path, onHeaders, onBody);
+        if (!res) {
+            // Refused by onHeaders: the status and the length tell the rest.
+            const bool refused = head && !bodyWanted(head->status, lengthOf(*head)) && !ended();
+            if (!refused)
+                return failed(overflowed ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
+                                         : whyUnanswered(res.error(), watch.end(), limit));
+        }
         // An answer that arrived whole stands, even when the end came just after it.
-        if (!res)
-            return failed(whyUnanswered(res.error(), watch.end(), limit));
+        const httplib::Response& answer = res ? *res : *head;
 
-        if (res->status >= 300 && res->status < 400 && res->has_header("Location")) {
-            const std::string location = res->get_header_value("Location");
+        if (answer.status >= 300 && answer.status < 400 && answer.has_header("Location")) {
+            const std::string location = answer.get_header_value("Location");
             if (hop == kMaxRedirects)
                 return failed("too many redirects");
             const auto next = redirectedUrl(current, location);
@@ -125,12 +166,10 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
             continue;
         }
 
-        FetchResult result;
         result.answered = true;
-        result.status = res->status;
-        result.contentLength = parseLength(res->get_header_value("Content-Length"));
-        result.lastModified = res->get_header_value("Last-Modified");
-        result.body = std::move(res->body);
+        result.status = answer.status;
+        result.contentLength = lengthOf(answer);
+        result.lastModified = answer.get_header_value("Last-Modified");
         return result;
     }
 }

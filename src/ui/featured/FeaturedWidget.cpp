@@ -32,6 +32,12 @@ int ratingOf(const apifox::Game& game)
     return readDecimal<int>(game.rating.value_or(std::string())).value_or(0);
 }
 
+// The most slides the carousel takes. It shows every slide in turn, each one's picture
+// held decoded, and their indicator bars side by side, 20 px apart: twenty fit across
+// the narrowest page, and a service shows a handful. The pictures of the
+// advertisements past them are never asked for.
+constexpr size_t kMaxSlides = 20;
+
 std::vector<apifox::Game> listOf(const std::optional<std::vector<apifox::Game>>& games)
 {
     return games.value_or(std::vector<apifox::Game>());
@@ -105,8 +111,12 @@ void FeaturedWidget::onHttpSuccessful()
 {
     std::unique_lock lock(dataMutex);
     const apifox::Featured home = *featured;
-    const std::vector<apifox::AdEntry> slides = ads->data;
+    std::vector<apifox::AdEntry> slides = ads->data;
     lock.unlock();
+    if (slides.size() > kMaxSlides) {
+        SPDLOG_WARN("{} advertisements, the carousel shows the first {}", slides.size(), kMaxSlides);
+        slides.resize(kMaxSlides);
+    }
 
     ui->wigBanner->clear();
     bannerItems.assign(slides.size(), std::nullopt);

@@ -283,22 +283,38 @@ void SettingDialog::showInstallState(InstallState state)
     emuChecking.reset();
     moduleChecking.reset();
     ui->lstEmu->clear();
-    for (const db::Emulator& row : state.emulators) {
-        auto* card = new EmuItemWidget(row, this);
-        card->setFixedHeight(100);
-        auto* item = new QListWidgetItem(ui->lstEmu);
-        item->setSizeHint(QSize(580, 100));
-        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(row.id));
-        ui->lstEmu->setItemWidget(item, card);
-    }
     ui->lstModule->clear();
-    for (const apifox::Module& module : state.modules) {
-        auto* card = new ModuleItemWidget(module, this);
-        card->setFixedHeight(100);
-        auto* item = new QListWidgetItem(ui->lstModule);
-        item->setSizeHint(QSize(580, 100));
-        ui->lstModule->setItemWidget(item, card);
+    cardsToAdd = std::move(state);
+    emulatorsAdded = 0;
+    modulesAdded = 0;
+    addCards();
+}
+
+void SettingDialog::addCards()
+{
+    // About as long as a frame takes.
+    constexpr int kCardsPerTurn = 5;
+    for (int added = 0; added < kCardsPerTurn; ++added) {
+        if (modulesAdded < cardsToAdd.modules.size()) {
+            auto* card = new ModuleItemWidget(cardsToAdd.modules[modulesAdded++], this);
+            card->setFixedHeight(100);
+            auto* item = new QListWidgetItem(ui->lstModule);
+            item->setSizeHint(QSize(580, 100));
+            ui->lstModule->setItemWidget(item, card);
+        } else if (emulatorsAdded < cardsToAdd.emulators.size()) {
+            const db::Emulator& row = cardsToAdd.emulators[emulatorsAdded++];
+            auto* card = new EmuItemWidget(row, this);
+            card->setFixedHeight(100);
+            auto* item = new QListWidgetItem(ui->lstEmu);
+            item->setSizeHint(QSize(580, 100));
+            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(row.id));
+            ui->lstEmu->setItemWidget(item, card);
+        } else {
+            cardsToAdd = InstallState();
+            return;
+        }
     }
+    QTimer::singleShot(0, this, &SettingDialog::addCards);
 }
 
 void SettingDialog::onTaskStatusChanged(DownloadInfo info)

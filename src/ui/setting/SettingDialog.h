@@ -71,11 +71,20 @@ private:
     // Once per dialog: reads the emulator rows and the module registry and starts
     // their install checks.
     void startInstallChecks();
-    // Fills both card lists.
+    // Fills both card lists, the modules first, a few cards at a time (addCards):
+    // a card takes milliseconds to build, and a thousand of them held the window
+    // for seconds.
     void showInstallState(InstallState state);
+    // Adds the next few cards of cardsToAdd and, while some are left, comes back once
+    // the events waiting meanwhile are handled.
+    void addCards();
 
     Ui::SettingDialog* ui;
     bool checksStarted = false;
     std::unique_ptr<LoadingWidget2> emuChecking;
     std::unique_ptr<LoadingWidget2> moduleChecking;
+    // The cards still to add, the first of each list next.
+    InstallState cardsToAdd;
+    std::size_t emulatorsAdded = 0;
+    std::size_t modulesAdded = 0;
 };

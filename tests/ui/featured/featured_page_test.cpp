@@ -84,6 +84,52 @@ private:
     int port_ = 0;
 };
 
+// Serves a carousel of far more advertisements than a service shows, all with the
+// demo service's first banner, and counts the requests for their pictures.
+class ManyAds {
+public:
+    ManyAds(const std::string& demoBase, size_t count)
+    {
+        httplib::Client demo(demoBase);
+        demo.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit));
+        auto answer = demo.Get("/index/index/getAdList/");
+        nlohmann::json ads = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
+        const nlohmann::json first = ads["data"].at(0);
+        auto picture = demo.Get(first["img_url"].get<std::string>().substr(demoBase.size()));
+        picture_ = picture ? picture->body : std::string();
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ads["data"] = nlohmann::json::array();
+        for (size_t i = 0; i < count; ++i) {
+            nlohmann::json ad = first;
+            ad["img_url"] = base() + "/ad/" + std::to_string(i);
+            ads["data"].push_back(ad);
+        }
+        server_.Get("/index/index/getAdList/", [ads](const httplib::Request&, httplib::Response& res) {
+            res.set_content(ads.dump(), "application/json");
+        });
+        server_.Get(R"(/ad/\d+)", [this](const httplib::Request&, httplib::Response& res) {
+            ++pictureRequests;
+            res.set_content(picture_, "image/jpeg");
+        });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~ManyAds()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    std::atomic<int> pictureRequests{0};
+
+private:
+    std::string picture_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
 // Records the addresses the page hands to the desktop instead of opening them.
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -169,6 +215,19 @@ TEST_F(FeaturedPageTest, StartupStepFillsTheListsAndTheCarouselInTheServicesOrde
     ASSERT_TRUE(waitFor([&] { return !carousel()->items().isEmpty(); }));
     EXPECT_EQ(slideUrls(), pictures.slideUrls());
     EXPECT_EQ(week->count(), static_cast<int>(expected.game_list_hot->size()));
+}
+
+// A thousand advertisements: the carousel takes the first twenty, and the page asks for
+// no other picture.
+TEST_F(FeaturedPageTest, CarouselAsksOnlyForThePicturesOfTheSlidesItShows)
+{
+    ManyAds ads(base, 1000);
+    serviceBaseUrl = ads.base();
+    ASSERT_EQ(runStep(), 1);
+    ASSERT_TRUE(waitFor([&] { return !carousel()->items().isEmpty(); }));
+    QTest::qWait(500);
+    EXPECT_EQ(carousel()->items().size(), 20);
+    EXPECT_EQ(ads.pictureRequests, 20);
 }
 
 TEST_F(FeaturedPageTest, MissingPictureLeavesTheCarouselEmptyButFillsTheLists)

@@ -14,6 +14,7 @@
 #include "utils/EmulatorUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/moduleutil.h"
+#include "utils/web/apifox/ListBound.h"
 
 #include <helmkit/strings.h>
 
@@ -245,6 +246,42 @@ TEST_F(CardsTest, InstallChecksReadTheRegistryOnceOffTheGuiThread)
     std::cout << "longest GUI stall while the settings open: " << stalls.longest().count() << " ms\n";
     EXPECT_EQ(prefix.regeditRuns().size(), 2u) << "one regedit for each registry view";
     EXPECT_EQ(status(card<ModuleItemWidget>("lstModule", "Visual C++ 2010")), "未安装");
+}
+
+// A library holding as many emulators as a catalogue may bring (a thousand): opening
+// their cards stalls the window no longer than opening the demo service's few does.
+TEST_F(CardsTest, ALongEmulatorListOpensWithoutStallingTheWindow)
+{
+    const auto openWhileMeasuring = [this](int cards) {
+        const testsupport::StallMeter stalls;
+        openDialog();
+        EXPECT_TRUE(testsupport::waitFor([&] { return child<QListWidget>(*dialog, "lstEmu")->count() == cards; }));
+        // Closing is not opening: the cards go after the measurement.
+        const auto longest = stalls.longest();
+        dialog.reset();
+        return longest;
+    };
+    std::vector<db::Emulator> rows;
+    DbUtil::getAll(rows);
+    const auto reference = openWhileMeasuring(static_cast<int>(rows.size()));
+
+    const db::Emulator model = stored(kGbaEmulator);
+    {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (int64_t i = static_cast<int64_t>(rows.size()); i < static_cast<int64_t>(apifox::kMaxListEntries); ++i) {
+            db::Emulator row = model;
+            row.id = 5000000 + i;
+            row.name = "Long" + std::to_string(i);
+            storage->replace(row);
+        }
+        transaction.commit();
+    }
+    const auto longOne = openWhileMeasuring(static_cast<int>(apifox::kMaxListEntries));
+    std::cout << "longest GUI stall while the cards open: " << reference.count() << " ms for " << rows.size()
+              << " emulators, " << longOne.count() << " ms for " << apifox::kMaxListEntries << "\n";
+    // Two ticks of the meter are the least it tells apart.
+    EXPECT_LE(longOne, 4 * std::max(reference, std::chrono::milliseconds(20)));
 }
 
 TEST(EmulatorCard, NamesThePlatformOrUnknow)

@@ -1,5 +1,7 @@
 #include "utils/web/apifox/Readers.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,6 +91,45 @@ TEST(ApifoxReaders, ListReplacesTheListOnlyWhenEveryElementReads)
     EXPECT_THROW(readValue(json::array({"a", 1}), list), json::type_error);
     EXPECT_THROW(readValue(json::object({{"0", "a"}}), list), json::type_error);
     EXPECT_EQ(list, (std::vector<std::string>{"old"}));
+}
+
+// A list far longer than any catalogue's is read up to the bound; entries past it are
+// not read at all (so they cannot fail the answer) and the cut is logged once.
+TEST(ApifoxReaders, ListIsCutAtTheBoundAndTheCutLogged)
+{
+    constexpr std::size_t bound = apifox::kMaxListEntries;
+    struct Case {
+        const char* name;
+        json list;
+        std::size_t read;
+        bool logged;
+    };
+    json overBound(json::array());
+    for (std::size_t i = 0; i < bound; ++i)
+        overBound.push_back(static_cast<int64_t>(i));
+    json atBound = overBound;
+    overBound.push_back("past the bound, and unreadable");
+    json huge = json::array();
+    for (std::size_t i = 0; i < 100 * bound; ++i)
+        huge.push_back(7);
+    const Case cases[] = {
+        {"at_the_bound", atBound, bound, false},
+        {"one_past_the_bound", overBound, bound, true},
+        {"a_hundred_times_the_bound", huge, bound, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log("%L | %v");
+        std::vector<int64_t> out;
+        readValue(c.list, out);
+        EXPECT_EQ(out.size(), c.read);
+        EXPECT_EQ(out.front(), c.list.front().get<int64_t>());
+        const std::string expected =
+            c.logged ? "W | list of " + std::to_string(c.list.size()) + " entries from the service cut to "
+                           + std::to_string(bound) + "\n"
+                     : "";
+        EXPECT_EQ(log.text(), expected);
+    }
 }
 
 struct OptionalCase {

@@ -7,6 +7,7 @@
 #include "utils/web/apifox/Emulator.h"
 #include "utils/web/apifox/Featured.h"
 #include "utils/web/apifox/Game.h"
+#include "utils/web/apifox/ListBound.h"
 #include "utils/web/apifox/Module.h"
 #include "utils/web/apifox/ServiceInfo.h"
 #include "utils/web/apifox/Upload.h"
@@ -341,6 +342,42 @@ TEST(ApifoxEmulatorCatalogue, ReadsEveryListUnderItsName)
     EXPECT_EQ(fc.system, "FC");
     EXPECT_EQ(fc.updatetime, "2024-01-01");
     EXPECT_EQ(fc.version, "2.6");
+}
+
+// The bound holds for the catalogue as a whole, however the service spreads its
+// emulators over platforms.
+TEST(ApifoxEmulatorCatalogue, IsCutAtTheBound)
+{
+    constexpr std::size_t bound = apifox::kMaxListEntries;
+    const json emulator = json::parse(catalogueText).at("fc").at(0);
+    const auto catalogueOf = [&](std::size_t platforms, std::size_t each) {
+        json doc = json::object();
+        for (std::size_t p = 0; p < platforms; ++p)
+            doc["p" + std::to_string(100000 + p)] = json(std::vector<json>(each, emulator));
+        return doc;
+    };
+    struct Case {
+        const char* name;
+        json catalogue;
+        std::size_t platforms;
+        std::size_t emulators;
+    };
+    const Case cases[] = {
+        {"one_platform_at_the_bound", catalogueOf(1, bound), 1, bound},
+        {"one_long_platform", catalogueOf(1, 3 * bound), 1, bound},
+        {"two_platforms_past_the_bound", catalogueOf(2, bound * 3 / 5), 2, bound},
+        {"many_platforms_without_emulators", catalogueOf(5 * bound, 0), bound, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        apifox::EmulatorCatalogue catalogue;
+        apifox::readEmulatorCatalogue(c.catalogue, catalogue);
+        std::size_t emulators = 0;
+        for (const auto& [name, list] : catalogue)
+            emulators += list.size();
+        EXPECT_EQ(catalogue.size(), c.platforms);
+        EXPECT_EQ(emulators, c.emulators);
+    }
 }
 
 TEST(ApifoxEmulatorCatalogue, FailureLeavesTheCatalogueAsItWas)

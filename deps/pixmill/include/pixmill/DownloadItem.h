@@ -31,8 +31,9 @@ class DownloadItem : public QObject {
 
 public:
     DownloadItem(std::string url, ImageLoaderOptions options);
-    // Gives up a job that has not started, ends a running one's download at once
-    // (wherever it waits for the server), and waits for the job.
+    // Gives up a job that has not started, ends a running one's download or decoding at
+    // once (wherever it waits for the server, however fast the server sends), and waits
+    // for the job.
     ~DownloadItem() override;
 
     const std::string& url() const { return url_; }
@@ -45,8 +46,8 @@ public:
     // Asks for the picture decoded and made into the shape (pixmill/DecodePicture.h)
     // on a worker thread: the callback later receives it on the GUI thread, where a
     // QPixmap made from it shares its pixels. Every request for the same address and
-    // shape gets the same picture, decoded once. A file that is no picture gives a
-    // null image; a failed download calls nothing, as for the path. The placeholder
+    // shape gets the same picture, decoded once. A file that is no picture, or one
+    // too large to decode (pixmill/DecodePicture.h), gives a null image; a failed download calls nothing, as for the path. The placeholder
     // picture goes to path callbacks only.
     void into(const pixmill::PictureShape& shape, std::function<void(QImage)> callback);
 

@@ -12,6 +12,12 @@ class RequestGroup;
 
 namespace pixmill {
 
+// The most bytes a picture may have: a cover, screenshot or slide of the service is a
+// few hundred KiB, a photograph a few MiB. An answer that declares more is refused once
+// its headers are in; one that sends more than it declared (or declared nothing) is cut
+// off here, so that no answer holds more than this in memory.
+inline constexpr std::uint64_t kMaxPictureBytes = 32u << 20;
+
 // base = scheme "://" host ":" port (443 for https and 80 otherwise when the address
 // names none); path = "/" and the address's path, without query and fragment.
 // Throws std::invalid_argument for a malformed address or a scheme other than http
@@ -29,14 +35,20 @@ struct FetchResult {
     int status = 0;
     std::uint64_t contentLength = 0; // 0 when the header is missing
     std::string lastModified;        // empty when the header is missing
+    // Read only for a 200 answer whose length is given and at most kMaxPictureBytes;
+    // empty for every other answer, whose status and length tell what went wrong.
     std::string body;
 };
+
+// True for the answers whose body fetch reads.
+bool bodyWanted(int status, std::uint64_t contentLength);
 
 // GET of the address (without its query) with certificate verification. Redirects are
 // followed as redirectedUrl allows. The whole request, every hop included, ends
 // unanswered `limit` after its start however slowly the server answers, and at once
-// when `group` is cancelled (helmkit/request_watch.h), wherever it waits. Throws as
-// splitUrl does.
+// when `group` is cancelled (helmkit/request_watch.h), wherever it waits or however
+// fast the body comes. A body that grows past kMaxPictureBytes ends the request
+// unanswered. Throws as splitUrl does.
 FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group);
 
 } // namespace pixmill

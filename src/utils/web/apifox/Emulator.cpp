@@ -2,6 +2,8 @@
 
 #include "utils/web/apifox/Readers.h"
 
+#include <algorithm>
+
 namespace apifox {
 
 void from_json(const nlohmann::json& j, EmulatorBase& emulator)
@@ -27,9 +29,18 @@ void readEmulatorCatalogue(const nlohmann::json& j, EmulatorCatalogue& catalogue
     if (!j.is_object()) {
         throwWrongType(j, "object");
     }
+    // The bound holds for the catalogue as a whole: its emulators, and its platforms
+    // without one.
     EmulatorCatalogue read;
+    std::size_t room = kMaxListEntries;
     for (const auto& [name, emulators] : j.items()) {
-        readValue(emulators, read[name]);
+        if (room == 0) {
+            entriesToRead(j.size(), read.size());
+            break;
+        }
+        auto& list = read[name];
+        readList(emulators, list, room);
+        room -= std::max<std::size_t>(list.size(), 1);
     }
     catalogue = std::move(read);
 }

@@ -40,7 +40,8 @@ void from_json(const nlohmann::json& j, EmulatorBase& emulator);
 
 // Reads an object whose every member is an array of emulators and replaces
 // `catalogue` with it; throws like every reader (see Readers.h) and then
-// leaves `catalogue` as it was.
+// leaves `catalogue` as it was. Reading stops at kMaxListEntries emulators
+// (ListBound.h), a platform without one counting as one.
 void readEmulatorCatalogue(const nlohmann::json& j, EmulatorCatalogue& catalogue);
 
 } // namespace apifox

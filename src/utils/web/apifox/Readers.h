@@ -6,7 +6,8 @@
 // unsigned one must fit, a floating-point one is truncated toward zero and
 // must fit too), number members any JSON number, bool members true and false
 // only. A list must be an array whose elements all read; it replaces the
-// member as a whole. An optional member that is absent or null is left empty;
+// member as a whole. Entries past kMaxListEntries (ListBound.h) are left
+// unread. An optional member that is absent or null is left empty;
 // any other value must read like a required member.
 //
 // Every mismatch throws nlohmann::json::exception and nothing else:
@@ -16,6 +17,8 @@
 //   out_of_range 406  a number that does not fit the member's type
 // The first failure ends the reading; members read before it keep their new
 // values, so a record whose reading threw is not to be used.
+
+#include "utils/web/apifox/ListBound.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,18 +45,26 @@ void readValue(const nlohmann::json& value, Record& out)
 // Throws type_error 302 naming the expected type and the type found.
 [[noreturn]] void throwWrongType(const nlohmann::json& value, const char* expected);
 
+// A list of at most `room` entries (see entriesToRead).
 template <typename T>
-void readValue(const nlohmann::json& value, std::vector<T>& out)
+void readList(const nlohmann::json& value, std::vector<T>& out, std::size_t room)
 {
     if (!value.is_array()) {
         throwWrongType(value, "array");
     }
+    const std::size_t count = entriesToRead(value.size(), room);
     std::vector<T> items;
-    items.reserve(value.size());
-    for (const auto& element : value) {
-        readValue(element, items.emplace_back());
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        readValue(value[i], items.emplace_back());
     }
     out = std::move(items);
+}
+
+template <typename T>
+void readValue(const nlohmann::json& value, std::vector<T>& out)
+{
+    readList(value, out, kMaxListEntries);
 }
 
 // The value of an optional member: empty when `object` is not an object, has
