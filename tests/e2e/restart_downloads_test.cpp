@@ -5,11 +5,13 @@
 // a download whose addresses were being checked when the program ended resumes; a
 // game removed while it unpacks is not installed; a get after the download folder
 // changed lands in the new folder; a system module removed while the program runs is
-// fetched and installed again before the game starts. Screenshots of each step land
-// in the build folder's e2e-screenshots.
+// fetched and installed again before the game starts; a quit while the module check
+// waits for a stuck Wine server ends within seconds. Screenshots of each step land in
+// the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
+#include "support/fake_wine_server.h"
 #include "support/raw_zip.h"
 
 #include <QJsonDocument>
@@ -327,6 +329,19 @@ TEST_P(QuitWhileCheckingAddresses, EndsWithinSecondsAndTheDownloadResumesAfterAR
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileCheckingAddresses, ::testing::ValuesIn(e2e::quitWays()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A Windows program keeps the prefix's Wine server running, and the server is stuck:
+// the get of a game waits for the check of its emulator's system module, which asked
+// that server for the registry, and the quit does not.
+TEST_F(Downloads, QuitWhileTheModuleCheckWaitsForAStuckWineServerEndsWithinSeconds)
+{
+    const testsupport::FakeWineServer wine(home() / "wine", testsupport::FakeWineServer::kStuckScript);
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
+    ASSERT_TRUE(testsupport::waitFor([&wine] { return !wine.runs().empty(); })) << "no module check asked Wine";
+    orvane->screenshot("quit-while-the-module-check-waits");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
+}
 
 // The service is found at other addresses in the next run (the demo service on other
 // ports): the download stopped by SIGTERM resumes from the service where it is now and
