@@ -728,6 +728,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>组件【%1】安装成功后又不见了：Wine 没能把它保存在前缀 %2 中。请检查该文件夹及其中的注册表文件（system.reg、user.reg）是否可写，然后在【设置】-&gt;【必备组件】中重新安装。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>已存在模拟器下载任务</source>
         <translation type="unfinished"></translation>
     </message>

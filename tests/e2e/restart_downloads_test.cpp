@@ -655,6 +655,33 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
     EXPECT_TRUE(played(2)(orvane->waitFor("windows", played(2)))) << "the game did not start again";
 }
 
+// Wine does not keep the module that its installer registered (a prefix whose registry
+// files Wine cannot save loses it when its server ends; here its entry goes before the
+// game starts): each start says so in words instead of installing the module again.
+TEST_F(Downloads, SystemModuleLostAfterItsInstallIsNotInstalledAgainAtEveryStart)
+{
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
+    const auto launchable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
+    ASSERT_TRUE(launchable(orvane->waitFor("widget lstClassfy/btnDownload", launchable)))
+        << "the game, its emulator and its module did not arrive";
+    fs::remove(home() / "wine/system.reg");
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        orvane->waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); });
+        ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
+        const QJsonObject toast = orvane->waitFor("widget QtToast", isVisible);
+        orvane->screenshot(QStringLiteral("module-lost-after-its-install-%1").arg(start));
+        EXPECT_TRUE(toast["text"].toString().contains(utf8("安装成功后又不见了"))) << toast["text"].toString().toStdString();
+        EXPECT_TRUE(launchable(orvane->widget("lstClassfy/btnDownload")));
+    }
+    EXPECT_EQ(rangesOf(service.downloads(), kModulePath).size(), 1) << "the module was fetched again";
+    const std::string installs = testsupport::readFile(dataDir() / "tmp/standin-installs.log");
+    EXPECT_EQ(std::count(installs.begin(), installs.end(), '\n'), 1) << installs;
+    EXPECT_FALSE(fs::exists(dataDir() / "Emulator/DC/StandinDC/standin-run.json")) << "the game started without its module";
+}
+
 // A user who never set WINEPREFIX (the README's set-up) gets a PS2 game: the installer
 // of its emulator's system module registers in the prefix the program reads, ~/.wine,
 // and the game starts.
