@@ -206,6 +206,10 @@
         <source>安装组件失败(1)</source>
         <translation>Component installation failed (1)</translation>
     </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>

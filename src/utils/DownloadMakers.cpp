@@ -175,8 +175,19 @@ std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::Downlo
         break;
     }
     case MODULE:
-        if (auto module = hooks.findModule ? hooks.findModule(row.tid) : std::nullopt)
+        if (auto module = hooks.findModule ? hooks.findModule(row.tid) : std::nullopt) {
             task->items.push_back(createModuleItem(*module));
+        } else {
+            // The service no longer lists the module: the item keeps which module the
+            // row was, with nothing to download, and its run fails saying so.
+            auto item = std::make_shared<tagDownloadTaskItem>();
+            item->id = makeItemId(MODULE, static_cast<int>(row.tid));
+            item->type = MODULE;
+            item->dbId = static_cast<int>(row.tid);
+            item->fileName = row.file_name;
+            item->dir = hooks.tmpDir;
+            task->items.push_back(item);
+        }
         break;
     default:
         break;
