@@ -238,6 +238,10 @@
         <source>安装组件失败(1)</source>
         <translation>Component installation failed (1)</translation>
     </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -760,6 +764,14 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>没有此平台的模拟器</source>
         <translation>There is no emulator for this platform</translation>
+    </message>
+    <message>
+        <source>组件【%1】安装成功后又不见了：Wine 没能把它保存在前缀 %2 中。请检查该文件夹及其中的注册表文件（system.reg、user.reg）是否可写，然后在【设置】-&gt;【必备组件】中重新安装。</source>
+        <translation>The component “%1” was installed but is gone again: Wine could not keep it in the prefix %2. Check that this folder and its registry files (system.reg, user.reg) can be written, then install it again under Settings -&gt; Components.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
     <message>
         <source>已存在模拟器下载任务</source>

@@ -238,6 +238,10 @@
         <source>安装组件失败(1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -757,6 +761,14 @@
     </message>
     <message>
         <source>没有此平台的模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】安装成功后又不见了：Wine 没能把它保存在前缀 %2 中。请检查该文件夹及其中的注册表文件（system.reg、user.reg）是否可写，然后在【设置】-&gt;【必备组件】中重新安装。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>、</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

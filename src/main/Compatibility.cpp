@@ -91,16 +91,19 @@ void logLine(spdlog::level::level_enum level, fmt::format_string<Args...> format
 // The installation folder from the uninstall entry, read from the 32-bit view: a
 // 64-bit prefix keeps it under WOW6432Node, a 32-bit prefix has that view only.
 // Without a previous installation, which is the usual case at every start until
-// one is found, nothing is printed: the log line says it.
+// one is found, nothing is printed: the log line says it. The lookup runs before the
+// first window at every start, so it reads the registry as the prefix's Wine server
+// last saved it rather than asking a running server, which may take seconds or hang:
+// an installation registered in the last half minute is found a start later.
 long readInstallLocation(std::wstring& location)
 {
     const long code =
-        helmkit::regQueryString(helmkit::RegistryRoot::LocalMachine, uninstallKey32On64 + uninstallEntry,
-                                L"InstallLocation", location);
+        helmkit::regQuerySavedString(helmkit::RegistryRoot::LocalMachine, uninstallKey32On64 + uninstallEntry,
+                                     L"InstallLocation", location);
     if (code != helmkit::kRegistryFileNotFound)
         return code;
-    return helmkit::regQueryString(helmkit::RegistryRoot::LocalMachine, uninstallKey + uninstallEntry,
-                                   L"InstallLocation", location);
+    return helmkit::regQuerySavedString(helmkit::RegistryRoot::LocalMachine, uninstallKey + uninstallEntry,
+                                        L"InstallLocation", location);
 }
 
 bool isAsciiLetter(wchar_t c)

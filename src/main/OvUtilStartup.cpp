@@ -14,6 +14,7 @@
 
 #include <helmkit/files.h>
 #include <helmkit/machine.h>
+#include <helmkit/process.h>
 #include <helmkit/strings.h>
 
 #include <pixmill/DownloadItem.h>
@@ -147,6 +148,10 @@ void OvUtil::initPixmill()
 
 void OvUtil::release()
 {
+    // No wait on a child program holds the quit: the registry reads, installers and
+    // launches that the pool and the download worker wait for end now, whatever a
+    // Wine server they ask does, until everything that waits is gone.
+    const helmkit::ChildWaitsEnded childWaitsEnded;
     // A game still running (the tray's quit skips the window's close) ends first:
     // the pool below waits for its launch job, which waits for the game.
     terminateGameProcess();

@@ -110,8 +110,12 @@ std::shared_ptr<tagDownloadTaskItem> DownloadMgr::createEmuItem(const db::Emulat
 std::shared_ptr<tagDownloadTaskItem> DownloadMgr::createModuleItem(const apifox::Module& module)
 {
     const int id = makeItemId(MODULE, static_cast<int>(module.id));
+    // A module is installed only when its installer ran and the check found it: an
+    // item that an earlier task finished is run again, as the module may have been
+    // removed since.
+    std::lock_guard lock(mutex);
     if (auto existing = findItem(id))
-        return existing;
+        return missingItem(existing);
     auto item = std::make_shared<tagDownloadTaskItem>();
     item->id = id;
     item->type = MODULE;
@@ -171,8 +175,19 @@ std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::Downlo
         break;
     }
     case MODULE:
-        if (auto module = hooks.findModule ? hooks.findModule(row.tid) : std::nullopt)
+        if (auto module = hooks.findModule ? hooks.findModule(row.tid) : std::nullopt) {
             task->items.push_back(createModuleItem(*module));
+        } else {
+            // The service no longer lists the module: the item keeps which module the
+            // row was, with nothing to download, and its run fails saying so.
+            auto item = std::make_shared<tagDownloadTaskItem>();
+            item->id = makeItemId(MODULE, static_cast<int>(row.tid));
+            item->type = MODULE;
+            item->dbId = static_cast<int>(row.tid);
+            item->fileName = row.file_name;
+            item->dir = hooks.tmpDir;
+            task->items.push_back(item);
+        }
         break;
     default:
         break;
@@ -235,7 +250,7 @@ void DownloadMgr::addModuleItems()
         {
             std::lock_guard lock(mutex);
             for (const auto& module : missing)
-                task->items.push_back(missingItem(createModuleItem(module)));
+                task->items.push_back(createModuleItem(module));
             task->moduleChecks.clear();
             listed = std::find(tasks.begin(), tasks.end(), task) != tasks.end();
         }

@@ -95,7 +95,8 @@ public:
     int64_t partialSize(const std::shared_ptr<DownloadTask>& task);
 
     // Item and task makers (GUI thread). The emulator and module makers return the
-    // item already in the list under the same id.
+    // item already in the list under the same id; the module maker returns it
+    // unfinished, so that the module's installer runs again.
     std::shared_ptr<tagDownloadTaskItem> createGameItem(const db::Game& game);
     std::shared_ptr<tagDownloadTaskItem> createEmuItem(const db::Emulator& emulator);
     std::shared_ptr<tagDownloadTaskItem> createModuleItem(const apifox::Module& module);

@@ -281,6 +281,11 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
                     candidates.push_back(helmkit::wideToUtf8(url.url));
             }
         }
+        if (candidates.empty() && item->type == MODULE && !(hooks.findModule && hooks.findModule(item->dbId))) {
+            SPDLOG_ERROR("download fail. id:{}, name:{}, module {} is not listed", task->id, task->name, item->dbId);
+            return endRun(task, wide(tr("组件【%1】已不在服务提供的组件列表中，无法下载")
+                                         .arg(QString::fromStdWString(task->name))));
+        }
         if (!multiPart && !candidates.empty()) {
             // Only the first mirror that answers is used; the list is kept as it is
             // when none does, so that a later run can try them again.

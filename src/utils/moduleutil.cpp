@@ -16,12 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
 QList<apifox::Module> ModuleUtil::modules;
 std::recursive_mutex ModuleUtil::mutex;
+std::set<int64_t> ModuleUtil::unconfirmedInstalls;
 
 namespace {
 
@@ -139,7 +141,12 @@ bool ModuleCheck::isRegNameInstalled(const std::string& regName)
 
 bool ModuleCheck::isInstalled(const apifox::Module& module)
 {
-    return isRegNameInstalled(module.reg_name.value_or(std::string()));
+    const bool installed = isRegNameInstalled(module.reg_name.value_or(std::string()));
+    if (installed) {
+        std::lock_guard lock(ModuleUtil::mutex);
+        ModuleUtil::unconfirmedInstalls.erase(module.id);
+    }
+    return installed;
 }
 
 // For each entry: nothing when one of its modules is installed or its last one is
@@ -240,6 +247,10 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
         return fail(ModuleInstallFailure::NotFound);
     }
     setStatus(module, ModuleStatus::Installed);
+    {
+        std::lock_guard lock(mutex);
+        unconfirmedInstalls.insert(module.id);
+    }
     spdlog::info("install module {} success", name);
     return true;
 }
@@ -247,6 +258,15 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
 void ModuleUtil::stopInstallers()
 {
     ++stopGeneration;
+}
+
+std::vector<apifox::Module> ModuleUtil::lostAfterInstall(const std::vector<apifox::Module>& modules)
+{
+    std::lock_guard lock(mutex);
+    std::vector<apifox::Module> lost;
+    std::copy_if(modules.begin(), modules.end(), std::back_inserter(lost),
+                 [](const apifox::Module& module) { return unconfirmedInstalls.contains(module.id); });
+    return lost;
 }
 
 std::shared_ptr<DownloadTask> ModuleUtil::makeModuleTask(const apifox::Module& module)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class ModuleUtil {
 public:
     static QList<apifox::Module> modules;
     static std::recursive_mutex mutex;
+    // The ids of the modules installed by this run that no check has found since
+    // (lostAfterInstall); under `mutex`.
+    static std::set<int64_t> unconfirmedInstalls;
 
     // Asks the service for its module list and appends it, sorted by name, to
     // the registry. Returns the request's result code (1 = success).
@@ -90,6 +94,13 @@ public:
     // Ends the installers running now (their installModule returns false), so
     // that a shutting-down download worker need not wait for them.
     static void stopInstallers();
+
+    // Those of the modules that an install of this run found installed and that no
+    // check has found since: Wine did not keep them (a prefix whose registry files
+    // it cannot save loses what the installer wrote when its server ends), so
+    // installing them again would not help. A module found by a check in between
+    // and missing later was removed: not one of these.
+    static std::vector<apifox::Module> lostAfterInstall(const std::vector<apifox::Module>& modules);
 
     // A new download task of the module (GUI thread): the next task id of the
     // application's download manager, holding the module's item (the one already in

@@ -4,6 +4,8 @@
 
 #include "e2e_fixture.h"
 
+#include "support/fake_wine_server.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -136,6 +138,37 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
     const std::string runs = testsupport::readFile(record);
     EXPECT_NE(runs.find((orvane.dataDir().parent_path().parent_path().parent_path() / "Games").string()), std::string::npos)
         << runs;
+}
+
+// At every start until a previous installation is found, the program looks for it in
+// the Wine prefix's registry. A Windows program keeps the prefix's Wine server
+// running, and that server is stuck: the window shows all the same, the previous
+// installation that the prefix's registry files hold is taken over, and nothing was
+// asked of the stuck server.
+TEST_F(FirstStart, FindsThePreviousInstallationWithoutWaitingForAStuckWineServer)
+{
+    const fs::path prefix = dir / "home/wine";
+    dir.write("home/wine/drive_c/Program Files (x86)/Orvane/orvane.cfg", "[Set]\r\nCheckUpdate=0\r\nW=1000\r\n");
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    dir.write("home/wine/system.reg",
+              "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+              "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\"
+              "{7C2E5B1A-3D4F-4A8B-9E61-0F2D8C7B5A93}_is1] 1700000000\n"
+              "\"InstallLocation\"=\"C:\\\\Program Files (x86)\\\\Orvane\\\\\"\n");
+    const testsupport::FakeWineServer wine(prefix, testsupport::FakeWineServer::kStuckScript);
+
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
+    EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
+    orvane.screenshot("start-with-a-stuck-wine-server");
+
+    EXPECT_EQ(wine.runs(), std::vector<std::string>()) << "the start asked the stuck Wine server";
+    const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
+    EXPECT_NE(log.find("compatibility. last version install location"), std::string::npos) << log;
+    const std::string settings = testsupport::readFile(orvane.dataDir() / "orvane.cfg");
+    EXPECT_NE(settings.find("FirstRun=0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("W=1000"), std::string::npos) << settings;
 }
 
 TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)

@@ -1,10 +1,13 @@
 // A quit while the program waits for a service that keeps answering, a byte at a time,
-// too slowly for any answer to end: the program must end within seconds and as a quit
-// does, however it is asked to end. It waits in the start-up chain (by then the update
-// check, 5 s after the start, waits for the service too), or for the pictures of the
-// home page; or while it refuses pictures larger than any real one.
+// too slowly for any answer to end, or for a Wine server that is stuck: the program
+// must end within seconds and as a quit does, however it is asked to end. It waits in
+// the start-up chain (by then the update check, 5 s after the start, waits for the
+// service too), for the pictures of the home page, for the registry read of the
+// settings dialog's module page; or while it refuses pictures larger than any real one.
 
 #include "e2e_fixture.h"
+
+#include "support/fake_wine_server.h"
 
 #include <thread>
 
@@ -62,6 +65,30 @@ TEST_P(QuitWhileWaiting, ForPicturesEndsWithinSeconds)
         // The tiles ask for their pictures as they come; let those requests go out.
         std::this_thread::sleep_for(2s);
         orvane.screenshot(QString("quit-while-pictures-load-%1").arg(GetParam().name));
+        ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(orvane, GetParam(), false));
+    }
+    expectReleasedToItsEnd();
+}
+
+// A Windows program keeps the prefix's Wine server running, and the server is stuck:
+// the check of the system modules that the settings dialog started waits for the
+// registry read it asked of that server, and the quit does not.
+TEST_P(QuitWhileWaiting, ForAStuckWineServerEndsWithinSeconds)
+{
+    dir.write(dataDir().lexically_relative(dir.path()) / "orvane.cfg", "[Set]\nCheckUpdate=0\nFirstRun=0\n");
+    std::filesystem::create_directories(home() / "wine");
+    const testsupport::FakeWineServer wine(home() / "wine", testsupport::FakeWineServer::kStuckScript);
+    {
+        e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
+        ASSERT_TRUE(orvane.start());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
+        ASSERT_TRUE(e2e::openFromAvatarMenu(orvane, "btnSetting", "SettingDialog"));
+        ASSERT_TRUE(testsupport::waitFor([&wine] { return !wine.runs().empty(); }))
+            << "the settings dialog did not read the registry";
+        orvane.screenshot(QString("quit-while-wine-is-stuck-%1").arg(GetParam().name));
+        // The user closes the dialog, then quits; its check goes on waiting.
+        ASSERT_TRUE(orvane.request("click SettingDialog/btnClose")["ok"].toBool());
+        ASSERT_FALSE(isVisible(orvane.waitFor("widget SettingDialog", [](const QJsonObject& w) { return !isVisible(w); })));
         ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(orvane, GetParam(), false));
     }
     expectReleasedToItsEnd();

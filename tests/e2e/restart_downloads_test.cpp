@@ -5,11 +5,13 @@
 // a download whose addresses were being checked when the program ended resumes; a
 // game removed while it unpacks is not installed; a get after the download folder
 // changed lands in the new folder; a system module removed while the program runs is
-// fetched and installed again before the game starts. Screenshots of each step land
-// in the build folder's e2e-screenshots.
+// fetched and installed again before the game starts; a quit while the module check
+// waits for a stuck Wine server ends within seconds. Screenshots of each step land in
+// the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
+#include "support/fake_wine_server.h"
 #include "support/raw_zip.h"
 
 #include <QJsonDocument>
@@ -340,6 +342,19 @@ TEST_P(QuitWhileCheckingAddresses, EndsWithinSecondsAndTheDownloadResumesAfterAR
 
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileCheckingAddresses, ::testing::ValuesIn(e2e::quitWays()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A Windows program keeps the prefix's Wine server running, and the server is stuck:
+// the get of a game waits for the check of its emulator's system module, which asked
+// that server for the registry, and the quit does not.
+TEST_F(Downloads, QuitWhileTheModuleCheckWaitsForAStuckWineServerEndsWithinSeconds)
+{
+    const testsupport::FakeWineServer wine(home() / "wine", testsupport::FakeWineServer::kStuckScript);
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
+    ASSERT_TRUE(testsupport::waitFor([&wine] { return !wine.runs().empty(); })) << "no module check asked Wine";
+    orvane->screenshot("quit-while-the-module-check-waits");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
+}
 
 // The service is found at other addresses in the next run (the demo service on other
 // ports): the download stopped by SIGTERM resumes from the service where it is now and
@@ -856,6 +871,33 @@ TEST_F(Downloads, SystemModuleRemovedMeanwhileIsFetchedAgainBeforeTheGameStarts)
 
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
     EXPECT_TRUE(played(2)(orvane->waitFor("windows", played(2)))) << "the game did not start again";
+}
+
+// Wine does not keep the module that its installer registered (a prefix whose registry
+// files Wine cannot save loses it when its server ends; here its entry goes before the
+// game starts): each start says so in words instead of installing the module again.
+TEST_F(Downloads, SystemModuleLostAfterItsInstallIsNotInstalledAgainAtEveryStart)
+{
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
+    const auto launchable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
+    ASSERT_TRUE(launchable(orvane->waitFor("widget lstClassfy/btnDownload", launchable)))
+        << "the game, its emulator and its module did not arrive";
+    fs::remove(home() / "wine/system.reg");
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        orvane->waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); });
+        ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
+        const QJsonObject toast = orvane->waitFor("widget QtToast", isVisible);
+        orvane->screenshot(QStringLiteral("module-lost-after-its-install-%1").arg(start));
+        EXPECT_TRUE(toast["text"].toString().contains(utf8("安装成功后又不见了"))) << toast["text"].toString().toStdString();
+        EXPECT_TRUE(launchable(orvane->widget("lstClassfy/btnDownload")));
+    }
+    EXPECT_EQ(rangesOf(service.downloads(), kModulePath).size(), 1) << "the module was fetched again";
+    const std::string installs = testsupport::readFile(dataDir() / "tmp/standin-installs.log");
+    EXPECT_EQ(std::count(installs.begin(), installs.end(), '\n'), 1) << installs;
+    EXPECT_FALSE(fs::exists(dataDir() / "Emulator/DC/StandinDC/standin-run.json")) << "the game started without its module";
 }
 
 // A user who never set WINEPREFIX (the README's set-up) gets a PS2 game: the installer

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using testsupport::VirtualPad;
@@ -118,5 +122,62 @@ TEST_P(OvTasksShutdown, DestructionEndsTheLoopWithinOnePass)
 // Right after start, and while the loop sleeps between looks.
 INSTANTIATE_TEST_SUITE_P(Delays, OvTasksShutdown, ::testing::Values(0, 300),
                          [](const auto& info) { return "After" + std::to_string(info.param) + "ms"; });
+
+// A look at the pads that blocks until the gate opens.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable change;
+    bool open = false;
+    std::atomic<bool> looking{false};
+
+    void pass()
+    {
+        looking = true;
+        std::unique_lock lock(mutex);
+        change.wait(lock, [this] { return open; });
+    }
+    bool waitOpen(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        return change.wait_for(lock, limit, [this] { return open; });
+    }
+    void openNow()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        change.notify_all();
+    }
+};
+
+// The controller library's start can hang for ever (on the session bus): the
+// watcher's end does not wait for a look that blocks, and that look, ending later,
+// reports nothing of a watcher that is gone.
+TEST(OvTasksBlockedLook, EndsWithoutWaitingForTheLook)
+{
+    const auto gate = std::make_shared<Gate>();
+    auto tasks = std::make_unique<OvTasks>(nullptr, [gate](int) {
+        gate->pass();
+        return true;
+    });
+    QObject receiver;
+    std::vector<int> reports;
+    QObject::connect(tasks.get(), &OvTasks::gamepadsChanged, &receiver, [&reports](int num) { reports.push_back(num); });
+    tasks->start();
+    ASSERT_TRUE(waitFor([&gate] { return gate->looking.load(); }));
+    // Opens the gate should the end wait for the look, so that the test ends.
+    std::thread watchdog([gate] {
+        if (!gate->waitOpen(testsupport::kWaitLimit))
+            gate->openNow();
+    });
+
+    tasks.reset();
+    const bool endedWhileTheLookBlocked = !gate->waitOpen(std::chrono::milliseconds(0));
+    gate->openNow();
+    watchdog.join();
+
+    EXPECT_TRUE(endedWhileTheLookBlocked);
+    QTest::qWait(400);  // the look ends, and the loop after it
+    EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+}
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <future>
@@ -107,6 +108,46 @@ TEST(Process, MissingProgramDoesNotStart)
     EXPECT_FALSE(process.wait());
     EXPECT_FALSE(process.terminate());
     EXPECT_FALSE(process.exitCode().has_value());
+}
+
+// While the waits on child programs are ended (the quit): a wait on another thread
+// returns at once, its program ended; a program that ignores the request to end is
+// killed; nothing starts; a program started on its own goes on. Afterwards programs
+// start again. In a child process of the test, which shows what the program started
+// on its own writes.
+TEST(ProcessDeathTest, EndedChildWaitsEndEveryWaitAndStartNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto quitWhileWaiting = [] {
+        helmkit::Process waited;
+        helmkit::Process stubborn;
+        if (!waited.start(testChildProgram(), {L"sleep", L"60000"})
+            || !stubborn.start(testChildProgram(), {L"ignore-term", L"sleep", L"60000"})
+            || !helmkit::startDetached(testChildProgram(), {L"sleep", L"300", L"err", L"went on by itself\\n"}))
+            std::_Exit(2);
+        auto waiting = std::async(std::launch::async, [&waited] { return waited.wait(); });
+        std::this_thread::sleep_for(100ms);
+        bool waitEnded = false;
+        bool stubbornEnded = false;
+        bool nothingStarts = false;
+        {
+            const helmkit::ChildWaitsEnded ended;
+            waitEnded = waiting.wait_for(10s) == std::future_status::ready && waiting.get()
+                     && waited.exitCode() == 128 + SIGTERM;
+            stubbornEnded = stubborn.waitFor(60000) && stubborn.exitCode() == 128 + SIGKILL;
+            helmkit::Process later;
+            nothingStarts = !later.start(testChildProgram(), {L"exit", L"0"})
+                         && !helmkit::startDetached(testChildProgram(), {L"err", L"started\\n"});
+            std::this_thread::sleep_for(1s);  // the program started on its own says it went on
+        }
+        helmkit::Process afterwards;
+        const bool startsAgain = afterwards.start(testChildProgram(), {L"exit", L"4"}) && afterwards.wait()
+                              && afterwards.exitCode() == 4;
+        std::fprintf(stderr, "wait ended %d, stubborn ended %d, nothing starts %d, starts again %d\n", waitEnded,
+                     stubbornEnded, nothingStarts, startsAgain);
+        std::_Exit(waitEnded && stubbornEnded && nothingStarts && startsAgain ? 0 : 1);
+    };
+    EXPECT_EXIT(quitWhileWaiting(), ::testing::ExitedWithCode(0), "went on by itself");
 }
 
 TEST(Process, MovedHandleKeepsTheProgram)

@@ -3,10 +3,15 @@
 #include <helmkit/strings.h>
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
 namespace testsupport {
+
+const char* const FakeWineServer::kStuckScript = "#!/bin/sh\n"
+                                                 "echo \"$*\" >> \"$(dirname \"$0\")/runs.log\"\n"
+                                                 "exec sleep 300\n";
 
 FakeWineServer::FakeWineServer(const std::filesystem::path& prefix, const std::string& script)
 {
@@ -23,6 +28,15 @@ FakeWineServer::FakeWineServer(const std::filesystem::path& prefix, const std::s
     const auto wine = folder_.write("fake-wine", script);
     std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
     wine_.emplace("WINE", wine.string());
+}
+
+std::vector<std::string> FakeWineServer::runs() const
+{
+    std::vector<std::string> lines;
+    std::ifstream log(folder() / "runs.log");
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 FakeWineServer::~FakeWineServer()

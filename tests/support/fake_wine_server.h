@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,6 +26,13 @@ public:
     FakeWineServer& operator=(const FakeWineServer&) = delete;
 
     const std::filesystem::path& folder() const { return folder_.path(); }
+
+    // A Wine whose server is stuck (stopped, say): every program started through it
+    // writes its arguments as a line to "runs.log" beside the script, then waits
+    // without ever ending (five minutes; it is killed before).
+    static const char* const kStuckScript;
+    // The lines of runs.log so far: the programs started through the stuck Wine.
+    std::vector<std::string> runs() const;
 
 private:
     TempDir folder_;

@@ -7,10 +7,12 @@
 #include "spawn.h"
 #include "wine.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -22,6 +24,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kKillWaitMs = 5000;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
+// How long a program whose wait was ended may take to end before it is killed.
+constexpr std::int64_t kEndedWaitGraceMs = 200;
+
+// The end of the waits on child programs (ChildWaitsEnded): a flag, and an eventfd
+// that is readable while it is set, which every wait polls beside the program's
+// pidfd. Made on first use and never destroyed.
+struct ChildWaitsEnd {
+    std::mutex mutex;
+    int holders = 0;  // ChildWaitsEnded objects alive; under mutex
+    std::atomic<bool> ended{false};
+    const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+};
+
+ChildWaitsEnd& childWaitsEnd()
+{
+    static auto* end = new ChildWaitsEnd;
+    return *end;
+}
 
 // The argument vector that starts the program: Windows programs through Wine, a
 // program without a folder from the working folder when it lies there.
@@ -114,27 +134,48 @@ struct Process::State {
         return info.si_pid == pid;
     }
 
-    // Waits until the child has ended or the deadline has passed, without reaping.
-    bool waitEnded(std::optional<Clock::time_point> deadline)
+    enum class Wait { Ended, TimedOut, WaitsEnded };
+
+    // Waits until the child has ended or the deadline has passed, without reaping;
+    // an `endable` wait also returns while the waits on child programs are ended.
+    Wait waitEnded(std::optional<Clock::time_point> deadline, bool endable)
     {
-        if (pidfd >= 0) {
+        const ChildWaitsEnd& waits = childWaitsEnd();
+        const auto waitsEnded = [&waits, endable] { return endable && waits.ended.load(); };
+        if (pidfd >= 0 && (!endable || waits.event >= 0)) {
             for (;;) {
-                pollfd p{pidfd, POLLIN, 0};
-                const int r = poll(&p, 1, remainingMs(deadline));
+                if (waitsEnded())
+                    return hasEnded() ? Wait::Ended : Wait::WaitsEnded;
+                pollfd p[2] = {{pidfd, POLLIN, 0}, {waits.event, POLLIN, 0}};
+                const int r = poll(p, endable ? 2 : 1, remainingMs(deadline));
+                if (r > 0 && p[0].revents != 0)
+                    return Wait::Ended;
                 if (r > 0)
-                    return true;
+                    continue;
                 if (r == 0)
-                    return hasEnded();
+                    return hasEnded() ? Wait::Ended : Wait::TimedOut;
                 if (errno != EINTR)
                     break;
             }
         }
         while (!hasEnded()) {
+            if (waitsEnded())
+                return Wait::WaitsEnded;
             if (deadline && Clock::now() >= *deadline)
-                return false;
+                return Wait::TimedOut;
             std::this_thread::sleep_for(kPollStep);
         }
-        return true;
+        return Wait::Ended;
+    }
+
+    // Asks the child to end and kills it after the grace time; true once it has ended.
+    bool end(std::int64_t graceMs)
+    {
+        if (!signal(SIGTERM))
+            return false;
+        if (waitEnded(deadlineIn(graceMs), false) == Wait::Ended)
+            return true;
+        return signal(SIGKILL) && waitEnded(deadlineIn(kKillWaitMs), false) == Wait::Ended;
     }
 
     bool signal(int sig)
@@ -176,7 +217,7 @@ Process& Process::operator=(Process&& other) noexcept
 bool Process::start(const std::wstring& program, const std::vector<std::wstring>& arguments,
                     const std::wstring& workDir)
 {
-    if (isStarted())
+    if (isStarted() || childWaitsEnd().ended)
         return false;
     if (!state_)
         state_ = std::make_unique<State>();
@@ -208,7 +249,15 @@ bool Process::waitFor(std::int64_t ms)
 {
     if (!isStarted())
         return false;
-    return state_->waitEnded(State::deadlineIn(ms)) && state_->reapIfEnded();
+    switch (state_->waitEnded(State::deadlineIn(ms), true)) {
+    case State::Wait::Ended:
+        return state_->reapIfEnded();
+    case State::Wait::TimedOut:
+        return false;
+    case State::Wait::WaitsEnded:
+        break;
+    }
+    return state_->end(kEndedWaitGraceMs) && state_->reapIfEnded();
 }
 
 std::optional<int> Process::exitCode() const
@@ -221,25 +270,55 @@ std::optional<int> Process::exitCode() const
 
 bool Process::terminate(std::int64_t graceMs)
 {
-    if (!isStarted() || !state_->signal(SIGTERM))
-        return false;
-    if (state_->waitEnded(State::deadlineIn(graceMs)))
-        return true;
-    return state_->signal(SIGKILL) && state_->waitEnded(State::deadlineIn(kKillWaitMs));
+    return isStarted() && state_->end(graceMs);
 }
 
 bool startDetached(const std::wstring& program, const std::vector<std::wstring>& arguments,
                    const std::wstring& workDir)
 {
-    Process process;
-    if (!process.start(program, arguments, workDir))
+    if (childWaitsEnd().ended)
+        return false;
+    const pid_t pid =
+        detail::spawnProgram(commandFor(program, arguments, workDir), wideToUtf8(workDir), -1, environmentFor(program));
+    if (pid < 0)
         return false;
     try {
-        std::thread(withCrashStack([process = std::move(process)]() mutable { process.wait(); })).detach();
+        // Reaped by a wait of its own, which ChildWaitsEnded does not end: the
+        // program goes on by itself.
+        std::thread(withCrashStack([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        })).detach();
     } catch (const std::system_error&) {
         // No thread for reaping: the program runs all the same.
     }
     return true;
+}
+
+ChildWaitsEnded::ChildWaitsEnded()
+{
+    ChildWaitsEnd& waits = childWaitsEnd();
+    std::lock_guard lock(waits.mutex);
+    if (waits.holders++ > 0)
+        return;
+    waits.ended = true;
+    if (waits.event >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(waits.event, &one, sizeof one);
+    }
+}
+
+ChildWaitsEnded::~ChildWaitsEnded()
+{
+    ChildWaitsEnd& waits = childWaitsEnd();
+    std::lock_guard lock(waits.mutex);
+    if (--waits.holders > 0)
+        return;
+    waits.ended = false;
+    if (waits.event >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(waits.event, &count, sizeof count);
+    }
 }
 
 bool isWindowsProgram(const std::wstring& program)

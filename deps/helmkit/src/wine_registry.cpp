@@ -177,17 +177,22 @@ std::vector<std::optional<detail::RegistryHive>> exportedKeys(const detail::Wine
     return hives;
 }
 
-// The keys with everything under them as the prefix's Windows programs see them
-// now, one hive for each. The hive file is read while no Wine server of the prefix
-// runs. A running one may not have written there what its programs changed: the
-// keys are then asked of it, and the file read (with a warning) for those it could
-// not give. Empty hives without a prefix or when nothing can be read.
-std::vector<std::optional<detail::RegistryHive>> readKeys(RegistryRoot root, const std::vector<std::wstring>& keys)
+// Where a read finds the keys: as the prefix's Windows programs see them now, or as
+// the Wine server last saved them.
+enum class Source { Now, Saved };
+
+// The keys with everything under them, one hive for each. The hive file is read
+// while no Wine server of the prefix runs, and for the saved keys. A running server
+// may not have written there what its programs changed: the keys as they are now
+// are then asked of it, and the file read (with a warning) for those it could not
+// give. Empty hives without a prefix or when nothing can be read.
+std::vector<std::optional<detail::RegistryHive>> readKeys(RegistryRoot root, const std::vector<std::wstring>& keys,
+                                                          Source source = Source::Now)
 {
     const std::string file = hiveFile(root);
     if (file.empty())
         return std::vector<std::optional<detail::RegistryHive>>(keys.size());
-    const auto server = detail::runningWineServer();
+    const auto server = source == Source::Now ? detail::runningWineServer() : std::nullopt;
     auto hives = server ? exportedKeys(*server, root, keys) : std::vector<std::optional<detail::RegistryHive>>(keys.size());
     std::optional<detail::RegistryHive> fromFile;
     for (auto& hive : hives) {
@@ -203,9 +208,9 @@ std::vector<std::optional<detail::RegistryHive>> readKeys(RegistryRoot root, con
     return hives;
 }
 
-std::optional<detail::RegistryHive> readKey(RegistryRoot root, const std::wstring& key)
+std::optional<detail::RegistryHive> readKey(RegistryRoot root, const std::wstring& key, Source source = Source::Now)
 {
-    return readKeys(root, {key}).front();
+    return readKeys(root, {key}, source).front();
 }
 
 // Patterns come from the service, so they run on an engine whose time grows only
@@ -309,9 +314,10 @@ struct StringRead {
     const char* failure = nullptr;
 };
 
-StringRead readString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
+StringRead readString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out,
+                      Source source = Source::Now)
 {
-    const auto hive = readKey(root, subKey);
+    const auto hive = readKey(root, subKey, source);
     if (!hive || !hive->hasKey(subKey))
         return {kRegistryFileNotFound, "Failed to open registry key."};
     const auto* value = hive->value(subKey, valueName);
@@ -334,6 +340,12 @@ long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wst
 long regQueryString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out)
 {
     return readString(root, subKey, valueName, out).code;
+}
+
+long regQuerySavedString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
+                         std::wstring& out)
+{
+    return readString(root, subKey, valueName, out, Source::Saved).code;
 }
 
 bool exportRegistry(const std::string& key, const std::string& file)

@@ -26,6 +26,7 @@
 #include "utils/web/apifox/DownloadUrl.h"
 
 #include <helmkit/paths.h>
+#include <helmkit/registry.h>
 #include <helmkit/strings.h>
 
 #include <QEventLoop>
@@ -51,19 +52,31 @@ bool isFinalStatus(int status)
     return status == FAILED || status == FINISHED || status == REMOVED;
 }
 
-// Whether the platform's emulator and every system module it needs are installed.
-// The module check reads the registry of the Windows programs, which waits for
-// Wine while a Windows program runs, so it runs as a job of the pool behind the
-// busy overlay over the window while the window stays responsive. Nothing when
-// the wait ended before the job did (the application quits).
-std::optional<bool> emulatorReady(QWidget* window, int platform)
+// What a launch finds of the platform's emulator and the system modules it needs.
+struct Readiness {
+    bool ready = false;       // the emulator and every module are installed
+    QStringList lostModules;  // missing modules that Wine lost after their install
+};
+
+// The platform's emulator and system modules as the checks find them. The module
+// check reads the registry of the Windows programs, which waits for Wine while a
+// Windows program runs, so it runs as a job of the pool behind the busy overlay over
+// the window while the window stays responsive. Nothing when the wait ended before
+// the job did (the application quits).
+std::optional<Readiness> emulatorReady(QWidget* window, int platform)
 {
     const auto overlay = LoadingWidget2::show(window);
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
-    const auto ready = std::make_shared<std::optional<bool>>();
+    const auto ready = std::make_shared<std::optional<Readiness>>();
     OvUtil::threadPool->start([platform, ready, waiting] {
-        const bool result = EmulatorUtil::isEmuInstalled(platform) && !ModuleUtil::hasMissingModules(platform);
+        Readiness result;
+        if (EmulatorUtil::isEmuInstalled(platform)) {
+            const std::vector<apifox::Module> missing = ModuleCheck().missingModules(platform);
+            result.ready = missing.empty();
+            for (const apifox::Module& module : ModuleUtil::lostAfterInstall(missing))
+                result.lostModules << QString::fromStdString(module.name);
+        }
         Handler::runInMain([ready, waiting, result] {
             *ready = result;
             if (waiting)
@@ -149,10 +162,20 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
         // The tile may be rebuilt while the check runs.
         const QPointer<MainWindow> self(this);
         const QPointer<ProgressButton> target(button);
-        const std::optional<bool> ready = emulatorReady(this, platform);
+        const std::optional<Readiness> ready = emulatorReady(this, platform);
         if (!self || !ready)
             return;
-        if (!*ready) {
+        if (!ready->lostModules.isEmpty()) {
+            // Installing them again would lose them again, at every start.
+            SPDLOG_WARN("modules lost after their install: {}", ready->lostModules.join(",").toStdString());
+            AppUtil2::error(tr("组件【%1】安装成功后又不见了：Wine 没能把它保存在前缀 %2 中。"
+                               "请检查该文件夹及其中的注册表文件（system.reg、user.reg）是否可写，"
+                               "然后在【设置】->【必备组件】中重新安装。")
+                                .arg(ready->lostModules.join(tr("、")), QString::fromStdWString(helmkit::winePrefix())),
+                            nullptr);
+            return;
+        }
+        if (!ready->ready) {
             SPDLOG_INFO("need download emu {} or emu dependencies", emuTypeName(platform));
             downloadEmulatorFor(game, target);
             return;

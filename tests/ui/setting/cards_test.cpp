@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -225,6 +226,27 @@ TEST_F(CardsTest, AModuleInstallsThroughItsInstaller)
     EXPECT_FALSE(install->isEnabled());
     EXPECT_EQ(install->text(), "修复");
     EXPECT_NE(testsupport::readFile(tmpDir() / "standin-installs.log").find("module=2 args=/q /norestart"), std::string::npos);
+}
+
+// The user removes the module after its install (its uninstall entry goes): the
+// dialog opened again says it is not installed, and its install runs the installer
+// again rather than taking the earlier download's result.
+TEST_F(CardsTest, AModuleRemovedSinceItsInstallRunsItsInstallerAgain)
+{
+    fs::create_directories(home() / "wine");
+    testsupport::ScopedEnv prefix("WINEPREFIX", (home() / "wine").string());
+    for (int install = 1; install <= 2; ++install) {
+        SCOPED_TRACE(install);
+        openDialog();
+        ModuleItemWidget* module = card<ModuleItemWidget>("lstModule", "Visual C++ 2010");
+        ASSERT_EQ(status(module), "未安装");
+        module->installButton()->click();
+        ASSERT_TRUE(testsupport::waitFor([module] { return status(module) == "已安装"; }))
+            << "the module was not installed";
+        fs::remove(home() / "wine/system.reg");
+    }
+    const std::string installs = testsupport::readFile(tmpDir() / "standin-installs.log");
+    EXPECT_EQ(std::count(installs.begin(), installs.end(), '\n'), 2) << installs;
 }
 
 // While a Windows program keeps the prefix's Wine server running, each read of the

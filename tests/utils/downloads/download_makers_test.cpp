@@ -320,6 +320,8 @@ TEST_P(FromRecord, RebuildsAtMostOneItem)
     } else {
         ASSERT_EQ(task->items.size(), 1u);
         EXPECT_EQ(task->items.front()->id, c.itemId);
+        EXPECT_EQ(task->items.front()->type, c.itemType);
+        EXPECT_EQ(task->items.front()->dbId, c.tid);
         EXPECT_EQ(task->items.front()->finished, c.finished);
     }
 }
@@ -329,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FromRecord,
                                            RecordCase{"GameGone", GAME, 1000003, 0, false},
                                            RecordCase{"Emulator", EMULATOR, 7, 1125, false},
                                            RecordCase{"Module", MODULE, 2, 10002, false},
-                                           RecordCase{"ModuleGone", MODULE, 9, 0, false},
+                                           RecordCase{"ModuleNoLongerListed", MODULE, 9, 10009, false},
                                            RecordCase{"Installer", INSTALLER, 1, 0, false},
                                            RecordCase{"UnknownType", 8, 1, 0, false}),
                          [](const auto& info) { return std::string(info.param.label); });

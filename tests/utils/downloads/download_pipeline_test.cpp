@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using downloadtest::DemoDownloadTest;
+using downloadtest::DownloadTest;
 using testsupport::readFile;
 
 constexpr const char* kSmallGame = "/files/games/1000002.zip";   // tens of KiB
@@ -409,6 +410,33 @@ TEST_F(DemoDownloadTest, ModulesOfOneTaskInstallOneAfterAnother)
     EXPECT_EQ(installed, (std::vector<int64_t>{2, 3}));
     // The finished row names its task again, not the last file fetched.
     EXPECT_EQ(helmkit::wideToUtf8(end.title), "modules");
+}
+
+// A module task stored by an earlier run whose module the service no longer lists:
+// resumed, it fails saying so with nothing downloaded, and still tells which module
+// its row is.
+TEST_F(DownloadTest, ARestoredModuleTheServiceNoLongerListsFailsInWordsAndKeepsItsRow)
+{
+    hooks.findModule = [](int64_t) { return std::optional<apifox::Module>(); };
+    db::DownloadTask row;
+    row.id = 41;
+    row.name = L"DirectX 9.0c";
+    row.status = PAUSE;
+    row.item_type = MODULE;
+    row.tid = 9;
+    row.file_name = L"module-9.zip";
+    const auto task = mgr().createTaskFromRecord(row);
+    ASSERT_TRUE(mgr().appendTasks({task}));
+
+    mgr().startTask(41);
+    const DownloadInfo end = waitForEnd(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(helmkit::wideToUtf8(end.reason), "组件【DirectX 9.0c】已不在服务提供的组件列表中，无法下载");
+    EXPECT_EQ(end.name, L"DirectX 9.0c");
+    EXPECT_EQ(end.itemType, MODULE);
+    EXPECT_EQ(end.dbId, 9);
+    EXPECT_EQ(end.fileName, L"module-9.zip");
 }
 
 INSTANTIATE_TEST_SUITE_P(

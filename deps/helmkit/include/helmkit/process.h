@@ -81,7 +81,8 @@ public:
     // WINEPREFIX set to the Wine prefix of winePrefix() (registry.h), whose registry
     // the application reads, also when the variable is not set here. Standard input
     // is empty, standard output and error are shared with this process. False
-    // when the program cannot be started (or this object already holds one).
+    // when the program cannot be started (or this object already holds one, or
+    // the waits on child programs are ended: ChildWaitsEnded).
     bool start(const std::wstring& program, const std::vector<std::wstring>& arguments = {},
                const std::wstring& workDir = {});
 
@@ -92,6 +93,8 @@ public:
     // Waits until the program has ended. False when nothing was started.
     bool wait();
     // Waits at most `ms` milliseconds (0: just looks); true when it has ended.
+    // While the waits on child programs are ended (ChildWaitsEnded), the wait
+    // ends the program first.
     bool waitFor(std::int64_t ms);
 
     // The exit code once the program has ended and has been waited for; a
@@ -108,6 +111,21 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// Ends the waits on child programs, for the program's quit: while an object of
+// this class lives, every Process wait (wait, waitFor; running on any thread when
+// the object is made, or made later) ends its program (SIGTERM, then SIGKILL after
+// 200 ms) and returns at once, the program ended, so that no quit waits for a child
+// stuck in whatever it does; and Process::start and startDetached start nothing. A
+// program started by startDetached goes on by itself. Objects may overlap; made
+// and destroyed on any thread.
+class ChildWaitsEnded {
+public:
+    ChildWaitsEnded();
+    ~ChildWaitsEnded();
+    ChildWaitsEnded(const ChildWaitsEnded&) = delete;
+    ChildWaitsEnded& operator=(const ChildWaitsEnded&) = delete;
 };
 
 // Starts the program as Process::start does and lets it run on its own; it is

@@ -103,4 +103,11 @@ long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wst
 long regQueryString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
                     std::wstring& out);
 
+// regQueryString as the prefix's registry files hold the value: never asks a running
+// Wine server, so it never waits for Wine, however the server fares. A server saves
+// what its programs changed there within about half a minute and when it ends, so a
+// change younger than that may be missing. Any thread.
+long regQuerySavedString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
+                         std::wstring& out);
+
 } // namespace helmkit
