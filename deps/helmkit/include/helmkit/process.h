@@ -51,8 +51,8 @@ std::wstring pathForProgram(const std::wstring& program, const std::wstring& pat
 // it cannot open, by the rules of Windows file names as Wine applies them: a name
 // holding one of < > " | ? * \ or a control character; a name ending in a dot;
 // a last name ending in a blank; a last name that is a device name (CON, PRN, AUX,
-// NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, in any letter case, also before an
-// extension or blanks). Windows reports error 123 for such a name. Empty for any
+// NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, in any letter case, also before
+// blanks, an extension or a colon). Windows reports error 123 for such a name. Empty for any
 // other program, or when every name can be opened ("." and ".." are skipped).
 std::optional<std::wstring> nameProgramCannotOpen(const std::wstring& program, const std::wstring& path);
 
