@@ -339,6 +339,10 @@
         <source>确认重置配置？</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法运行模拟器“%1”：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EmulatorUtil</name>
@@ -356,6 +360,50 @@
     </message>
     <message>
         <source>还没有从服务取得模拟器【%1】的下载地址，请检查网络后重新打开软件。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”是 Windows 程序，需要 Wine 才能运行，但没有找到 Wine。请安装 Wine 后再试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到程序“%1”，请重新下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有运行程序“%1”的权限</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系统无法启动程序“%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>程序启动后随即出错退出（退出代码 %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器没有可以运行的程序，请重新下载模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器未能完成启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏程序不在游戏的文件夹中，请重新下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法启动“%1”：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有此平台的模拟器</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
