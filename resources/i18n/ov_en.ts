@@ -1449,4 +1449,39 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
         <translation>User name copied</translation>
     </message>
 </context>
+<context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation>The server cannot be reached. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation>The connection to the server was cut. Try again.</translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation>The connection to the server timed out. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation>No secure connection to the server could be made.</translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation>The server redirected too many times.</translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation>The network request failed. Try again.</translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation>The server's certificate did not pass verification: no secure connection could be made.</translation>
+    </message>
+</context>
 </TS>

@@ -1440,4 +1440,39 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -252,6 +252,31 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
 }
 
+// A task that failed keeps its reason in its record, so that the row of the next run
+// says why, as it did in this one.
+TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
+{
+    const std::wstring reason = L"与服务器的连接中断了，请重试";
+    auto task = std::make_shared<DownloadTask>();
+    task->id = 1;
+    task->name = L"上次任务";
+    task->status = READY;
+    OvUtil::downloadMgr->insertTask(task);
+    page->initIfNeed();
+    OvUtil::downloadMgr->changeTaskStatus(1, FAILED, reason);
+    ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == QString::fromStdWString(reason); }));
+
+    delete page;
+    delete OvUtil::downloadMgr;
+    OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
+    page = new DownloadMgrWidget(window);
+    page->initIfNeed();
+
+    EXPECT_EQ(storedStatus(1), FAILED);
+    EXPECT_EQ(stateOf(rowOf(1)), QString::fromStdWString(reason));
+    EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "重试");
+}
+
 // Rows show their tasks as the download manager holds them, whenever they are built:
 // tasks of an earlier run with the progress they had (a task cut off while it
 // downloaded: as far as its partial file got), and a task of this run whose reports
