@@ -58,6 +58,16 @@ protected:
         page->resize(1000, 1400);
     }
 
+    // A restart: a new download manager and a new page over the same database, shown.
+    void restart()
+    {
+        delete page;
+        delete OvUtil::downloadMgr;
+        OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
+        page = new DownloadMgrWidget(window);
+        page->initIfNeed();
+    }
+
     QListWidget* list() const { return page->findChild<QListWidget*>("lstDownload"); }
     QtPagination* pager() const { return page->findChild<QtPagination*>("pagination"); }
     QPushButton* header(const char* name) const { return page->findChild<QPushButton*>(name); }
@@ -241,11 +251,7 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
     page->initIfNeed();
     ASSERT_TRUE(waitFor([&] { return list()->count() == 1; }));
 
-    delete page;
-    delete OvUtil::downloadMgr;
-    OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
-    page = new DownloadMgrWidget(window);
-    page->initIfNeed();
+    restart();
 
     EXPECT_EQ(shownIds(), (std::vector<int64_t>{1}));
     EXPECT_EQ(storedStatus(1), PAUSE);
@@ -266,11 +272,7 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
     OvUtil::downloadMgr->changeTaskStatus(1, FAILED, reason);
     ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == QString::fromStdWString(reason); }));
 
-    delete page;
-    delete OvUtil::downloadMgr;
-    OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
-    page = new DownloadMgrWidget(window);
-    page->initIfNeed();
+    restart();
 
     EXPECT_EQ(storedStatus(1), FAILED);
     EXPECT_EQ(stateOf(rowOf(1)), QString::fromStdWString(reason));
