@@ -375,6 +375,10 @@
         <source>确认重置配置？</source>
         <translation>Reset the key mappings?</translation>
     </message>
+    <message>
+        <source>无法运行模拟器“%1”：%2</source>
+        <translation>Could not run emulator “%1”: %2</translation>
+    </message>
 </context>
 <context>
     <name>EmulatorUtil</name>
@@ -393,6 +397,50 @@
     <message>
         <source>还没有从服务取得模拟器【%1】的下载地址，请检查网络后重新打开软件。</source>
         <translation>Emulator “%1” has no download address yet: check the network and restart the program.</translation>
+    </message>
+    <message>
+        <source>“%1”是 Windows 程序，需要 Wine 才能运行，但没有找到 Wine。请安装 Wine 后再试</source>
+        <translation>“%1” is a Windows program and needs Wine, which was not found. Install Wine and try again.</translation>
+    </message>
+    <message>
+        <source>找不到程序“%1”，请重新下载</source>
+        <translation>Program “%1” was not found. Download it again.</translation>
+    </message>
+    <message>
+        <source>没有运行程序“%1”的权限</source>
+        <translation>No permission to run program “%1”.</translation>
+    </message>
+    <message>
+        <source>系统无法启动程序“%1”</source>
+        <translation>The system could not start program “%1”.</translation>
+    </message>
+    <message>
+        <source>程序启动后随即出错退出（退出代码 %1）</source>
+        <translation>The program ended with an error right after it started (exit code %1).</translation>
+    </message>
+    <message>
+        <source>模拟器没有可以运行的程序，请重新下载模拟器</source>
+        <translation>The emulator has no program that can be run. Download the emulator again.</translation>
+    </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹</source>
+        <translation>Could not copy the game file into the emulator's folder.</translation>
+    </message>
+    <message>
+        <source>模拟器未能完成启动</source>
+        <translation>The emulator could not finish starting.</translation>
+    </message>
+    <message>
+        <source>游戏程序不在游戏的文件夹中，请重新下载</source>
+        <translation>The game's program is not in the game's folder. Download the game again.</translation>
+    </message>
+    <message>
+        <source>无法启动“%1”：%2</source>
+        <translation>Could not start “%1”: %2</translation>
+    </message>
+    <message>
+        <source>没有此平台的模拟器</source>
+        <translation>There is no emulator for this platform</translation>
     </message>
 </context>
 <context>
@@ -1443,6 +1491,41 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>复制用户名成功</source>
         <translation>User name copied</translation>
+    </message>
+</context>
+<context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation>The server cannot be reached. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation>The connection to the server was cut. Try again.</translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation>The connection to the server timed out. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation>No secure connection to the server could be made.</translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation>The server redirected too many times.</translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation>The network request failed. Try again.</translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation>The server's certificate did not pass verification: no secure connection could be made.</translation>
     </message>
 </context>
 </TS>

@@ -375,6 +375,10 @@
         <source>确认重置配置？</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法运行模拟器“%1”：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EmulatorUtil</name>
@@ -392,6 +396,50 @@
     </message>
     <message>
         <source>还没有从服务取得模拟器【%1】的下载地址，请检查网络后重新打开软件。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”是 Windows 程序，需要 Wine 才能运行，但没有找到 Wine。请安装 Wine 后再试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到程序“%1”，请重新下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有运行程序“%1”的权限</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系统无法启动程序“%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>程序启动后随即出错退出（退出代码 %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器没有可以运行的程序，请重新下载模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟器未能完成启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏程序不在游戏的文件夹中，请重新下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法启动“%1”：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有此平台的模拟器</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1433,6 +1481,41 @@
     </message>
     <message>
         <source>复制用户名成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

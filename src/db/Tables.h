@@ -48,7 +48,8 @@ struct TableDefinition<db::DownloadTask> {
             column("ico", &R::ico),
             column("item_type", &R::item_type),
             column("tid", &R::tid),
-            column("file_name", &R::file_name));
+            column("file_name", &R::file_name),
+            column("reason", &R::reason));
         return t;
     }
 };

@@ -1,5 +1,7 @@
 #include "Emulator.h"
 
+#include "LaunchReasons.h"
+
 #include "utils/EmulatorUtil.h"
 
 #include <helmkit/paths.h>
@@ -15,31 +17,33 @@ Emulator::Emulator(const db::Emulator& record)
 {
 }
 
-bool Emulator::onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex)
+LaunchResult Emulator::onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex)
 {
     const std::optional<std::wstring> program = executablePath(exeIndex);
     if (!program)
-        return false;
+        return launchreason::noExecutable();
     const std::wstring romArgument = romPath.empty() ? romPath : helmkit::pathForProgram(*program, romPath);
     return launchWithParam(romPath, process, exeIndex, EmulatorUtil::getLaunchParam(record, romArgument));
 }
 
-bool Emulator::launchWithParam(const std::wstring& /*romPath*/, helmkit::Process& process, int exeIndex,
-                               const std::vector<std::wstring>& arguments)
+LaunchResult Emulator::launchWithParam(const std::wstring& /*romPath*/, helmkit::Process& process, int exeIndex,
+                                       const std::vector<std::wstring>& arguments)
 {
     const std::optional<std::wstring> program = executablePath(exeIndex);
     if (!program)
-        return false;
+        return launchreason::noExecutable();
     std::vector<std::string> shown;
     for (const auto& argument : arguments)
         shown.push_back(helmkit::wideToUtf8(argument));
     SPDLOG_DEBUG("shellExe param {}", helmkit::join(shown, " "));
-    return process.start(*program, arguments, helmkit::absolutePath(installDir));
+    if (!process.start(*program, arguments, helmkit::absolutePath(installDir)))
+        return launchreason::startFailed(process, *program);
+    return LaunchResult::done();
 }
 
-bool Emulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
+LaunchResult Emulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
 {
-    return true;
+    return LaunchResult::done();
 }
 
 bool Emulator::onLaunchLater(helmkit::Process& /*process*/, const db::Game& /*game*/, const std::wstring& /*romPath*/)

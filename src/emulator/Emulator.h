@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/ConfigItem.h"
+#include "emulator/LaunchResult.h"
 #include "db/Emulator.h"
 #include "db/Game.h"
 
@@ -18,7 +19,8 @@
 //
 // A launch calls, in this order: killRunningExe(0), onCopyConfig importing,
 // onLaunchBefore, onLaunch(0), onLaunchLater, waits for the process,
-// onCopyConfig exporting, onExit. Each step returning false stops the launch.
+// onCopyConfig exporting, onExit. Each step that fails stops the launch; the
+// steps that can fail for a reason the user has to know return it (LaunchResult).
 class Emulator {
 public:
     explicit Emulator(const db::Emulator& record);
@@ -31,16 +33,16 @@ public:
 
     // Starts the executable with the parameters of the launch template; a Windows
     // emulator gets the ROM path in the form Windows programs take (Z:\...).
-    virtual bool onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex);
+    virtual LaunchResult onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex);
     // Starts executable exeIndex (relative to the install folder, and refused
     // when it would lie outside it) in the install folder with the arguments.
-    // False when there is no such executable or it cannot be started.
-    virtual bool launchWithParam(const std::wstring& romPath, helmkit::Process& process, int exeIndex,
+    // Fails, saying why, when there is no such executable or it cannot be started.
+    virtual LaunchResult launchWithParam(const std::wstring& romPath, helmkit::Process& process, int exeIndex,
                                  const std::vector<std::wstring>& arguments);
     // Copies the configuration of the control mode in (or back with exportBack).
     // Skipped items and failed copies do not fail it.
     virtual bool onCopyConfig(const std::wstring& romPath, bool exportBack, int controlMode);
-    virtual bool onLaunchBefore(const db::Game& game, const std::wstring& romPath);
+    virtual LaunchResult onLaunchBefore(const db::Game& game, const std::wstring& romPath);
     // Runs after a successful start.
     virtual bool onLaunchLater(helmkit::Process& process, const db::Game& game, const std::wstring& romPath);
     // Runs after the process ended and the configuration was copied back; its

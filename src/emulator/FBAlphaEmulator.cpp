@@ -1,6 +1,8 @@
 #include "FBAlphaEmulator.h"
 
 #include "DesktopWindows.h"
+#include "LaunchReasons.h"
+#include "utils/EmulatorUtil.h"
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
@@ -21,19 +23,21 @@ constexpr const char* kNoGameLoaded = "未载入";
 
 } // namespace
 
-bool FBAlphaEmulator::onLaunch(const std::wstring& romPath, helmkit::Process& process, int /*exeIndex*/)
+LaunchResult FBAlphaEmulator::onLaunch(const std::wstring& romPath, helmkit::Process& process, int /*exeIndex*/)
 {
-    bool started = false;
-    for (std::size_t i = 0; i < record.executes.size() && !started; ++i) {
+    LaunchResult result = launchreason::noExecutable();
+    for (std::size_t i = 0; i < record.executes.size() && !result; ++i) {
         process = helmkit::Process();
-        started = Emulator::onLaunch(romPath, process, static_cast<int>(i)) && !process.waitFor(kStillRunningMs);
-        if (started)
+        result = Emulator::onLaunch(romPath, process, static_cast<int>(i));
+        if (result && process.waitFor(kStillRunningMs))
+            result = launchreason::endedAtOnce(process.exitCode().value_or(0));
+        if (result)
             SPDLOG_INFO("launch success, emu {}, game {}", record.name, helmkit::wideToUtf8(romPath));
     }
-    if (!started)
+    if (!result)
         process = helmkit::Process();
     bringLoadedGameToFront();
-    return started;
+    return result;
 }
 
 void FBAlphaEmulator::bringLoadedGameToFront() const
@@ -54,14 +58,20 @@ std::wstring FBAlphaEmulator::romCopyPath(const std::wstring& romPath) const
     return helmkit::joinPath(helmkit::joinPath(installDir, L"roms"), helmkit::fileName(romPath));
 }
 
-bool FBAlphaEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& romPath)
+LaunchResult FBAlphaEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& romPath)
 {
-    if (installDir.empty() || !helmkit::isPlainName(helmkit::fileName(romPath)))
-        return false;
+    if (installDir.empty())
+        return launchreason::noExecutable();
     const std::wstring copy = romCopyPath(romPath);
-    helmkit::createDirectories(helmkit::parentPath(copy));
-    SPDLOG_DEBUG("onLaunchBefore, copy {} to {}", helmkit::wideToUtf8(romPath), helmkit::wideToUtf8(copy));
-    return helmkit::copyPath(romPath, copy, true);
+    bool copied = helmkit::isPlainName(helmkit::fileName(romPath));
+    if (copied) {
+        helmkit::createDirectories(helmkit::parentPath(copy));
+        SPDLOG_DEBUG("onLaunchBefore, copy {} to {}", helmkit::wideToUtf8(romPath), helmkit::wideToUtf8(copy));
+        copied = helmkit::copyPath(romPath, copy, true);
+    }
+    if (!copied)
+        return LaunchResult::failed(EmulatorUtil::tr("无法把游戏文件复制到模拟器的文件夹"));
+    return LaunchResult::done();
 }
 
 bool FBAlphaEmulator::onExit(const db::Game& /*game*/, const std::wstring& romPath, int /*exitCode*/)

@@ -10,11 +10,11 @@ public:
     using Emulator::Emulator;
 
     // Tries each executable in order; one counts as started when it still runs
-    // 400 ms later. Then watches the window for about four seconds. False when
-    // none started (also when there is none).
-    bool onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex) override;
+    // 400 ms later. Then watches the window for about four seconds. Fails when
+    // none started (also when there is none), with the last executable's reason.
+    LaunchResult onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex) override;
     // Copies the ROM into <install folder>/roms.
-    bool onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
+    LaunchResult onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
     // Removes that copy.
     bool onExit(const db::Game& game, const std::wstring& romPath, int exitCode) override;
 

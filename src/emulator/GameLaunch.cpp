@@ -1,6 +1,7 @@
 #include "utils/EmulatorUtil.h"
 
 #include "Emulator.h"
+#include "LaunchReasons.h"
 
 #include "db/DbUtil.h"
 #include "utils/AppUtil2.h"
@@ -15,11 +16,16 @@
 
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
 
 constexpr std::int64_t kPauseAfterKillMs = 500;
+// A program that ends with an error within this time of its start could not run
+// (Wine that cannot load it, a missing library, a file it cannot read) rather
+// than ending a game that was played: the user is told.
+constexpr auto kEndedAtOnce = std::chrono::seconds(60);
 
 // Whether a launch is under way, from its first step to its last; guarded by
 // OvUtil::gameProcessMutex like the process it publishes.
@@ -55,7 +61,7 @@ private:
 // fix-up waits for its window.
 class PublishedGame {
 public:
-    explicit PublishedGame(helmkit::Process& process)
+    explicit PublishedGame(helmkit::Process& process) : process_(process)
     {
         std::lock_guard lock(OvUtil::gameProcessMutex);
         OvUtil::gameProcess = &process;
@@ -63,10 +69,28 @@ public:
     ~PublishedGame()
     {
         std::lock_guard lock(OvUtil::gameProcessMutex);
-        OvUtil::gameProcess = nullptr;
+        if (OvUtil::gameProcess == &process_)
+            OvUtil::gameProcess = nullptr;
     }
     PublishedGame(const PublishedGame&) = delete;
     PublishedGame& operator=(const PublishedGame&) = delete;
+
+    // Waits for the end. A program that ended by itself with a non-zero code within
+    // kEndedAtOnce of `started` fails; one that the program ended (on quitting,
+    // which withdraws it) does not.
+    LaunchResult waitForEnd(std::chrono::steady_clock::time_point started)
+    {
+        process_.wait();
+        const bool quick = std::chrono::steady_clock::now() - started < kEndedAtOnce;
+        const int exitCode = process_.exitCode().value_or(0);
+        std::lock_guard lock(OvUtil::gameProcessMutex);
+        if (quick && exitCode != 0 && OvUtil::gameProcess == &process_)
+            return launchreason::endedAtOnce(exitCode);
+        return LaunchResult::done();
+    }
+
+private:
+    helmkit::Process& process_;
 };
 
 const char* controlModeName(int mode)
@@ -95,71 +119,89 @@ bool liesBelow(const std::string& folder, const std::wstring& file)
 
 // A launch whose Windows program would meet a name it cannot open: Wine would fail
 // with error 123 and the program end at once without a word, so the user is told
-// which name it is instead. True when the launch has to stop.
-bool refuseName(const std::optional<std::wstring>& name)
+// which name it is instead.
+LaunchResult refusedName(const std::wstring& name)
 {
-    if (!name)
-        return false;
-    AppUtil2::error(EmulatorUtil::tr("Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试")
-                        .arg(QString::fromStdWString(*name)));
-    return true;
+    return LaunchResult::failed(EmulatorUtil::tr("Windows 程序无法打开名为“%1”的文件或文件夹，请改名后再试")
+                                    .arg(QString::fromStdWString(name)));
+}
+
+// A step of the adapter that failed without a reason of its own.
+LaunchResult stepFailed(const char* step)
+{
+    SPDLOG_WARN("launch step {} failed", step);
+    return LaunchResult::failed(EmulatorUtil::tr("模拟器未能完成启动"));
 }
 
 } // namespace
 
-bool EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
+LaunchResult EmulatorUtil::launchGame(const db::Game& game, const std::wstring& romPath)
 {
     const LaunchClaim claim;
     if (!claim.held()) {
-        AppUtil2::warning(tr("请先关闭上个游戏"));
-        return false;
+        const QString busy = tr("请先关闭上个游戏");
+        AppUtil2::warning(busy);
+        return LaunchResult::failed(busy);
     }
-    if (game.emu_type != PC)
-        return launchEmuGame(game, romPath);
-    if (!liesBelow(game.save_menu, romPath)) {
+    LaunchResult result = LaunchResult::done();
+    if (game.emu_type != PC) {
+        result = launchEmuGame(game, romPath);
+    } else if (!liesBelow(game.save_menu, romPath)) {
         SPDLOG_WARN("game {}: program outside the game folder refused: {}", game.id, helmkit::wideToUtf8(romPath));
-        return false;
+        result = LaunchResult::failed(tr("游戏程序不在游戏的文件夹中，请重新下载"));
+    } else {
+        result = launchPcGame(romPath);
     }
-    return launchPcGame(romPath);
+    if (!result)
+        AppUtil2::error(tr("无法启动“%1”：%2").arg(QString::fromStdString(game.name), result.reason()));
+    return result;
 }
 
-bool EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPath)
+LaunchResult EmulatorUtil::launchEmuGame(const db::Game& game, const std::wstring& romPath)
 {
     const std::shared_ptr<Emulator> emulator = Emulator::createByType(game.emu_type);
-    if (!emulator || refuseName(emulator->nameItCannotOpen(romPath)))
-        return false;
+    if (!emulator)
+        return LaunchResult::failed(tr("没有此平台的模拟器"));
+    if (const auto name = emulator->nameItCannotOpen(romPath))
+        return refusedName(*name);
     const int mode = OvUtil::config->getControlMode();
     SPDLOG_INFO("control mode: {}", controlModeName(mode));
     if (emulator->killRunningExe(0))
         helmkit::sleepMs(kPauseAfterKillMs);
-    if (!emulator->onCopyConfig(romPath, false, mode) || !emulator->onLaunchBefore(game, romPath))
-        return false;
+    if (!emulator->onCopyConfig(romPath, false, mode))
+        return stepFailed("onCopyConfig");
+    if (LaunchResult before = emulator->onLaunchBefore(game, romPath); !before)
+        return before;
     helmkit::Process process;
-    if (!emulator->onLaunch(romPath, process, 0))
-        return false;
+    const auto started = std::chrono::steady_clock::now();
+    if (LaunchResult launched = emulator->onLaunch(romPath, process, 0); !launched)
+        return launched;
+    LaunchResult ended = LaunchResult::done();
     {
-        const PublishedGame published(process);
+        PublishedGame published(process);
         if (!emulator->onLaunchLater(process, game, romPath))
-            return false;
-        process.wait();
+            return stepFailed("onLaunchLater");
+        ended = published.waitForEnd(started);
     }
     const int exitCode = process.exitCode().value_or(0);
     emulator->onCopyConfig(romPath, true, mode);
-    return emulator->onExit(game, romPath, exitCode);
+    if (!emulator->onExit(game, romPath, exitCode))
+        return stepFailed("onExit");
+    return ended;
 }
 
-bool EmulatorUtil::launchPcGame(const std::wstring& exePath)
+LaunchResult EmulatorUtil::launchPcGame(const std::wstring& exePath)
 {
     const std::wstring program = helmkit::absolutePath(exePath);
-    if (refuseName(helmkit::nameProgramCannotOpen(program, program)))
-        return false;
+    if (const auto name = helmkit::nameProgramCannotOpen(program, program))
+        return refusedName(*name);
     helmkit::killProgramCopies(program);
     helmkit::Process process;
+    const auto started = std::chrono::steady_clock::now();
     if (!process.start(program, {}, helmkit::parentPath(program)))
-        return false;
-    const PublishedGame published(process);
-    process.wait();
-    return true;
+        return launchreason::startFailed(process, program);
+    PublishedGame published(process);
+    return published.waitForEnd(started);
 }
 
 bool EmulatorUtil::isEmuInstalled(int type, db::Emulator* out)

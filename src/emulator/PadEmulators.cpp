@@ -28,11 +28,11 @@ std::optional<std::wstring> PadEmulator::padConfigFile() const
     return path;
 }
 
-bool FceuxPadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
+LaunchResult FceuxPadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
 {
     const std::optional<std::wstring> file = padConfigFile();
     if (!file)
-        return true;
+        return LaunchResult::done();
     GamepadEnumerator pads;
     pads.init(true);
     std::scoped_lock lock(FceuxConfig::optionMutex());
@@ -41,35 +41,35 @@ bool FceuxPadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstri
     for (int pad = 0; pad < std::min(pads.count(), kFceuxPadCount); ++pad)
         FceuxConfig::setPadGuid(pads.instanceGuid(pad), pad);
     config.save(*file, fceuxOptionTable);
-    return true;
+    return LaunchResult::done();
 }
 
-bool FusionPadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
+LaunchResult FusionPadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
 {
     const std::optional<std::wstring> file = padConfigFile();
     if (!file)
-        return true;
+        return LaunchResult::done();
     GamepadEnumerator pads;
     pads.init(true);
     if (pads.count() == 1 || pads.count() == 2)
         helmkit::iniWriteString(L"", L"Joystick1Using", L"2", *file);
     if (pads.count() == 2)
         helmkit::iniWriteString(L"", L"Joystick2Using", L"3", *file);
-    return true;
+    return LaunchResult::done();
 }
 
-bool Project64PadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
+LaunchResult Project64PadEmulator::onLaunchBefore(const db::Game& /*game*/, const std::wstring& /*romPath*/)
 {
     const std::optional<std::wstring> file = padConfigFile();
     if (!file)
-        return true;
+        return LaunchResult::done();
     GamepadEnumerator pads;
     pads.init(true);
     if (pads.count() != 1 && pads.count() != 2)
-        return true;
+        return LaunchResult::done();
     for (int pad = 0; pad < pads.count(); ++pad) {
         helmkit::iniWriteString(L"DirectInput-Controller " + std::to_wstring(pad), L"GUID",
                                 helmkit::utf8ToWide(pads.guidString(pad)), *file);
     }
-    return true;
+    return LaunchResult::done();
 }

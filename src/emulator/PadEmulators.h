@@ -25,19 +25,19 @@ protected:
 class FceuxPadEmulator : public PadEmulator {
 public:
     using PadEmulator::PadEmulator;
-    bool onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
+    LaunchResult onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
 };
 
 // Fusion: joystick assignments in an INI file, for exactly one or two pads.
 class FusionPadEmulator : public PadEmulator {
 public:
     using PadEmulator::PadEmulator;
-    bool onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
+    LaunchResult onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
 };
 
 // Project64: the pads' GUIDs in an INI file, for exactly one or two pads.
 class Project64PadEmulator : public PadEmulator {
 public:
     using PadEmulator::PadEmulator;
-    bool onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
+    LaunchResult onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
 };

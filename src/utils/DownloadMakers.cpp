@@ -152,6 +152,7 @@ std::shared_ptr<DownloadTask> DownloadMgr::createTaskFromRecord(const db::Downlo
     task->id = row.id;
     task->name = row.name;
     task->status = row.status;
+    task->reason = row.reason;
     task->icon = row.ico;
     switch (row.item_type) {
     case GAME: {

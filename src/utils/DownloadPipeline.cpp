@@ -8,6 +8,7 @@
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 #include "utils/web/OvHttp.h"
+#include "utils/web/TransportErrors.h"
 
 #include <helmkit/files.h>
 #include <helmkit/md5.h>
@@ -392,7 +393,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         case FileTransfer::Outcome::NetworkError:
             SPDLOG_ERROR("request error. code:{}, reason:{}, task->id {}, name:{}, status:{}", result.errorCode,
                          result.text, task->id, task->name, taskStatusName(task->status));
-            return endRun(task, wide(tr("网络错误")) + L" (" + helmkit::utf8ToWide(result.text) + L")");
+            return endRun(task, wide(transportErrorMessage(static_cast<httplib::Error>(result.errorCode))));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "db/Emulator.h"
 #include "db/Game.h"
+#include "emulator/LaunchResult.h"
 #include "utils/EmuType.h"
 
 #include <QCoreApplication>
@@ -48,10 +49,13 @@ public:
     static bool isEmuInstalled(int type, db::Emulator* out = nullptr);
 
     // Starts the game and blocks until it ended. Refused, with a warning toast,
-    // while an earlier launch has not finished. Runs on a pool thread.
-    static bool launchGame(const db::Game& game, const std::wstring& romPath);
-    static bool launchEmuGame(const db::Game& game, const std::wstring& romPath);
-    static bool launchPcGame(const std::wstring& exePath);
+    // while an earlier launch has not finished. A launch that cannot start the
+    // game, or whose program ends with an error right after its start, fails with
+    // the reason, which an error toast naming the game also shows. Runs on a pool
+    // thread.
+    static LaunchResult launchGame(const db::Game& game, const std::wstring& romPath);
+    static LaunchResult launchEmuGame(const db::Game& game, const std::wstring& romPath);
+    static LaunchResult launchPcGame(const std::wstring& exePath);
 
     // Asks the service for the emulator catalogue; on success stores its rows in
     // one transaction on the calling thread (the start-up chain's, off the GUI

@@ -29,7 +29,7 @@ public:
     enum class Outcome {
         Complete,      // 200 or 206 and the body arrived whole
         HttpStatus,    // another status: `status` and `text` (the reason phrase)
-        NetworkError,  // no complete answer: `text` is the client's error text
+        NetworkError,  // no complete answer: `errorCode`, and `text` the client's error text (for the log)
         Cancelled,     // the progress callback answered false, or the group was cancelled
         OpenFailed,    // the partial file cannot be opened
         WriteFailed,   // the partial file cannot be written: `writeError`

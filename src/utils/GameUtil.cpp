@@ -102,11 +102,11 @@ std::wstring localGameFolder(const std::wstring& localGamePath, int type, uint64
                              helmkit::utf8ToWide(fmt::format("{:07}", id)));
 }
 
-// The upper-case extension of a file name: after its last dot (not a leading one),
-// the part from a ':' on left out; empty without one.
+// The upper-case extension of a file name: after its last dot (not a leading one);
+// empty without one. A ':' is an ordinary character of a name here ("Mega: Con.nes"),
+// and Wine opens such files too.
 std::string_view upperExtensionOf(std::string_view name, std::string& upper)
 {
-    name = name.substr(0, name.find(':'));
     const auto dot = name.rfind('.');
     upper.clear();
     if (name == "." || name == ".." || dot == std::string_view::npos || dot == 0)

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Db, DbFreshSchema, ::testing::Values(
         "dependencies BLOB NN"}},
     FreshTable{"DownloadTask", {
         "id INTEGER NN pk", "name TEXT NN", "downloaded_size INTEGER NN", "total_size INTEGER NN",
-        "status INTEGER NN", "ico TEXT NN", "item_type INTEGER NN", "tid INTEGER NN", "file_name TEXT NN"}},
+        "status INTEGER NN", "ico TEXT NN", "item_type INTEGER NN", "tid INTEGER NN", "file_name TEXT NN",
+        "reason TEXT NN"}},
     FreshTable{"Game", {
         "id INTEGER NN pk", "name TEXT NN", "size TEXT NN", "icon TEXT NN", "save_menu TEXT NN",
         "filenames BLOB NN", "emu_type INTEGER NN", "type INTEGER NN", "update_time INTEGER NN",
@@ -171,6 +172,7 @@ TEST_F(DbOldLayout, AddedColumnsAreNotNullWithTheDefaultOfTheirType)
     EXPECT_EQ(task.name, L"dl");
     EXPECT_EQ(task.total_size, 0);
     EXPECT_EQ(task.file_name, L"");
+    EXPECT_EQ(task.reason, L"");
 
     const auto columns = describe(raw(), "Emulator");
     EXPECT_EQ(columns.at(9), "executes BLOB NN default '[]'");

@@ -202,4 +202,26 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     EXPECT_EQ(log.find("user register success"), std::string::npos) << "the quit waited for the service:\n" << log;
 }
 
+// An emulator that ends with an error right after its start: the window says which
+// game could not start and why, and the button offers "启动" again.
+TEST_F(FirstStart, AGameWhoseEmulatorEndsAtOnceWithAnErrorSaysSo)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    QProcessEnvironment failing;
+    failing.insert("ORVANE_STANDIN_EXIT_CODE", "5");
+    ASSERT_TRUE(orvane.start(failing));
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(getFirstGame(orvane));
+    const auto playable = [](const QJsonObject& w) { return w["text"].toString() == QString::fromUtf8("启动"); };
+    ASSERT_TRUE(playable(orvane.waitFor("widget btnDownload", playable)));
+
+    ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
+    const QJsonObject toast = orvane.waitFor("widget QtToast", [](const QJsonObject& w) {
+        return isVisible(w) && w["text"].toString().contains(QString::fromUtf8("无法启动“"));
+    });
+    orvane.screenshot("ended-at-once");
+    EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("退出代码 5"))) << toast["text"].toString().toStdString();
+    EXPECT_TRUE(playable(orvane.widget("btnDownload")));
+}
+
 } // namespace

@@ -37,7 +37,8 @@ CREATE TABLE "Emulator" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL
   "dependencies" BLOB NOT NULL);
 CREATE TABLE "DownloadTask" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL,
   "downloaded_size" INTEGER NOT NULL, "total_size" INTEGER NOT NULL, "status" INTEGER NOT NULL,
-  "ico" TEXT NOT NULL, "item_type" INTEGER NOT NULL, "tid" INTEGER NOT NULL, "file_name" TEXT NOT NULL);
+  "ico" TEXT NOT NULL, "item_type" INTEGER NOT NULL, "tid" INTEGER NOT NULL, "file_name" TEXT NOT NULL,
+  "reason" TEXT NOT NULL);
 CREATE TABLE "Game" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL, "size" TEXT NOT NULL,
   "icon" TEXT NOT NULL, "save_menu" TEXT NOT NULL, "filenames" BLOB NOT NULL, "emu_type" INTEGER NOT NULL,
   "type" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "installed" INTEGER NOT NULL DEFAULT 1,
@@ -596,7 +597,7 @@ TEST_F(Library, AnUnreadableRowIsSkippedToldOnceAndMendedByARescan)
         {3, "Charlie", folder / "0000003", "c.nes", 100},
     });
     alterLibrary("UPDATE Game SET filenames = 'b.nes' WHERE id = 2");
-    alterLibrary("INSERT INTO DownloadTask VALUES (1, 'Alpha', 10, 10, 7, '', 1, 1, '1.zip')");
+    alterLibrary("INSERT INTO DownloadTask VALUES (1, 'Alpha', 10, 10, 7, '', 1, 1, '1.zip', '')");
     ASSERT_TRUE(orvane.start());
     // Told as the window comes up, where the first read meets the row; the picture
     // once the toast has slid down into the window.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -132,7 +133,7 @@ TEST_F(Launch, SecondGameRefusedUntilTheFirstEnded)
 {
     const fs::path dir = install(standinRow(kGbaEmulator, GBA), {}, {});
     const db::Game g = game(GBA, "x.gba");
-    std::future<bool> first;
+    std::future<LaunchResult> first;
     {
         ScopedEnv sleep("ORVANE_STANDIN_SLEEP_MS", "1500");
         first = std::async(std::launch::async, [&] { return EmulatorUtil::launchGame(g, romPathOf(g)); });
@@ -187,6 +188,61 @@ TEST_F(Launch, FailuresStartNothing)
             DbUtil::storage()->replace(*c.row);
         const db::Game g = game(c.type, "x.rom");
         EXPECT_FALSE(EmulatorUtil::launchGame(g, romPathOf(g)));
+    }
+}
+
+// Every way a launch fails ends in an error toast that names the game and says why:
+// no Wine for a Windows program, a program that is gone or may not run, a program
+// that ends with an error right after its start, no emulator at all.
+TEST_F(Launch, FailedLaunchSaysWhichGameAndWhy)
+{
+    ScopedEnv noWine("WINE", "/nonexistent/wine");
+    const auto emulatorGame = [this](int type, const char* executable, const std::function<void(const fs::path&)>& spoil) {
+        db::Emulator row = standinRow(1000 * type + 1, type);
+        row.executes = {executable};
+        spoil(install(row, {}, {}));
+        return game(type, "x.rom");
+    };
+    const auto pcGame = [this](const char* program) {
+        db::Game g = game(PC, program);
+        fs::copy_file(standinProgram(), fs::path(g.save_menu) / program, fs::copy_options::overwrite_existing);
+        return g;
+    };
+    const auto asIs = [](const fs::path&) {};
+    const struct {
+        const char* name;
+        std::function<db::Game()> make;
+        const char* exitCode;
+        const char* reason;
+    } cases[] = {
+        {"Windows emulator without Wine", [&] { return emulatorGame(GBA, "emu.exe", asIs); }, "0", "没有找到 Wine"},
+        {"emulator program gone",
+         [&] { return emulatorGame(SFC, "standin-emulator", [](const fs::path& dir) { fs::remove(dir / "standin-emulator"); }); },
+         "0", "找不到程序“standin-emulator”"},
+        {"emulator program not executable",
+         [&] {
+             return emulatorGame(GBC, "standin-emulator", [](const fs::path& dir) {
+                 fs::permissions(dir / "standin-emulator", fs::perms::owner_read | fs::perms::owner_write);
+             });
+         },
+         "0", "没有运行程序“standin-emulator”的权限"},
+        {"emulator ending at once with an error", [&] { return emulatorGame(MD, "standin-emulator", asIs); }, "3",
+         "退出代码 3"},
+        {"PC game without Wine", [&] { return pcGame("game.exe"); }, "0", "没有找到 Wine"},
+        {"PC game ending at once with an error", [&] { return pcGame("standin-emulator"); }, "4", "退出代码 4"},
+        {"platform without an emulator", [&] { return game(N64, "x.rom"); }, "0", "没有此平台的模拟器"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv exitCode("ORVANE_STANDIN_EXIT_CODE", c.exitCode);
+        db::Game g = c.make();
+        g.name = std::string("Game of ") + c.name;
+
+        const LaunchResult result = EmulatorUtil::launchGame(g, romPathOf(g));
+
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(result.reason().contains(QString::fromUtf8(c.reason))) << result.reason().toStdString();
+        EXPECT_NE(log().find("无法启动“" + g.name + "”：" + result.reason().toStdString()), std::string::npos);
     }
 }
 

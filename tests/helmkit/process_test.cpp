@@ -1,5 +1,6 @@
 #include "helmkit/process.h"
 
+#include "support/isolated_home.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "test_child.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -148,6 +150,51 @@ TEST(ProcessDeathTest, EndedChildWaitsEndEveryWaitAndStartNothing)
         std::_Exit(waitEnded && stubbornEnded && nothingStarts && startsAgain ? 0 : 1);
     };
     EXPECT_EXIT(quitWhileWaiting(), ::testing::ExitedWithCode(0), "went on by itself");
+}
+
+// Every way a start fails says why: the program (or Wine for a Windows program) is
+// not there, may not be run, or the working folder is gone.
+TEST(Process, FailedStartSaysWhy)
+{
+    using Error = helmkit::Process::StartError;
+    testsupport::TempDir dir;
+    dir.write("data.txt", "not a program\n");
+    dir.write("game.exe", "MZ");
+    const std::wstring folder = widePath(dir.path());
+    const struct {
+        const char* name;
+        std::wstring program;
+        std::wstring workDir;
+        std::optional<std::string> wine;
+        std::optional<std::string> path;
+        Error error;
+    } cases[] = {
+        {"absent program", L"/nonexistent/helmkit-no-such-program", {}, std::nullopt, std::nullopt, Error::NotFound},
+        {"absent on PATH", L"helmkit-no-such-program", {}, std::nullopt, std::nullopt, Error::NotFound},
+        {"absent working folder", testChildProgram(), folder + L"/gone", std::nullopt, std::nullopt, Error::NotFound},
+        {"file without execute permission", folder + L"/data.txt", {}, std::nullopt, std::nullopt, Error::NotPermitted},
+        {"folder", folder, {}, std::nullopt, std::nullopt, Error::NotPermitted},
+        {"Windows program, $WINE absent", folder + L"/game.exe", {}, "/nonexistent/wine", std::nullopt,
+         Error::WineMissing},
+        {"Windows program, $WINE a folder", folder + L"/game.exe", {}, dir.path().string(), std::nullopt,
+         Error::WineMissing},
+        {"Windows program, no wine on PATH", folder + L"/game.exe", {}, std::nullopt, dir.path().string(),
+         Error::WineMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedEnv wine("WINE", c.wine);
+        std::optional<testsupport::ScopedEnv> path;
+        if (c.path)
+            path.emplace("PATH", *c.path);
+        helmkit::Process process;
+        EXPECT_FALSE(process.start(c.program, {}, c.workDir));
+        EXPECT_EQ(process.startError(), c.error);
+    }
+    helmkit::Process started;
+    ASSERT_TRUE(started.start(testChildProgram(), {L"exit", L"0"}));
+    EXPECT_EQ(started.startError(), Error::None);
+    started.wait();
 }
 
 TEST(Process, MovedHandleKeepsTheProgram)

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -39,6 +40,7 @@ extern char** environ;
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 // The ROM extensions the client accepts per platform (arcade platforms: the zip itself).
 const std::map<int, std::set<std::string>> kRomExtensions = {
@@ -81,6 +83,27 @@ std::vector<ZipEntry> zipEntries(const std::string& bytes)
     }
     archive_read_free(a);
     return entries;
+}
+
+// The bytes of the archive's entry of that name; empty when there is none.
+std::string zipEntryBytes(const std::string& bytes, const std::string& name)
+{
+    std::string content;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_memory(a, bytes.data(), bytes.size()) == ARCHIVE_OK) {
+        struct archive_entry* entry = nullptr;
+        while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+            if (archive_entry_pathname_utf8(entry) != name)
+                continue;
+            char buffer[65536];
+            for (la_ssize_t n; (n = archive_read_data(a, buffer, sizeof buffer)) > 0;)
+                content.append(buffer, static_cast<std::size_t>(n));
+            break;
+        }
+    }
+    archive_read_free(a);
+    return content;
 }
 
 std::string extensionOf(const std::string& name)
@@ -462,6 +485,25 @@ TEST_F(DemoServiceTest, GameArchivesHoldRomFilesOfTheirPlatform)
                                         [&](const ZipEntry& e) { return e.name == game["playurl"]; }));
             }
         }
+    }
+}
+
+// A PC game's program is the Windows stand-in built beside the service, which Wine
+// runs, where MinGW-w64 built one.
+TEST_F(DemoServiceTest, PcGamesCarryTheWindowsStandinAsTheirProgram)
+{
+    const fs::path standin = fs::path(DEMO_SERVICE_PATH).parent_path() / "windows/standin-emulator.exe";
+    if (!fs::exists(standin))
+        GTEST_SKIP() << "no Windows stand-in built (MinGW-w64 missing)";
+    std::ifstream in(standin, std::ios::binary);
+    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const json list = clientApi({{"model", "appstore"}, {"action", "gamelist"}, {"page", "1"}, {"pagesize", "40"},
+                                 {"orderby", "new"}, {"emulatorid", "138"}});
+    ASSERT_FALSE(list["gamelist"].empty());
+    for (const auto& game : list["gamelist"]) {
+        const json urls = clientApi({{"model", "user"}, {"action", "downfile"}, {"uid", "1"}, {"ticket", "t"},
+                                     {"gameid", game["gameid"].get<std::string>()}});
+        EXPECT_EQ(zipEntryBytes(fetch(urls["fileurl"]), game["playurl"]), program) << game["gameid"];
     }
 }
 

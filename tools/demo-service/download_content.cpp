@@ -38,13 +38,20 @@ std::string readWhole(const fs::path& path)
     return out.str();
 }
 
-std::string gameArchive(const CatalogueGame& game)
+// A PC game's program is the Windows stand-in when there is one, so that Wine runs it.
+std::string gameArchive(const CatalogueGame& game, const fs::path& pcProgram)
 {
     std::vector<ArchiveEntry> entries;
     std::uint64_t seed = static_cast<std::uint64_t>(game.id) * 16;
+    std::error_code ec;
+    const bool runnable = game.layout == GameLayout::PcProgram && fs::is_regular_file(pcProgram, ec);
     for (const auto& name : game.contentNames) {
         if (name == kGameReadme) {
             entries.push_back({name, readmeText(game)});
+            continue;
+        }
+        if (runnable) {
+            entries.push_back({name, readWhole(pcProgram), 0755});
             continue;
         }
         const std::string header = "ORVANE STAND-IN ROM " + std::to_string(game.id) + " " + name + "\n";
@@ -135,16 +142,16 @@ std::string updateInstaller()
     return script;
 }
 
-void registerGame(FileStore& store, const CatalogueGame& game)
+void registerGame(FileStore& store, const CatalogueGame& game, const fs::path& pcProgram)
 {
     const auto files = gameDownloadFiles(game);
     if (game.layout != GameLayout::MultiPart) {
-        store.add(files.front(), [&game] { return gameArchive(game); });
+        store.add(files.front(), [&game, pcProgram] { return gameArchive(game, pcProgram); });
         return;
     }
     // The parts are the bytes of one archive cut into equal shares.
     const std::string whole = "games/" + std::to_string(game.id) + ".whole.zip";
-    store.add(whole, [&game] { return gameArchive(game); });
+    store.add(whole, [&game, pcProgram] { return gameArchive(game, pcProgram); });
     for (std::size_t n = 0; n < files.size(); ++n) {
         store.add(files[n], [&store, whole, n, count = files.size()] {
             const std::string bytes = readWhole(*store.ensure(whole));
@@ -159,7 +166,7 @@ void registerGame(FileStore& store, const CatalogueGame& game)
 void registerDownloads(FileStore& store, const Catalogue& catalogue, const StandinPrograms& programs)
 {
     for (const auto& game : catalogue.games)
-        registerGame(store, game);
+        registerGame(store, game, programs.pcGame);
     for (const auto& emulator : catalogue.emulators) {
         store.add(emulatorDownloadFile(emulator),
                   [&emulator, standin = programs.emulator] { return emulatorArchive(emulator, standin); });

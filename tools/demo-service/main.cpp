@@ -58,7 +58,7 @@ int main(int argc, char** argv)
                 std::cerr << "warning: no stand-in program at " << program << "; its downloads will fail\n";
         }
         demo::ServiceContext ctx(std::filesystem::absolute(options->dataDir),
-                                 {options->standinEmulator, options->standinInstaller});
+                                 {options->standinEmulator, options->standinInstaller, options->standinPcGame});
         ctx.mode.set(options->misbehaviour);
 
         demo::DemoServer server(ctx);

@@ -139,6 +139,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
         options.standinEmulator = besideThisProgram(windows ? "windows/standin-emulator.exe" : "orvane-standin-emulator");
     if (windows)
         options.standinInstaller = besideThisProgram("windows/standin-installer.exe");
+    options.standinPcGame = besideThisProgram("windows/standin-emulator.exe");
     return options;
 }
 

@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path dataDir;         // generated files, uploads, feedback
     std::filesystem::path standinEmulator; // the program the emulator archives carry
     std::filesystem::path standinInstaller; // with --windows: the module installers' program
+    std::filesystem::path standinPcGame;   // the program of the PC games (the Windows stand-in)
     Misbehaviour misbehaviour;             // switches in force from the start
     bool help = false;
 };

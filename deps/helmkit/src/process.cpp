@@ -8,6 +8,7 @@
 #include "wine.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -95,10 +96,27 @@ int remainingMs(std::optional<Clock::time_point> deadline)
     return left <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
 }
 
+Process::StartError startErrorOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return Process::StartError::NotFound;
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case EISDIR:
+        return Process::StartError::NotPermitted;
+    default:
+        return Process::StartError::Other;
+    }
+}
+
 } // namespace
 
 struct Process::State {
     std::mutex mutex;
+    StartError startError = StartError::None;
     pid_t pid = -1;
     int pidfd = -1;
     bool reaped = false;
@@ -221,10 +239,17 @@ bool Process::start(const std::wstring& program, const std::vector<std::wstring>
         return false;
     if (!state_)
         state_ = std::make_unique<State>();
+    if (isWindowsProgram(program) && !detail::wineLauncherFound()) {
+        state_->startError = StartError::WineMissing;
+        return false;
+    }
     const pid_t pid =
         detail::spawnProgram(commandFor(program, arguments, workDir), wideToUtf8(workDir), -1, environmentFor(program));
-    if (pid < 0)
+    if (pid < 0) {
+        state_->startError = startErrorOf(errno);
         return false;
+    }
+    state_->startError = StartError::None;
     state_->pid = pid;
     state_->pidfd = detail::openPidfd(pid);
     return true;
@@ -233,6 +258,11 @@ bool Process::start(const std::wstring& program, const std::vector<std::wstring>
 bool Process::isStarted() const
 {
     return state_ && state_->pid > 0;
+}
+
+Process::StartError Process::startError() const
+{
+    return state_ ? state_->startError : StartError::None;
 }
 
 int Process::pid() const

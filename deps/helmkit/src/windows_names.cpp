@@ -19,11 +19,11 @@ bool hasRefusedCharacter(const std::wstring& name)
     });
 }
 
-// The name names a device: its part before the first dot, blanks after it
-// removed, is one of the device names.
+// The name names a device: its part before the first dot or colon, blanks after
+// it removed, is one of the device names ("NUL.gba", "con: Air Strike.nes", "aux:x").
 bool isDeviceName(const std::wstring& name)
 {
-    std::wstring stem = name.substr(0, name.find(L'.'));
+    std::wstring stem = name.substr(0, name.find_first_of(L".:"));
     stem.erase(stem.find_last_not_of(L' ') + 1);
     for (auto& c : stem)
         c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));

@@ -24,6 +24,25 @@ std::string wineLauncher()
     return "wine";
 }
 
+bool wineLauncherFound()
+{
+    const std::string launcher = wineLauncher();
+    const auto runnable = [](const std::string& file) {
+        struct stat info;
+        return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;
+    };
+    if (launcher.find('/') != std::string::npos)
+        return runnable(launcher);
+    // Without PATH, posix_spawnp searches the folders of confstr(_CS_PATH).
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : split(path ? path : "/bin:/usr/bin", ":")) {
+        // An empty entry is the current folder, as posix_spawnp reads it.
+        if (runnable((folder.empty() ? std::string(".") : folder) + "/" + launcher))
+            return true;
+    }
+    return false;
+}
+
 std::string winePrefix()
 {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)

@@ -10,6 +10,10 @@ namespace helmkit::detail {
 // $WINE when set, else "wine" (searched on PATH when started).
 std::string wineLauncher();
 
+// Whether the launcher can be run: $WINE names an executable file, or "wine" is an
+// executable file in a folder of PATH.
+bool wineLauncherFound();
+
 // $WINEPREFIX when set, else ~/.wine; empty when no home folder is known.
 std::string winePrefix();
 

@@ -268,11 +268,16 @@ void ClassifyWidget::search(int page)
     if (!self)
         return;
     if (result == 1) {
+        shownPage = page;
         ui->pagination->setPageSize(kPageSize);
         ui->pagination->setTotal(totalOf(answer));
         ui->pagination->rebuild();
         showGames(answer);
     } else {
+        // The tiles stay those of the page shown, and so does the pager; asking for
+        // the failed page again searches again.
+        lastPage = shownPage;
+        ui->pagination->setCurrentPage(shownPage);
         AppUtil2::error(QString::fromStdString(*err));
     }
 }

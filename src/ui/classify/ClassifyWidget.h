@@ -77,7 +77,10 @@ private:
     void searchFromFirstPage();
 
     Ui::ClassifyWidget* ui;
+    // The page last asked for through the pager, and the page whose tiles are shown:
+    // a page that could not be loaded leaves the pager on the shown one.
     int lastPage = -1;
+    int shownPage = 1;
     // The filter groups; written on the chain's thread, read on the GUI thread,
     // both under optionsMutex.
     std::unique_ptr<apifox::GameList> options;

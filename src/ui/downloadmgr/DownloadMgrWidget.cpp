@@ -113,6 +113,7 @@ db::DownloadTask DownloadMgrWidget::toRecord(const DownloadInfo& info)
     row.item_type = info.itemType;
     row.tid = info.dbId;
     row.file_name = info.fileName;
+    row.reason = info.status == FAILED ? info.reason : std::wstring();
     return row;
 }
 
@@ -129,6 +130,7 @@ DownloadInfo DownloadMgrWidget::toDownloadInfo(const db::DownloadTask& row)
     info.itemType = row.item_type;
     info.dbId = row.tid;
     info.fileName = row.file_name;
+    info.reason = row.reason;
     return info;
 }
 

@@ -38,18 +38,20 @@ const char* controlModeName(int mode)
 
 // The emulator run without a game, on the calling thread: the mode's configuration
 // copied in, the first executable started, the adapter's after-start step, the wait
-// for the user to close it and the configuration copied back. A failed step ends it.
-void runSettings(Emulator& adapter, int mode)
+// for the user to close it and the configuration copied back. A failed step ends it;
+// a failed start says why.
+LaunchResult runSettings(Emulator& adapter, int mode)
 {
     if (!adapter.onCopyConfig({}, false, mode))
-        return;
+        return LaunchResult::done();
     helmkit::Process process;
-    if (!adapter.launchWithParam({}, process, 0, {}))
-        return;
+    if (LaunchResult started = adapter.launchWithParam({}, process, 0, {}); !started)
+        return started;
     if (!adapter.onLaunchLater(process, db::Game{}, {}))
-        return;
+        return LaunchResult::done();
     process.wait();
     adapter.onCopyConfig({}, true, mode);
+    return LaunchResult::done();
 }
 
 } // namespace
@@ -212,13 +214,17 @@ void EmuItemWidget::on_tbSetting_clicked()
     setToolsEnabled(false);
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    OvUtil::threadPool->start([adapter, mode, waiting] {
+    const QString name = QString::fromStdString(emulator.name);
+    OvUtil::threadPool->start([adapter, mode, waiting, self, name] {
+        LaunchResult run = LaunchResult::done();
         try {
-            runSettings(*adapter, mode);
+            run = runSettings(*adapter, mode);
         } catch (const std::exception& e) {
             SPDLOG_ERROR("emulator settings run fail. {}", e.what());
         }
-        Handler::runInMain([waiting] {
+        Handler::runInMain([waiting, self, name, run] {
+            if (self && !run)
+                AppUtil2::error(tr("无法运行模拟器“%1”：%2").arg(name, run.reason()), self->window());
             if (waiting)
                 waiting->quit();
         });

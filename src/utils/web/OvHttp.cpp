@@ -123,9 +123,12 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
 {
     int result = 0;
     std::string text;
+    std::string logged;
     if (res.error() != httplib::Error::Success) {
+        // The user reads what happened in words; the library's own text goes to the log.
         result = 1001 + static_cast<int>(res.error());
-        text = transportErrorText(res.error());
+        text = transportErrorMessage(res.error()).toStdString();
+        logged = transportErrorText(res.error());
     } else if (res->status != 200) {
         result = res->status;
         text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);
@@ -156,7 +159,7 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
         }
         return result;
     }
-    SPDLOG_WARN("ID: {}, http error. {}", id, text);
+    SPDLOG_WARN("ID: {}, http error. {}", id, logged.empty() ? text : logged);
     setText(err, text);
     return result;
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -130,6 +131,34 @@ TEST_F(ClassifyPageTest, NewQueryGoesBackToTheFirstPage)
     const int allPages = pager()->pageCount();
     combo("cbEmulator")->setCurrentIndex(combo("cbEmulator")->findData(125));
     EXPECT_LT(pager()->pageCount(), allPages);
+}
+
+// A page that cannot be loaded leaves the tiles and the pager on the page shown,
+// whether it was asked for through the pager or by a new query; once the service
+// answers again, the same page can be asked for again.
+TEST_F(ClassifyPageTest, FailedPageLeavesThePagerOnTheShownPage)
+{
+    page->initIfNeed();
+    goToPage(2);
+    QWidget* second = firstTile();
+    ASSERT_EQ(pager()->currentPage(), 2);
+
+    misbehave({{"fail", {{"/clientapi/", 500}}}});
+    const std::function<void()> failing[] = {
+        [&] { goToPage(5); },
+        [&] { goToPage(3); },
+        [&] { combo("cbOrder")->setCurrentIndex(1); },
+    };
+    for (const auto& attempt : failing) {
+        attempt();
+        EXPECT_EQ(pager()->currentPage(), 2);
+        EXPECT_EQ(firstTile(), second) << "the tiles stay";
+    }
+
+    misbehave({});
+    goToPage(5);
+    EXPECT_EQ(pager()->currentPage(), 5);
+    EXPECT_NE(firstTile(), second) << "page 5 is asked for again";
 }
 
 TEST_F(ClassifyPageTest, ResetSearchesOncePerChangedFilter)

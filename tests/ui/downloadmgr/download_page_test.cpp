@@ -58,6 +58,16 @@ protected:
         page->resize(1000, 1400);
     }
 
+    // A restart: a new download manager and a new page over the same database, shown.
+    void restart()
+    {
+        delete page;
+        delete OvUtil::downloadMgr;
+        OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
+        page = new DownloadMgrWidget(window);
+        page->initIfNeed();
+    }
+
     QListWidget* list() const { return page->findChild<QListWidget*>("lstDownload"); }
     QtPagination* pager() const { return page->findChild<QtPagination*>("pagination"); }
     QPushButton* header(const char* name) const { return page->findChild<QPushButton*>(name); }
@@ -241,15 +251,32 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
     page->initIfNeed();
     ASSERT_TRUE(waitFor([&] { return list()->count() == 1; }));
 
-    delete page;
-    delete OvUtil::downloadMgr;
-    OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
-    page = new DownloadMgrWidget(window);
-    page->initIfNeed();
+    restart();
 
     EXPECT_EQ(shownIds(), (std::vector<int64_t>{1}));
     EXPECT_EQ(storedStatus(1), PAUSE);
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
+}
+
+// A task that failed keeps its reason in its record, so that the row of the next run
+// says why, as it did in this one.
+TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
+{
+    const std::wstring reason = L"与服务器的连接中断了，请重试";
+    auto task = std::make_shared<DownloadTask>();
+    task->id = 1;
+    task->name = L"上次任务";
+    task->status = READY;
+    OvUtil::downloadMgr->insertTask(task);
+    page->initIfNeed();
+    OvUtil::downloadMgr->changeTaskStatus(1, FAILED, reason);
+    ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == QString::fromStdWString(reason); }));
+
+    restart();
+
+    EXPECT_EQ(storedStatus(1), FAILED);
+    EXPECT_EQ(stateOf(rowOf(1)), QString::fromStdWString(reason));
+    EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "重试");
 }
 
 // Rows show their tasks as the download manager holds them, whenever they are built:

@@ -159,6 +159,20 @@ TEST_F(CardsTest, TheSettingsRunKeepsTheEmulatorsEditInTheUserStoreOfTheMode)
     EXPECT_TRUE(child<QToolButton>(*gba, "tbSetting")->isEnabled());
 }
 
+// A settings run that cannot start the emulator says which emulator and why.
+TEST_F(CardsTest, TheSettingsRunThatCannotStartSaysWhy)
+{
+    openDialog();
+    EmuItemWidget* gba = downloadGba();
+    fs::remove(emulatorDir("StandinGBA") / "standin-emulator");
+
+    child<QToolButton>(*gba, "tbSetting")->click();
+
+    EXPECT_EQ(uitest::toastCount(*dialog), 1);
+    EXPECT_EQ(logLines("无法运行模拟器“StandinGBA”：找不到程序“standin-emulator”"), 1) << logText();
+    EXPECT_TRUE(child<QToolButton>(*gba, "tbSetting")->isEnabled());
+}
+
 TEST_F(CardsTest, RemovalEmptiesOnlyTheEmulatorsOwnFolder)
 {
     openDialog();

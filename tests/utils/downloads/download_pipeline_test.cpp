@@ -213,7 +213,7 @@ TEST_F(DemoDownloadTest, DroppedConnectionFailsAndResumesToTheSameFile)
 
     const DownloadInfo failed = runTask(task);
     ASSERT_EQ(failed.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(failed.reason), "网络错误 (Failed to read connection)");
+    EXPECT_EQ(helmkit::wideToUtf8(failed.reason), "与服务器的连接中断了，请重试");
     const auto kept = fs::file_size(gamesDir() / "1000058.zip.cache");
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, real.size());

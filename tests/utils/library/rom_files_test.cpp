@@ -17,8 +17,8 @@ TEST_F(LibraryTest, FilterKeepsExistingRomFilesInOrderWhateverTheLetterCase)
 {
     const std::vector<std::wstring> paths{
         file("g/game.Nes"), file("g/readme.txt"), wide(dir_ / "g/missing.nes"),
-        file("g/disc.tar.gz"), file("g/NES"), file("g/游戏.fds")};
-    EXPECT_EQ(GameUtil::filterRomFiles(paths, FC), (Names{"game.Nes", "disc.tar.gz", "游戏.fds"}));
+        file("g/disc.tar.gz"), file("g/NES"), file("g/游戏.fds"), file("g/Mega: Con.nes"), file("g/nes:notes.txt")};
+    EXPECT_EQ(GameUtil::filterRomFiles(paths, FC), (Names{"game.Nes", "disc.tar.gz", "游戏.fds", "Mega: Con.nes"}));
 }
 
 TEST_F(LibraryTest, ScanFillsAnEmptyRomListFromTheGameFolder)

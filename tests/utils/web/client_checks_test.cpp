@@ -79,7 +79,7 @@ TEST_F(AddressChecks, RedirectsAreFollowedUpToTwenty)
     EXPECT_EQ(out["at"], "here");
     auto err = holder();
     EXPECT_EQ(get(out, service.base(), "/loop", err, nullptr), 1007);
-    EXPECT_EQ(*err, "Maximum redirect count exceeded");
+    EXPECT_EQ(*err, "服务器转向的次数过多");
 }
 
 // Drives the redirect loop with made-up answers.

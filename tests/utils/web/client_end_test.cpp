@@ -57,7 +57,7 @@ TEST_P(RequestDeadline, DrippingAnswerEndsAtTheDeadline)
 {
     auto err = holder();
     EXPECT_EQ(GetParam().send(service.base(), dir.path(), err), 1014);
-    EXPECT_EQ(*err, "Connection timed out");
+    EXPECT_EQ(*err, "连接服务器超时，请检查网络后重试");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,7 +146,7 @@ TEST_F(RequestEnd, CancelledGroupEndsItsRunningRequestAndRefusesLaterOnes)
     requester.join();
 
     EXPECT_EQ(runningResult, 1008);
-    EXPECT_EQ(*running, "Connection handling canceled");
+    EXPECT_EQ(*running, "请求已取消");
     EXPECT_EQ(laterResult, 1008);
     EXPECT_EQ(service.requestCount(), 1u) << "a request of a cancelled group reached the service";
 }
@@ -168,7 +168,7 @@ TEST_F(RequestEnd, CancelReachesTheJobOfAWaitingRequest)
     waiter.join();
 
     EXPECT_EQ(result, 1008);
-    EXPECT_EQ(*err, "Connection handling canceled");
+    EXPECT_EQ(*err, "请求已取消");
 }
 
 } // namespace

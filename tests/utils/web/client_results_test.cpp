@@ -80,7 +80,7 @@ TEST_F(ClientFailures, ClosedPortGivesConnectionError)
     nlohmann::json out;
     auto err = holder("stale");
     EXPECT_EQ(get(out, "http://127.0.0.1:" + std::to_string(webtest::closedPort()), "/x", err, nullptr), 1003);
-    EXPECT_EQ(*err, "Could not establish connection");
+    EXPECT_EQ(*err, "无法连接到服务器，请检查网络后重试");
     EXPECT_NE(log().find("http error. Could not establish connection"), std::string::npos) << log();
 }
 
@@ -150,7 +150,7 @@ TEST_F(ClientFailures, RecordAfterTransportFailureKeepsTheTransportError)
     apifox::ContactUs contact;
     auto err = holder();
     EXPECT_EQ(get(contact, "http://127.0.0.1:" + std::to_string(webtest::closedPort()), "/c", err, nullptr), 1003);
-    EXPECT_EQ(*err, "Could not establish connection");
+    EXPECT_EQ(*err, "无法连接到服务器，请检查网络后重试");
 }
 
 TEST_F(ClientFailures, RecordMissingAMemberGives900)

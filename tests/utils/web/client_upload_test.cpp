@@ -89,7 +89,7 @@ TEST_F(Upload, TransportFailureStopsTheCall)
     std::vector<apifox::UploadRes> results;
     auto err = holder();
     EXPECT_EQ(OVHttp::upload({file("a.png", "A"), file("b.png", "B")}, results, err), 1003);
-    EXPECT_EQ(*err, "Could not establish connection");
+    EXPECT_EQ(*err, "无法连接到服务器，请检查网络后重试");
 }
 
 TEST_F(Upload, EmptyListSucceedsWithoutSending)

@@ -129,7 +129,7 @@ TEST_F(ClientOnDemoService, HttpsNeedsACertificateTheSystemTrusts)
     apifox::ContactUs contact;
     auto err = holder();
     EXPECT_EQ(get(contact, demo->httpsBase, "/api/index/contactus/", err, nullptr), 1011);
-    EXPECT_EQ(*err, "SSL server verification failed");
+    EXPECT_EQ(*err, "服务器的证书未通过验证，无法建立安全连接");
 
     testsupport::ScopedEnv trust("SSL_CERT_FILE", demo->authority.string());
     err = holder();

@@ -51,8 +51,8 @@ std::wstring pathForProgram(const std::wstring& program, const std::wstring& pat
 // it cannot open, by the rules of Windows file names as Wine applies them: a name
 // holding one of < > " | ? * \ or a control character; a name ending in a dot;
 // a last name ending in a blank; a last name that is a device name (CON, PRN, AUX,
-// NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, in any letter case, also before an
-// extension or blanks). Windows reports error 123 for such a name. Empty for any
+// NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, in any letter case, also before
+// blanks, an extension or a colon). Windows reports error 123 for such a name. Empty for any
 // other program, or when every name can be opened ("." and ".." are skipped).
 std::optional<std::wstring> nameProgramCannotOpen(const std::wstring& program, const std::wstring& path);
 
@@ -65,6 +65,15 @@ std::optional<std::wstring> nameProgramCannotOpen(const std::wstring& program, c
 // running goes on by itself, as a closed process handle does on Windows.
 class Process {
 public:
+    // Why the last start() failed.
+    enum class StartError {
+        None,         // started, or not tried yet
+        WineMissing,  // a Windows program, and no Wine to run it ($WINE, else "wine" on PATH)
+        NotFound,     // the program or the working folder does not exist
+        NotPermitted, // the program may not be run (no execute permission, a folder)
+        Other,        // the system refused for another reason (no memory, too many processes)
+    };
+
     Process();
     ~Process();
     Process(Process&&) noexcept;
@@ -81,13 +90,15 @@ public:
     // WINEPREFIX set to the Wine prefix of winePrefix() (registry.h), whose registry
     // the application reads, also when the variable is not set here. Standard input
     // is empty, standard output and error are shared with this process. False
-    // when the program cannot be started (or this object already holds one, or
-    // the waits on child programs are ended: ChildWaitsEnded).
+    // when the program cannot be started, startError() then says why (or when this
+    // object already holds one, or the waits on child programs are ended:
+    // ChildWaitsEnded).
     bool start(const std::wstring& program, const std::vector<std::wstring>& arguments = {},
                const std::wstring& workDir = {});
 
     // True once start() succeeded.
     bool isStarted() const;
+    StartError startError() const;
     int pid() const;
 
     // Waits until the program has ended. False when nothing was started.
