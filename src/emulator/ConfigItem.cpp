@@ -1,6 +1,19 @@
 #include "emulator/ConfigItem.h"
 
+#include "utils/web/ServiceText.h"
+
 #include <nlohmann/json.hpp>
+
+namespace {
+
+// The items come in the service's emulator answers: their strings are bounded as
+// every string of an answer is. Throws type_error for a value that is no string.
+std::string readText(const nlohmann::json& value)
+{
+    return servicetext::bounded(value.get_ref<const std::string&>());
+}
+
+} // namespace
 
 void from_json(const nlohmann::json& j, ConfigItem& item)
 {
@@ -8,10 +21,10 @@ void from_json(const nlohmann::json& j, ConfigItem& item)
     if (defaultsource == j.end() || defaultsource->is_null()) {
         item.defaultsource.reset();
     } else {
-        item.defaultsource = defaultsource->get<std::string>();
+        item.defaultsource = readText(*defaultsource);
     }
-    j.at("source").get_to(item.source);
-    j.at("target").get_to(item.target);
+    item.source = readText(j.at("source"));
+    item.target = readText(j.at("target"));
 }
 
 void to_json(nlohmann::json& j, const ConfigItem& item)

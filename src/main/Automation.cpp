@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace automation {
 
@@ -201,6 +204,41 @@ void pressAndRelease(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
+// How long the GUI thread goes without running a timer due every 10 ms.
+struct StallWatch {
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+};
+
+StallWatch& stallWatch()
+{
+    static StallWatch watch;
+    return watch;
+}
+
+void startStallWatch()
+{
+    stallWatch().clock.start();
+    auto* ticks = new QTimer(qApp);
+    ticks->setTimerType(Qt::PreciseTimer);
+    QObject::connect(ticks, &QTimer::timeout, ticks, [] {
+        StallWatch& watch = stallWatch();
+        const qint64 now = watch.clock.elapsed();
+        watch.longest = std::max(watch.longest, now - watch.lastTick);
+        watch.lastTick = now;
+    });
+    ticks->start(10);
+}
+
+QJsonObject takeLongestStall()
+{
+    StallWatch& watch = stallWatch();
+    const qint64 longest = std::max(watch.longest, watch.clock.elapsed() - watch.lastTick);
+    watch.longest = 0;
+    return {{"longestMs", longest}};
+}
+
 QJsonObject answer(const QString& request)
 {
     const QString command = request.section(' ', 0, 0);
@@ -211,6 +249,8 @@ QJsonObject answer(const QString& request)
         return tray();
     if (command == "screen")
         return screen();
+    if (command == "stall")
+        return takeLongestStall();
     if (command == "key")
         return sendKeys(argument);
     if (command == "quit") {
@@ -290,6 +330,7 @@ void listenIfRequested()
     QLocalServer::removeServer(path);
     if (!server->listen(path))
         return;
+    startStallWatch();
     QObject::connect(server, &QLocalServer::newConnection, server, [server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

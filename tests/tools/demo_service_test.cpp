@@ -611,6 +611,38 @@ TEST_F(DemoServiceTest, ReplaceFirstChangesOneMemberOfAnAnswer)
     EXPECT_GT(kept, 0);
 }
 
+// Lengthening reaches the first text of every member name, at any depth, and leaves
+// the later ones, numbers written as digits, tickets and addresses as they are.
+TEST_F(DemoServiceTest, LengthenMakesTheFirstTextOfEveryNameLong)
+{
+    const auto plain = client().Get("/index/index/emulators/");
+    setMode({{"lengthen", 64}});
+    const auto lengthened = client().Get("/index/index/emulators/");
+    setMode(json::object());
+    ASSERT_TRUE(plain && plain->status == 200 && lengthened && lengthened->status == 200);
+    const json before = json::parse(plain->body)["data"];
+    const json after = json::parse(lengthened->body)["data"];
+    const json& first = after.begin()->at(0);
+    const json& firstBefore = before.begin()->at(0);
+    for (const char* text : {"description", "name", "version"}) {
+        SCOPED_TRACE(text);
+        const std::string was = firstBefore[text];
+        EXPECT_EQ(first[text].get<std::string>().rfind(was, 0), 0u);
+        EXPECT_GE(first[text].get<std::string>().size(), was.size() + 64);
+    }
+    EXPECT_EQ(first["downloadurl"], firstBefore["downloadurl"]);
+    EXPECT_EQ(first["emulatorid"], firstBefore["emulatorid"]);
+    ASSERT_GT(after.size(), 1u);
+    EXPECT_EQ(std::next(after.begin())->at(0), std::next(before.begin())->at(0))
+        << "only the first of each name is lengthened";
+
+    setMode({{"lengthen", 64}});
+    const json user = clientApi({{"model", "user"}, {"action", "register"}, {"is_app", "9"}, {"password", "abcd1234"}});
+    setMode(json::object());
+    EXPECT_EQ(user["ticket"].get<std::string>().size(), 32u) << "the ticket is sent back as it came";
+    EXPECT_GE(user["username"].get<std::string>().size(), 64u);
+}
+
 // An answer to a path named in drip_paths drips from its first byte, status line and
 // headers included, so that even a HEAD answer keeps its client waiting; other paths
 // and the TLS listener answer as usual.

@@ -92,6 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"MessageShown", 5, QStringLiteral("网络错误"), QStringLiteral("网络错误")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A failure message as long as a service text comes (thousands of characters): the
+// label needs no more than the page's width and keeps within it.
+TEST_F(LoadingFixture, ALongMessageKeepsToThePage)
+{
+    const QString message = QStringLiteral("服务暂停，请稍后再试 ").repeated(400);
+    placeholder->showLoading([message] { return std::pair{5, message}; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsFailure(); }));
+    const auto* label = placeholder->findChild<QLabel*>(QStringLiteral("lblTimerout"));
+    EXPECT_LE(label->minimumSizeHint().width(), page.width());
+    EXPECT_LE(label->width(), placeholder->width());
+}
+
 TEST_F(LoadingFixture, ALoaderThatThrowsShowsTheFailurePage)
 {
     placeholder->showLoading([]() -> std::pair<int, QString> { throw std::runtime_error("database disk image is malformed"); });

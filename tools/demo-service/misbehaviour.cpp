@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -80,6 +82,49 @@ void replaceFirstMembers(nlohmann::json& value, nlohmann::json& replaced)
     }
 }
 
+// Numbers written as digits, keys the service hands out to be sent back (tickets: 16
+// hexadecimal digits or more) and addresses (a path on the service, or scheme://) mean
+// something beyond their text: lengthening them would only break the catalogue.
+bool keepsItsMeaning(const std::string& text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t sign = text.rfind('-', 0) == 0 ? 1 : 0;
+    if (text.size() > sign && std::all_of(text.begin() + sign, text.end(), isDigit))
+        return true;
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (text.size() >= 16 && std::all_of(text.begin(), text.end(), isHex))
+        return true;
+    return text.rfind('/', 0) == 0 || text.find("://") != std::string::npos;
+}
+
+// Lengthens the first string of each member name, depth first in `value` (a list's
+// strings count under the list's name), by `filler`, and notes the name in `done`.
+void lengthenFirstTexts(nlohmann::json& value, const std::string& name, const std::string& filler,
+                        std::set<std::string>& done)
+{
+    if (value.is_object()) {
+        for (auto& item : value.items())
+            lengthenFirstTexts(item.value(), item.key(), filler, done);
+    } else if (value.is_array()) {
+        for (auto& element : value)
+            lengthenFirstTexts(element, name, filler, done);
+    } else if (value.is_string() && !done.count(name) && !keepsItsMeaning(value.get_ref<const std::string&>())) {
+        value.get_ref<std::string&>() += filler;
+        done.insert(name);
+    }
+}
+
+// Words of Chinese and Latin letters, at least `bytes` long.
+std::string fillerText(size_t bytes)
+{
+    const std::string word = " 超长的服务文字 Long-service-text";
+    std::string text;
+    text.reserve(bytes + word.size());
+    while (text.size() < bytes)
+        text += word;
+    return text;
+}
+
 } // namespace
 
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
@@ -136,6 +181,8 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             if (!item.value().is_object())
                 throw std::invalid_argument("bad value for \"replace\"");
             m.replacedMembers = item.value();
+        } else if (key == "lengthen") {
+            m.lengthenBytes = member<size_t>(doc, "lengthen");
         } else if (key == "replace_first") {
             if (!item.value().is_object())
                 throw std::invalid_argument("bad value for \"replace_first\"");
@@ -164,6 +211,7 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
     doc["host_header"] = m.hostHeader ? nlohmann::json(*m.hostHeader) : nlohmann::json();
     doc["replace"] = m.replacedMembers;
     doc["replace_first"] = m.replacedFirstMembers;
+    doc["lengthen"] = m.lengthenBytes;
     return doc;
 }
 
@@ -201,6 +249,10 @@ void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour&
         answer.erase("msg");
         if (m.forcedMsg)
             answer["msg"] = *m.forcedMsg;
+    }
+    if (m.lengthenBytes > 0) {
+        std::set<std::string> done;
+        lengthenFirstTexts(answer, {}, fillerText(m.lengthenBytes), done);
     }
     replaceMembers(answer, m.replacedMembers);
     nlohmann::json firstOnes = m.replacedFirstMembers;

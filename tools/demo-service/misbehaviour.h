@@ -48,6 +48,11 @@ struct Misbehaviour {
     nlohmann::json replacedFirstMembers = nlohmann::json::object(); // member name -> the value
                                               // only the first member of that name in each JSON
                                               // answer takes (depth first, lists in order)
+    size_t lengthenBytes = 0;                 // the first string of each member name in each
+                                              // JSON answer (depth first, a list's strings under
+                                              // the list's name) gets this many bytes of words
+                                              // after its text; digits, tickets and
+                                              // addresses stay
 };
 
 // Reads the control document
@@ -55,7 +60,8 @@ struct Misbehaviour {
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
 //    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
 //    "huge_pictures":"declared"|"undeclared"|"endless"|"vast",
-//    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."}}
+//    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."},
+//    "lengthen":N}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the
 // wrong type or an unknown member, so that a typo in a test does not pass silently.
 Misbehaviour misbehaviourFromJson(const nlohmann::json& doc);
@@ -76,8 +82,8 @@ private:
 // the longest prefix in dripPaths the path begins with; zero when none.
 std::chrono::milliseconds answerDrip(const Misbehaviour& m, const std::string& path);
 
-// Sends a JSON answer shaped by the switches: hostile names, forced status, replaced
-// members, replaced body, Host header, connection dropped halfway, dripping.
+// Sends a JSON answer shaped by the switches: hostile names, forced status, lengthened
+// texts, replaced members, replaced body, Host header, connection dropped halfway, dripping.
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m);
 
 // Sends a body; with dropMidBody only its first half goes out before the connection

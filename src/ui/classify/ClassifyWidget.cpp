@@ -40,6 +40,9 @@ constexpr int kHintSlack = 4; // keeps the hint's last character clear of the fr
 // The most a box of names from the service takes, so that the filter row keeps within
 // a 1280 px window whatever the names (a longer name is cut).
 constexpr int kServiceBoxWidth = 200;
+// The longest keyword the field takes: more than any game name needs, and the history
+// popup lays out each kept keyword whole.
+constexpr int kKeywordLimit = 100;
 
 // The languages the page offers, as the service names them.
 const char* const kKeptLanguages[] = {"简体中文", "繁体中文", "日文", "英文"};
@@ -85,6 +88,7 @@ ClassifyWidget::~ClassifyWidget()
 void ClassifyWidget::initView()
 {
     ui->edtKeyword->installEventFilter(this);
+    ui->edtKeyword->setMaxLength(kKeywordLimit);
     ui->edtKeyword->addAction(QIcon(":/icon/ic_search_dark.svg"), QLineEdit::LeadingPosition);
     showKeywordHint();
 

@@ -1,5 +1,7 @@
 #include "utils/web/Envelope.h"
 
+#include "utils/web/ServiceText.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text)
         return code;
     const auto msg = answer.find("msg");
     if (statusEnvelope && msg != answer.end())
-        text = msg->get<std::string>();  // throws for a msg that is no string
+        text = servicetext::bounded(msg->get_ref<const std::string&>());  // throws for a msg that is no string
     else
         text = fmt::format("未知异常[{}]", code);
     return code;

@@ -6,6 +6,7 @@
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"
 #include "utils/web/RequestLog.h"
+#include "utils/web/ServiceText.h"
 #include "utils/SpdlogUtil.h"
 
 #include <helmkit/machine.h>
@@ -152,7 +153,8 @@ int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>&
         if (!answer.is_object())
             throw nlohmann::json::type_error::create(302, "type must be object, but is " + std::string(answer.type_name()), &answer);
         result = answer.contains("code") ? envelope::number(answer.at("code")) : 0;
-        const std::string msg = answer.contains("msg") ? answer.at("msg").get<std::string>() : "success";
+        const std::string msg =
+            answer.contains("msg") ? servicetext::bounded(answer.at("msg").get_ref<const std::string&>()) : "success";
         if (err)
             *err = msg;
     } catch (const nlohmann::json::exception& e) {

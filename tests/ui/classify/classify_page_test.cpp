@@ -201,6 +201,13 @@ TEST_F(ClassifyPageTest, KeywordsGoToTheHistoryNewestFirst)
         EXPECT_EQ(OvUtil::config->SearchHistories, step.history);
     }
 
+    // A pasted megabyte: the field takes its start, and the history keeps no more.
+    const QString pasted = QString::fromUtf8("超长的关键字").repeated(1 << 18);
+    keyword()->setFocus();
+    keyword()->insert(pasted);
+    page->findChild<QPushButton*>("btnSearch")->click();
+    EXPECT_EQ(OvUtil::config->SearchHistories.front(), pasted.left(100));
+
     // A keyword whose search fails is kept all the same.
     misbehave({{"fail", {{"/clientapi/", 500}}}});
     QWidget* before = firstTile();

@@ -1,5 +1,7 @@
 #include "utils/web/apifox/Readers.h"
 
+#include "utils/web/ServiceText.h"
+
 #include <limits>
 #include <string>
 
@@ -26,7 +28,7 @@ void readValue(const nlohmann::json& value, std::string& out)
     if (!value.is_string()) {
         throwWrongType(value, "string");
     }
-    out = value.get_ref<const std::string&>();
+    out = servicetext::bounded(value.get_ref<const std::string&>());
 }
 
 void readValue(const nlohmann::json& value, int64_t& out)

@@ -2,7 +2,8 @@
 
 // The strict readers behind every apifox record.
 //
-// Text members accept JSON strings only, int64 members any JSON number (an
+// Text members accept JSON strings only, bounded as ServiceText.h says (a long
+// text cut, a long address refused), int64 members any JSON number (an
 // unsigned one must fit, a floating-point one is truncated toward zero and
 // must fit too), number members any JSON number, bool members true and false
 // only. A list must be an array whose elements all read; it replaces the

@@ -1,0 +1,136 @@
+// Strings of any length in the service's answers: every one is bounded where the
+// answer is read, texts cut after their start, addresses refused.
+
+#include "fixtures.h"
+
+#include "emulator/ConfigItem.h"
+
+#include "utils/web/Envelope.h"
+#include "utils/web/ServiceText.h"
+#include "utils/web/apifox/Game.h"
+#include "utils/web/apifox/Readers.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+using servicetext::kServiceTextLimit;
+
+const std::string kEllipsis = "\xE2\x80\xA6";
+const std::string kHan = "\xE6\xB8\xB8"; // one character, three bytes
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string read(const std::string& text)
+{
+    std::string out = "before";
+    apifox::readValue(json(text), out);
+    return out;
+}
+
+struct BoundCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ServiceTextBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ServiceTextBound, ReadsTheTextBounded)
+{
+    const std::string out = read(GetParam().text);
+    EXPECT_EQ(out.size(), GetParam().expected.size());
+    EXPECT_TRUE(out == GetParam().expected) << out.substr(0, 80);
+}
+
+const size_t kMiB = size_t(1) << 20;
+const std::string kLimitAscii(kServiceTextLimit, 'a');
+const std::string kAddressStart = "http://127.0.0.1:8780/files/";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceTextBound, ::testing::Values(
+    BoundCase{"short_text_whole", "魂斗罗 Contra", "魂斗罗 Contra"},
+    BoundCase{"limit_in_characters_not_bytes", repeated(kHan, kServiceTextLimit), repeated(kHan, kServiceTextLimit)},
+    BoundCase{"one_character_more_is_cut", kLimitAscii + "b", kLimitAscii + kEllipsis},
+    BoundCase{"megabyte_text_keeps_its_start", repeated(kHan, kMiB), repeated(kHan, kServiceTextLimit) + kEllipsis},
+    BoundCase{"sixteen_mebibytes", std::string(16 * kMiB, 'x'), std::string(kServiceTextLimit, 'x') + kEllipsis},
+    // U+1F3AE takes two UTF-16 units, straddling the limit: it goes whole.
+    BoundCase{"never_inside_a_surrogate_pair", std::string(kServiceTextLimit - 1, 'a') + "\xF0\x9F\x8E\xAE" + "tail",
+              std::string(kServiceTextLimit - 1, 'a') + kEllipsis},
+    // "e" followed by a combining acute accent right at the limit: the letter goes with its mark.
+    BoundCase{"never_before_a_combining_mark", std::string(kServiceTextLimit - 1, 'a') + "e\xCC\x81" + "tail",
+              std::string(kServiceTextLimit - 1, 'a') + kEllipsis},
+    BoundCase{"address_at_the_limit_whole", kAddressStart + std::string(kServiceTextLimit - kAddressStart.size(), 'a'),
+              kAddressStart + std::string(kServiceTextLimit - kAddressStart.size(), 'a')},
+    BoundCase{"long_address_refused", kAddressStart + std::string(kMiB, 'a'), ""},
+    BoundCase{"long_service_path_refused", "/images/shot/" + std::string(kMiB, 'a'), ""},
+    BoundCase{"text_mentioning_an_address_cut", "see http://" + std::string(kMiB, 'a'),
+              "see http://" + std::string(kServiceTextLimit - 11, 'a') + kEllipsis}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every string of a record, at any depth (lists, nested records), comes bounded.
+TEST(ServiceTextRecords, EveryStringOfAnAnswerIsBounded)
+{
+    const std::string text(kMiB, 'n');
+    json game = webtest::minimalGame();
+    game["allscreens"] = {"/images/shot/" + text};
+    game["description"] = text;
+    game["gamename"] = text;
+    game["size"] = text;
+    const json answer = {
+        {"categorygroup", {{{"count", text}, {"id", text}, {"name", text}}}},
+        {"emulatorgroup", json::array()},
+        {"gamelist", {game}},
+        {"languagegroup", json::array()},
+        {"msg", text},
+        {"status", 1},
+    };
+    const auto list = answer.get<apifox::GameList>();
+    const std::string cut = std::string(kServiceTextLimit, 'n') + kEllipsis;
+    EXPECT_EQ(list.msg, cut);
+    EXPECT_EQ(list.categorygroup.at(0).name, cut);
+    EXPECT_EQ(list.categorygroup.at(0).count, cut);
+    const apifox::Game& read = list.gamelist.at(0);
+    EXPECT_EQ(read.gamename, cut);
+    EXPECT_EQ(read.description, cut);
+    EXPECT_EQ(read.size, cut);
+    EXPECT_EQ(read.allscreens, std::vector<std::string>{""}) << "a long address is refused, not cut";
+}
+
+// An emulator's configuration items come in the same answers (and back from the
+// library, which keeps them as that JSON).
+TEST(ServiceTextRecords, ConfigurationItemsAreBounded)
+{
+    const std::string text(kMiB, 'c');
+    const auto item = json{{"defaultsource", text}, {"source", text}, {"target", text}}.get<ConfigItem>();
+    const std::string cut = std::string(kServiceTextLimit, 'c') + kEllipsis;
+    EXPECT_EQ(item.defaultsource, cut);
+    EXPECT_EQ(item.source, cut);
+    EXPECT_EQ(item.target, cut);
+}
+
+TEST(ServiceTextRecords, TheFailureMessageOfAnAnswerIsBounded)
+{
+    const json answer = {{"status", -3}, {"msg", repeated(kHan, 16 * kMiB / 3)}};
+    std::string text;
+    EXPECT_EQ(envelope::result(answer, true, text), -3);
+    EXPECT_EQ(text, repeated(kHan, kServiceTextLimit) + kEllipsis);
+}
+
+} // namespace
