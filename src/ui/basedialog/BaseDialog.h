@@ -19,6 +19,11 @@ class FramelessHelper;
 // retranslate() when the language changes. Toasts on the dialog slide in below its
 // title bar.
 //
+// Enter and Return press the push or tool button that has the keyboard focus, as
+// Space does, so that Tab to "取消" and Enter cancels: the dialog's default button
+// answers them only from the other widgets. This holds for the buttons the dialog
+// has when it first shows.
+//
 // A dialog with a parent is modal to the parent's window and the windows above it
 // only: the tray icon, a window of its own on Linux desktops, stays usable while the
 // dialog waits, so that its menu can still show the program or end it.
@@ -53,8 +58,12 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeOnFirstShow();
+    void pressFocusedButtonsOnEnter();
+
     FramelessHelper* framelessHelper = nullptr;
     bool centerOnFirstShow = true;
 };

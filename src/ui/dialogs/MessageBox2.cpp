@@ -5,6 +5,7 @@
 #include <widgetkit/BoundedText.h>
 #include <widgetkit/BreakableText.h>
 
+#include <QMetaEnum>
 #include <QPushButton>
 
 MessageBox2::MessageBox2(QWidget* parent)
@@ -37,6 +38,7 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
         if (!shown.testFlag(standard))
             continue;
         QPushButton* button = box->addButton(standard);
+        button->setObjectName(QStringLiteral("btn") + QMetaEnum::fromType<QMessageBox::StandardButtons>().valueToKey(value));
         button->setAutoDefault(false);
         if (box->defaultButton())
             continue;
@@ -71,6 +73,12 @@ void MessageBox2::showEvent(QShowEvent* event)
     if (firstShow) {
         firstShow = false;
         adjustSize();
+        if (auto* box = findChild<QMessageBox*>()) {
+            // The keyboard starts on the answer Enter gives, not on the title bar's
+            // close button that comes first in the dialog.
+            if (box->defaultButton())
+                box->defaultButton()->setFocus(Qt::OtherFocusReason);
+        }
     }
     BaseDialog::showEvent(event);
 }

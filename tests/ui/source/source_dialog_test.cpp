@@ -110,7 +110,7 @@ TEST_F(SourceDialogTest, ServiceLinesAreNeverRichText)
         EXPECT_EQ(dialog.findChild<QLabel*>(QString::fromLatin1(name))->textFormat(), Qt::PlainText) << name;
 }
 
-enum class Answer { Download, Cancel, Close, Escape, Enter };
+enum class Answer { Download, Cancel, Close, Escape, Enter, EnterOnCancel };
 
 struct AnswerCase {
     const char* name;
@@ -139,7 +139,14 @@ TEST_P(SourceAnswers, OnlyDownloadAccepts)
             QTest::keyClick(modal, Qt::Key_Escape);
             break;
         case Answer::Enter:
-            QTest::keyClick(modal, Qt::Key_Return);
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+            break;
+        case Answer::EnterOnCancel:
+            // Tab from the default button to "取消": Enter presses the button the user
+            // sees focused.
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Tab);
+            ASSERT_EQ(modal->focusWidget(), modal->findChild<QPushButton*>("btnCancel"));
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
             break;
         }
     });
@@ -150,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SourceAnswers,
                          ::testing::Values(AnswerCase{"Download", Answer::Download, QDialog::Accepted},
                                            AnswerCase{"Enter", Answer::Enter, QDialog::Accepted},
                                            AnswerCase{"Cancel", Answer::Cancel, QDialog::Rejected},
+                                           AnswerCase{"EnterOnCancel", Answer::EnterOnCancel, QDialog::Rejected},
                                            AnswerCase{"TitleBarClose", Answer::Close, QDialog::Rejected},
                                            AnswerCase{"Escape", Answer::Escape, QDialog::Rejected}),
                          [](const auto& info) { return std::string(info.param.name); });
