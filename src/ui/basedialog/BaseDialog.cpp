@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -74,9 +76,8 @@ void BaseDialog::placeOnFirstShow()
     const QWidget* w = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen* screen = (w ? w : this)->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    // No larger than the screen's free area, as far as the contents allow.
     if (screen)
-        resize(size().boundedTo(area.size()).expandedTo(minimumSize()));
+        fitInto(area.size());
     if (w && w->isVisible()) {
         move(w->x() + (w->width() - width()) / 2, w->y() + (w->height() - height()) / 2);
     } else if (screen) {
@@ -89,6 +90,46 @@ void BaseDialog::placeOnFirstShow()
         move(std::max(area.left(), std::min(x(), area.right() + 1 - width())),
              std::max(area.top(), std::min(y(), area.bottom() + 1 - height())));
     }
+}
+
+void BaseDialog::fitInto(const QSize& room)
+{
+    const auto exceeds = [&room](const QSize& size) { return size.width() > room.width() || size.height() > room.height(); };
+    const QSize wanted = size();
+    // A size the dialog was fixed at gives way to the room.
+    if (exceeds(minimumSize()))
+        setMinimumSize(minimumSize().boundedTo(room));
+    if (layout())
+        layout()->activate();
+    // What the contents need, the room the dialog was fixed at included.
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    QSize shown = wanted;
+    if (exceeds(least)) {
+        if (const QScrollArea* scroll = scrollContents()) {
+            // Room beside the contents for the scroll bar of the side that overflows.
+            const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+            shown = shown.expandedTo(least + QSize(least.height() > room.height() ? bar : 0,
+                                                   least.width() > room.width() ? bar : 0));
+        }
+    }
+    resize(shown.boundedTo(room).expandedTo(minimumSize()));
+}
+
+QScrollArea* BaseDialog::scrollContents()
+{
+    auto* contents = findChild<QWidget*>(QStringLiteral("centralWidget"), Qt::FindDirectChildrenOnly);
+    if (!contents || !layout())
+        return nullptr;
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollContents"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete layout()->replaceWidget(contents, scroll);
+    scroll->setWidget(contents);
+    // The dialog's background shows through, as it did behind the contents.
+    scroll->viewport()->setAutoFillBackground(false);
+    layout()->activate();
+    return scroll;
 }
 
 void BaseDialog::pressFocusedButtonsOnEnter()
