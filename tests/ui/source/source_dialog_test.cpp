@@ -14,6 +14,7 @@
 #include <helmkit/strings.h>
 
 #include <pixmill/ImageLoader.h>
+#include <widgetkit/QtElidedLabel.h>
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -108,6 +109,17 @@ TEST_F(SourceDialogTest, ServiceLinesAreNeverRichText)
     SourceDialog dialog(answer("<b>x</b>", "<i>y</i>"), game(), nullptr);
     for (const char* name : {"lblSharer", "lblSharerUrl", "lblName", "lblSize"})
         EXPECT_EQ(dialog.findChild<QLabel*>(QString::fromLatin1(name))->textFormat(), Qt::PlainText) << name;
+}
+
+// The site that provided the result is what the user judges the download by: its line
+// shows the whole host, wrapped where the dialog is too narrow for it.
+TEST_F(SourceDialogTest, TheProviderLineShowsTheWholeSite)
+{
+    SourceDialog dialog(answer("a", "downloads.provider-of-search-results.example.org:8443"), game(), nullptr);
+    dialog.show();
+    auto* provider = dialog.findChild<QtElidedLabel*>(QStringLiteral("lblSharerUrl"));
+    ASSERT_NE(provider, nullptr);
+    EXPECT_FALSE(provider->isElided()) << provider->width() << " px wide";
 }
 
 enum class Answer { Download, Cancel, Close, Escape, Enter, EnterOnCancel };
