@@ -64,16 +64,21 @@ inline bool openFromAvatarMenu(OrvaneProgram& orvane, const QString& entry, cons
            && isVisible(orvane.waitFor("widget " + dialog, isVisible));
 }
 
-// Clicks the remove button of the first tile of "我的游戏" and confirms; false when
-// the question did not come or a step did not reach the program.
-inline bool removeFirstLibraryTile(OrvaneProgram& orvane)
+// Clicks the remove button of the first tile of "我的游戏"; true once the question is
+// up.
+inline bool askToRemoveFirstLibraryTile(OrvaneProgram& orvane)
 {
     if (!orvane.request("click pageMyGame/lstMyGame/btnRemove")["ok"].toBool())
         return false;
     const auto asked = [](const QJsonObject& w) { return hasWindowTitled(w, QString::fromUtf8("提示")); };
-    if (!asked(orvane.waitFor("windows", asked)))
-        return false;
-    return orvane.request("key Return")["ok"].toBool();
+    return asked(orvane.waitFor("windows", asked));
+}
+
+// Asks to remove the first tile of "我的游戏" and confirms with OK (Enter keeps the
+// game); false when the question did not come or a step did not reach the program.
+inline bool removeFirstLibraryTile(OrvaneProgram& orvane)
+{
+    return askToRemoveFirstLibraryTile(orvane) && orvane.request("click btnOk")["ok"].toBool();
 }
 
 // The last line of a text (a log), the line breaks at its end left out.

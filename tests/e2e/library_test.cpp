@@ -166,6 +166,7 @@ protected:
 
     int tilesShown() { return orvane.widget("pageMyGame/lstMyGame")["count"].toInt(); }
 
+    bool askToRemoveFirstTile() { return e2e::askToRemoveFirstLibraryTile(orvane); }
     bool removeFirstTile() { return e2e::removeFirstLibraryTile(orvane); }
 
     bool waitForTiles(int tiles)
@@ -259,6 +260,27 @@ TEST_F(Library, RemovalDeletesOnlyTheGamesOwnFolder)
     EXPECT_FALSE(fs::exists(platform / "0000002"));
     EXPECT_TRUE(fs::exists(platform / "a.nes"));
     EXPECT_EQ(gameRows(database()), 0);
+}
+
+// The removal question deletes the game's files on OK, so Enter, with the keyboard where
+// the question puts it, keeps the game: its row, its tile and its files.
+TEST_F(Library, EnterOnTheRemovalQuestionKeepsTheGame)
+{
+    const fs::path folder = games() / "LocalGame" / "FC" / "0000001";
+    writeLibrary({{1, "Kept game", folder, "a.nes", 100}});
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(1));
+
+    ASSERT_TRUE(askToRemoveFirstTile());
+    orvane.screenshot("library-removal-question");
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    const auto answered = [](const QJsonObject& w) { return !e2e::hasWindowTitled(w, QString::fromUtf8("提示")); };
+    ASSERT_TRUE(answered(orvane.waitFor("windows", answered))) << "Enter left the question up";
+    waitMs(300);
+    EXPECT_EQ(tilesShown(), 1);
+    EXPECT_EQ(gameRows(database()), 1);
+    EXPECT_TRUE(fs::exists(folder / "a.nes"));
 }
 
 // A row whose folder goes through a link and then ".." (the link pointing out of the

@@ -72,7 +72,8 @@ void addWidgetTexts(const QWidget* widget, std::vector<ShownText>& out)
 
 QString shownToolTip(const QString& toolTip)
 {
-    return Qt::mightBeRichText(toolTip) ? rendered(toolTip) : toolTip;
+    // Zero-width spaces are break opportunities, never seen.
+    return Qt::mightBeRichText(toolTip) ? rendered(toolTip).remove(QChar(0x200B)) : toolTip;
 }
 
 std::vector<ShownText> shownTexts(const QWidget* root)

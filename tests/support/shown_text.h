@@ -12,6 +12,7 @@ class QWidget;
 namespace testsupport {
 
 // A tool tip as Qt shows it: rendered when it looks like markup (Qt::mightBeRichText),
+// without the invisible break opportunities (zero-width spaces) put into long runs,
 // else as it stands.
 QString shownToolTip(const QString& toolTip);
 

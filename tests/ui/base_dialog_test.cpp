@@ -1,16 +1,20 @@
 #include "modal.h"
 
 #include "ui/basedialog/TitleBarCtrlWidget.h"
+#include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/TipDialog.h"
 
 #include <frameless/FramelessHelper.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,84 @@ TEST_F(DialogOverWindow, FirstShowKeepsTheDialogOnTheScreensFreeArea)
         EXPECT_EQ(dialog.size(), c.size.boundedTo(area.size()));
         EXPECT_TRUE(area.contains(dialog.geometry())) << dialog.x() << "," << dialog.y() << " " << dialog.width()
                                                       << "x" << dialog.height();
+    }
+}
+
+// A dialog built as every form of the program is: the title bar's placeholder above
+// "centralWidget", whose contents need `least` and end in a button.
+class FormDialog : public BaseDialog {
+public:
+    FormDialog(QWidget* parent, QSize least)
+        : BaseDialog(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* titleBar = new QWidget(this);
+        titleBar->setObjectName(QStringLiteral("wigTitleBar"));
+        titleBar->setFixedHeight(40);
+        layout->addWidget(titleBar);
+        auto* contents = new QWidget(this);
+        contents->setObjectName(QStringLiteral("centralWidget"));
+        auto* column = new QVBoxLayout(contents);
+        auto* body = new QWidget(contents);
+        body->setMinimumSize(least);
+        column->addWidget(body);
+        button = new QPushButton(QStringLiteral("确定"), contents);
+        column->addWidget(button, 0, Qt::AlignLeft);
+        layout->addWidget(contents);
+        setWindowTitle(QStringLiteral("设置"));
+        initTitleBar(titleBar);
+    }
+
+    QPushButton* button = nullptr;
+};
+
+// A dialog fixed at, or needing, more than the screen's free area (the import's
+// platform chooser fixed at 285x620, the settings 633 px tall on a screen 617 px tall,
+// or wider than a screen 800 px wide): it gives way to that area, title bar and close
+// button on it, and contents that cannot shrink scroll below the title bar.
+TEST_F(DialogOverWindow, ADialogLargerThanTheScreenFitsItAndScrolls)
+{
+    const QRect area = window.screen()->availableGeometry();
+    const auto onArea = [&area](QWidget* w) {
+        const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return area.contains(global);
+    };
+
+    onModal([&](QWidget* modal) {
+        EXPECT_TRUE(onArea(modal)) << modal->width() << "x" << modal->height();
+        for (const char* name : {"btnOk", "btnCancel"})
+            EXPECT_TRUE(onArea(modal->findChild<QPushButton*>(QString::fromLatin1(name)))) << name;
+        modal->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    const int row = InputDialog::getRow(opener, QStringLiteral("提示"), QStringLiteral("请选择模拟器类型"),
+                                        {QStringLiteral("FC"), QStringLiteral("SFC")}, QSize(285, area.height() + 20));
+    EXPECT_EQ(row, 0);
+
+    const struct {
+        const char* name;
+        QSize least;
+        bool scrolls;
+    } cases[] = {{"fits", area.size() / 2, false},
+                 {"too tall", QSize(300, area.height() + 33), true},
+                 {"too wide", QSize(area.width() + 29, 200), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDialog dialog(opener, c.least);
+        dialog.show();
+        EXPECT_TRUE(onArea(&dialog)) << dialog.width() << "x" << dialog.height();
+        EXPECT_TRUE(onArea(titleBarCloseButton(&dialog)));
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        ASSERT_EQ(scroll != nullptr, c.scrolls);
+        if (!scroll)
+            continue;
+        QApplication::processEvents();
+        scroll->ensureWidgetVisible(dialog.button);
+        EXPECT_TRUE(onArea(dialog.button));
+        EXPECT_TRUE(scroll->viewport()->rect().contains(
+            QRect(dialog.button->mapTo(scroll->viewport(), QPoint(0, 0)), dialog.button->size())))
+            << "the button cannot be scrolled to";
     }
 }
 

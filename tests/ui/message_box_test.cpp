@@ -3,6 +3,7 @@
 #include "ui/dialogs/MessageBox2.h"
 
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,62 @@ INSTANTIATE_TEST_SUITE_P(
                 QMessageBox::NoButton},
         BoxCase{"DefaultOutsideButtonsIsShownAndDefault", QMessageBox::Ok, QMessageBox::Save,
                 QMessageBox::Ok | QMessageBox::Save, QMessageBox::Save, Action::ClickOk, QMessageBox::Ok}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Enter from the keyboard: at first the default button has the focus and answers it;
+// a button the user moved to answers it instead, the title bar's close button too.
+enum class Focus { AtStart, Ok, Cancel, TitleBarClose };
+
+struct KeyCase {
+    const char* name;
+    Buttons buttons;
+    Button defaultButton;
+    Focus focus;
+    Button expectedAnswer;
+};
+
+class MessageBoxEnter : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(MessageBoxEnter, AnswersWithTheFocusedButton)
+{
+    const KeyCase& c = GetParam();
+    QWidget parent;
+    bool startsOnDefault = false;
+    onModal([&](QWidget* modal) {
+        auto* box = modal->findChild<QMessageBox*>();
+        startsOnDefault = modal->focusWidget() == box->defaultButton();
+        switch (c.focus) {
+        case Focus::AtStart: break;
+        case Focus::Ok: box->button(QMessageBox::Ok)->setFocus(Qt::TabFocusReason); break;
+        case Focus::Cancel: box->button(QMessageBox::Cancel)->setFocus(Qt::TabFocusReason); break;
+        case Focus::TitleBarClose: titleBarCloseButton(modal)->setFocus(Qt::TabFocusReason); break;
+        }
+        QWidget* focused = modal->focusWidget();
+        QTest::keyClick(focused ? focused : modal, Qt::Key_Return);
+        if (modal->isVisible()) {
+            ADD_FAILURE() << "Enter left the question up";
+            titleBarCloseButton(modal)->click();
+        }
+    });
+    const Button answer = MessageBox2::exec(&parent, QStringLiteral("提示"), QStringLiteral("确认删除【游戏】？"),
+                                            QMessageBox::Warning, c.buttons, c.defaultButton);
+    EXPECT_TRUE(startsOnDefault);
+    EXPECT_EQ(answer, c.expectedAnswer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboard, MessageBoxEnter,
+    ::testing::Values(
+        KeyCase{"CancelDefaultAtStart", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Focus::AtStart,
+                QMessageBox::Cancel},
+        KeyCase{"OkDefaultAtStart", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, Focus::AtStart,
+                QMessageBox::Ok},
+        KeyCase{"TabToOkPastTheCancelDefault", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Focus::Ok,
+                QMessageBox::Ok},
+        KeyCase{"TabToCancelPastTheOkDefault", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
+                Focus::Cancel, QMessageBox::Cancel},
+        KeyCase{"TitleBarCloseClosesWithoutAnswer", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
+                Focus::TitleBarClose, QMessageBox::NoButton}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A name from the service inside a question, or a long path: the box wraps it, however

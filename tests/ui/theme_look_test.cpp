@@ -12,6 +12,7 @@
 #include "themed_test.h"
 
 #include "support/wait.h"
+#include "ui/basedialog/TitleBarCtrlWidget.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/ContactUsDialog.h"
 #include "ui/dialogs/InputDialog.h"
@@ -40,7 +41,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHoverEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -411,8 +414,9 @@ TEST_P(ThemeStates, ComboBoxArrowSitsInTheField)
     const QImage image = textcontrast::render(host.get());
     const QRect field(box->mapTo(host.get(), QPoint(0, 0)), box->size());
     const QRgb fill = image.pixel(field.center().x(), field.top() + 4);
-    // The right end's bands above and below the arrow, inside the field's border.
-    for (int x = field.right() - 24; x < field.right(); ++x) {
+    // The right end's bands above and below the arrow, inside the field's border (two
+    // pixels wide while the field has the keyboard focus).
+    for (int x = field.right() - 24; x < field.right() - 1; ++x) {
         for (int y : {field.top() + 4, field.bottom() - 4}) {
             EXPECT_LT(textcontrast::contrast(image.pixel(x, y), fill), 1.1) << x - field.left() << "," << y - field.top();
         }
@@ -449,6 +453,64 @@ TEST_P(ThemeStates, ScreenshotArrowsStandOutBesideThePictures)
             }
         }
         EXPECT_GE(textcontrast::contrast(lightest, darkest), 3.0) << "arrow at " << left;
+    }
+}
+
+// The keyboard's place is seen on every kind of control that takes it: push buttons,
+// the default one too, the search page's drop-down lists, the title bar's icon-only
+// buttons and a dialog's close button. Each shows a ring that stands out (3:1) from
+// what the control shows without the focus.
+TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
+{
+    applyTheme(GetParam().theme);
+    QDialog host;
+    host.resize(360, 320);
+    auto* layout = new QVBoxLayout(&host);
+    auto* plain = new QPushButton(QStringLiteral("Reset"), &host);
+    auto* preferred = new QPushButton(QStringLiteral("Download"), &host);
+    preferred->setDefault(true);
+    auto* box = new QComboBox(&host);
+    box->addItem(QStringLiteral("All"));
+    box->setFixedSize(150, 32);
+    auto* titleBar = new QWidget(&host);
+    titleBar->setObjectName(QStringLiteral("wigTitleBar"));
+    auto* titleLayout = new QHBoxLayout(titleBar);
+    auto* search = new QToolButton(titleBar);
+    search->setIcon(QIcon(QStringLiteral(":/icon/ic_search.svg")));
+    search->setFixedSize(40, 40);
+    auto* strip = new TitleBarCtrlWidget(titleBar);
+    titleLayout->addWidget(search);
+    titleLayout->addWidget(strip);
+    for (QWidget* w : std::initializer_list<QWidget*>{plain, preferred, box, titleBar})
+        layout->addWidget(w);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    const std::pair<const char*, QWidget*> controls[] = {{"push button", plain},
+                                                         {"default push button", preferred},
+                                                         {"drop-down list", box},
+                                                         {"title bar button", search},
+                                                         {"close button", strip->closeButton()}};
+    for (const auto& [name, control] : controls) {
+        SCOPED_TRACE(name);
+        // As the window shows it, over the window's background.
+        const QRect area(control->mapTo(&host, QPoint(0, 0)), control->size());
+        host.setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        const QImage without = host.grab(area).toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        const QImage with = host.grab(area).toImage();
+        saveScreenshot(&host, std::string(GetParam().name) + "-Focus-" + name);
+        ASSERT_EQ(with.size(), without.size());
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x)
+                changed += textcontrast::contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
+        }
+        EXPECT_GE(changed, with.width() + with.height()) << "pixels that show the focus";
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "widgetkit/BoundedText.h"
 
+#include "support/shown_text.h"
+
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QTest>
@@ -43,7 +45,7 @@ TEST(ElidedLabel, ShowsWhatFitsAndTheWholeTextInItsToolTip)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
         EXPECT_EQ(label.isElided(), c.elided);
         const QString tip = toolTipOf(label);
-        EXPECT_EQ(tip.contains(c.text.toHtmlEscaped().left(40)), c.elided) << tip.left(80).toStdString();
+        EXPECT_EQ(testsupport::shownToolTip(tip).contains(c.text.left(40)), c.elided) << tip.left(80).toStdString();
         QToolTip::hideText();
     }
 }

@@ -59,7 +59,8 @@ public:
         controls = new TitleBarCtrlWidget(titleBar);
         titleLayout->addWidget(controls);
         layout->addWidget(titleBar);
-        layout->addStretch();
+        central = new QWidget(this);
+        layout->addWidget(central, 1);
 
         helper = new FramelessHelper(this);
         helper->setDraggableMargins(kBorder, kBorder, kBorder, kBorder);
@@ -68,6 +69,7 @@ public:
     }
 
     TitleBarCtrlWidget* controls = nullptr;
+    QWidget* central = nullptr; // below the title band, taking the rest of the window
     FramelessHelper* helper = nullptr;
 };
 
@@ -189,6 +191,44 @@ TEST_F(FramelessUnderWindowManager, MaximisingContentsWiderThanTheScreenKeepsThe
     window->showNormal();
     ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMaximized(); }));
     EXPECT_TRUE(testsupport::waitFor([&] { return window->width() == normalWidth; })) << window->width();
+}
+
+// Maximised from wherever the restored window stood, or shown maximised from the start:
+// the contents fill the screen's available area, with no empty strip as wide and tall
+// as the restored window's distance from the screen's corner.
+TEST_F(FramelessUnderWindowManager, MaximisedContentsFillTheScreenFromAnyPlace)
+{
+    const QRect available = window->screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QRect restored;
+        bool shownMaximised; // shown for the first time already maximised
+    } cases[] = {
+        {"corner", {available.topLeft(), QSize(700, 500)}, false},
+        {"away from the corner", {available.topLeft() + QPoint(240, 90), QSize(700, 500)}, false},
+        {"near the far corner", {available.bottomRight() - QPoint(720, 520), QSize(700, 500)}, false},
+        {"shown maximised", {available.topLeft() + QPoint(240, 90), QSize(700, 500)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramelessWindow shown;
+        shown.setGeometry(c.restored);
+        if (c.shownMaximised) {
+            shown.showMaximized();
+        } else {
+            shown.show();
+            ASSERT_TRUE(testsupport::waitFor([&] { return x11input::isManaged(shown.winId()); }));
+            ASSERT_TRUE(testsupport::waitFor([&] { return shown.geometry() == c.restored; }));
+            shown.showMaximized();
+        }
+        ASSERT_TRUE(testsupport::waitFor([&] { return shown.isMaximized() && shown.geometry() == available; }));
+        for (int round = 0; round < 3; ++round)
+            x11input::sync();
+        const QRect contents(shown.controls->parentWidget()->mapToGlobal(QPoint(0, 0)),
+                             shown.central->mapToGlobal(shown.central->rect().bottomRight()));
+        EXPECT_EQ(contents, available) << "contents " << contents.x() << "," << contents.y() << " "
+                                       << contents.width() << "x" << contents.height();
+    }
 }
 
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)

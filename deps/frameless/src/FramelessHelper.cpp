@@ -124,8 +124,11 @@ void FramelessHelper::updateContentMargins()
     if (window->isMaximized() && screen) {
         // What the contents need without the margins in force now.
         const QSize contentsMinimum = window->minimumSizeHint().shrunkBy(window->contentsMargins()).expandedTo({0, 0});
-        window->setContentsMargins(
-            frameless::overhangMargins(window->frameGeometry(), screen->availableGeometry(), contentsMinimum));
+        // The native window knows its new place first: the widget learns a new size
+        // and a new place one after the other (its resize event comes while it still
+        // stands where the restored window stood), and the place alone may change later.
+        const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
+        window->setContentsMargins(frameless::overhangMargins(frame, screen->availableGeometry(), contentsMinimum));
     } else if (hasEdge()) {
         window->setContentsMargins(kEdgeWidth, kEdgeWidth, kEdgeWidth, kEdgeWidth);
     } else {
@@ -160,6 +163,7 @@ bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
             updateContentMargins();
             break;
         case QEvent::Resize:
+        case QEvent::Move:
             updateContentMargins();
             break;
         case QEvent::Paint:

@@ -1,16 +1,17 @@
 #include "widgetkit/PlainToolTip.h"
 
 #include "widgetkit/BoundedText.h"
+#include "widgetkit/BreakableText.h"
 
 #include <QTextDocument>
 
 QString plainToolTip(const QString& text)
 {
-    const QString shown = boundedText(text, kToolTipTextLimit);
-    // A cut text is a long one: as rich text the tool tip wraps it instead of showing
-    // one line wider than the screen.
-    const bool cut = shown.size() != text.size();
-    if (!cut && !Qt::mightBeRichText(text))
+    // Qt wraps a tool tip only when it shows it as rich text: a text longer than a
+    // short line goes into a paragraph that wraps, also inside a long run of
+    // characters without a break (a name with no blanks), in any language.
+    if (text.size() <= kToolTipLineLength && !Qt::mightBeRichText(text))
         return text;
+    const QString shown = breakableText(boundedText(text, kToolTipTextLimit));
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + shown.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -1,6 +1,7 @@
 #include "widgetkit/QtElidedLabel.h"
 
 #include "widgetkit/BoundedText.h"
+#include "widgetkit/PlainToolTip.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -127,8 +128,7 @@ bool QtElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (isElided()) {
-            const QString tip = Qt::convertFromPlainText(boundedText(text(), kToolTipTextLimit));
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(text()), this);
         } else {
             QToolTip::hideText();
         }

@@ -8,8 +8,12 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -61,26 +65,97 @@ void BaseDialog::showEvent(QShowEvent* event)
 {
     if (centerOnFirstShow) {
         centerOnFirstShow = false;
-        const QWidget* w = parentWidget() ? parentWidget()->window() : nullptr;
-        const QScreen* screen = (w ? w : this)->screen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        // No larger than the screen's free area, as far as the contents allow.
-        if (screen)
-            resize(size().boundedTo(area.size()).expandedTo(minimumSize()));
-        if (w && w->isVisible()) {
-            move(w->x() + (w->width() - width()) / 2, w->y() + (w->height() - height()) / 2);
-        } else if (screen) {
-            // No window on the screen to centre over (a dialog before the main window
-            // shows, or one without a parent): the middle of the screen's free area.
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        }
-        if (screen) {
-            // Onto the free area, the top-left corner last so that the title stays on it.
-            move(std::max(area.left(), std::min(x(), area.right() + 1 - width())),
-                 std::max(area.top(), std::min(y(), area.bottom() + 1 - height())));
-        }
+        placeOnFirstShow();
+        pressFocusedButtonsOnEnter();
     }
     QDialog::showEvent(event);
+}
+
+void BaseDialog::placeOnFirstShow()
+{
+    const QWidget* w = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = (w ? w : this)->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (screen)
+        fitInto(area.size());
+    if (w && w->isVisible()) {
+        move(w->x() + (w->width() - width()) / 2, w->y() + (w->height() - height()) / 2);
+    } else if (screen) {
+        // No window on the screen to centre over (a dialog before the main window
+        // shows, or one without a parent): the middle of the screen's free area.
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    if (screen) {
+        // Onto the free area, the top-left corner last so that the title stays on it.
+        move(std::max(area.left(), std::min(x(), area.right() + 1 - width())),
+             std::max(area.top(), std::min(y(), area.bottom() + 1 - height())));
+    }
+}
+
+void BaseDialog::fitInto(const QSize& room)
+{
+    const auto exceeds = [&room](const QSize& size) { return size.width() > room.width() || size.height() > room.height(); };
+    const QSize wanted = size();
+    // A size the dialog was fixed at gives way to the room.
+    if (exceeds(minimumSize()))
+        setMinimumSize(minimumSize().boundedTo(room));
+    if (layout())
+        layout()->activate();
+    // What the contents need, the room the dialog was fixed at included.
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    QSize shown = wanted;
+    if (exceeds(least)) {
+        if (const QScrollArea* scroll = scrollContents()) {
+            // Room beside the contents for the scroll bar of the side that overflows.
+            const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+            shown = shown.expandedTo(least + QSize(least.height() > room.height() ? bar : 0,
+                                                   least.width() > room.width() ? bar : 0));
+        }
+    }
+    resize(shown.boundedTo(room).expandedTo(minimumSize()));
+}
+
+QScrollArea* BaseDialog::scrollContents()
+{
+    auto* contents = findChild<QWidget*>(QStringLiteral("centralWidget"), Qt::FindDirectChildrenOnly);
+    if (!contents || !layout())
+        return nullptr;
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollContents"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete layout()->replaceWidget(contents, scroll);
+    scroll->setWidget(contents);
+    // The dialog's background shows through, as it did behind the contents.
+    scroll->viewport()->setAutoFillBackground(false);
+    layout()->activate();
+    return scroll;
+}
+
+void BaseDialog::pressFocusedButtonsOnEnter()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))
+            button->installEventFilter(this);
+    }
+}
+
+bool BaseDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key presses reach a button only while it has the focus. A push button that is
+    // not auto-default, and every tool button, would hand Enter on to the dialog's
+    // default button (a message box nested in the dialog takes it before the dialog
+    // could see it).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && button->isEnabled() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void BaseDialog::changeEvent(QEvent* event)

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class FramelessHelper;
+class QScrollArea;
 
 // The frameless dialog every dialog of the program derives from. A subclass
 // builds in this order: its form, setWindowTitle(tr(...)), initTitleBar with the
@@ -14,10 +15,16 @@ class FramelessHelper;
 //
 // The dialog is centred over its parent's window the first time it shows (in the
 // screen's free area when that window is not on the screen, or there is no parent),
-// shrunk to the screen's available area as far as its contents allow and moved onto
-// that area with its title first, so its buttons stay in reach. It calls
-// retranslate() when the language changes. Toasts on the dialog slide in below its
-// title bar.
+// shrunk to the screen's available area and moved onto that area with its title
+// first, so its buttons stay in reach. A fixed size gives way to that area, and
+// contents that cannot shrink to it (the form's "centralWidget") scroll below the
+// title bar. It calls retranslate() when the language changes. Toasts on the dialog
+// slide in below its title bar.
+//
+// Enter and Return press the push or tool button that has the keyboard focus, as
+// Space does, so that Tab to "取消" and Enter cancels: the dialog's default button
+// answers them only from the other widgets. This holds for the buttons the dialog
+// has when it first shows.
 //
 // A dialog with a parent is modal to the parent's window and the windows above it
 // only: the tray icon, a window of its own on Linux desktops, stays usable while the
@@ -53,8 +60,14 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeOnFirstShow();
+    void fitInto(const QSize& room);
+    QScrollArea* scrollContents();
+    void pressFocusedButtonsOnEnter();
+
     FramelessHelper* framelessHelper = nullptr;
     bool centerOnFirstShow = true;
 };

@@ -3,42 +3,10 @@
 #include "ui_MessageBox2.h"
 
 #include <widgetkit/BoundedText.h>
+#include <widgetkit/BreakableText.h>
 
+#include <QMetaEnum>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
-
-#include <algorithm>
-
-namespace {
-
-constexpr qsizetype kLongestUnbrokenRun = 24; // characters the line may not break between
-
-// The text with an invisible break opportunity (a zero-width space) in every piece of
-// more than kLongestUnbrokenRun characters inside which a line may not break, such as a
-// long name from the service: the box wraps such a piece instead of growing wider than
-// the screen. Text that breaks anyway (words, paths, Chinese) is left as it is.
-QString breakable(const QString& text)
-{
-    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
-    QString out;
-    out.reserve(text.size());
-    qsizetype start = 0;
-    for (qsizetype end = lines.toNextBoundary(); end != -1; end = lines.toNextBoundary()) {
-        for (qsizetype at = start; at < end;) {
-            qsizetype next = std::min(end, at + kLongestUnbrokenRun);
-            if (next < end && text.at(next).isLowSurrogate())
-                ++next;
-            out += QStringView(text).mid(at, next - at);
-            if (next < end)
-                out += QChar(0x200B);
-            at = next;
-        }
-        start = end;
-    }
-    return out;
-}
-
-} // namespace
 
 MessageBox2::MessageBox2(QWidget* parent)
     : BaseDialog(parent), ui(new Ui::MessageBox)
@@ -61,7 +29,7 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
 
     // Without a window type the message box is an ordinary child of the dialog. A
     // message may name a game, by a name of any length: it holds what a tool tip does.
-    const QString message = breakable(boundedText(text, kToolTipTextLimit));
+    const QString message = breakableText(boundedText(text, kToolTipTextLimit));
     auto* box = new QMessageBox(icon, title, message, QMessageBox::NoButton, dialog, Qt::MSWindowsFixedSizeDialogHint);
     box->setTextFormat(Qt::PlainText);
     const QMessageBox::StandardButtons shown = buttons | defaultButton;
@@ -70,6 +38,7 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
         if (!shown.testFlag(standard))
             continue;
         QPushButton* button = box->addButton(standard);
+        button->setObjectName(QStringLiteral("btn") + QMetaEnum::fromType<QMessageBox::StandardButtons>().valueToKey(value));
         button->setAutoDefault(false);
         if (box->defaultButton())
             continue;
@@ -104,6 +73,12 @@ void MessageBox2::showEvent(QShowEvent* event)
     if (firstShow) {
         firstShow = false;
         adjustSize();
+        if (auto* box = findChild<QMessageBox*>()) {
+            // The keyboard starts on the answer Enter gives, not on the title bar's
+            // close button that comes first in the dialog.
+            if (box->defaultButton())
+                box->defaultButton()->setFocus(Qt::OtherFocusReason);
+        }
     }
     BaseDialog::showEvent(event);
 }

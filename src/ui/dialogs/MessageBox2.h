@@ -17,8 +17,9 @@ public:
     ~MessageBox2() override;
 
     // Shows buttons plus defaultButton, with defaultButton as the default; with
-    // NoButton the first accepting button is. Answers the button clicked, NoButton
-    // when the dialog was closed without one.
+    // NoButton the first accepting button is. The keyboard starts on the default
+    // button. Each button is named after its standard button ("btnOk", "btnCancel").
+    // Answers the button clicked, NoButton when the dialog was closed without one.
     static QMessageBox::StandardButton exec(QWidget* parent, const QString& title, const QString& text,
                                             QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton);

@@ -127,10 +127,11 @@ void MyGameItem::on_btnOpen_clicked()
 void MyGameItem::on_btnRemove_clicked()
 {
     // The page may rebuild its tiles while the question is up (a download finished),
-    // so the question belongs to the window, never to the tile.
+    // so the question belongs to the window, never to the tile. Its OK deletes the
+    // user's files: Cancel is the default, so that Enter keeps the game.
     const GridWatch watch(this);
     const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(fullName()),
-                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
+                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (!watch.stillInTheGrid() || answer != QMessageBox::Ok || !dbGame())
         return;
     SPDLOG_INFO("remove game {}", dbGame()->name);

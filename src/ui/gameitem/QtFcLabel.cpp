@@ -15,27 +15,42 @@
 namespace {
 
 constexpr int kRadius = 8;
+// The badges' text size, and the smallest it shrinks to on a small cover; the room
+// around a badge's text and between a badge and the cover's left and right edges.
+constexpr int kTagPixels = 12;
+constexpr int kLeastTagPixels = 9;
+constexpr int kTagPadding = 4;
+constexpr int kTagInset = 2;
 
-void paintTags(QPainter& painter, const QStringList& tags, int height)
+// The badges along the bottom edge, left to right, each inside the cover: a name too
+// wide for the room left is drawn smaller, down to kLeastTagPixels, then cut with "…".
+void paintTags(QPainter& painter, const QStringList& tags, QSize cover)
 {
     QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int fh = metrics.height();
-    int x = 2;
+    int x = kTagInset;
     for (const QString& tag : tags) {
-        const int tw = metrics.horizontalAdvance(tag);
-        const QRect badge(x, height - fh - 8, tw + 8, fh + 4);
+        const int room = cover.width() - kTagInset - x - 2 * kTagPadding;
+        if (room <= 0)
+            break;
+        int pixels = kTagPixels;
+        font.setPixelSize(pixels);
+        while (pixels > kLeastTagPixels && QFontMetrics(font).horizontalAdvance(tag) > room)
+            font.setPixelSize(--pixels);
+        const QFontMetrics metrics(font);
+        const QString shown = metrics.elidedText(tag, Qt::ElideRight, room);
+        const int tw = metrics.horizontalAdvance(shown);
+        const int fh = metrics.height();
+        const QRect badge(x, cover.height() - fh - 8, tw + 2 * kTagPadding, fh + 4);
         QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
         gradient.setColorAt(0, QColor("#2552FF"));
         gradient.setColorAt(1, QColor("#C86DFF"));
+        painter.setFont(font);
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawRoundedRect(badge, 4, 4);
         painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter, tag);
-        x += tw + 10;
+        painter.drawText(badge, Qt::AlignCenter, shown);
+        x += badge.width() + 2;
     }
 }
 
@@ -153,5 +168,5 @@ void QtFcLabel::paintEvent(QPaintEvent* event)
             painter.drawPixmap(rect(), cache);
         }
     }
-    paintTags(painter, tags, h);
+    paintTags(painter, tags, size());
 }

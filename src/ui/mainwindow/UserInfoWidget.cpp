@@ -46,7 +46,7 @@ void UserInfoWidget::init()
     ui->btnBuyHandShank->setIcon(QIcon(":/icon/ic_gamepad.svg"));
     ui->btnFeedback->setIcon(QIcon(":/icon/ic_feedback.svg"));
     ui->btnHelp->setIcon(QIcon(":/icon/ic_help.svg"));
-    ui->btnContactUs->setIcon(QIcon(":/icon/ic_help.svg"));
+    ui->btnContactUs->setIcon(QIcon(":/icon/ic_contact.svg"));
     ui->btnSetting->setIcon(QIcon(":/icon/ic_setting2.svg"));
     ui->tbCopyUsername->setIcon(QIcon(":/icon/ic_copy_24px.svg"));
 }

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,21 @@ TEST_F(FeedbackTest, TheDescriptionIsCutAt200CharactersNeverInsideOne)
     desc->setPlainText(QString(199, 'b') + face + "tail");
     EXPECT_EQ(desc->toPlainText(), QString(199, 'b'));
     EXPECT_EQ(dialog->findChild<QTextEdit*>("edtDesc")->findChild<QLabel*>()->text(), "199/200");
+}
+
+// The keyboard reaches every field: Tab leaves the description for the next field and
+// Shift+Tab comes back, neither typing a tab character.
+TEST_F(FeedbackTest, TabMovesOnFromTheDescription)
+{
+    auto* desc = dialog->findChild<QTextEdit*>("edtDesc");
+    desc->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(desc, "slow");
+    QTest::keyClick(desc, Qt::Key_Tab);
+    EXPECT_NE(dialog->focusWidget(), desc);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(dialog->focusWidget(), desc);
+    QTest::keyClick(desc, Qt::Key_Tab);
+    EXPECT_EQ(desc->toPlainText(), "slow");
 }
 
 TEST_F(FeedbackTest, SendsTheLogArchivePicturesInOrderAndThenTheFeedback)

@@ -100,6 +100,29 @@ TEST_F(CoverLabel, BadgesSitAlongTheBottomEdge)
     EXPECT_EQ(label.tagList().size(), 4);
 }
 
+// On the small covers of the newest games (52 px) a platform's name such as "ARCADE"
+// is wider than the cover: its badge still ends inside the cover, none cut by its edge.
+TEST_F(CoverLabel, BadgesEndInsideASmallCover)
+{
+    for (const char* tag : {"ARCADE", "A rather long tag"}) {
+        SCOPED_TRACE(tag);
+        QtFcLabel label;
+        label.resize(52, 52);
+        label.addTag(tag);
+        const QImage image = render(label);
+        const auto badge = [](QRgb p) { return qBlue(p) > 200 && qGreen(p) < 150; };
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = image.height() / 2; y < image.height(); ++y) {
+                if (badge(image.pixel(x, y)))
+                    right = x;
+            }
+        }
+        ASSERT_GE(right, 0) << "no badge";
+        EXPECT_LT(right, image.width() - 1) << "the badge runs into the cover's edge";
+    }
+}
+
 TEST_F(CoverLabel, FiveStarsSixteenPixelsApart)
 {
     QtStarRating stars;

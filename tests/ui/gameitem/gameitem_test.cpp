@@ -6,6 +6,7 @@
 #include "../modal.h"
 
 #include "db/DbUtil.h"
+#include "support/shown_text.h"
 #include "support/wait.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/common/SignalMgr.h"
@@ -230,7 +231,7 @@ TEST_F(TileClick, LongNameIsElidedOnceWithTheFullNameAsToolTip)
     tile.setDbGame(storeGame(kGame, name, 1));
     tile.show();
     QLabel* label = tile.nameLabel();
-    EXPECT_EQ(label->toolTip().toStdString(), name);
+    EXPECT_EQ(testsupport::shownToolTip(label->toolTip()).toStdString(), name);
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
     const QString shown = label->text();
     tile.hide();
@@ -544,7 +545,7 @@ TEST_P(TileRename, RenamesTheRowAndTheTile)
     }
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->name, c.storedAfter);
-    EXPECT_EQ(tile.nameLabel()->toolTip().toStdString(), c.storedAfter);
+    EXPECT_EQ(testsupport::shownToolTip(tile.nameLabel()->toolTip()).toStdString(), c.storedAfter);
     EXPECT_EQ(tile.dbGame()->name, c.storedAfter);
 }
 

@@ -173,6 +173,26 @@ TEST_F(UserPopup, CopiesExactlyTheUserName)
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), child<QLabel>(popup, "lblUsername")->text());
 }
 
+// Each entry of the popup has a picture of its own, so that the entries read apart at
+// a glance.
+TEST_F(UserPopup, EveryEntryHasItsOwnIcon)
+{
+    UserInfoWidget popup(&window);
+    const QImage help = picture(child<QToolButton>(popup, "btnHelp")->icon());
+    QImage blank(help.size(), help.format());
+    blank.fill(Qt::transparent);
+    ASSERT_NE(help, blank) << "the theme's icons are not there";
+    const QList<QToolButton*> entries = popup.findChildren<QToolButton*>();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            if (entries[i]->icon().isNull() || entries[j]->icon().isNull())
+                continue;
+            EXPECT_NE(picture(entries[i]->icon()), picture(entries[j]->icon()))
+                << entries[i]->objectName().toStdString() << " and " << entries[j]->objectName().toStdString();
+        }
+    }
+}
+
 // A dialog that asks for a restart (773) while it runs, as the settings dialog does
 // after a language change, and then closes.
 // An exit asked for outside the main loop stays asked for until the main loop runs

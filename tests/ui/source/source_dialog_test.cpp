@@ -14,6 +14,7 @@
 #include <helmkit/strings.h>
 
 #include <pixmill/ImageLoader.h>
+#include <widgetkit/QtElidedLabel.h>
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -110,7 +111,18 @@ TEST_F(SourceDialogTest, ServiceLinesAreNeverRichText)
         EXPECT_EQ(dialog.findChild<QLabel*>(QString::fromLatin1(name))->textFormat(), Qt::PlainText) << name;
 }
 
-enum class Answer { Download, Cancel, Close, Escape, Enter };
+// The site that provided the result is what the user judges the download by: its line
+// shows the whole host, wrapped where the dialog is too narrow for it.
+TEST_F(SourceDialogTest, TheProviderLineShowsTheWholeSite)
+{
+    SourceDialog dialog(answer("a", "downloads.provider-of-search-results.example.org:8443"), game(), nullptr);
+    dialog.show();
+    auto* provider = dialog.findChild<QtElidedLabel*>(QStringLiteral("lblSharerUrl"));
+    ASSERT_NE(provider, nullptr);
+    EXPECT_FALSE(provider->isElided()) << provider->width() << " px wide";
+}
+
+enum class Answer { Download, Cancel, Close, Escape, Enter, EnterOnCancel };
 
 struct AnswerCase {
     const char* name;
@@ -139,7 +151,14 @@ TEST_P(SourceAnswers, OnlyDownloadAccepts)
             QTest::keyClick(modal, Qt::Key_Escape);
             break;
         case Answer::Enter:
-            QTest::keyClick(modal, Qt::Key_Return);
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+            break;
+        case Answer::EnterOnCancel:
+            // Tab from the default button to "取消": Enter presses the button the user
+            // sees focused.
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Tab);
+            ASSERT_EQ(modal->focusWidget(), modal->findChild<QPushButton*>("btnCancel"));
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
             break;
         }
     });
@@ -150,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SourceAnswers,
                          ::testing::Values(AnswerCase{"Download", Answer::Download, QDialog::Accepted},
                                            AnswerCase{"Enter", Answer::Enter, QDialog::Accepted},
                                            AnswerCase{"Cancel", Answer::Cancel, QDialog::Rejected},
+                                           AnswerCase{"EnterOnCancel", Answer::EnterOnCancel, QDialog::Rejected},
                                            AnswerCase{"TitleBarClose", Answer::Close, QDialog::Rejected},
                                            AnswerCase{"Escape", Answer::Escape, QDialog::Rejected}),
                          [](const auto& info) { return std::string(info.param.name); });
