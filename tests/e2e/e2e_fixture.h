@@ -109,13 +109,10 @@ inline std::vector<QuitWay> quitWays()
         {"CloseButton",
          [](OrvaneProgram& orvane, bool downloading) {
              orvane.request("click tbCtrl/btnClose");
-             // The question takes the keys once it has the focus, on its default button:
-             // Cancel, then OK.
+             // The question's default answer (Enter) is Cancel: OK is clicked.
              const auto asked = [](const QJsonObject& answer) { return hasActiveWindowNamed(answer, "MessageBox"); };
-             if (downloading && asked(orvane.waitFor("windows", asked))) {
-                 orvane.request("key Tab");
-                 orvane.request("key Space");
-             }
+             if (downloading && asked(orvane.waitFor("windows", asked)))
+                 orvane.request("click btnOk");
          }},
         {"Signal",
          [](OrvaneProgram& orvane, bool) { ::kill(static_cast<pid_t>(orvane.process().processId()), SIGTERM); }},

@@ -316,8 +316,9 @@ TEST_F(CardsTest, ALongEmulatorListOpensWithoutStallingTheWindow)
     const auto longOne = openWhileMeasuring(static_cast<int>(apifox::kMaxListEntries));
     std::cout << "longest GUI stall while the cards open: " << reference.count() << " ms for " << rows.size()
               << " emulators, " << longOne.count() << " ms for " << apifox::kMaxListEntries << "\n";
-    // Two ticks of the meter are the least it tells apart.
-    EXPECT_LE(longOne, 4 * std::max(reference, std::chrono::milliseconds(20)));
+    // Built at once, a thousand cards held the window for seconds; a few at a time, the
+    // longest stall stays near the reference's, give or take the noise of a loaded machine.
+    EXPECT_LE(longOne, reference + std::chrono::milliseconds(250));
 }
 
 TEST(EmulatorCard, NamesThePlatformOrUnknow)
