@@ -35,8 +35,13 @@ bool isDeviceEvent(Uint32 type)
 
 Hub& Hub::instance()
 {
-    static Hub hub;
-    return hub;
+    // Left alive to the process's end: a thread still inside the controller library
+    // then finds its hub where it was.
+    static Hub* const hub = new Hub;
+    static const struct StopAtExit {
+        ~StopAtExit() { hub->stop(); }
+    } stopAtExit;
+    return *hub;
 }
 
 Hub::Hub()
@@ -45,24 +50,34 @@ Hub::Hub()
         run();
         if (sdl_)
             sdl_->tlsCleanup();
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        wake_.notify_all();
     }));
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return ready_; });
 }
 
-Hub::~Hub()
+void Hub::stop()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
     wake_.notify_all();
-    thread_.join();
+    if (wake_.wait_for(lock, kStopLimit, [this] { return ended_; })) {
+        lock.unlock();
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
+}
+
+void Hub::waitUntilStarted(std::unique_lock<std::mutex>& lock)
+{
+    wake_.wait_until(lock, startedAt_ + kStartLimit, [this] { return ready_; });
 }
 
 bool Hub::getState(int user, PadState* state)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitUntilStarted(lock);
     if (!validUser(user) || !slots_[user].connected)
         return false;
     *state = slots_[user].state;
@@ -71,13 +86,15 @@ bool Hub::getState(int user, PadState* state)
 
 bool Hub::anyPadConnected()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitUntilStarted(lock);
     return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.connected; });
 }
 
 bool Hub::setVibration(int user, std::uint16_t leftMotor, std::uint16_t rightMotor)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitUntilStarted(lock);
     if (!validUser(user) || !slots_[user].connected)
         return false;
     slots_[user].wanted = {leftMotor, rightMotor};
@@ -86,7 +103,8 @@ bool Hub::setVibration(int user, std::uint16_t leftMotor, std::uint16_t rightMot
 
 std::vector<DeviceInfo> Hub::listDevices()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitUntilStarted(lock);
     return deviceList_;
 }
 

@@ -20,13 +20,19 @@ struct SdlLibrary;
 
 class Hub {
 public:
-    // The process's one hub; the first call starts its thread and returns once
-    // the devices attached at that moment are published.
+    // The process's one hub; the first call starts its thread. A query waits until
+    // the devices attached at the start are published, but never past kStartLimit
+    // from the start: a controller library that hangs while it starts (on a session
+    // bus that never answers) leaves the pads unseen instead of holding its callers.
+    // The hub is never destroyed; at the process's end its thread is asked to stop
+    // and waited for up to kStopLimit, then left to end with the process.
     static Hub& instance();
+
+    static constexpr std::chrono::seconds kStartLimit{3};
+    static constexpr std::chrono::seconds kStopLimit{1};
 
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
-    ~Hub();
 
     bool getState(int user, PadState* state);
     bool anyPadConnected();
@@ -56,6 +62,8 @@ private:
     };
 
     Hub();
+    void stop();
+    void waitUntilStarted(std::unique_lock<std::mutex>& lock);
     void run();
     void pumpEvents();
     void syncDevices();
@@ -73,8 +81,10 @@ private:
     // Shared with the callers, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
+    const std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
     bool ready_ = false;
     bool stopping_ = false;
+    bool ended_ = false;
     std::array<Slot, kMaxUsers> slots_{};
     std::vector<DeviceInfo> deviceList_;
 
