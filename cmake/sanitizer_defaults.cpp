@@ -14,11 +14,13 @@ const char* __ubsan_default_options()
     return "print_stacktrace=1";
 }
 
-// Memory that a library keeps until the process ends and never frees: libdbus's read
-// buffer of the session bus connection that Qt's D-Bus thread holds.
+// Memory that libraries keep until the process ends and never free: libdbus's read
+// buffer of the session bus connection that Qt's D-Bus thread holds, and the font
+// patterns fontconfig makes for the fallback fonts Qt's font database asks for.
 const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1\n";
+    return "leak:libdbus-1\n"
+           "leak:libfontconfig\n";
 }
 
 } // extern "C"

@@ -125,7 +125,8 @@ TEST(ProcessDeathTest, EndedChildWaitsEndEveryWaitAndStartNothing)
         helmkit::Process stubborn;
         if (!waited.start(testChildProgram(), {L"sleep", L"60000"})
             || !stubborn.start(testChildProgram(), {L"ignore-term", L"sleep", L"60000"})
-            || !helmkit::startDetached(testChildProgram(), {L"sleep", L"300", L"err", L"went on by itself\\n"}))
+            || !helmkit::startDetached(testChildProgram(), {L"sleep", L"300", L"err", L"went on by itself\\n"})
+            || !waitUntilIgnoresTerm(stubborn.pid()))
             std::_Exit(2);
         auto waiting = std::async(std::launch::async, [&waited] { return waited.wait(); });
         std::this_thread::sleep_for(100ms);

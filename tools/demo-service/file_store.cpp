@@ -97,6 +97,10 @@ std::optional<fs::path> FileStore::ensure(const std::string& name)
     if (it == builders_.end())
         return std::nullopt;
     const fs::path path = root_ / name;
+    // A made file appears whole (renamed into place), so one that is there is served
+    // without waiting for another file being made.
+    if (fs::exists(path))
+        return path;
     std::lock_guard lock(mutex_);
     if (fs::exists(path))
         return path;
