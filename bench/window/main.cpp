@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using benchsupport::Clock;
+using benchsupport::median;
 
 namespace {
 
@@ -153,18 +153,11 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv)
         result.secondMaximise = step(automation, "tbCtrl/btnMax", "windows", maximised);
         automation.request("quit");
     }
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(10000))
         process.kill();
-        process.waitForFinished(5000);
-    }
+    process.waitForFinished(5000);
     fs::remove_all(scratch);
     return result;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
