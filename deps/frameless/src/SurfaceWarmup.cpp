@@ -22,7 +22,8 @@ namespace {
 constexpr qsizetype kStepBytes = 64 * 1024;
 constexpr qsizetype kPageBytes = 4096;
 
-// The worker writing [from, to) of the surface's memory; a child of the window.
+// The worker writing [from, to) of the surface's memory; a child of the window, gone
+// once the worker is done.
 class Warmup : public QObject {
 public:
     Warmup(QWidget* window, uchar* memory, qsizetype from, qsizetype to) : QObject(window)
@@ -32,6 +33,8 @@ public:
         worker = std::thread([this, memory, from, to] {
             for (qsizetype at = from; at < to && !stopping; at += kStepBytes)
                 std::memset(memory + at, 0, static_cast<size_t>(std::min(kStepBytes, to - at)));
+            // Done: the window needs no watching any more.
+            deleteLater();
         });
     }
 
