@@ -34,7 +34,6 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +44,7 @@
 
 namespace fs = std::filesystem;
 using benchsupport::Clock;
+using benchsupport::median;
 
 namespace {
 
@@ -175,14 +175,6 @@ RunResult runOnce(FirstFrameWatch& frames, const QString& program, const QProces
     }
     fs::remove_all(scratch);
     return result;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Series {

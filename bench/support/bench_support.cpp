@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
 extern char** environ;
@@ -87,6 +88,14 @@ double residentMiB()
         status.ignore(4096, '\n');
     }
     return 0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 std::filesystem::path makeScratchDir()

@@ -24,6 +24,9 @@ bool runAndRead(const std::vector<std::string>& args, std::string& out);
 // Resident memory of this process, in MiB; 0 when it cannot be read.
 double residentMiB();
 
+// The middle value (the upper one of an even count); 0 for none.
+double median(std::vector<double> values);
+
 // A new empty folder under the system temporary folder; empty when none could be made.
 std::filesystem::path makeScratchDir();
 

@@ -31,6 +31,7 @@
 #include "utils/web/OvHttp.h"
 
 #include <frameless/FramelessHelper.h>
+#include <frameless/SurfaceWarmup.h>
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
@@ -499,6 +500,8 @@ void MainWindow::showEvent(QShowEvent* event)
             move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
             if (maximized)
                 showMaximized();
+            else
+                frameless::warmUpSurfaceForMaximise(this);
         }
     }
     QMainWindow::showEvent(event);
