@@ -514,6 +514,40 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
     }
 }
 
+// A message box of each kind shows an icon drawn to scale: rendered at twice the size,
+// as on a screen at scale 2, it has every pixel of that size, not a small bitmap
+// stretched (or left small) to fill it.
+TEST_P(ThemeStates, MessageBoxIconsAreSharpAtEveryScale)
+{
+    applyTheme(GetParam().theme);
+    const std::pair<QMessageBox::Icon, const char*> kinds[] = {{QMessageBox::Warning, "warning"},
+                                                               {QMessageBox::Critical, "critical"},
+                                                               {QMessageBox::Information, "information"},
+                                                               {QMessageBox::Question, "question"}};
+    for (const auto& [kind, name] : kinds) {
+        SCOPED_TRACE(name);
+        QIcon shown;
+        QPixmap drawn;
+        onModal([&](QWidget* modal) {
+            auto* box = modal->findChild<QMessageBox*>();
+            ASSERT_NE(box, nullptr);
+            drawn = box->iconPixmap();
+            const QStyle::StandardPixmap standard[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+                                                       QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+            shown = box->style()->standardIcon(standard[kind - QMessageBox::Information], nullptr, box);
+            saveScreenshot(modal, std::string(GetParam().name) + "-MessageBox-" + name);
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageBox2::exec(nullptr, QStringLiteral("标题"), QStringLiteral("内容"), kind, QMessageBox::Ok,
+                          QMessageBox::NoButton);
+        EXPECT_FALSE(drawn.isNull()) << "no icon shown";
+        const int side = drawn.deviceIndependentSize().toSize().width();
+        EXPECT_EQ(shown.pixmap(QSize(side, side), 2.0).width(), 2 * side) << "the icon at scale 2";
+        EXPECT_EQ(shown.actualSize(QSize(4 * side, 4 * side)).width(), 4 * side)
+            << "the icon's source is not drawn to scale";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Toolkit, ThemeStates, ::testing::ValuesIn(kThemes),
                          [](const auto& info) { return std::string(info.param.name); });
 
