@@ -514,6 +514,39 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
     }
 }
 
+// The focus a window gives its first control when it opens, and the one a click gives,
+// show no ring: the window looks as it does with the focus nowhere.
+TEST_P(ThemeStates, FocusNotFromTheKeyboardShowsNoRing)
+{
+    applyTheme(GetParam().theme);
+    QDialog host;
+    host.resize(240, 160);
+    auto* layout = new QVBoxLayout(&host);
+    auto* first = new QPushButton(QStringLiteral("Home"), &host);
+    auto* second = new QToolButton(&host);
+    second->setText(QStringLiteral("Search"));
+    second->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(first->hasFocus()) << "the window gave no focus when it opened";
+    const auto shown = [&host] {
+        QApplication::processEvents();
+        return host.grab().toImage();
+    };
+    const QImage opened = shown();
+    saveScreenshot(&host, std::string(GetParam().name) + "-Focus-opened");
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_TRUE(second->hasFocus());
+    const QImage clicked = shown();
+    host.setFocus(Qt::OtherFocusReason);
+    const QImage none = shown();
+    EXPECT_TRUE(opened == none) << "a ring on the control the window focused by itself";
+    EXPECT_TRUE(clicked == none) << "a ring on the control clicked";
+}
+
 // A message box of each kind shows an icon drawn to scale: rendered at twice the size,
 // as on a screen at scale 2, it has every pixel of that size, not a small bitmap
 // stretched (or left small) to fill it.
