@@ -514,37 +514,43 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
     }
 }
 
-// The focus a window gives its first control when it opens, and the one a click gives,
-// show no ring: the window looks as it does with the focus nowhere.
+// The focus a window gives its first control when it opens, the one a dialog gives the
+// control it chose before it shows (as a message box does its default button), and the
+// one a click gives show no ring: the window looks as it does with the focus nowhere.
 TEST_P(ThemeStates, FocusNotFromTheKeyboardShowsNoRing)
 {
     applyTheme(GetParam().theme);
-    QDialog host;
-    host.resize(240, 160);
-    auto* layout = new QVBoxLayout(&host);
-    auto* first = new QPushButton(QStringLiteral("Home"), &host);
-    auto* second = new QToolButton(&host);
-    second->setText(QStringLiteral("Search"));
-    second->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    host.show();
-    QApplication::setActiveWindow(&host);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    ASSERT_TRUE(first->hasFocus()) << "the window gave no focus when it opened";
-    const auto shown = [&host] {
-        QApplication::processEvents();
-        return host.grab().toImage();
-    };
-    const QImage opened = shown();
-    saveScreenshot(&host, std::string(GetParam().name) + "-Focus-opened");
-    QTest::mouseClick(second, Qt::LeftButton);
-    ASSERT_TRUE(second->hasFocus());
-    const QImage clicked = shown();
-    host.setFocus(Qt::OtherFocusReason);
-    const QImage none = shown();
-    EXPECT_TRUE(opened == none) << "a ring on the control the window focused by itself";
-    EXPECT_TRUE(clicked == none) << "a ring on the control clicked";
+    for (const bool chosenBeforeShown : {false, true}) {
+        SCOPED_TRACE(chosenBeforeShown ? "focus chosen before the dialog shows" : "focus given when it opens");
+        QDialog host;
+        host.resize(240, 160);
+        auto* layout = new QVBoxLayout(&host);
+        auto* first = new QPushButton(QStringLiteral("Home"), &host);
+        auto* second = new QToolButton(&host);
+        second->setText(QStringLiteral("Search"));
+        second->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        if (chosenBeforeShown)
+            first->setFocus(Qt::OtherFocusReason);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(first->hasFocus()) << "the window gave no focus when it opened";
+        const auto shown = [&host] {
+            QApplication::processEvents();
+            return host.grab().toImage();
+        };
+        const QImage opened = shown();
+        saveScreenshot(&host, std::string(GetParam().name) + "-Focus-opened");
+        QTest::mouseClick(second, Qt::LeftButton);
+        ASSERT_TRUE(second->hasFocus());
+        const QImage clicked = shown();
+        host.setFocus(Qt::OtherFocusReason);
+        const QImage none = shown();
+        EXPECT_TRUE(opened == none) << "a ring on the control the window focused by itself";
+        EXPECT_TRUE(clicked == none) << "a ring on the control clicked";
+    }
 }
 
 // A message box of each kind shows an icon drawn to scale: rendered at twice the size,

@@ -40,6 +40,10 @@ protected:
 private:
     void mark(QWidget* widget, Qt::FocusReason reason) const
     {
+        // A dialog that shows tells the control it chose a focus event "by Tab" before
+        // its window is active and the control has the focus: none came from the keyboard.
+        if (!widget->hasFocus())
+            return;
         bool byKeyboard = false;
         switch (reason) {
         case Qt::TabFocusReason:

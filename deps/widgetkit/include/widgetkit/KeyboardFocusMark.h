@@ -10,7 +10,8 @@
 // or a shortcut, or in any other way (an arrow key among buttons, a dialog focusing
 // its default button) while the user's last input was a key; false when it came by
 // the mouse or in another way after a click or before any input. A window that becomes
-// active again, or a popup that closes, leaves the mark as it was. A sheet draws its
+// active again, a popup that closes, or a focus event sent to a widget that does not hold
+// the focus (a dialog's as it shows) leaves the mark as it was. A sheet draws its
 // ring with a selector such as QPushButton[keyboardFocus="true"]:focus.
 //
 // install() puts the mark's filter on the application once (later calls do nothing);
