@@ -2,8 +2,9 @@
 // catalogues, keeps a contrast of at least 4.5:1 between each of its texts and the
 // pixels right under that text, the open list of a drop-down and the selected and
 // hovered rows of item views included; disabled controls are visibly dimmed,
-// frameless windows have an edge, a drop-down's arrow sits in its field and the
-// screenshot arrows stand out. Everything is measured on rendered pixels.
+// frameless windows have an edge, a drop-down's arrow sits in its field, the
+// screenshot arrows stand out, the focus ring shows for the keyboard's focus only and
+// message box icons are drawn to scale. Everything is measured on rendered pixels.
 //
 // With ORVANE_SCREENSHOT_DIR set, every rendered window is also saved there as PNG.
 
