@@ -5,6 +5,7 @@
 #include "utils/ThemePalette.h"
 
 #include <helmkit/paths.h>
+#include <widgetkit/KeyboardFocusMark.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -111,6 +112,8 @@ bool OvUtil::applyTheme()
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(themePalette(theme));
     qApp->setStyleSheet("file:///:/style.css");
+    // The sheet rings the keyboard's focus only, which the mark tells it.
+    keyboardfocus::install();
     themeInUse = config->Theme;
     return true;
 }

@@ -8,9 +8,7 @@
 
 #include "support/shown_text.h"
 
-#include <QGuiApplication>
 #include <QRect>
-#include <QScreen>
 
 #include <cstdlib>
 #include <fstream>
@@ -64,13 +62,6 @@ protected:
         ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
         available = rectOf(orvane.request("screen"));
         ASSERT_FALSE(available.isEmpty());
-    }
-
-    // The screen in the program's units at the case's scale, as this test sees it.
-    static QSize logicalScreen()
-    {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry().size() / QString(GetParam().scale).toDouble() : QSize();
     }
 
     // The visible top-level window of the class, as the automation socket lists it.
@@ -131,9 +122,10 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
                                                         : "请输入关键字（按Backspace弹出搜索历史）";
             EXPECT_EQ(orvane.widget("edtKeyword")["toolTip"].toString(), QString::fromUtf8(hint));
         }
-        // A screen of 1280 or more logical pixels has room for every page without
+        // The search page gives way to the room the window gives it on any screen;
+        // a screen of 1280 or more logical pixels has room for every page without
         // scrolling sideways.
-        if (available.width() >= 1280) {
+        if (available.width() >= 1280 || std::string(p.page) == "pageClassify") {
             EXPECT_LE(orvane.widget(p.page)["w"].toInt(), orvane.widget("stack")["w"].toInt())
                 << p.page << " is wider than the room the window gives it";
         }
@@ -155,13 +147,9 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
 }
 
 // Every dialog, filled with service texts far longer than the service sends, on a screen
-// of at least 1280x720 in the program's units: each lies on the screen's available area
-// with its buttons in reach.
+// of any size: each lies on the screen's available area with its buttons in reach.
 TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
 {
-    const QSize screen = logicalScreen();
-    if (screen.width() < 1280 || screen.height() < 720)
-        GTEST_SKIP() << "dialogs are made for screens of 1280x720 and more";
     const QString longName = QString::fromUtf8("超长的游戏名称").repeated(46);
     const QString longWord = QStringLiteral("Supercalifragilistic").repeated(16);
     const std::string longNameUtf8 = longName.toStdString();

@@ -2,8 +2,9 @@
 // catalogues, keeps a contrast of at least 4.5:1 between each of its texts and the
 // pixels right under that text, the open list of a drop-down and the selected and
 // hovered rows of item views included; disabled controls are visibly dimmed,
-// frameless windows have an edge, a drop-down's arrow sits in its field and the
-// screenshot arrows stand out. Everything is measured on rendered pixels.
+// frameless windows have an edge, a drop-down's arrow sits in its field, the
+// screenshot arrows stand out, the focus ring shows for the keyboard's focus only and
+// message box icons are drawn to scale. Everything is measured on rendered pixels.
 //
 // With ORVANE_SCREENSHOT_DIR set, every rendered window is also saved there as PNG.
 
@@ -511,6 +512,79 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
                 changed += textcontrast::contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
         }
         EXPECT_GE(changed, with.width() + with.height()) << "pixels that show the focus";
+    }
+}
+
+// The focus a window gives its first control when it opens, the one a dialog gives the
+// control it chose before it shows (as a message box does its default button), and the
+// one a click gives show no ring: the window looks as it does with the focus nowhere.
+TEST_P(ThemeStates, FocusNotFromTheKeyboardShowsNoRing)
+{
+    applyTheme(GetParam().theme);
+    for (const bool chosenBeforeShown : {false, true}) {
+        SCOPED_TRACE(chosenBeforeShown ? "focus chosen before the dialog shows" : "focus given when it opens");
+        QDialog host;
+        host.resize(240, 160);
+        auto* layout = new QVBoxLayout(&host);
+        auto* first = new QPushButton(QStringLiteral("Home"), &host);
+        auto* second = new QToolButton(&host);
+        second->setText(QStringLiteral("Search"));
+        second->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        if (chosenBeforeShown)
+            first->setFocus(Qt::OtherFocusReason);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(first->hasFocus()) << "the window gave no focus when it opened";
+        const auto shown = [&host] {
+            QApplication::processEvents();
+            return host.grab().toImage();
+        };
+        const QImage opened = shown();
+        saveScreenshot(&host, std::string(GetParam().name) + "-Focus-opened");
+        QTest::mouseClick(second, Qt::LeftButton);
+        ASSERT_TRUE(second->hasFocus());
+        const QImage clicked = shown();
+        host.setFocus(Qt::OtherFocusReason);
+        const QImage none = shown();
+        EXPECT_TRUE(opened == none) << "a ring on the control the window focused by itself";
+        EXPECT_TRUE(clicked == none) << "a ring on the control clicked";
+    }
+}
+
+// A message box of each kind shows an icon drawn to scale: rendered at twice the size,
+// as on a screen at scale 2, it has every pixel of that size, not a small bitmap
+// stretched (or left small) to fill it.
+TEST_P(ThemeStates, MessageBoxIconsAreSharpAtEveryScale)
+{
+    applyTheme(GetParam().theme);
+    const std::pair<QMessageBox::Icon, const char*> kinds[] = {{QMessageBox::Warning, "warning"},
+                                                               {QMessageBox::Critical, "critical"},
+                                                               {QMessageBox::Information, "information"},
+                                                               {QMessageBox::Question, "question"}};
+    for (const auto& [kind, name] : kinds) {
+        SCOPED_TRACE(name);
+        QIcon shown;
+        QPixmap drawn;
+        onModal([&](QWidget* modal) {
+            auto* box = modal->findChild<QMessageBox*>();
+            ASSERT_NE(box, nullptr);
+            drawn = box->iconPixmap();
+            const QStyle::StandardPixmap standard[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+                                                       QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+            shown = box->style()->standardIcon(standard[kind - QMessageBox::Information], nullptr, box);
+            saveScreenshot(modal, std::string(GetParam().name) + "-MessageBox-" + name);
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageBox2::exec(nullptr, QStringLiteral("标题"), QStringLiteral("内容"), kind, QMessageBox::Ok,
+                          QMessageBox::NoButton);
+        EXPECT_FALSE(drawn.isNull()) << "no icon shown";
+        const int side = drawn.deviceIndependentSize().toSize().width();
+        EXPECT_EQ(shown.pixmap(QSize(side, side), 2.0).width(), 2 * side) << "the icon at scale 2";
+        EXPECT_EQ(shown.actualSize(QSize(4 * side, 4 * side)).width(), 4 * side)
+            << "the icon's source is not drawn to scale";
     }
 }
 

@@ -17,12 +17,15 @@
 #include "ui_ClassifyWidget.h"
 
 #include <widgetkit/BoundedText.h>
+#include <widgetkit/FlowLayout.h>
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPointer>
@@ -37,8 +40,8 @@ constexpr int kPageSize = 40;
 constexpr int kHistorySize = 5;
 constexpr int kSuggestionDelayMs = 400;
 constexpr int kHintSlack = 4; // keeps the hint's last character clear of the frame
-// The most a box of names from the service takes, so that the filter row keeps within
-// a 1280 px window whatever the names (a longer name is cut).
+// The most a box of names from the service takes, so that a long name does not take a
+// line of the filters to itself (a longer name is cut).
 constexpr int kServiceBoxWidth = 200;
 // The longest keyword the field takes: more than any game name needs, and the history
 // popup lays out each kept keyword whole.
@@ -102,11 +105,38 @@ void ClassifyWidget::initView()
 
     for (QComboBox* box : {ui->cbCategory, ui->cbLanguage})
         box->setMaximumWidth(kServiceBoxWidth);
+    wrapFilters();
     ui->lstClassfy->setContentsMargins(23, 0, 23, 0);
     ui->frmClassify->setContentsMargins(23, 0, 23, 0);
     tiles = new VisibleTiles(ui->lstClassfy, [this](QListWidgetItem* item) {
         return buildTile(*static_cast<GameListItem*>(item));
     });
+}
+
+void ClassifyWidget::wrapFilters()
+{
+    // Each list stays beside its name; the pairs go on as many lines as the page's
+    // width needs, so the row never makes the page wider than the window has room for.
+    const int spacing = ui->filterRow->spacing();
+    auto* filters = new FlowLayout(nullptr, spacing);
+    QList<QLabel*> names;
+    while (QLayoutItem* item = ui->filterRow->takeAt(0)) {
+        if (auto* name = qobject_cast<QLabel*>(item->widget()))
+            names.append(name);
+        delete item; // not its widget
+    }
+    for (QLabel* name : names) {
+        auto* pair = new QWidget(ui->frmClassify);
+        auto* layout = new QHBoxLayout(pair);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        layout->addWidget(name);
+        layout->addWidget(name->buddy());
+        filters->addWidget(pair);
+    }
+    ui->classifyLayout->insertLayout(ui->classifyLayout->indexOf(ui->filterRow), filters);
+    delete ui->filterRow;
+    ui->filterRow = nullptr;
 }
 
 void ClassifyWidget::showKeywordHint()

@@ -68,6 +68,8 @@ protected:
 private:
     void initView();
     void initConnect();
+    // Puts the filter row's lists, each beside its name, in a layout that wraps.
+    void wrapFilters();
     // The keyword field's hint, also as its tool tip for where the field is too narrow
     // to show it whole.
     void showKeywordHint();

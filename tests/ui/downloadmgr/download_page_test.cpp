@@ -9,6 +9,7 @@
 #include "ui/downloadmgr/DownloadMgrWidget.h"
 
 #include "db/DbUtil.h"
+#include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/OvUtil.h"
 
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -503,6 +506,60 @@ TEST_F(DownloadPageTest, ResumeWithoutAddressesLeavesTheTaskPaused)
 
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(rowOf(1)->downloadInfo().status, PAUSE);
+}
+
+// In English, in either theme, each row's buttons show their whole texts in every
+// state, on a page as wide as a large window gives it and on one as narrow as the
+// smallest window does (800x600), within the list's view.
+TEST_F(DownloadPageTest, RowButtonsShowTheirWholeTextsInEnglish)
+{
+    struct Stored {
+        int64_t id;
+        int status;
+    };
+    const Stored stored[] = {{1, PAUSE}, {2, FAILED}, {3, FINISHED}, {4, IDLE}};
+    for (const Stored& row : stored) {
+        storeGame(kFirstGame + row.id, row.status == FINISHED);
+        storedRow(row.id, row.status);
+    }
+    for (int theme : {1, 2}) {
+        SCOPED_TRACE(theme);
+        OvUtil::config->Theme = theme;
+        ASSERT_TRUE(OvUtil::applyTheme());
+        QTranslator english;
+        QTranslator englishMore;
+        ASSERT_TRUE(english.load(":/i18n/ov_en.qm"));
+        ASSERT_TRUE(englishMore.load(":/i18n/ov2_en.qm"));
+        QCoreApplication::installTranslator(&english);
+        QCoreApplication::installTranslator(&englishMore);
+        restart();
+        window->show();
+        for (int width : {1100, 651}) {
+            SCOPED_TRACE(width);
+            page->resize(width, 900);
+            QApplication::processEvents();
+            ASSERT_EQ(list()->count(), 4);
+            for (int i = 0; i < list()->count(); ++i) {
+                for (QPushButton* button : row(i)->findChildren<QPushButton*>()) {
+                    if (button->isHidden())
+                        continue;
+                    QStyleOptionButton option;
+                    option.initFrom(button);
+                    option.text = button->text();
+                    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), room.width())
+                        << button->text().toStdString() << " cut in a button " << button->width() << " px wide";
+                    const QRect shown(button->mapTo(list()->viewport(), QPoint(0, 0)), button->size());
+                    EXPECT_TRUE(list()->viewport()->rect().contains(shown))
+                        << button->text().toStdString() << " out of the list's view";
+                }
+            }
+        }
+        window->hide();
+        QCoreApplication::removeTranslator(&english);
+        QCoreApplication::removeTranslator(&englishMore);
+        qApp->setStyleSheet({});
+    }
 }
 
 } // namespace
