@@ -1,32 +1,47 @@
 #include "helmkit/process.h"
 
+#include "child_waits.h"
 #include "spawn.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace helmkit {
 
 namespace {
 
-std::string readAll(int fd)
+// How long a command past its limit may take to end before it is killed.
+constexpr std::int64_t kEndGraceMs = 200;
+// How often a read looks for the end of the waits when it has no event to poll.
+constexpr int kEndedLookMs = 10;
+
+// Appends what the descriptor gives until its writers have all closed it (true),
+// or until the deadline or the end of the waits on child programs (false).
+bool readUntilClosed(int fd, std::optional<detail::Clock::time_point> deadline, std::string& output)
 {
-    std::string output;
+    const int ended = detail::childWaitsEndedEvent();
     char block[4096];
     for (;;) {
+        if (detail::childWaitsAreEnded())
+            return false;
+        int timeout = detail::remainingMs(deadline);
+        if (ended < 0 && (timeout < 0 || timeout > kEndedLookMs))
+            timeout = kEndedLookMs;
+        pollfd p[2] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+        const int r = poll(p, 2, timeout);
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (r == 0 && detail::remainingMs(deadline) == 0)
+            return false;
+        if (r <= 0 || p[0].revents == 0)
+            continue;
         const ssize_t n = read(fd, block, sizeof block);
         if (n > 0)
             output.append(block, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR)
-            return output;
-    }
-}
-
-void reap(pid_t pid)
-{
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            return true;
     }
 }
 
@@ -48,21 +63,36 @@ std::vector<std::string> splitLines(const std::string& output)
 
 } // namespace
 
-std::string runCommand(const std::string& commandLine)
+CommandOutput runCommandFor(const std::string& commandLine, std::int64_t limitMs)
 {
+    const auto deadline = detail::deadlineIn(limitMs);
+    if (detail::childWaitsAreEnded())
+        return {"Error creating process"};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        return "Error creating pipe";
+        return {"Error creating pipe"};
     const pid_t pid = detail::spawnProgram(splitCommandLine(commandLine), {}, fds[1]);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
-        return "Error creating process";
+        return {"Error creating process"};
     }
-    std::string output = readAll(fds[0]);
+    Process child = detail::adoptChild(pid);
+    CommandOutput result{{}, true};
+    const bool allRead = readUntilClosed(fds[0], deadline, result.output);
     close(fds[0]);
-    reap(pid);
-    return output;
+    const bool endedInTime = child.waitFor(allRead ? detail::remainingMs(deadline) : 0);
+    if (!endedInTime) {
+        child.terminate(kEndGraceMs);
+        child.wait();
+    }
+    result.finished = allRead && endedInTime;
+    return result;
+}
+
+std::string runCommand(const std::string& commandLine)
+{
+    return runCommandFor(commandLine, -1).output;
 }
 
 bool runCommandLines(const std::string& commandLine, std::vector<std::string>& lines)
