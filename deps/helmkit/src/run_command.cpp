@@ -17,31 +17,39 @@ constexpr std::int64_t kEndGraceMs = 200;
 // How often a read looks for the end of the waits when it has no event to poll.
 constexpr int kEndedLookMs = 10;
 
-// Appends what the descriptor gives until its writers have all closed it (true),
-// or until the deadline or the end of the waits on child programs (false).
-bool readUntilClosed(int fd, std::optional<detail::Clock::time_point> deadline, std::string& output)
+// Appends what the pipe's non-blocking read end holds now; true when its writers
+// have all closed it (or it cannot be read any more).
+bool readAvailable(int fd, std::string& output)
 {
-    const int ended = detail::childWaitsEndedEvent();
     char block[4096];
     for (;;) {
-        if (detail::childWaitsAreEnded())
-            return false;
-        int timeout = detail::remainingMs(deadline);
-        if (ended < 0 && (timeout < 0 || timeout > kEndedLookMs))
-            timeout = kEndedLookMs;
-        pollfd p[2] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
-        const int r = poll(p, 2, timeout);
-        if (r < 0 && errno != EINTR)
-            return false;
-        if (r == 0 && detail::remainingMs(deadline) == 0)
-            return false;
-        if (r <= 0 || p[0].revents == 0)
-            continue;
         const ssize_t n = read(fd, block, sizeof block);
         if (n > 0)
             output.append(block, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
+        else if (n == 0)
             return true;
+        else if (errno != EINTR)
+            return errno != EAGAIN;
+    }
+}
+
+// Appends what the pipe gives until its writers have all closed it (true), or until
+// the deadline or the end of the waits on child programs (false), what it holds
+// then included.
+bool readUntilClosed(int fd, std::optional<detail::Clock::time_point> deadline, std::string& output)
+{
+    const int ended = detail::childWaitsEndedEvent();
+    for (;;) {
+        if (readAvailable(fd, output))
+            return true;
+        int timeout = detail::remainingMs(deadline);
+        if (detail::childWaitsAreEnded() || timeout == 0)
+            return false;
+        if (ended < 0 && (timeout < 0 || timeout > kEndedLookMs))
+            timeout = kEndedLookMs;
+        pollfd p[2] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+        if (poll(p, 2, timeout) < 0 && errno != EINTR)
+            return false;
     }
 }
 
@@ -77,6 +85,7 @@ CommandOutput runCommandFor(const std::string& commandLine, std::int64_t limitMs
         close(fds[0]);
         return {"Error creating process"};
     }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
     Process child = detail::adoptChild(pid);
     CommandOutput result{{}, true};
     const bool allRead = readUntilClosed(fds[0], deadline, result.output);
