@@ -1,10 +1,20 @@
 #include "helmkit/process.h"
 
+#include "support/temp_dir.h"
+#include "support/wait.h"
 #include "test_child.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <thread>
+
 namespace {
+
+using namespace std::chrono_literals;
 
 struct CommandSplitCase {
     const char* name;
@@ -80,6 +90,65 @@ TEST(RunCommand, ReadsOutputLargerThanThePipeBuffer)
 {
     const std::string big(100000, 'x');
     EXPECT_EQ(helmkit::runCommand("\"" + testChildPath().string() + "\" out " + big), big);
+}
+
+// A command that never ends and ignores the request to end: its limit, or the quit's
+// end of the waits on child programs, ends it; what it wrote until then is given and
+// the child is reaped. Runs on a thread of its own, so that a run that never returns
+// fails the test instead of holding it.
+struct StuckCase {
+    const char* name;
+    std::int64_t limitMs;
+    bool quit;  // the waits are ended once the command runs
+};
+
+class StuckCommand : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P(StuckCommand, EndsItWithWhatItWroteAndReapsIt)
+{
+    const testsupport::TempDir dir;
+    const std::filesystem::path pidFile = dir / "pid";
+    const std::string command = "\"" + testChildPath().string() + "\" ignore-term out partial pid \""
+                              + pidFile.string() + "\" sleep 600000";
+    auto done = std::make_shared<std::promise<helmkit::CommandOutput>>();
+    auto run = done->get_future();
+    std::thread([done, command, limit = GetParam().limitMs] {
+        done->set_value(helmkit::runCommandFor(command, limit));
+    }).detach();
+
+    int pid = 0;
+    ASSERT_TRUE(testsupport::waitFor([&] { return (std::ifstream(pidFile) >> pid) && pid > 0; }));
+    std::optional<helmkit::ChildWaitsEnded> quit;
+    if (GetParam().quit)
+        quit.emplace();
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "the command still holds its caller";
+    const helmkit::CommandOutput output = run.get();
+    EXPECT_TRUE(output.started);
+    EXPECT_FALSE(output.finished);
+    EXPECT_EQ(output.output, "partial");
+    EXPECT_EQ(kill(pid, 0), -1) << "the child is gone, reaped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StuckCommand, ::testing::Values(
+    StuckCase{"limit", 500, false},
+    StuckCase{"quit_without_a_limit", -1, true},
+    StuckCase{"quit_before_the_limit", 600000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While the waits are ended, nothing starts; afterwards a command runs to its end.
+TEST(RunCommand, StartsNothingWhileTheWaitsAreEnded)
+{
+    const std::string command = "\"" + testChildPath().string() + "\" out done";
+    {
+        const helmkit::ChildWaitsEnded quit;
+        const helmkit::CommandOutput output = helmkit::runCommandFor(command, 10000);
+        EXPECT_FALSE(output.started);
+        EXPECT_EQ(output.output, "Error creating process");
+    }
+    const helmkit::CommandOutput output = helmkit::runCommandFor(command, 10000);
+    EXPECT_TRUE(output.started);
+    EXPECT_TRUE(output.finished);
+    EXPECT_EQ(output.output, "done");
 }
 
 } // namespace

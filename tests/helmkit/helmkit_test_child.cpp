@@ -5,6 +5,7 @@
 //   args ARG...           write each remaining argument on a line of its own and stop
 //   sleep MS              sleep that many milliseconds
 //   ignore-term           ignore SIGTERM from now on
+//   pid FILE              write this process's id and a line feed into FILE
 //   exit CODE             exit with that code
 //   crash                 die of SIGSEGV
 //   as ARGV0 ACTION...    run this program again with ARGV0 as its argv[0]
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -66,6 +68,8 @@ int main(int argc, char** argv)
                 writeAll(STDOUT_FILENO, args[i] + "\n");
         } else if (action == "sleep" && hasValue) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(args[++i])));
+        } else if (action == "pid" && hasValue) {
+            std::ofstream(args[++i]) << getpid() << '\n';
         } else if (action == "ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
         } else if (action == "exit" && hasValue) {

@@ -3,6 +3,7 @@
 #include "helmkit/Minidmp.h"
 #include "helmkit/paths.h"
 #include "helmkit/strings.h"
+#include "child_waits.h"
 #include "pidfd.h"
 #include "spawn.h"
 #include "wine.h"
@@ -21,7 +22,9 @@ namespace helmkit {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using detail::Clock;
+using detail::deadlineIn;
+using detail::remainingMs;
 
 constexpr std::int64_t kKillWaitMs = 5000;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
@@ -85,15 +88,6 @@ std::optional<int> exitCodeOf(int status)
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return std::nullopt;
-}
-
-// Milliseconds left until the deadline for poll(); -1 waits without a limit.
-int remainingMs(std::optional<Clock::time_point> deadline)
-{
-    if (!deadline)
-        return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
 }
 
 Process::StartError startErrorOf(int error)
@@ -201,13 +195,6 @@ struct Process::State {
         std::lock_guard lock(mutex);
         return reaped || detail::sendSignal(pidfd, pid, sig);
     }
-
-    static std::optional<Clock::time_point> deadlineIn(std::int64_t ms)
-    {
-        if (ms < 0)
-            return std::nullopt;
-        return Clock::now() + std::chrono::milliseconds(ms);
-    }
 };
 
 Process::Process() : state_(std::make_unique<State>()) {}
@@ -279,7 +266,7 @@ bool Process::waitFor(std::int64_t ms)
 {
     if (!isStarted())
         return false;
-    switch (state_->waitEnded(State::deadlineIn(ms), true)) {
+    switch (state_->waitEnded(deadlineIn(ms), true)) {
     case State::Wait::Ended:
         return state_->reapIfEnded();
     case State::Wait::TimedOut:
@@ -301,6 +288,24 @@ std::optional<int> Process::exitCode() const
 bool Process::terminate(std::int64_t graceMs)
 {
     return isStarted() && state_->end(graceMs);
+}
+
+bool detail::childWaitsAreEnded()
+{
+    return childWaitsEnd().ended;
+}
+
+int detail::childWaitsEndedEvent()
+{
+    return childWaitsEnd().event;
+}
+
+Process detail::adoptChild(int pid)
+{
+    Process process;
+    process.state_->pid = pid;
+    process.state_->pidfd = openPidfd(pid);
+    return process;
 }
 
 bool startDetached(const std::wstring& program, const std::vector<std::wstring>& arguments,

@@ -1,8 +1,7 @@
 #include "utils/web/MachineInfo.h"
 
+#include <helmkit/process.h>
 #include <helmkit/strings.h>
-
-#include <QProcess>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr int kQueryTimeoutMs = 30000;
+constexpr std::int64_t kQueryLimitMs = 30000;
 
 std::string readSmallFile(const std::filesystem::path& path)
 {
@@ -87,15 +86,11 @@ std::string processorName()
 
 std::vector<std::string> displayAdapters()
 {
-    QProcess lspci;
-    lspci.start("lspci", {"-mm"}, QIODevice::ReadOnly);
-    if (!lspci.waitForStarted(kQueryTimeoutMs))
+    const helmkit::CommandOutput lspci = helmkit::runCommandFor("lspci -mm", kQueryLimitMs);
+    if (!lspci.started)
         return displayAdaptersFromSysfs();
-    const bool ended = lspci.waitForFinished(kQueryTimeoutMs);
-    const std::string output = lspci.readAllStandardOutput().toStdString();
-    if (!ended) {
-        lspci.kill();
-        lspci.waitForFinished();
-    }
-    return displayAdaptersFromLspci(output);
+    std::vector<std::string> adapters = displayAdaptersFromLspci(lspci.output);
+    if (adapters.empty() && !lspci.finished)
+        return displayAdaptersFromSysfs();
+    return adapters;
 }

@@ -10,8 +10,11 @@
 std::string processorName();
 
 // The display adapters: the PCI display-class devices as "vendor device", from
-// `lspci -mm` (given 30 s, ended after that) when it runs, else "PCI vendor:device"
-// ids from /sys/bus/pci/devices. Possibly empty.
+// `lspci -mm` when it runs, else "PCI vendor:device" ids from /sys/bus/pci/devices.
+// lspci is given 30 s and ended after that, or at once at the program's quit
+// (helmkit::ChildWaitsEnded); what it wrote until then counts, and when that names
+// no adapter the ids are read instead. Possibly empty. Blocks the calling thread
+// while lspci runs: not for the GUI thread.
 std::vector<std::string> displayAdapters();
 
 // The two readers above on given texts.

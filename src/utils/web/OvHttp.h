@@ -138,9 +138,10 @@ public:
                       std::shared_ptr<std::string> err);
 
     // Sends one feedback form (description, uploaded pictures and attachment,
-    // contacts, device id, machine information). Waits. 1 when the service took
-    // it; *err then holds its msg, "success" when it has none. err must hold a
-    // string.
+    // contacts, device id, machine information). Waits: only the screen's part of
+    // the machine information is read on the calling thread, the rest (which runs
+    // lspci) with the request on the pool. 1 when the service took it; *err then
+    // holds its msg, "success" when it has none. err must hold a string.
     static int sendFeedback(std::string desc, const std::vector<apifox::UploadRes>& images, std::string attach,
                             std::string qq, std::string mobile, std::shared_ptr<std::string> err);
 };

@@ -37,8 +37,13 @@ std::string contentTypeOf(const std::string& path)
     return type ? type : "";
 }
 
-// The machine information sent with feedback, members in a fixed order.
-nlohmann::ordered_json machineInfo()
+// The machine information sent with feedback, members in a fixed order. It is
+// gathered in two steps: screenInfo on the calling thread, since only the GUI thread
+// may look at the screens, and addSystemInfo on the pool thread of the request,
+// since it waits for a child program (lspci) and reads /proc.
+
+// The first members: the version and the primary screen's.
+nlohmann::ordered_json screenInfo()
 {
     const auto& context = OVHttp::context();
     nlohmann::ordered_json info;
@@ -49,6 +54,12 @@ nlohmann::ordered_json machineInfo()
     info["size"] = fmt::format("{}*{}", static_cast<int>(size.width() * appRatio),
                                static_cast<int>(size.height() * appRatio));
     info["dpi"] = screen ? screen->devicePixelRatio() : 1.0;
+    return info;
+}
+
+// The members after the screen's: the system, the processor and the display adapters.
+void addSystemInfo(nlohmann::ordered_json& info)
+{
     info["bit"] = helmkit::osBits();
     info["machineHostName"] = QSysInfo::machineHostName().toStdString();
     info["kernelVersion"] = QSysInfo::kernelVersion().toStdString();
@@ -56,7 +67,6 @@ nlohmann::ordered_json machineInfo()
     if (const std::string cpu = processorName(); !cpu.empty())
         info["cpu"] = cpu;
     info["gpu"] = displayAdapters();
-    return info;
 }
 
 httplib::MultipartFormData textItem(const char* name, const std::string& content)
@@ -143,10 +153,17 @@ int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>&
     }
     const std::wstring deviceId = context().deviceId ? context().deviceId() : std::wstring();
     items.push_back(textItem("macid", helmkit::wideToUtf8(deviceId)));
-    items.push_back(textItem("info", machineInfo().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
 
     nlohmann::json answer;
-    int result = loopPost(answer, serviceBaseUrl, kFeedbackPath, items, err, nullptr);
+    int result = ovhttp_detail::waitForValue(
+        answer, err,
+        [base = serviceBaseUrl, items, screen = screenInfo()](nlohmann::json& value, std::shared_ptr<std::string> jobErr) {
+            nlohmann::ordered_json info = screen;
+            addSystemInfo(info);
+            FormItems form = items;
+            form.push_back(textItem("info", info.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+            return post(value, base, kFeedbackPath, form, jobErr, nullptr);
+        });
     if (result != 1)
         return result;
     try {

@@ -1,12 +1,20 @@
 // Uploads and feedback: the multipart forms and how answers end them.
 
 #include "client_fixture.h"
+#include "support/isolated_home.h"
+#include "support/stall_meter.h"
 #include "utils/web/MachineInfo.h"
 
+#include <helmkit/process.h>
 #include <helmkit/strings.h>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -156,6 +164,45 @@ TEST_F(Feedback, ContactsAndAttachmentAreSentWhenGiven)
     EXPECT_EQ(*err, "谢谢");
     EXPECT_EQ(partNames(service.lastRequest()),
               (std::vector<std::string>{"desc", "qq", "mobile", "attach", "macid", "info"}));
+}
+
+// The display adapters come from lspci (here a stand-in first on PATH), run off the
+// calling thread: the window answers while lspci hangs, ignoring the request to end,
+// as it does when lspci answers at once. The quit's end of the waits on child
+// programs ends the stuck one; what it wrote is sent all the same and it is reaped.
+TEST_F(Feedback, AStuckDisplayQueryHoldsNeitherTheWindowNorTheQuit)
+{
+    service.answerJson(R"({"code":1})");
+    const std::filesystem::path pidFile = dir / "lspci.pid";
+    const testsupport::ScopedEnv path("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
+    const auto sendWithLspci = [&](const std::string& lastLine, bool quitOnceItHangs) {
+        std::filesystem::remove(pidFile);
+        const auto lspci = dir.write("bin/lspci", "#!/bin/sh\ntrap '' TERM\n"
+                                                  "echo '00:02.0 \"VGA compatible controller\" \"Example Corp\" \"Graphics 620\"'\n"
+                                                  "echo $$ > '" + pidFile.string() + "'\n" + lastLine + "\n");
+        std::filesystem::permissions(lspci, std::filesystem::perms::owner_all);
+        std::optional<helmkit::ChildWaitsEnded> quit;
+        QTimer lookForTheHang;
+        QObject::connect(&lookForTheHang, &QTimer::timeout, [&] {
+            if (quitOnceItHangs && !quit && std::filesystem::exists(pidFile))
+                quit.emplace();
+        });
+        lookForTheHang.start(10);
+        const testsupport::StallMeter stalls;
+        EXPECT_EQ(OVHttp::sendFeedback("d", {}, "", "", "", holder()), 1);
+        const auto longest = stalls.longest();
+        const auto info = nlohmann::json::parse(service.lastRequest().parts.back().content);
+        EXPECT_EQ(info["gpu"], nlohmann::json::array({"Example Corp Graphics 620"}));
+        int pid = 0;
+        EXPECT_TRUE(std::ifstream(pidFile) >> pid);
+        EXPECT_EQ(kill(pid, 0), -1) << "lspci is gone, reaped";
+        return longest;
+    };
+    const auto reference = sendWithLspci("exit 0", false);
+    const auto stuck = sendWithLspci("exec sleep 600", true);
+    std::cout << "longest stall of the calling thread's events: " << reference.count() << " ms with lspci answering, "
+              << stuck.count() << " ms with lspci stuck\n";
+    EXPECT_LE(stuck, reference + std::chrono::milliseconds(250));
 }
 
 struct AnswerCase {

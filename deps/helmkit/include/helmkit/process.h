@@ -25,11 +25,28 @@ namespace helmkit {
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 std::vector<std::wstring> splitCommandLine(const std::wstring& commandLine);
 
+// What runCommandFor gives.
+struct CommandOutput {
+    // Everything the command wrote to standard output and standard error, as raw
+    // bytes; "Error creating pipe" or "Error creating process" when it did not start.
+    std::string output;
+    bool started = false;
+    // The output was read to its end and the program ended, within the limit.
+    bool finished = false;
+};
+
 // Runs the command line (program searched on PATH) with standard input empty and
-// returns everything it wrote to standard output and standard error, as raw bytes,
-// once every writer has closed the output. The child is reaped; its exit code is
-// not looked at. "Error creating pipe" or "Error creating process" stands in
-// place of the output when the pipe cannot be made or the program cannot start.
+// reads what it writes to standard output and standard error until every writer
+// has closed the output, then waits for the program to end; both together take at
+// most `limitMs` milliseconds (negative: no limit). A program still running then is
+// asked to end (SIGTERM) and killed (SIGKILL) when it has not after a short grace
+// time, and the output read so far is given. While the waits on child programs are
+// ended (ChildWaitsEnded) the same happens at once, and a command is not started
+// then ("Error creating process"). The child is always reaped before the return;
+// its exit code is not looked at. Blocks the calling thread; any thread may call.
+CommandOutput runCommandFor(const std::string& commandLine, std::int64_t limitMs);
+
+// runCommandFor without a limit: the output, or the failure text in its place.
 std::string runCommand(const std::string& commandLine);
 
 // runCommand cut into lines at each line feed; a carriage return right before a
@@ -55,6 +72,11 @@ std::wstring pathForProgram(const std::wstring& program, const std::wstring& pat
 // blanks, an extension or a colon). Windows reports error 123 for such a name. Empty for any
 // other program, or when every name can be opened ("." and ".." are skipped).
 std::optional<std::wstring> nameProgramCannotOpen(const std::wstring& program, const std::wstring& path);
+
+class Process;
+namespace detail {
+Process adoptChild(int pid);
+} // namespace detail
 
 // A started program: its process id together with a pidfd, so that a signal never
 // reaches another process that reused the id (on kernels without pidfd the id
@@ -120,6 +142,8 @@ public:
     bool terminate(std::int64_t graceMs = 3000);
 
 private:
+    friend Process detail::adoptChild(int pid);
+
     struct State;
     std::unique_ptr<State> state_;
 };
