@@ -4,10 +4,17 @@
 #include "db/Emulator.h"
 #include "db/Game.h"
 #include "db/storage/Table.h"
+#include "utils/web/ServiceText.h"
 
 // The library's tables: names, columns in table order, constraints. Every column
 // is NOT NULL; the primary keys are supplied by the program.
 namespace db::storage {
+
+// The texts from the service that each read hands on to the pages, window titles and
+// progress reports: earlier versions of the program stored them at any length, so
+// they are read with the bound of the service's answers (ServiceText.h). Paths, file
+// names, lists and the program's own JSON are read as stored.
+inline constexpr Constraints shownText = readAs(&servicetext::bounded);
 
 template <>
 struct TableDefinition<db::Emulator> {
@@ -16,11 +23,11 @@ struct TableDefinition<db::Emulator> {
         using R = db::Emulator;
         static const Table t("Emulator",
             column("id", &R::id, primaryKey),
-            column("name", &R::name),
-            column("version", &R::version),
+            column("name", &R::name, shownText),
+            column("version", &R::version, shownText),
             column("download_url", &R::download_url),
-            column("update_time", &R::update_time),
-            column("desc", &R::desc),
+            column("update_time", &R::update_time, shownText),
+            column("desc", &R::desc, shownText),
             column("installed", &R::installed),
             column("emu_type", &R::emu_type),
             column("bit", &R::bit),
@@ -41,15 +48,15 @@ struct TableDefinition<db::DownloadTask> {
         using R = db::DownloadTask;
         static const Table t("DownloadTask",
             column("id", &R::id, primaryKey),
-            column("name", &R::name),
+            column("name", &R::name, shownText),
             column("downloaded_size", &R::downloaded_size),
             column("total_size", &R::total_size),
             column("status", &R::status),
-            column("ico", &R::ico),
+            column("ico", &R::ico, shownText),
             column("item_type", &R::item_type),
             column("tid", &R::tid),
             column("file_name", &R::file_name),
-            column("reason", &R::reason));
+            column("reason", &R::reason, shownText));
         return t;
     }
 };
@@ -61,9 +68,9 @@ struct TableDefinition<db::Game> {
         using R = db::Game;
         static const Table t("Game",
             column("id", &R::id, primaryKey),
-            column("name", &R::name),
-            column("size", &R::size),
-            column("icon", &R::icon),
+            column("name", &R::name, shownText),
+            column("size", &R::size, shownText),
+            column("icon", &R::icon, shownText),
             column("save_menu", &R::save_menu),
             column("filenames", &R::filenames),
             column("emu_type", &R::emu_type),

@@ -2,6 +2,8 @@
 
 #include "db/storage/SqliteError.h"
 
+#include <helmkit/strings.h>
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -68,6 +70,64 @@ TEST_F(DbTest, RowsRoundTripWithEveryMember)
     EXPECT_TRUE(gameBack.archiveName.empty());
     gameBack.archiveName = game.archiveName;
     EXPECT_EQ(gameBack, game);
+}
+
+// Rows written by earlier versions of the program may hold a service text of any
+// length. The texts the pages show come back cut as the service's answers are (an
+// address is refused); paths, file names and the stored JSON come back whole, and the
+// stored row stays as it was written.
+TEST_F(DbTest, LongServiceTextsOfStoredRowsReadBackBounded)
+{
+    const std::string huge(1 << 20, 'N');
+    const std::string hugeAddress = "/images/" + huge;
+    const std::string cut = std::string(4096, 'N') + "\u2026";
+    const std::wstring wideCut = helmkit::utf8ToWide(cut);
+
+    db::Game game = makeGame(1000003, huge);
+    game.size = huge;
+    game.icon = hugeAddress;
+    game.save_menu = "/roms/" + huge;
+    game.filenames = {huge};
+    db::DownloadTask task = makeTask(4);
+    task.name = helmkit::utf8ToWide(huge);
+    task.ico = helmkit::utf8ToWide(hugeAddress);
+    task.reason = helmkit::utf8ToWide(huge);
+    task.file_name = helmkit::utf8ToWide(huge);
+    db::Emulator emulator = makeEmulator(10, 125);
+    emulator.name = emulator.version = emulator.desc = emulator.update_time = huge;
+    emulator.key_configs = "[\"" + huge + "\"]";
+    DbUtil::storage()->replace(game);
+    DbUtil::storage()->replace(task);
+    DbUtil::storage()->replace(emulator);
+
+    std::vector<db::Game> games;
+    ASSERT_TRUE(DbUtil::getAll(games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].name, cut);
+    EXPECT_EQ(games[0].size, cut);
+    EXPECT_EQ(games[0].icon, "");
+    EXPECT_EQ(games[0].save_menu, game.save_menu);
+    EXPECT_EQ(games[0].filenames, game.filenames);
+    EXPECT_EQ(DbUtil::storage()->select(&db::Game::name, Query<db::Game>()), std::vector<std::string>{cut});
+
+    std::vector<db::DownloadTask> tasks;
+    ASSERT_TRUE(DbUtil::getAll(tasks));
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].name, wideCut);
+    EXPECT_EQ(tasks[0].ico, L"");
+    EXPECT_EQ(tasks[0].reason, wideCut);
+    EXPECT_EQ(tasks[0].file_name, task.file_name);
+
+    std::vector<db::Emulator> emulators;
+    ASSERT_TRUE(DbUtil::getAll(emulators));
+    ASSERT_EQ(emulators.size(), 1u);
+    for (const std::string* text : {&emulators[0].name, &emulators[0].version, &emulators[0].desc,
+                                    &emulators[0].update_time})
+        EXPECT_EQ(*text, cut);
+    EXPECT_EQ(emulators[0].key_configs, emulator.key_configs);
+
+    EXPECT_EQ(rawInt("SELECT length(name) FROM Game"), static_cast<int64_t>(huge.size()));
+    EXPECT_EQ(rawInt("SELECT length(name) FROM DownloadTask"), static_cast<int64_t>(huge.size()));
 }
 
 TEST_F(DbTest, TextWithSqlInItIsStoredVerbatim)

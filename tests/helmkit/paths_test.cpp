@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathDecomposition, ::testing::Values(
     Decomposition{L"/roms/.hidden", L".hidden", L"/roms", L"", L""},
     Decomposition{L"/a/name.", L"name.", L"/a", L"name", L""},
     Decomposition{L"/a/GAME.ZIP", L"GAME.ZIP", L"/a", L"GAME", L"ZIP"},
-    Decomposition{L"/a/data.bin:meta.txt", L"data.bin:meta.txt", L"/a", L"data", L"bin"},
+    // ':' is an ordinary character of a file name on this system.
+    Decomposition{L"/a/data.bin:meta.txt", L"data.bin:meta.txt", L"/a", L"data", L"txt"},
+    Decomposition{L"/roms/Mega: Con.nes", L"Mega: Con.nes", L"/roms", L"Mega: Con", L"nes"},
+    Decomposition{L"/pc/Quest: Part II.exe", L"Quest: Part II.exe", L"/pc", L"Quest: Part II", L"exe"},
+    Decomposition{L"/a/name:", L"name:", L"/a", L"name:", L""},
     Decomposition{L"/a/..", L"..", L"/a", L"", L""}));
 
 TEST(PathText, AbsolutePathResolvesAgainstTheCurrentFolder)

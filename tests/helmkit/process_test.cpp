@@ -208,4 +208,13 @@ TEST(Process, MovedHandleKeepsTheProgram)
     EXPECT_EQ(second.exitCode(), 9);
 }
 
+TEST(Process, WindowsProgramsAreKnownByTheirExtension)
+{
+    EXPECT_TRUE(helmkit::isWindowsProgram(L"/pc/game.EXE"));
+    EXPECT_TRUE(helmkit::isWindowsProgram(L"/pc/Quest: Part II.exe"));
+    EXPECT_TRUE(helmkit::isWindowsProgram(L"/pc/setup.msi"));
+    EXPECT_FALSE(helmkit::isWindowsProgram(L"/usr/bin/fceux"));
+    EXPECT_FALSE(helmkit::isWindowsProgram(L"/pc/launcher.exe:sh"));
+}
+
 } // namespace

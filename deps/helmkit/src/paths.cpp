@@ -74,8 +74,8 @@ std::wstring parentPath(const std::wstring& path)
 
 std::wstring suffix(const std::wstring& path)
 {
-    std::wstring name = fileName(path);
-    name = name.substr(0, name.find(L':'));
+    // ':' is an ordinary character of a file name here ("Mega: Con.nes" ends in nes).
+    const std::wstring name = fileName(path);
     const std::wstring::size_type dot = name.rfind(L'.');
     if (name == L"." || name == L".." || dot == std::wstring::npos || dot == 0)
         return {};

@@ -78,7 +78,7 @@ public:
                 table.forEachColumn([&](const auto& c) {
                     using Value = typename std::decay_t<decltype(c)>::Value;
                     column = c.name;
-                    row.*(c.member) = ValueTraits<Value>::read(*stmt, index++);
+                    row.*(c.member) = readColumn<Value>(*stmt, index++, c.constraints);
                 });
             } catch (const UnreadableValue& e) {
                 if (onUnreadableRow_)
@@ -104,10 +104,11 @@ public:
     template <class Row, class T>
     std::vector<T> select(T Row::*member, const Query<Row>& query)
     {
-        auto stmt = prepareSelect(quoteIdentifier(tableOf<Row>().columnName(member)), query);
+        const auto& column = tableOf<Row>().columnOf(member);
+        auto stmt = prepareSelect(quoteIdentifier(column.name), query);
         std::vector<T> values;
         while (stmt->step())
-            values.push_back(ValueTraits<T>::read(*stmt, 0));
+            values.push_back(readColumn<T>(*stmt, 0, column.constraints));
         return values;
     }
 
@@ -116,11 +117,12 @@ public:
     template <class Row, class T>
     std::vector<std::optional<T>> selectReadable(T Row::*member, const Query<Row>& query)
     {
-        auto stmt = prepareSelect(quoteIdentifier(tableOf<Row>().columnName(member)), query);
+        const auto& column = tableOf<Row>().columnOf(member);
+        auto stmt = prepareSelect(quoteIdentifier(column.name), query);
         std::vector<std::optional<T>> values;
         while (stmt->step()) {
             try {
-                values.emplace_back(ValueTraits<T>::read(*stmt, 0));
+                values.emplace_back(readColumn<T>(*stmt, 0, column.constraints));
             } catch (const UnreadableValue&) {
                 values.emplace_back(std::nullopt);
             }

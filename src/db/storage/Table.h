@@ -10,9 +10,15 @@
 
 namespace db::storage {
 
+// What reading a text column makes of its stored UTF-8 text.
+using TextReading = std::string (*)(const std::string& stored);
+
 struct Constraints {
     bool primaryKey = false;
     const char* defaultValue = nullptr; // SQL literal, e.g. "1"
+    // Applied to the text of a text column each time it is read; the stored value
+    // stays as it is. Null: the text as stored.
+    TextReading reading = nullptr;
 };
 
 inline constexpr Constraints primaryKey{true, nullptr};
@@ -20,6 +26,11 @@ inline constexpr Constraints primaryKey{true, nullptr};
 constexpr Constraints defaultValue(const char* literal)
 {
     return Constraints{false, literal};
+}
+
+constexpr Constraints readAs(TextReading reading)
+{
+    return Constraints{false, nullptr, reading};
 }
 
 // One column: its name and the row member it maps to.
@@ -55,21 +66,26 @@ public:
         std::apply([&](const auto&... c) { (f(c), ...); }, columns_);
     }
 
-    // The name of the column mapped to member; a member without a column is a
-    // programming error.
+    // The column mapped to member; a member without a column is a programming error.
     template <class T>
-    const char* columnName(T Row::*member) const
+    const Column<Row, T>& columnOf(T Row::*member) const
     {
-        const char* found = nullptr;
+        const Column<Row, T>* found = nullptr;
         forEachColumn([&](const auto& c) {
             if constexpr (std::is_same_v<typename std::decay_t<decltype(c)>::Value, T>) {
                 if (c.member == member)
-                    found = c.name;
+                    found = &c;
             }
         });
         if (!found)
             throw std::logic_error(std::string("member without a column in table ") + name_);
-        return found;
+        return *found;
+    }
+
+    template <class T>
+    const char* columnName(T Row::*member) const
+    {
+        return columnOf(member).name;
     }
 
     // The position of the primary-key column in table order; 0 without one.
@@ -102,6 +118,17 @@ private:
     const char* name_;
     std::tuple<Column<Row, Ts>...> columns_;
 };
+
+// A column's value as the row's member: a text column's text as its constraints read it.
+template <class T>
+T readColumn(const Statement& stmt, int index, const Constraints& constraints)
+{
+    if constexpr (requires { ValueTraits<T>::fromText(std::string()); }) {
+        if (constraints.reading)
+            return ValueTraits<T>::fromText(constraints.reading(stmt.columnText(index)));
+    }
+    return ValueTraits<T>::read(stmt, index);
+}
 
 // Specialised once per row type with `static const auto& table()`.
 template <class Row>

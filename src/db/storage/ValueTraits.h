@@ -41,6 +41,7 @@ template <>
 struct ValueTraits<std::string> {
     static constexpr SqlType type = SqlType::Text;
     static SqlValue toSql(const std::string& value) { return value; }
+    static std::string fromText(std::string text) { return text; }
     static std::string read(const Statement& stmt, int column) { return stmt.columnText(column); }
 };
 
@@ -49,10 +50,8 @@ template <>
 struct ValueTraits<std::wstring> {
     static constexpr SqlType type = SqlType::Text;
     static SqlValue toSql(const std::wstring& value) { return helmkit::wideToUtf8(value); }
-    static std::wstring read(const Statement& stmt, int column)
-    {
-        return helmkit::utf8ToWide(stmt.columnText(column));
-    }
+    static std::wstring fromText(const std::string& text) { return helmkit::utf8ToWide(text); }
+    static std::wstring read(const Statement& stmt, int column) { return fromText(stmt.columnText(column)); }
 };
 
 // Lists of strings: declared BLOB, stored as compact JSON array text. A NULL value

@@ -3,7 +3,9 @@
 #include "ui/dialogs/LabelPicture.h"
 #include "ui/gameitem/DecimalText.h"
 #include "ui/gameitem/GameItem.h"
+#include "ui/gameitem/GameListItem.h"
 #include "ui/gameitem/NewItem.h"
+#include "ui/gameitem/VisibleTiles.h"
 #include "ui/gameitem/WeekItem.h"
 
 #include "emulator/CatalogueRows.h"
@@ -23,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -38,9 +41,13 @@ int ratingOf(const apifox::Game& game)
 // advertisements past them are never asked for.
 constexpr size_t kMaxSlides = 20;
 
-std::vector<apifox::Game> listOf(const std::optional<std::vector<apifox::Game>>& games)
+// Where a row of a list keeps its game's stars, for the tile of the newest games.
+constexpr int kStarsRole = Qt::UserRole;
+
+const std::vector<apifox::Game>& listOf(const std::optional<std::vector<apifox::Game>>& games)
 {
-    return games.value_or(std::vector<apifox::Game>());
+    static const std::vector<apifox::Game> none;
+    return games ? *games : none;
 }
 
 } // namespace
@@ -48,8 +55,8 @@ std::vector<apifox::Game> listOf(const std::optional<std::vector<apifox::Game>>&
 FeaturedWidget::FeaturedWidget(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::FeaturedWidget)
-    , featured(std::make_unique<apifox::Featured>())
-    , ads(std::make_unique<apifox::AdList>())
+    , featured(std::make_shared<const apifox::Featured>())
+    , ads(std::make_shared<const apifox::AdList>())
 {
     ui->setupUi(this);
     initView();
@@ -63,6 +70,12 @@ FeaturedWidget::~FeaturedWidget()
 
 void FeaturedWidget::initView()
 {
+    const std::initializer_list<QListWidget*> lists{ui->lstWeek, ui->lstHot, ui->lstOV, ui->lstNew};
+    for (QListWidget* list : lists) {
+        tiles.insert(list, new VisibleTiles(list, [this, list](QListWidgetItem* item) {
+            return buildTile(list, *static_cast<GameListItem*>(item));
+        }));
+    }
     ui->lblQr->setScaledContents(true);
     ui->wigBanner->setIndicatorPosition(0);
     ui->wigBanner->setDimOpacity(0.3f);
@@ -100,8 +113,8 @@ int FeaturedWidget::initData(std::shared_ptr<std::string> err)
     }
     {
         std::lock_guard lock(dataMutex);
-        *featured = std::move(home);
-        *ads = std::move(slides);
+        featured = std::make_shared<const apifox::Featured>(std::move(home));
+        ads = std::make_shared<const apifox::AdList>(std::move(slides));
     }
     emit httpSuccessful();
     return 1;
@@ -110,7 +123,7 @@ int FeaturedWidget::initData(std::shared_ptr<std::string> err)
 void FeaturedWidget::onHttpSuccessful()
 {
     std::unique_lock lock(dataMutex);
-    const apifox::Featured home = *featured;
+    const std::shared_ptr<const apifox::Featured> home = featured;
     std::vector<apifox::AdEntry> slides = ads->data;
     lock.unlock();
     if (slides.size() > kMaxSlides) {
@@ -131,10 +144,10 @@ void FeaturedWidget::onHttpSuccessful()
                 self->onSlidePicture(fill, i, ad, picture);
         });
     }
-    fillList({{ui->lstWeek, listOf(home.game_list_hot)},
-              {ui->lstHot, listOf(home.game_list_totalhot)},
-              {ui->lstOV, listOf(home.game_list_recommend)},
-              {ui->lstNew, listOf(home.game_list_new)}});
+    fillList(ui->lstWeek, listOf(home->game_list_hot));
+    fillList(ui->lstHot, listOf(home->game_list_totalhot));
+    fillList(ui->lstOV, listOf(home->game_list_recommend));
+    fillList(ui->lstNew, listOf(home->game_list_new));
 }
 
 // A slide's picture arrived. The carousel gets the slides in the service's order,
@@ -155,35 +168,42 @@ void FeaturedWidget::onSlidePicture(int fill, size_t index, const apifox::AdEntr
     ui->wigBanner->setItems(slides);
 }
 
-void FeaturedWidget::fillList(const GameLists& lists)
+void FeaturedWidget::fillList(QListWidget* list, const std::vector<apifox::Game>& games)
 {
-    for (const auto& [list, games] : lists) {
-        list->clear();
-        for (const apifox::Game& game : games) {
-            db::Game row;
-            if (!toDbGame(game, row)) {
-                SPDLOG_WARN("skipped a game with unreadable ids. gameid {}, emulatorid {}", game.gameid,
-                            game.emulatorid);
-                continue;
-            }
-            AbstractItem* tile = nullptr;
-            if (list == ui->lstWeek) {
-                tile = new WeekItem;
-            } else if (list == ui->lstNew) {
-                auto* newItem = new NewItem;
-                newItem->setRating(ratingOf(game));
-                tile = newItem;
-            } else {
-                tile = new GameItem;
-            }
-            tile->setTags({QString::fromStdString(game.emulatorshortname)});
-            auto* item = new QListWidgetItem;
-            item->setSizeHint(tile->size());
-            tile->setDbGame(row);
-            list->addItem(item);
-            list->setItemWidget(item, tile);
+    list->clear();
+    const QSize tileSize = std::unique_ptr<AbstractItem>(newTile(list))->size();
+    for (const apifox::Game& game : games) {
+        db::Game row;
+        if (!toDbGame(game, row)) {
+            SPDLOG_WARN("skipped a game with unreadable ids. gameid {}, emulatorid {}", game.gameid,
+                        game.emulatorid);
+            continue;
         }
+        auto* item = new GameListItem(std::move(row), {QString::fromStdString(game.emulatorshortname)});
+        item->setData(kStarsRole, ratingOf(game));
+        item->setSizeHint(tileSize);
+        list->addItem(item);
     }
+    tiles.value(list)->update();
+}
+
+AbstractItem* FeaturedWidget::newTile(const QListWidget* list) const
+{
+    if (list == ui->lstWeek)
+        return new WeekItem;
+    if (list == ui->lstNew)
+        return new NewItem;
+    return new GameItem;
+}
+
+AbstractItem* FeaturedWidget::buildTile(const QListWidget* list, const GameListItem& item) const
+{
+    AbstractItem* tile = newTile(list);
+    if (auto* newest = qobject_cast<NewItem*>(tile))
+        newest->setRating(item.data(kStarsRole).toInt());
+    tile->setTags(item.tags);
+    tile->setDbGame(item.game);
+    return tile;
 }
 
 void FeaturedWidget::onHotClicked()
@@ -200,9 +220,9 @@ void FeaturedWidget::onHotClicked()
         if (!button->isChecked())
             continue;
         std::unique_lock lock(dataMutex);
-        std::vector<apifox::Game> games = listOf((*featured).*rank);
+        const std::shared_ptr<const apifox::Featured> home = featured;
         lock.unlock();
-        fillList({{ui->lstHot, std::move(games)}});
+        fillList(ui->lstHot, listOf((*home).*rank));
         return;
     }
 }

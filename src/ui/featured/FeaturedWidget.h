@@ -5,6 +5,7 @@
 
 #include <widgetkit/BannerItem.h>
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QVariant>
@@ -17,7 +18,10 @@
 #include <utility>
 #include <vector>
 
+class AbstractItem;
+class GameListItem;
 class QListWidget;
+class VisibleTiles;
 
 namespace Ui {
 class FeaturedWidget;
@@ -28,7 +32,9 @@ class FeaturedWidget;
 // picture. Its data come from the start-up chain through initData; the page fills
 // its widgets when httpSuccessful arrives on the GUI thread and never reloads them
 // by itself. Tiles handle their own clicks; a slide click shows a game or opens a
-// web page.
+// web page. Each list holds a row for every game of its answer and builds tiles
+// only for the rows in view and near it (VisibleTiles), so a list of a thousand games
+// shows its first tiles without building the others.
 class FeaturedWidget : public QWidget {
     Q_OBJECT
 
@@ -57,22 +63,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    using GameLists = std::vector<std::pair<QListWidget*, std::vector<apifox::Game>>>;
-
     void initView();
     void initConnect();
-    void fillList(const GameLists& lists);
+    // The list's rows, one for each game in the answer's order, and the tiles in view.
+    void fillList(QListWidget* list, const std::vector<apifox::Game>& games);
+    // An empty tile of the list's kind.
+    AbstractItem* newTile(const QListWidget* list) const;
+    AbstractItem* buildTile(const QListWidget* list, const GameListItem& item) const;
     void onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QImage& rounded);
 
     Ui::FeaturedWidget* ui;
-    // Written by initData on the chain's thread, read on the GUI thread, both under
-    // dataMutex (a retried chain may write while an earlier fill is read).
-    std::unique_ptr<apifox::Featured> featured;
-    std::unique_ptr<apifox::AdList> ads;
+    // Replaced by initData on the chain's thread, taken on the GUI thread, both under
+    // dataMutex (a retried chain may write while an earlier fill is read); an answer
+    // is never changed once kept, so the GUI thread reads it without copying it.
+    std::shared_ptr<const apifox::Featured> featured;
+    std::shared_ptr<const apifox::AdList> ads;
     std::mutex dataMutex;
     // The slides of the current fill by answer position, handed to the carousel
     // once every picture has arrived.
     std::vector<std::optional<BannerItem>> bannerItems;
     // Counts the fills, so a picture of an earlier fill is dropped.
     int bannerFill = 0;
+    // The tiles of each game list.
+    QHash<const QListWidget*, VisibleTiles*> tiles;
 };

@@ -6,12 +6,15 @@
 #include "../modal.h"
 
 #include "ui/featured/FeaturedWidget.h"
-#include "ui/gameitem/AbstractItem.h"
+#include "ui/gameitem/GameListItem.h"
 
 #include "db/Game.h"
 
 #include "utils/web/BaseUrls.h"
 #include "utils/web/OvHttp.h"
+#include "utils/web/apifox/ListBound.h"
+
+#include "support/stall_meter.h"
 
 #include <widgetkit/QtCarousel.h>
 
@@ -24,7 +27,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <future>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -130,6 +137,53 @@ private:
     int port_ = 0;
 };
 
+// Stands in front of the demo service and gives each game list of the home page's
+// answer `count` games: the service's own, again and again, each with an id of its own.
+class LongHomeLists {
+public:
+    LongHomeLists(const std::string& demoBase, size_t count)
+    {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        server_.Post("/clientapi/", [demoBase, count](const httplib::Request& req, httplib::Response& res) {
+            httplib::Client demo(demoBase);
+            demo.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit));
+            auto answer = demo.Post("/clientapi/", req.body, req.get_header_value("Content-Type"));
+            nlohmann::json home = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
+            uint64_t id = 2000000;
+            for (auto& [name, games] : home.items()) {
+                if (name.rfind("game_list_", 0) != 0 || !games.is_array() || games.empty())
+                    continue;
+                nlohmann::json lengthened = nlohmann::json::array();
+                for (size_t i = 0; i < count; ++i) {
+                    nlohmann::json game = games[i % games.size()];
+                    game["gameid"] = std::to_string(++id);
+                    lengthened.push_back(game);
+                }
+                games = lengthened;
+            }
+            res.set_content(home.dump(), "application/json");
+        });
+        server_.Get("/index/index/getAdList/", [demoBase](const httplib::Request&, httplib::Response& res) {
+            httplib::Client demo(demoBase);
+            auto answer = demo.Get("/index/index/getAdList/");
+            res.set_content(answer ? answer->body : std::string(), "application/json");
+        });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LongHomeLists()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
 // Records the addresses the page hands to the desktop instead of opening them.
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -160,13 +214,16 @@ protected:
     }
 
     QListWidget* list(const char* name) const { return page->findChild<QListWidget*>(name); }
-    // The games of a list's tiles, in list order.
+    // The games of a list's rows, in list order; nothing for a list of other rows.
     std::vector<uint64_t> shownGames(const char* name) const
     {
         std::vector<uint64_t> ids;
         QListWidget* games = list(name);
-        for (int i = 0; i < games->count(); ++i)
-            ids.push_back(qobject_cast<AbstractItem*>(games->itemWidget(games->item(i)))->dbGame()->id);
+        for (int i = 0; i < games->count(); ++i) {
+            if (games->item(i)->type() != GameListItem::Type)
+                return {};
+            ids.push_back(static_cast<GameListItem*>(games->item(i))->game.id);
+        }
         return ids;
     }
     static std::vector<uint64_t> idsOf(const std::optional<std::vector<apifox::Game>>& games)
@@ -175,6 +232,13 @@ protected:
         for (const apifox::Game& game : games.value_or(std::vector<apifox::Game>()))
             ids.push_back(std::stoull(game.gameid));
         return ids;
+    }
+    // Empties the answer cache, so that the next requests reach the service.
+    static void forgetAnswers()
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(OVHttp::context().cacheDir, ec))
+            std::filesystem::remove(entry.path(), ec);
     }
     QtCarousel* carousel() const { return page->findChild<QtCarousel*>("wigBanner"); }
     std::vector<std::string> slideUrls() const
@@ -264,6 +328,40 @@ TEST_F(FeaturedPageTest, RankTabsRefillTheHotList)
         SCOPED_TRACE(c.button);
         page->findChild<QAbstractButton*>(c.button)->click();
         EXPECT_EQ(shownGames("lstHot"), idsOf(c.games));
+    }
+}
+
+// Lists as long as an answer may bring (a thousand games each) fill the shown page
+// without holding the window much longer than the service's short lists do: the
+// tiles are made for the games in view, the games stay whole and in order.
+TEST_F(FeaturedPageTest, LongListsFillWithoutStallingTheWindow)
+{
+    window->show();
+    const auto fillWhileMeasuring = [this](size_t count) {
+        LongHomeLists lists(base, count);
+        clientApiBaseUrl = serviceBaseUrl = lists.base();
+        forgetAnswers();
+        const testsupport::StallMeter stalls;
+        // The step runs on the chain's thread while the window goes on.
+        std::future<int> step = std::async(std::launch::async, [this] { return page->initData({}); });
+        EXPECT_TRUE(waitFor([&] { return step.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(step.get(), 1);
+        EXPECT_TRUE(waitFor([&] { return list("lstNew")->count() == static_cast<int>(count); }));
+        QTest::qWait(200);
+        return stalls.longest();
+    };
+    const auto reference = fillWhileMeasuring(20);
+    const auto longOne = fillWhileMeasuring(apifox::kMaxListEntries);
+    std::cout << "longest GUI stall while the home lists fill: " << reference.count() << " ms for 20 games, "
+              << longOne.count() << " ms for " << apifox::kMaxListEntries << "\n";
+    EXPECT_LE(longOne, reference + std::chrono::milliseconds(250));
+    for (const char* name : {"lstWeek", "lstHot", "lstOV", "lstNew"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint64_t> games = shownGames(name);
+        ASSERT_EQ(games.size(), apifox::kMaxListEntries);
+        EXPECT_TRUE(std::is_sorted(games.begin(), games.end()));
+        QListWidget* shown = list(name);
+        EXPECT_NE(shown->itemWidget(shown->item(0)), nullptr) << "the first game in view has no tile";
     }
 }
 

@@ -31,7 +31,8 @@ std::wstring baseName(const std::wstring& path);
 std::wstring parentPath(const std::wstring& path);
 
 // The extension without its dot, letter case kept: archive.tar.gz gives gz;
-// .profile, "name." and "name" give an empty result.
+// .profile, "name." and "name" give an empty result. ':' is part of the name like
+// any other character: "Mega: Con.nes" gives nes.
 std::wstring suffix(const std::wstring& path);
 
 // True for a single plain file name: not empty, not "." or "..", and without
