@@ -537,9 +537,10 @@ TEST_P(ImportedGameLaunch, KeepsItsOwnStateWhenTheEmulatorCannotBeFetched)
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ImportedGameLaunch,
-    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "无效地址(-2)", "启动"},
-                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "无效地址(-2)", "启动"},
-                      LaunchLook{"english", "Theme=1\nNextLang=2\n", "Invalid address (-2)", "Play"}),
+    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "服务器上找不到要下载的文件（HTTP 404）", "启动"},
+                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "服务器上找不到要下载的文件（HTTP 404）", "启动"},
+                      LaunchLook{"english", "Theme=1\nNextLang=2\n", "The file to download is not on the server (HTTP 404)",
+                                 "Play"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The download folder moved since: four of seven games lie outside it with their
