@@ -962,6 +962,10 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1</source>
         <translation>The game was removed from the library; its folder is not the game&apos;s own folder, so the files were kept: %1</translation>
     </message>
+    <message>
+        <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
+        <translation>The game list was refreshed while you were asked: “%1” was not removed. Please try again</translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>

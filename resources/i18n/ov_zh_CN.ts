@@ -960,6 +960,10 @@
         <source>游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>
