@@ -293,6 +293,10 @@
         <source>确认清空下载记录？</source>
         <translation>Clear the download list?</translation>
     </message>
+    <message>
+        <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
+        <translation>The download list cannot be read; what is shown is as it was before: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>

@@ -293,6 +293,10 @@
         <source>确认清空下载记录？</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>
