@@ -5,17 +5,13 @@
 
 #include "db/DbUtil.h"
 #include "support/isolated_home.h"
+#include "support/refusing_port.h"
 #include "utils/moduleutil.h"
 
 #include <helmkit/md5.h>
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -68,31 +64,6 @@ TEST_F(DemoDownloadTest, DownloadsTheFirstMirrorThatAnswersAndStoresTheGame)
     EXPECT_TRUE(stored.installed);
 }
 
-// A loopback port that refuses every connection for the life of the object: bound,
-// never listening.
-class RefusingPort {
-public:
-    RefusingPort() : fd(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t length = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-        port = ntohs(addr.sin_port);
-    }
-    ~RefusingPort() { ::close(fd); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-
-private:
-    int fd;
-    int port = 0;
-};
-
 struct AddressCase {
     const char* label;
     // Below the demo service; a full address when it has a scheme; below a host that
@@ -110,7 +81,7 @@ class AddressCheck : public DemoDownloadTest, public ::testing::WithParamInterfa
 TEST_P(AddressCheck, FailsBeforeAnyTransferSayingWhyAndKeepsTheAddresses)
 {
     const AddressCase& c = GetParam();
-    const RefusingPort refusing;
+    const testsupport::RefusingPort refusing;
     const std::string refused = "refused:";
     std::vector<std::string> urls;
     for (const auto& path : c.paths) {
