@@ -147,14 +147,6 @@
 <context>
     <name>DownloadMgr</name>
     <message>
-        <source>无效地址(-2)</source>
-        <translation>Invalid address (-2)</translation>
-    </message>
-    <message>
-        <source>无效地址(-3)</source>
-        <translation>Invalid address (-3)</translation>
-    </message>
-    <message>
         <source>打开文件失败</source>
         <translation>Cannot open the file</translation>
     </message>
@@ -235,12 +227,40 @@
         <translation>Component installation failed (2): the installer of “%1” ended, but the component is not in the Wine prefix %2</translation>
     </message>
     <message>
-        <source>安装组件失败(1)</source>
-        <translation>Component installation failed (1)</translation>
-    </message>
-    <message>
         <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
         <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
+    </message>
+    <message>
+        <source>服务器上找不到要下载的文件（HTTP %1）</source>
+        <translation>The file to download is not on the server (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了下载（HTTP %1）</source>
+        <translation>The server refused the download (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器无法提供要下载的文件（HTTP %1）</source>
+        <translation>The server cannot provide the file to download (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器没有告知要下载的文件的大小，无法下载</source>
+        <translation>The server did not state the size of the file: it cannot be downloaded</translation>
+    </message>
+    <message>
+        <source>下载地址无效</source>
+        <translation>The download address is not valid</translation>
+    </message>
+    <message>
+        <source>无法下载：文件的保存位置不在它的文件夹内</source>
+        <translation>Cannot download: the file would be saved outside its folder</translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
+        <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
     </message>
 </context>
 <context>
@@ -272,6 +292,10 @@
     <message>
         <source>确认清空下载记录？</source>
         <translation>Clear the download list?</translation>
+    </message>
+    <message>
+        <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
+        <translation>The download list cannot be read; what is shown is as it was before: %1</translation>
     </message>
 </context>
 <context>
@@ -941,6 +965,10 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1</source>
         <translation>The game was removed from the library; its folder is not the game&apos;s own folder, so the files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
+        <translation>The game list was refreshed while you were asked: “%1” was not removed. Please try again</translation>
     </message>
 </context>
 <context>

@@ -147,14 +147,6 @@
 <context>
     <name>DownloadMgr</name>
     <message>
-        <source>无效地址(-2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>无效地址(-3)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>打开文件失败</source>
         <translation type="unfinished"></translation>
     </message>
@@ -235,11 +227,39 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>安装组件失败(1)</source>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <source>服务器上找不到要下载的文件（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器拒绝了下载（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器无法提供要下载的文件（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器没有告知要下载的文件的大小，无法下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载地址无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法下载：文件的保存位置不在它的文件夹内</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -271,6 +291,10 @@
     </message>
     <message>
         <source>确认清空下载记录？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -938,6 +962,10 @@
     </message>
     <message>
         <source>游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

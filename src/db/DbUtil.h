@@ -29,7 +29,9 @@ public:
 
     // Opens the database file at dbPath (created when absent; its folder must
     // exist), reads every page of it and brings the tables "Emulator",
-    // "DownloadTask" and "Game" up to date, keeping every row. Must run before any
+    // "DownloadTask" and "Game" up to date, keeping every row; a file that can only
+    // be read is left as it is, the columns it lacks read as their defaults
+    // (db/storage/Storage.h, sync_schema). Must run before any
     // other operation. A file that is not a database, or is damaged anywhere, is
     // moved aside and a new library made in its place: the result is then where the
     // old file went, else empty. Another process holding the file locked is waited

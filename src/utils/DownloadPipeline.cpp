@@ -131,6 +131,35 @@ std::wstring unpackFailure(const ZipUtil::Extraction& unpacked)
     return wide(DownloadMgr::tr("解压缩失败"));
 }
 
+// A host's answer with an error status, in the user's words with the status.
+std::wstring httpStatusFailure(int status)
+{
+    if (status == 404 || status == 410)
+        return wide(DownloadMgr::tr("服务器上找不到要下载的文件（HTTP %1）").arg(status));
+    if (status == 401 || status == 403)
+        return wide(DownloadMgr::tr("服务器拒绝了下载（HTTP %1）").arg(status));
+    if (status >= 500 && status < 600)
+        return wide(DownloadMgr::tr("服务器出错了，请稍后重试（HTTP %1）").arg(status));
+    return wide(DownloadMgr::tr("服务器无法提供要下载的文件（HTTP %1）").arg(status));
+}
+
+// Why the address check found no address to download from, or no size.
+std::wstring addressFailure(const AddressFailure& failure)
+{
+    switch (failure.kind) {
+    case AddressFailure::Kind::NoAnswer:
+        return wide(transportErrorMessage(static_cast<httplib::Error>(failure.errorCode)));
+    case AddressFailure::Kind::HttpStatus:
+        return httpStatusFailure(failure.status);
+    case AddressFailure::Kind::NoSize:
+        return wide(DownloadMgr::tr("服务器没有告知要下载的文件的大小，无法下载"));
+    case AddressFailure::Kind::Invalid:
+    case AddressFailure::Kind::None:
+        break;
+    }
+    return wide(DownloadMgr::tr("下载地址无效"));
+}
+
 // True when the unpacking left a file of its own at the path.
 bool unpackedInto(const ZipUtil::Extraction& unpacked, const std::wstring& path)
 {
@@ -287,10 +316,11 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             return endRun(task, wide(tr("组件【%1】已不在服务提供的组件列表中，无法下载")
                                          .arg(QString::fromStdWString(task->name))));
         }
+        AddressFailure noAddress{AddressFailure::Kind::Invalid};
         if (!multiPart && !candidates.empty()) {
             // Only the first mirror that answers is used; the list is kept as it is
             // when none does, so that a later run can try them again.
-            const std::string effective = OVHttp::getUrlEffective(candidates);
+            const std::string effective = OVHttp::getUrlEffective(candidates, &noAddress);
             candidates.clear();
             if (!effective.empty())
                 candidates.push_back(effective);
@@ -302,17 +332,23 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
         std::sort(candidates.begin(), candidates.end());
         if (candidates.empty()) {
             SPDLOG_ERROR("download fail. id:{}, name:{}, urls is empty", task->id, task->name);
-            return endRun(task, wide(tr("无效地址(-2)")));
+            return endRun(task, addressFailure(noAddress));
         }
 
         std::vector<tagDownloadTaskItemUrl> sized;
         for (const auto& candidate : candidates) {
             tagDownloadTaskItemUrl url{helmkit::utf8ToWide(candidate)};
             const std::wstring target = getItemFilePath(item, url.url);
+            if (!insideItemFolder(*item, target)) {
+                SPDLOG_ERROR("download fail. name:{}, target outside the item folder at url:{}", task->name,
+                             candidate);
+                return endRun(task, wide(tr("无法下载：文件的保存位置不在它的文件夹内")));
+            }
             std::string base;
             std::string path;
-            if (splitUrl(candidate, base, path) && insideItemFolder(*item, target))
-                url.total = OVHttp::getContentLength(base, path);
+            AddressFailure noSize{AddressFailure::Kind::Invalid};
+            if (splitUrl(candidate, base, path))
+                url.total = OVHttp::getContentLength(base, path, &noSize);
             if (stop)
                 return endRun(task, {});
             if (url.total < 0) {
@@ -321,7 +357,7 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             }
             if (url.total == 0) {
                 SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);
-                return endRun(task, wide(tr("无效地址(-3)")));
+                return endRun(task, addressFailure(noSize));
             }
             url.cached = static_cast<int64_t>(helmkit::fileSize(target + L".cache"));
             SPDLOG_DEBUG("url {} total size {}", candidate, url.total);
@@ -389,7 +425,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         case FileTransfer::Outcome::HttpStatus:
             SPDLOG_ERROR("request error. http code:{} reason:{}, task->id {}, name:{}, status:{}", result.status,
                          result.text, task->id, task->name, taskStatusName(task->status));
-            return endRun(task, helmkit::utf8ToWide(result.text) + L"(" + std::to_wstring(result.status) + L")");
+            return endRun(task, httpStatusFailure(result.status));
         case FileTransfer::Outcome::NetworkError:
             SPDLOG_ERROR("request error. code:{}, reason:{}, task->id {}, name:{}, status:{}", result.errorCode,
                          result.text, task->id, task->name, taskStatusName(task->status));
@@ -475,7 +511,8 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         std::optional<apifox::Module> module = hooks.findModule ? hooks.findModule(moduleId) : std::nullopt;
         if (!module) {
             SPDLOG_ERROR("id {} not exist module id {}", task->id, moduleId);
-            return endRun(task, wide(tr("安装组件失败(1)")));
+            return endRun(task, wide(tr("组件【%1】已不在服务提供的组件列表中，无法安装")
+                                         .arg(QString::fromStdWString(task->name))));
         }
         ModuleInstallFailure why = ModuleInstallFailure::NotStarted;
         if (!hooks.installModule || !hooks.installModule(*module, item->dir, &why)) {

@@ -1,5 +1,15 @@
 #include "db_fixture.h"
 
+#include "db/StorageFailure.h"
+
+#include <helmkit/strings.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -190,6 +200,93 @@ TEST_F(DbOldLayout, ARebuildThatCannotKeepEveryRowChangesNothing)
     EXPECT_THROW(initDb(), std::system_error);
     EXPECT_EQ(rawInt("SELECT count(*) FROM DownloadTask"), 2);
     EXPECT_EQ(describe(raw(), "DownloadTask"), (std::vector<std::string>{"id INTEGER NN", "name TEXT NN"}));
+}
+
+// Runs `body` in a child process as an ordinary user (nobody), who may not write
+// what root may; its report comes back.
+std::string reportAsOrdinaryUser(const std::function<std::string()>& body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        std::string report;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            report = "cannot run as an ordinary user";
+        } else {
+            try {
+                report = body();
+            } catch (const std::exception& e) {
+                report = std::string("threw: ") + e.what();
+            }
+        }
+        const ssize_t written = ::write(pipeEnds[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string report;
+    char block[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], block, sizeof block)) > 0;)
+        report.append(block, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return report;
+}
+
+std::string failureOf(const std::function<void()>& write)
+{
+    try {
+        write();
+        return "written";
+    } catch (const std::exception& e) {
+        return db::storageFailureOf(e) == db::StorageFailure::ReadOnly ? "read-only" : e.what();
+    }
+}
+
+// A library of an older version on a disk the user may only read: it cannot take
+// the columns this version added, so it opens as it is, its rows read with those
+// columns empty, and every write fails as writes of a read-only library do.
+TEST_F(DbOldLayout, AReadOnlyOlderLibraryOpensForReading)
+{
+    initDb();
+    raw().execute("ALTER TABLE DownloadTask DROP COLUMN reason");
+    raw().execute("ALTER TABLE DownloadTask DROP COLUMN file_name");
+    raw().execute("INSERT INTO DownloadTask VALUES (1, 'first', 10, 100, 7, '', 1, 1000001),"
+                  " (2, 'second', 40, 100, 4, '', 1, 1000002)");
+    const auto layout = describe(raw(), "DownloadTask");
+    // A file of its own: the child must not take over this process's open library.
+    namespace fs = std::filesystem;
+    const fs::path older = fs::path(dbPath()).parent_path() / "older.db";
+    fs::copy_file(dbPath(), older);
+    fs::permissions(older.parent_path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(older, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const std::string report = reportAsOrdinaryUser([&older] {
+        DbUtil::init(older.wstring());
+        std::string seen = DbUtil::isReadOnly() ? "read-only" : "writable";
+        std::vector<db::DownloadTask> rows;
+        DbUtil::getDownloadTasks(rows, 0, 10);
+        for (const auto& row : rows) {
+            seen += " | " + std::to_string(row.id) + " " + helmkit::wideToUtf8(row.name) + " status "
+                + std::to_string(row.status) + " [" + helmkit::wideToUtf8(row.file_name) + "]["
+                + helmkit::wideToUtf8(row.reason) + "]";
+        }
+        seen += " | " + std::to_string(DbUtil::getMaxDownloadTaskId());
+        seen += " | replace " + failureOf([&] { DbUtil::storage()->replace(rows.front()); });
+        seen += " | update " + failureOf([] {
+            DbUtil::storage()->update<db::DownloadTask, std::wstring>(1, &db::DownloadTask::reason, L"why");
+        });
+        seen += " | remove " + failureOf([] { DbUtil::storage()->remove<db::DownloadTask>(1); });
+        return seen;
+    });
+
+    EXPECT_EQ(report, "read-only | 2 second status 4 [][] | 1 first status 7 [][] | 2"
+                      " | replace read-only | update read-only | remove read-only");
+    db::storage::Connection olderFile(older.string());
+    EXPECT_EQ(describe(olderFile, "DownloadTask"), layout) << "the file was changed";
 }
 
 } // namespace

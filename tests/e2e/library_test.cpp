@@ -445,15 +445,25 @@ TEST_F(Library, ALockedLibraryIsToldOnceAndThePageKeepsItsTiles)
     EXPECT_EQ(gameRows(database()), 1);
 }
 
-// A library file the user may only read (0444, the program not run as root): the
-// start says so with the file's place, and a removal says why nothing changed.
-TEST_F(Library, AReadOnlyLibraryIsToldAtStartAndOnAWrite)
+struct ReadOnlyLayout {
+    const char* label;
+    const char* downloads; // SQL that gives the download list its layout and rows
+};
+
+class ReadOnlyLibrary : public Library, public ::testing::WithParamInterface<ReadOnlyLayout> {};
+
+// A library file the user may only read (0444, the program not run as root), in
+// the layout of this version or of an older one that lacks columns this one added:
+// the start says so with the file's place, the games and downloads are listed, and
+// a removal says why nothing changed.
+TEST_P(ReadOnlyLibrary, IsToldAtStartListedAndToldOnAWrite)
 {
     const fs::path folder = games() / "LocalGame" / "FC";
     writeLibrary({
         {1, "Alpha", folder / "0000001", "a.nes", 300},
         {2, "Bravo", folder / "0000002", "b.nes", 200},
     });
+    alterLibrary(GetParam().downloads);
     // The program runs as an ordinary user who owns the home folder but not the file.
     constexpr uid_t kUser = 65534;
     constexpr gid_t kGroup = 65534;
@@ -479,13 +489,31 @@ TEST_F(Library, AReadOnlyLibraryIsToldAtStartAndOnAWrite)
 
     ASSERT_TRUE(removeFirstTile());
     const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
-    orvane.screenshot("library-read-only-removal");
+    orvane.screenshot(QString("library-read-only-removal-%1").arg(GetParam().label));
     EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("只读"))) << toast["text"].toString().toStdString();
     waitMs(500);
     EXPECT_EQ(tilesShown(), 2);
     EXPECT_EQ(gameRows(database()), 2);
     EXPECT_TRUE(fs::exists(folder / "0000001" / "a.nes")) << "the files went while the row stayed";
+
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    const auto bothListed = [](const QJsonObject& list) { return list["count"].toInt() == 2; };
+    EXPECT_TRUE(bothListed(orvane.waitFor("widget lstDownload", bothListed))) << "the downloads are not listed";
+    EXPECT_EQ(log().find("操作失败"), std::string::npos) << log();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ReadOnlyLibrary,
+    // Each with a finished download and an unfinished one, whose restore would store
+    // it again (paused).
+    ::testing::Values(
+        ReadOnlyLayout{"current", "INSERT INTO DownloadTask VALUES (1, 'Alpha', 10, 10, 7, '', 1, 1, '1.zip', ''),"
+                                  " (2, 'Bravo', 4, 10, 4, '', 1, 2, '2.zip', '')"},
+        ReadOnlyLayout{"older", "ALTER TABLE DownloadTask DROP COLUMN reason;"
+                                " ALTER TABLE DownloadTask DROP COLUMN file_name;"
+                                " INSERT INTO DownloadTask VALUES (1, 'Alpha', 10, 10, 7, '', 1, 1),"
+                                " (2, 'Bravo', 4, 10, 3, '', 1, 2)"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct LaunchLook {
     const char* label;
@@ -537,9 +565,10 @@ TEST_P(ImportedGameLaunch, KeepsItsOwnStateWhenTheEmulatorCannotBeFetched)
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ImportedGameLaunch,
-    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "无效地址(-2)", "启动"},
-                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "无效地址(-2)", "启动"},
-                      LaunchLook{"english", "Theme=1\nNextLang=2\n", "Invalid address (-2)", "Play"}),
+    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "服务器上找不到要下载的文件（HTTP 404）", "启动"},
+                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "服务器上找不到要下载的文件（HTTP 404）", "启动"},
+                      LaunchLook{"english", "Theme=1\nNextLang=2\n", "The file to download is not on the server (HTTP 404)",
+                                 "Play"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The download folder moved since: four of seven games lie outside it with their

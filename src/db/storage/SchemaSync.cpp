@@ -169,10 +169,35 @@ void rebuild(Connection& connection, const TableSchema& table, const std::vector
     SPDLOG_INFO("db: rebuilt table {} keeping its rows", table.name);
 }
 
+// The declared columns an existing table lacks, when adding them is the only change
+// it needs; none when it needs another (it is missing, or must be rebuilt).
+std::optional<std::vector<FilledColumn>> onlyMissingColumns(Connection& connection, const TableSchema& table)
+{
+    if (!tableExists(connection, table.name))
+        return std::nullopt;
+    const auto existing = existingColumns(connection, table.name);
+    if (needsRebuild(table, existing, keptColumns(table, existing)))
+        return std::nullopt;
+    std::vector<FilledColumn> missing;
+    for (const auto& c : table.columns) {
+        if (!findColumn(existing, c.name))
+            missing.push_back({c.name, fillLiteral(c)});
+    }
+    return missing;
+}
+
 } // namespace
 
-void syncTable(Connection& connection, const TableSchema& table)
+std::vector<FilledColumn> syncTable(Connection& connection, const TableSchema& table)
 {
+    if (connection.isReadOnly()) {
+        if (auto missing = onlyMissingColumns(connection, table)) {
+            for (const auto& c : *missing)
+                SPDLOG_WARN("db: the file cannot be written; column {}.{} is read as {}", table.name, c.name,
+                            c.literal);
+            return std::move(*missing);
+        }
+    }
     Transaction transaction(connection);
     if (!tableExists(connection, table.name)) {
         connection.execute(createTableSql(table.name, table, {}));
@@ -185,6 +210,7 @@ void syncTable(Connection& connection, const TableSchema& table)
             addMissingColumns(connection, table, existing);
     }
     transaction.commit();
+    return {};
 }
 
 } // namespace db::storage

@@ -3,6 +3,8 @@
 #include "db/storage/Connection.h"
 #include "db/storage/TableSchema.h"
 
+#include <vector>
+
 namespace db::storage {
 
 // Brings one table of the file up to its declared layout without losing a row:
@@ -14,6 +16,12 @@ namespace db::storage {
 //   the declared one, or a kept column is NOT NULL without a default), it is
 //   rebuilt in the declared layout plus the kept columns, copying every row.
 // Runs in one transaction; on failure nothing is changed and the error is thrown.
-void syncTable(Connection& connection, const TableSchema& table);
+//
+// A file that can only be read (an older library on a write-protected disk) is not
+// changed: when its table lacks declared columns and nothing else, those columns
+// are returned with the value reads are to give them (the value the column would
+// have been added with), so that the library can be read as before. A table that
+// needs any other change fails as the write would, with SQLITE_READONLY.
+std::vector<FilledColumn> syncTable(Connection& connection, const TableSchema& table);
 
 } // namespace db::storage

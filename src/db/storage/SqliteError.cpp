@@ -32,4 +32,10 @@ void throwSqliteError(sqlite3* db, int resultCode, std::string_view context)
     throw std::system_error(resultCode, sqliteCategory(), what);
 }
 
+void throwReadOnly(std::string_view context)
+{
+    throw std::system_error(SQLITE_READONLY, sqliteCategory(),
+                            std::string(context) + ": " + sqlite3_errstr(SQLITE_READONLY));
+}
+
 } // namespace db::storage

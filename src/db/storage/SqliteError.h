@@ -13,4 +13,8 @@ const std::error_category& sqliteCategory();
 // Throws std::system_error with the result code and the connection's message.
 [[noreturn]] void throwSqliteError(sqlite3* db, int resultCode, std::string_view context);
 
+// Throws std::system_error with SQLITE_READONLY, as SQLite fails a write of a file
+// that can only be read.
+[[noreturn]] void throwReadOnly(std::string_view context);
+
 } // namespace db::storage

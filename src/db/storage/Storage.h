@@ -3,10 +3,12 @@
 #include "db/storage/Connection.h"
 #include "db/storage/Query.h"
 #include "db/storage/SchemaSync.h"
+#include "db/storage/SqliteError.h"
 #include "db/storage/Table.h"
 #include "db/storage/Transaction.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,11 +41,15 @@ public:
 
     const std::string& path() const { return connection_.path(); }
 
-    // Brings each table up to its definition, in the order given.
+    // Brings each table up to its definition, in the order given. The tables of a
+    // file that can only be read may lack declared columns (SchemaSync.h): reads give
+    // those their fill value, and writes of whole rows or of such a column fail as
+    // every write of that file does (SQLITE_READONLY). A query's conditions and order
+    // must name columns the file has.
     template <class... Rows>
     void sync_schema()
     {
-        (syncTable(connection_, tableOf<Rows>().schema()), ...);
+        (fillColumns(tableOf<Rows>().name(), syncTable(connection_, tableOf<Rows>().schema())), ...);
     }
 
     // Inserts the row, or overwrites every declared column of the row with its id.
@@ -52,6 +58,7 @@ public:
     void replace(const Row& row)
     {
         const auto& table = tableOf<Row>();
+        refuseWriteOfFilledColumns(table.name());
         static const std::string sql = upsertSql(table);
         auto stmt = connection_.reuse(sql);
         int index = 1;
@@ -104,8 +111,9 @@ public:
     template <class Row, class T>
     std::vector<T> select(T Row::*member, const Query<Row>& query)
     {
-        const auto& column = tableOf<Row>().columnOf(member);
-        auto stmt = prepareSelect(quoteIdentifier(column.name), query);
+        const auto& table = tableOf<Row>();
+        const auto& column = table.columnOf(member);
+        auto stmt = prepareSelect(selectedColumn(table.name(), column.name), query);
         std::vector<T> values;
         while (stmt->step())
             values.push_back(readColumn<T>(*stmt, 0, column.constraints));
@@ -117,8 +125,9 @@ public:
     template <class Row, class T>
     std::vector<std::optional<T>> selectReadable(T Row::*member, const Query<Row>& query)
     {
-        const auto& column = tableOf<Row>().columnOf(member);
-        auto stmt = prepareSelect(quoteIdentifier(column.name), query);
+        const auto& table = tableOf<Row>();
+        const auto& column = table.columnOf(member);
+        auto stmt = prepareSelect(selectedColumn(table.name(), column.name), query);
         std::vector<std::optional<T>> values;
         while (stmt->step()) {
             try {
@@ -136,6 +145,8 @@ public:
     void update(const IdOf<Row>& id, T Row::*member, const T& value)
     {
         const auto& table = tableOf<Row>();
+        if (filledColumn(table.name(), table.columnName(member)))
+            refuseWriteOfFilledColumns(table.name());
         auto stmt = connection_.reuse("UPDATE " + quoteIdentifier(table.name()) + " SET "
                                       + quoteIdentifier(table.columnName(member)) + " = ? WHERE "
                                       + quoteIdentifier(table.columnName(&Row::id)) + " = ?");
@@ -165,11 +176,46 @@ public:
     Connection& connection() { return connection_; }
 
 private:
+    void fillColumns(const std::string& table, std::vector<FilledColumn> columns)
+    {
+        if (!columns.empty())
+            filled_[table] = std::move(columns);
+    }
+
+    const FilledColumn* filledColumn(const std::string& table, const std::string& column) const
+    {
+        const auto found = filled_.find(table);
+        if (found == filled_.end())
+            return nullptr;
+        for (const auto& c : found->second) {
+            if (c.name == column)
+                return &c;
+        }
+        return nullptr;
+    }
+
+    // A write that would name a column the file lacks fails as any write of the
+    // read-only file does.
+    void refuseWriteOfFilledColumns(const std::string& table) const
+    {
+        if (filled_.count(table))
+            throwReadOnly("write " + table);
+    }
+
+    // A column as a SELECT names it: its fill value where the file lacks it.
+    std::string selectedColumn(const std::string& table, const char* column) const
+    {
+        if (const FilledColumn* filled = filledColumn(table, column))
+            return filled->literal + " AS " + quoteIdentifier(column);
+        return quoteIdentifier(column);
+    }
+
     template <class Table>
-    static std::string selectList(const Table& table)
+    std::string selectList(const Table& table) const
     {
         std::string list;
-        table.forEachColumn([&](const auto& c) { list += (list.empty() ? "" : ", ") + quoteIdentifier(c.name); });
+        table.forEachColumn(
+            [&](const auto& c) { list += (list.empty() ? "" : ", ") + selectedColumn(table.name(), c.name); });
         return list;
     }
 
@@ -206,6 +252,7 @@ private:
 
     Connection connection_;
     UnreadableRowHandler onUnreadableRow_;
+    std::map<std::string, std::vector<FilledColumn>> filled_;  // table -> the columns it lacks
 };
 
 } // namespace db::storage

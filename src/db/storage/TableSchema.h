@@ -17,6 +17,12 @@ struct ColumnSchema {
     std::optional<std::string> defaultValue; // SQL literal
 };
 
+// A declared column that a table of the file lacks, read as this SQL literal.
+struct FilledColumn {
+    std::string name;
+    std::string literal;
+};
+
 struct TableSchema {
     std::string name;
     std::vector<ColumnSchema> columns;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 
@@ -17,6 +18,8 @@ public:
 signals:
     // A game was deleted from the library.
     void gameRemoved(uint64_t gameId);
+    // A game of the library took a new name (stored already).
+    void gameRenamed(uint64_t gameId, const QString& name);
     // An installed emulator was removed.
     void emulatorRemoved(uint64_t emuId);
 };

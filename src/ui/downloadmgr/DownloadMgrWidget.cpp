@@ -8,6 +8,7 @@
 #include "db/DbUtil.h"
 #include "utils/AppUtil2.h"
 #include "utils/DownloadMgr.h"
+#include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 
@@ -143,13 +144,16 @@ void DownloadMgrWidget::initIfNeed()
 {
     if (!firstShow)
         return;
-    firstShow = false;
     const auto busy = showBusy();
     // Also delivers the reports of tasks added in this run before the page showed.
     QCoreApplication::processEvents();
 
+    // A list that cannot be read now is restored at a later showing.
     std::vector<db::DownloadTask> rows;
-    if (!DbUtil::getAll(rows))
+    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+        return;
+    firstShow = false;
+    if (rows.empty())
         return;
     std::vector<std::shared_ptr<DownloadTask>> restored;
     for (db::DownloadTask& row : rows) {
@@ -160,8 +164,10 @@ void DownloadMgrWidget::initIfNeed()
             restored.push_back(OvUtil::downloadMgr->createTaskFromRecord(row));
             changed = recordPartialProgress(row, OvUtil::downloadMgr->partialSize(restored.back())) || changed;
         }
+        // A library that cannot be written (read-only) still lists its downloads as
+        // restored; the next run restores them the same way.
         if (changed)
-            DbUtil::storage()->replace(row);
+            store([&row] { DbUtil::storage()->replace(row); });
     }
     ui->pagination->setPageSize(kPageSize);
     ui->pagination->setTotal(static_cast<int>(rows.size()));
@@ -175,7 +181,9 @@ void DownloadMgrWidget::loadPage(int index)
 {
     QCoreApplication::processEvents();
     std::vector<db::DownloadTask> rows;
-    if (DbUtil::getAll(rows)) {
+    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+        return;
+    if (!rows.empty()) {
         ui->pagination->setPageSize(kPageSize);
         ui->pagination->setTotal(static_cast<int>(rows.size()));
         ui->pagination->rebuild();
@@ -194,10 +202,36 @@ void DownloadMgrWidget::showRows(int index)
 {
     // Read before clearing: a library that cannot be read now leaves the rows shown.
     std::vector<db::DownloadTask> rows;
-    DbUtil::getDownloadTasks(rows, index, kPageSize);
+    if (!readStored([&] { DbUtil::getDownloadTasks(rows, index, kPageSize); }))
+        return;
     ui->lstDownload->clear();
     for (const auto& row : rows)
         addItem(shownInfo(row));
+}
+
+bool DownloadMgrWidget::readStored(const std::function<void()>& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("the download list cannot be read: {}", e.what());
+        QString cause = LibraryNotice::cause(e, DbUtil::path());
+        if (cause.isEmpty())
+            cause = QString::fromUtf8(e.what());
+        AppUtil2::error(tr("无法读取下载列表，显示的仍是之前的内容：%1").arg(cause), this);
+        return false;
+    }
+}
+
+void DownloadMgrWidget::store(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const std::exception& e) {
+        if (!LibraryNotice::report(e))
+            throw;
+    }
 }
 
 DownloadInfo DownloadMgrWidget::shownInfo(const db::DownloadTask& row)
@@ -243,7 +277,7 @@ void DownloadMgrWidget::onDownloadItemAdded(DownloadInfo info)
 {
     SPDLOG_DEBUG("onDownloadItemAdded");
     liveTaskIds.insert(info.id);
-    DbUtil::storage()->replace(toRecord(info));
+    store([&info] { DbUtil::storage()->replace(toRecord(info)); });
     loadPage(ui->pagination->currentPage() - 1);
 }
 
@@ -252,13 +286,17 @@ void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
     // The record follows its task whether or not its row is shown, so that a page
     // built later, or the next run, starts from the task's last state; a record the
     // user deleted or cleared stays gone. Progress reports are not stored.
-    db::DownloadTask stored;
-    if (info.status != DOWNLOADING && DbUtil::getById<db::DownloadTask>(info.id, stored)) {
-        info = withKnownSizes(info, stored);
-        if (info.status == REMOVED)
-            DbUtil::remove<db::DownloadTask>(info.id);
-        else
-            DbUtil::storage()->replace(toRecord(info));
+    if (info.status != DOWNLOADING) {
+        store([&info] {
+            db::DownloadTask stored;
+            if (!DbUtil::getById<db::DownloadTask>(info.id, stored))
+                return;
+            info = withKnownSizes(info, stored);
+            if (info.status == REMOVED)
+                DbUtil::remove<db::DownloadTask>(info.id);
+            else
+                DbUtil::storage()->replace(toRecord(info));
+        });
     }
     for (int i = 0; i < rowCount(); ++i) {
         DownloadWidget* row = rowAt(i);

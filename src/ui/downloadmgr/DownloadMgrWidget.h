@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -21,9 +22,10 @@ class DownloadMgrWidget;
 // DownloadWidget per task of the page shown, and a header acting on the ticked
 // rows. The page keeps the table "DownloadTask": a task's row is stored when the
 // task is added and on its later reports (progress reports aside), shown or not,
-// and deleted on removal; the first time the page is shown it hands the stored rows
-// of earlier runs back to the download manager, unfinished ones paused. A row shows
-// the live state of its task.
+// and deleted on removal; the first time the page is shown and the table can be
+// read, it hands the stored rows of earlier runs back to the download manager,
+// unfinished ones paused. A row shows the live state of its task. A table that
+// cannot be read leaves the rows shown as they were, and the page says why.
 //
 // GUI thread only. The manager's reports arrive queued, also when it emits them on
 // the GUI thread, so they are handled after the call that caused them returned.
@@ -63,6 +65,13 @@ private:
     void addItem(const DownloadInfo& info);
     // Empties the list and shows the stored rows of page index.
     void showRows(int index);
+    // Runs a read of the stored rows. When the library fails, the rows shown stay
+    // and the user is told why, each time, in words; false then.
+    bool readStored(const std::function<void()>& read);
+    // Runs a write of the stored rows (and the reads it needs). A failure of the
+    // library file is told, once for its cause, and what called goes on: the rows
+    // show their tasks whether or not their records could follow.
+    static void store(const std::function<void()>& write);
     // What a stored row shows: its task's state, reason and progress when the
     // download manager holds the task, else the record as stored.
     static DownloadInfo shownInfo(const db::DownloadTask& row);

@@ -20,8 +20,10 @@
 AbstractItem::AbstractItem(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    if (OvUtil::signalMgr)
+    if (OvUtil::signalMgr) {
         connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &AbstractItem::onGameRemoved);
+        connect(OvUtil::signalMgr, &SignalMgr::gameRenamed, this, &AbstractItem::onGameRenamed);
+    }
 }
 
 AbstractItem::~AbstractItem() = default;
@@ -102,6 +104,16 @@ void AbstractItem::onBtnProgressClicked()
         return;
     if (GameFlow* flow = GameFlow::of(OvUtil::mainWindow))
         flow->onGameButtonClicked(*game, button);
+}
+
+void AbstractItem::onGameRenamed(uint64_t gameId, const QString& name)
+{
+    if (!game || game->id != gameId)
+        return;
+    game->name = name.toStdString();
+    // Before its first showing the tile shows its game's name as it shows.
+    if (!firstShow && nameLabel())
+        showName(name);
 }
 
 void AbstractItem::onGameRemoved(uint64_t)

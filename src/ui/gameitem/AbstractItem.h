@@ -19,8 +19,9 @@ struct Game;
 // cover loaded through the image loader, the name elided once to the label's width
 // (the full name as tool tip), the information dialog on a click on a catalogue
 // game, and the get/launch button handed to the main window's flow while it follows
-// no task. Every tile refreshes its button text when any game leaves the library, and
-// shows its game's own state again when a task its button followed has ended.
+// no task. Every tile refreshes its button text when any game leaves the library,
+// shows its game's own state again when a task its button followed has ended, and
+// takes its game's new name when the game is renamed (SignalMgr::gameRenamed).
 //
 // GUI thread only.
 class AbstractItem : public QWidget {
@@ -45,11 +46,12 @@ public:
 public slots:
     void onBtnProgressClicked();
     void onGameRemoved(uint64_t gameId);
+    // Shows the new name when the tile stands for that game.
+    void onGameRenamed(uint64_t gameId, const QString& name);
 
 protected:
     // Called once by each tile constructor that has a button.
     void setProgressButton(ProgressButton* progressButton);
-    db::Game* mutableGame() { return game.get(); }
     // Follows the tile across a wait (a question, a dialog) in which its grid may let
     // it go: a grid that rebuilds or drops its tiles hides each one at once and deletes
     // it in a later turn of the event loop. Made before the wait, asked after it.

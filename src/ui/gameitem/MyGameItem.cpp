@@ -45,6 +45,14 @@ QIcon sharedIcon(const QString& path)
     return *found;
 }
 
+// The user asked for the change that failed: told every time, with its cause where
+// the library file failed, else in the words given.
+void tellLibraryFailure(const std::exception& error, const QString& otherwise)
+{
+    const QString cause = LibraryNotice::cause(error, DbUtil::path());
+    AppUtil2::error(cause.isEmpty() ? otherwise : cause, nullptr);
+}
+
 // True when the download list holds a finished download of the game: its files
 // are what the program itself fetched.
 bool downloadedByTheProgram(uint64_t gameId)
@@ -130,10 +138,17 @@ void MyGameItem::on_btnRemove_clicked()
     // so the question belongs to the window, never to the tile. Its OK deletes the
     // user's files: Cancel is the default, so that Enter keeps the game.
     const GridWatch watch(this);
-    const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(fullName()),
+    const QString name = fullName();
+    const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(name),
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (!watch.stillInTheGrid() || answer != QMessageBox::Ok || !dbGame())
+    if (answer != QMessageBox::Ok)
         return;
+    // A removal deletes files: it is not carried out for a game whose row may have
+    // changed while the user was asked.
+    if (!watch.stillInTheGrid() || !dbGame()) {
+        AppUtil2::warning(tr("游戏列表在确认期间已刷新，【%1】未删除，请重新操作").arg(name), nullptr);
+        return;
+    }
     SPDLOG_INFO("remove game {}", dbGame()->name);
     if (!removeGame())
         return;
@@ -153,10 +168,8 @@ bool MyGameItem::removeGame()
         downloaded = game.type == 1 && downloadedByTheProgram(game.id);
         DbUtil::storage()->remove<db::Game>(game.id);
     } catch (const std::exception& e) {
-        // The user asked for this removal: its failure is told every time, with its cause.
         SPDLOG_ERROR("remove game {} failed: {}", game.id, e.what());
-        const QString cause = LibraryNotice::cause(e, DbUtil::path());
-        AppUtil2::error(cause.isEmpty() ? tr("删除游戏记录失败") : cause, nullptr);
+        tellLibraryFailure(e, tr("删除游戏记录失败"));
         return false;
     }
     tellRemoval(game, rows, downloaded);
@@ -203,12 +216,21 @@ void MyGameItem::tellRemoval(const db::Game& game, const std::vector<db::Game>& 
 
 void MyGameItem::on_btnRename_clicked()
 {
-    const QString current = fullName();
-    const GridWatch watch(this);
-    const QString name = InputDialog::getText(window(), tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
-    if (!watch.stillInTheGrid() || name.isEmpty() || name == current || !dbGame())
+    if (!dbGame())
         return;
+    // The page may rebuild its tiles while the question is up (a download finished),
+    // deleting this one: the answer goes to the game by its id, and nothing of the
+    // tile is used after the question.
     const uint64_t id = dbGame()->id;
+    const QString current = fullName();
+    const QString name = InputDialog::getText(window(), tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
+    if (name.isEmpty() || name == current)
+        return;
+    renameGame(id, current, name);
+}
+
+void MyGameItem::renameGame(uint64_t id, const QString& current, const QString& name)
+{
     SPDLOG_INFO("rename game. id {}, {} -> {}", id, current.toStdString(), name.toStdString());
     try {
         auto row = DbUtil::storage()->get_pointer<db::Game>(id);
@@ -219,13 +241,12 @@ void MyGameItem::on_btnRename_clicked()
         }
         row->name = name.toStdString();
         DbUtil::storage()->replace(*row);
-        *mutableGame() = *row;
     } catch (const std::exception& e) {
         SPDLOG_ERROR("rename game {} failed: {}", id, e.what());
-        AppUtil2::error(tr("修改失败"), nullptr);
+        tellLibraryFailure(e, tr("修改失败"));
         return;
     }
-    showName(name);
-    emit renamed(*dbGame());
+    if (OvUtil::signalMgr)
+        emit OvUtil::signalMgr->gameRenamed(id, name);
     AppUtil2::success(tr("修改成功"), nullptr);
 }

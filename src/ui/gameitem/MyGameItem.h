@@ -14,7 +14,10 @@ class MyGameItem;
 // deletes the game's folder too when that is the game's own folder below RomPath
 // (GameUtil::folderRemoval), and otherwise keeps the files. One toast tells the
 // outcome: "删除成功" only when nothing of the game is left, else what stayed.
-// A rename stores the new name and announces the renamed row through renamed().
+// A removal confirmed after the page rebuilt its tiles is not carried out, and the
+// user is told so. A rename stores the new name of the game by its id, also when
+// the page rebuilt its tiles while the name was asked for, and announces it through
+// SignalMgr::gameRenamed; a game that left the library meanwhile is told.
 class MyGameItem : public AbstractItem {
     Q_OBJECT
 
@@ -26,10 +29,6 @@ public:
 
     QLabel* nameLabel() const override;
     QtFcLabel* iconLabel() const override;
-
-signals:
-    // The game's row after a rename was stored.
-    void renamed(const db::Game& game);
 
 private slots:
     void on_btnRemove_clicked();
@@ -43,6 +42,9 @@ private:
     // Deletes the game's row, then its folder where it may; false, with the cause
     // told, when the row could not be deleted (nothing is deleted then).
     bool removeGame();
+    // Stores the new name of the game with that id and announces it; tells the
+    // outcome. Uses nothing of a tile.
+    static void renameGame(uint64_t id, const QString& current, const QString& name);
     // Deletes the removed game's folder where it may (the rows are every library
     // row's folder and ROM names; downloaded: its files are the program's own
     // download) and tells the outcome in one toast: success when nothing of the game

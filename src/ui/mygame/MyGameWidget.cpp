@@ -82,8 +82,10 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     }
     connect(ui->edtSearch, &QLineEdit::textChanged, this, &MyGameWidget::filter);
     connect(importButton, &QPushButton::clicked, this, &MyGameWidget::onBtnImportClicked);
-    if (OvUtil::signalMgr)
+    if (OvUtil::signalMgr) {
         connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &MyGameWidget::onGameRemoved);
+        connect(OvUtil::signalMgr, &SignalMgr::gameRenamed, this, &MyGameWidget::onGameRenamed);
+    }
 }
 
 MyGameWidget::~MyGameWidget()
@@ -209,16 +211,15 @@ AbstractItem* MyGameWidget::buildTile(GameListItem* item)
     auto* tile = new MyGameItem;
     tile->setTags(item->tags);
     tile->setDbGame(item->game);
-    connect(tile, &MyGameItem::renamed, this, &MyGameWidget::onGameRenamed);
     return tile;
 }
 
-void MyGameWidget::onGameRenamed(const db::Game& game)
+void MyGameWidget::onGameRenamed(uint64_t gameId, const QString& name)
 {
     for (int row = 0; row < ui->lstMyGame->count(); ++row) {
         GameListItem* item = gameItem(ui->lstMyGame, row);
-        if (item->game.id == game.id)
-            item->game = game;
+        if (item->game.id == gameId)
+            item->game.name = name.toStdString();
     }
 }
 

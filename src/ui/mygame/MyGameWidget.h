@@ -62,7 +62,9 @@ private:
     void init();
     void reloadList();
     AbstractItem* buildTile(GameListItem* item);
-    void onGameRenamed(const db::Game& game);
+    // Keeps the new name with the game's row of the grid, for the tile built for it
+    // later and for the order and filter.
+    void onGameRenamed(uint64_t gameId, const QString& name);
     void updateOrderIcons(QAbstractButton* btn);
     QWidget* overlayParent();
 

@@ -97,6 +97,36 @@ httplib::Result head(const std::string& origin, const std::string& path)
         OVHttp::context().requestDeadline);
 }
 
+// Keeps the failure that tells the user most: an answer with an error beats no
+// answer, which beats an address that is not valid.
+void noteFailure(AddressFailure* kept, const AddressFailure& seen)
+{
+    const auto weight = [](AddressFailure::Kind kind) {
+        switch (kind) {
+        case AddressFailure::Kind::HttpStatus:
+        case AddressFailure::Kind::NoSize:
+            return 3;
+        case AddressFailure::Kind::NoAnswer:
+            return 2;
+        case AddressFailure::Kind::Invalid:
+            return 1;
+        case AddressFailure::Kind::None:
+            break;
+        }
+        return 0;
+    };
+    if (kept && weight(seen.kind) >= weight(kept->kind))
+        *kept = seen;
+}
+
+// An answer that stated no size: an error when its status says so.
+AddressFailure answerFailure(int status)
+{
+    if (status >= 200 && status < 300)
+        return {AddressFailure::Kind::NoSize, status, 0};
+    return {AddressFailure::Kind::HttpStatus, status, 0};
+}
+
 void readAnswer(const AnswerReader& read, const nlohmann::json& answer, int& result,
                 const std::shared_ptr<std::string>& err)
 {
@@ -215,22 +245,27 @@ std::string OVHttp::errorText(int code)
     }
 }
 
-int64_t OVHttp::getContentLength(const std::string& base, const std::string& path)
+int64_t OVHttp::getContentLength(const std::string& base, const std::string& path, AddressFailure* failure)
 {
     const auto res = head(base, path);
-    if (!res || !res->has_header("Content-Length"))
+    if (!res) {
+        noteFailure(failure, {AddressFailure::Kind::NoAnswer, 0, static_cast<int>(res.error())});
         return 0;
+    }
     const std::string value = res->get_header_value("Content-Length");
     const char* begin = value.data();
     const char* digitsEnd = std::find_if(begin, begin + value.size(), [](char c) { return c < '0' || c > '9'; });
-    if (digitsEnd == begin)
-        return 0;
     int64_t length = 0;
-    return std::from_chars(begin, digitsEnd, length).ec == std::errc() ? length : -1;
+    if (digitsEnd != begin && std::from_chars(begin, digitsEnd, length).ec != std::errc())
+        return -1;
+    if (length == 0)
+        noteFailure(failure, answerFailure(res->status));
+    return length;
 }
 
-std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls)
+std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls, AddressFailure* failure)
 {
+    noteFailure(failure, {AddressFailure::Kind::Invalid, 0, 0});
     for (const auto& url : urls) {
         if (url.empty())
             continue;
@@ -242,6 +277,9 @@ std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls)
                 const auto res = head(fmt::format("{}://{}:{}", scheme, uri.host(), port), "/" + uri.path());
                 if (res && res->status == 200)
                     return url;
+                noteFailure(failure, res ? AddressFailure{AddressFailure::Kind::HttpStatus, res->status, 0}
+                                         : AddressFailure{AddressFailure::Kind::NoAnswer, 0,
+                                                          static_cast<int>(res.error())});
             }
         } catch (const std::exception&) {
             // An address that cannot be parsed counts as one that does not answer.

@@ -46,6 +46,21 @@ class Client;
 class Result;
 } // namespace httplib
 
+// Why an address check (OVHttp::getUrlEffective, OVHttp::getContentLength) found no
+// usable address or size.
+struct AddressFailure {
+    enum class Kind {
+        None,        // nothing failed
+        Invalid,     // no address, or one that is not an http or https address
+        NoAnswer,    // no answer came: `errorCode` is the HTTP client's error number
+        HttpStatus,  // the host answered with an error: `status`
+        NoSize,      // the host answered but stated no size
+    };
+    Kind kind = Kind::None;
+    int status = 0;
+    int errorCode = 0;
+};
+
 // What the client takes from the application; handed over once by OVHttp::setup
 // at start-up, before the first request.
 struct OVHttpContext {
@@ -93,12 +108,17 @@ public:
 
     // The Content-Length a HEAD of base + path reports (whatever the status), read
     // up to its first character that is not a digit; 0 without one or on a transport
-    // failure, -1 for a length larger than an int64 takes.
-    static int64_t getContentLength(const std::string& base, const std::string& path);
+    // failure, -1 for a length larger than an int64 takes. For a 0, `failure` (when
+    // given) says why: no answer, an answer with an error status, or one without a
+    // size.
+    static int64_t getContentLength(const std::string& base, const std::string& path,
+                                    AddressFailure* failure = nullptr);
 
     // The first address of the list that answers a HEAD with status 200, unchanged;
-    // empty when none does.
-    static std::string getUrlEffective(const std::vector<std::string>& urls);
+    // empty when none does. `failure` (when given) then says why, from the address
+    // that came closest: an answer with an error status before no answer, no answer
+    // before an address that is not valid (also for a list without any address).
+    static std::string getUrlEffective(const std::vector<std::string>& urls, AddressFailure* failure = nullptr);
 
     // The typed requests. Records are valid only when the result is 1. The
     // requests marked "waits" run on the application thread pool while the caller

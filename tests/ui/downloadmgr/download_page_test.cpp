@@ -27,8 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -150,6 +153,56 @@ TEST_F(DownloadPageTest, ShowsTenRowsAPageNewestFirstAndPages)
     page->loadPage(7);
     EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
     EXPECT_EQ(pager()->currentPage(), 3);
+}
+
+// The table cannot be read for a while (here it is gone from the file): every read
+// of the page keeps the rows it shows and says why, and the first showing is done
+// again once the table reads.
+TEST_F(DownloadPageTest, AListThatCannotBeReadKeepsTheRowsShownAndSaysWhy)
+{
+    for (int64_t id = 1; id <= 3; ++id) {
+        storeGame(kFirstGame + id, false);
+        storedRow(id, FAILED);
+    }
+    const auto unreadable = [&](bool gone) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dataDir() / "orvane.db").c_str(), &db), SQLITE_OK);
+        const char* sql = gone ? "ALTER TABLE DownloadTask RENAME TO Hidden" : "ALTER TABLE Hidden RENAME TO DownloadTask";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const std::string told = "无法读取下载列表";
+
+    unreadable(true);
+    EXPECT_NO_THROW(page->initIfNeed());
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(logLines(told), 1);
+    unreadable(false);
+    page->initIfNeed();
+    ASSERT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
+
+    unreadable(true);
+    const auto report = [](int64_t id, int status) {
+        DownloadInfo info;
+        info.id = id;
+        info.status = status;
+        return info;
+    };
+    const struct {
+        const char* label;
+        std::function<void()> read;
+    } reads[] = {
+        {"page chosen", [&] { page->loadPage(0); }},
+        {"task removed", [&] { emit OvUtil::downloadMgr->taskStatusChanged(report(2, REMOVED)); }},
+        {"task added", [&] { page->onDownloadItemAdded(report(9, IDLE)); }},
+    };
+    int times = 1;
+    for (const auto& c : reads) {
+        EXPECT_NO_THROW(c.read()) << c.label;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logLines(told), ++times) << c.label;
+        EXPECT_GE(list()->count(), 2) << c.label;
+    }
 }
 
 TEST_F(DownloadPageTest, FirstShowRestoresStoredRowsOfEarlierRuns)

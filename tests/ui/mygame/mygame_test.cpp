@@ -309,8 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A download finishes while a tile's question is up: the page rebuilds its grid and
 // the tile goes (hidden at once, deleted in a later turn of the event loop); then the
-// user confirms, before or after that deletion. The question of a tile that left
-// the grid changes nothing.
+// user confirms, before or after that deletion. The new name reaches the game and
+// the tile built for it since; a removal, which deletes files, is not carried out,
+// and the user is told so.
 enum class TileDialog { Removal, Rename };
 enum class Answered { BeforeTheOldTileIsDeleted, AfterTheOldTileIsDeleted };
 
@@ -322,7 +323,7 @@ struct RebuildCase {
 
 class GridRebuiltWhileATileAsks : public MyGames, public ::testing::WithParamInterface<RebuildCase> {};
 
-TEST_P(GridRebuiltWhileATileAsks, ChangesNothing)
+TEST_P(GridRebuiltWhileATileAsks, RenamesTheGameOrSaysItDidNotRemoveIt)
 {
     const RebuildCase& c = GetParam();
     const db::Game game = storeGame(3, "B", 2);
@@ -351,7 +352,16 @@ TEST_P(GridRebuiltWhileATileAsks, ChangesNothing)
     EXPECT_TRUE(fs::exists(game.save_menu));
     EXPECT_EQ(shown(), std::vector<uint64_t>{3});
     ASSERT_TRUE(rowExists(3));
-    EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(3)->name, "B");
+    if (c.dialog == TileDialog::Removal) {
+        EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(3)->name, "B");
+        EXPECT_NE(log().find("W | 游戏列表在确认期间已刷新，【B】未删除，请重新操作"), std::string::npos) << log();
+        return;
+    }
+    EXPECT_EQ(DbUtil::storage()->get_pointer<db::Game>(3)->name, "Renamed");
+    EXPECT_EQ(static_cast<GameListItem*>(list()->item(0))->game.name, "Renamed");
+    ASSERT_TRUE(testsupport::waitFor([&] { return tileAt(0) != nullptr && tileAt(0) != tile; }));
+    EXPECT_EQ(tileAt(0)->dbGame()->name, "Renamed");
+    EXPECT_EQ(tileAt(0)->findChild<QLabel*>("lblName")->toolTip(), "Renamed");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -211,7 +211,7 @@ TEST_P(UnusableAnswer, FailsAndLeavesThePartialFileAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnusableAnswer,
-    ::testing::Values(AnswerCase{"NotFound", 404, false, "Not Found(404)"},
+    ::testing::Values(AnswerCase{"NotFound", 404, false, "服务器上找不到要下载的文件（HTTP 404）"},
                       AnswerCase{"RangeStartsElsewhere", 0, true, "文件大小不符"}),
     [](const auto& info) { return std::string(info.param.label); });
 

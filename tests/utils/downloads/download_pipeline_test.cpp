@@ -5,6 +5,7 @@
 
 #include "db/DbUtil.h"
 #include "support/isolated_home.h"
+#include "support/refusing_port.h"
 #include "utils/moduleutil.h"
 
 #include <helmkit/md5.h>
@@ -65,19 +66,33 @@ TEST_F(DemoDownloadTest, DownloadsTheFirstMirrorThatAnswersAndStoresTheGame)
 
 struct AddressCase {
     const char* label;
-    std::vector<std::string> paths;  // below the demo service; a full address when it has a scheme
+    // Below the demo service; a full address when it has a scheme; below a host that
+    // refuses every connection when it starts with "refused:".
+    std::vector<std::string> paths;
     bool multiPart;
+    int failStatus;  // the demo service answers the first path with it (0: as usual)
     const char* reason;
 };
 
 class AddressCheck : public DemoDownloadTest, public ::testing::WithParamInterface<AddressCase> {};
 
-TEST_P(AddressCheck, FailsBeforeAnyTransferAndKeepsTheAddresses)
+// The reason tells the user what went wrong in words: no answer, an answer with an
+// error, an address that is not one.
+TEST_P(AddressCheck, FailsBeforeAnyTransferSayingWhyAndKeepsTheAddresses)
 {
     const AddressCase& c = GetParam();
+    const testsupport::RefusingPort refusing;
+    const std::string refused = "refused:";
     std::vector<std::string> urls;
-    for (const auto& path : c.paths)
-        urls.push_back(path.find("://") == std::string::npos ? demo->url(path) : path);
+    for (const auto& path : c.paths) {
+        if (path.rfind(refused, 0) == 0)
+            urls.push_back(refusing.url(path.substr(refused.size())));
+        else
+            urls.push_back(path.find("://") == std::string::npos ? demo->url(path) : path);
+    }
+    if (c.failStatus != 0) {
+        ASSERT_TRUE(demo->misbehave({{"fail", {{c.paths.front(), c.failStatus}}}}));
+    }
     auto task = gameTask(urls, "1000002.zip");
     task->items.front()->multiPart = c.multiPart;
 
@@ -91,11 +106,19 @@ TEST_P(AddressCheck, FailsBeforeAnyTransferAndKeepsTheAddresses)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, AddressCheck,
-    ::testing::Values(AddressCase{"NoMirrorAnswers", {"/files/games/absent.zip"}, false, "无效地址(-2)"},
-                      AddressCase{"PartOfAnotherScheme", {kSmallGame, "ftp://127.0.0.1/games/x.zip.002"}, true,
-                                  "无效地址(-3)"},
-                      AddressCase{"PartNamedLikeTheParentFolder", {kSmallGame, "/files/games/.."}, true,
-                                  "无效地址(-3)"}),
+    ::testing::Values(
+        AddressCase{"NoMirrorAnswers", {"/files/games/absent.zip"}, false, 0, "服务器上找不到要下载的文件（HTTP 404）"},
+        AddressCase{"HostRefuses", {"refused:/files/games/1000002.zip"}, false, 0, "无法连接到服务器，请检查网络后重试"},
+        AddressCase{"RefusedAndNotAnAddress", {"refused:/a.zip", "ftp://127.0.0.1/a.zip"}, false, 0,
+                    "无法连接到服务器，请检查网络后重试"},
+        AddressCase{"ServerFails", {kSmallGame}, false, 500, "服务器出错了，请稍后重试（HTTP 500）"},
+        AddressCase{"ServerForbids", {kSmallGame}, false, 403, "服务器拒绝了下载（HTTP 403）"},
+        AddressCase{"NotAnAddress", {"ftp://127.0.0.1/games/x.zip"}, false, 0, "下载地址无效"},
+        AddressCase{"PartOfAnotherScheme", {kSmallGame, "ftp://127.0.0.1/games/x.zip.002"}, true, 0, "下载地址无效"},
+        AddressCase{"PartOnAHostThatRefuses", {kSmallGame, "refused:/games/x.zip.002"}, true, 0,
+                    "无法连接到服务器，请检查网络后重试"},
+        AddressCase{"PartNamedLikeTheParentFolder", {kSmallGame, "/files/games/.."}, true, 0,
+                    "无法下载：文件的保存位置不在它的文件夹内"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Names from the service (an emulator's, an address's last part) make the target
@@ -122,7 +145,7 @@ TEST_F(DemoDownloadTest, TargetOutsideTheItemFolderFailsBeforeAnyTransfer)
         const DownloadInfo end = runTask(task);
 
         EXPECT_EQ(end.status, FAILED) << c.label;
-        EXPECT_EQ(helmkit::wideToUtf8(end.reason), "无效地址(-3)") << c.label;
+        EXPECT_EQ(helmkit::wideToUtf8(end.reason), "无法下载：文件的保存位置不在它的文件夹内") << c.label;
         EXPECT_TRUE(fs::is_empty(outside)) << c.label;
     }
 }
@@ -446,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
         InstallCase{"InstalledIntoThePrefixOfTheHomeFolder", true, kVisualCpp2010, true, FINISHED, ""},
         InstallCase{"InstallerLeavesNothing", true, "Never Installed Runtime", false, FAILED,
                     "安装组件失败(2)：【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件"},
-        InstallCase{"NotInRegistry", false, "", false, FAILED, "安装组件失败(1)"}),
+        InstallCase{"NotInRegistry", false, "", false, FAILED,
+                    "组件【Visual C++ 2010】已不在服务提供的组件列表中，无法安装"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -64,6 +64,57 @@ TEST_F(AddressChecks, FirstAddressAnswering200IsReturnedUnchanged)
     EXPECT_EQ(OVHttp::getUrlEffective({service.base() + "/gone.zip", "ftp://127.0.0.1/a"}), "");
 }
 
+// A check that finds nothing says why, so that a download can tell it: from the
+// mirror that came closest when there are several.
+TEST_F(AddressChecks, TellWhyNothingWasFound)
+{
+    service.answer([](const httplib::Request& req, httplib::Response& res) {
+        res.status = req.path == "/gone.zip" ? 404 : req.path == "/broken.zip" ? 500 : 200;
+    });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(webtest::closedPort());
+    using Kind = AddressFailure::Kind;
+    const struct {
+        const char* label;
+        std::vector<std::string> urls;
+        Kind kind;
+        int status;
+        httplib::Error error;
+    } mirrors[] = {
+        {"no address", {"", ""}, Kind::Invalid, 0, httplib::Error::Success},
+        {"not an http address", {"ftp://127.0.0.1/a.zip", "::not an address"}, Kind::Invalid, 0,
+         httplib::Error::Success},
+        {"host refuses", {refused + "/a.zip", "ftp://127.0.0.1/a.zip"}, Kind::NoAnswer, 0, httplib::Error::Connection},
+        {"file gone", {refused + "/a.zip", service.base() + "/gone.zip", refused + "/b.zip"}, Kind::HttpStatus, 404,
+         httplib::Error::Success},
+        {"server error", {service.base() + "/broken.zip"}, Kind::HttpStatus, 500, httplib::Error::Success},
+    };
+    for (const auto& c : mirrors) {
+        AddressFailure failure;
+        EXPECT_EQ(OVHttp::getUrlEffective(c.urls, &failure), "") << c.label;
+        EXPECT_EQ(failure.kind, c.kind) << c.label;
+        EXPECT_EQ(failure.status, c.status) << c.label;
+        EXPECT_EQ(failure.errorCode, static_cast<int>(c.error)) << c.label;
+    }
+
+    const struct {
+        const char* label;
+        std::string base;
+        const char* path;
+        Kind kind;
+        int status;
+    } sizes[] = {
+        {"host refuses", refused, "/a.zip", Kind::NoAnswer, 0},
+        {"file gone", service.base(), "/gone.zip", Kind::HttpStatus, 404},
+        {"empty answer", service.base(), "/empty.zip", Kind::NoSize, 200},
+    };
+    for (const auto& c : sizes) {
+        AddressFailure failure;
+        EXPECT_EQ(OVHttp::getContentLength(c.base, c.path, &failure), 0) << c.label;
+        EXPECT_EQ(failure.kind, c.kind) << c.label;
+        EXPECT_EQ(failure.status, c.status) << c.label;
+    }
+}
+
 TEST_F(AddressChecks, RedirectsAreFollowedUpToTwenty)
 {
     service.answer([](const httplib::Request& req, httplib::Response& res) {

@@ -1,8 +1,6 @@
 #include "fake_service.h"
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
+#include "support/refusing_port.h"
 
 namespace webtest {
 
@@ -111,15 +109,7 @@ size_t FakeService::requestCount() const
 
 int closedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    return testsupport::RefusingPort().port();
 }
 
 } // namespace webtest
