@@ -4,13 +4,15 @@
 // a megabyte too. The program walks through its steps (home, search page, game
 // information and its picture viewer, get, download page, emulator cards, a search
 // kept in the history, the start-up failure label) and comes through each with its
-// longest stall within 0.1 s of the same step in runs with untouched answers, made in
-// turn with them; and it lives to the end. The stalls are measured inside the program
+// longest stall within 0.1 s (0.4 s under the sanitizer) of the same step in runs
+// with untouched answers, made in turn with them; and it lives to the end. The stalls are measured inside the program
 // (the automation socket's "stall") and printed; screenshots land in the build
 // folder's e2e-screenshots. Texts of 16 MiB are cut where they are read as these are
 // (tests/utils/web/service_text_test.cpp).
 
 #include "e2e_fixture.h"
+
+#include "support/stall_meter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +27,7 @@ namespace {
 using e2e::isVisible;
 using namespace std::chrono_literals;
 
-constexpr qint64 kStallAllowanceMs = 100;
+constexpr qint64 kStallAllowanceMs = testsupport::stallAllowance(std::chrono::milliseconds(100)).count();
 
 constexpr size_t kLongTextBytes = size_t(1) << 20;
 

@@ -7,6 +7,8 @@
 
 #include "e2e_fixture.h"
 
+#include "support/stall_meter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +19,7 @@ namespace {
 using e2e::isVisible;
 using namespace std::chrono_literals;
 
-constexpr qint64 kStallAllowanceMs = 250;
+constexpr qint64 kStallAllowanceMs = testsupport::stallAllowance(std::chrono::milliseconds(250)).count();
 
 struct Stalls {
     qint64 pageChange = -1;

@@ -24,4 +24,17 @@ private:
     std::unique_ptr<Ticks> ticks_;
 };
 
+// How much longer than its reference, measured in the same test, a stall may be and
+// still count as the noise of a loaded machine: `normal` in the normal build, four
+// times that under AddressSanitizer, which runs the program several times slower and
+// its noise with it.
+constexpr std::chrono::milliseconds stallAllowance(std::chrono::milliseconds normal)
+{
+#ifdef __SANITIZE_ADDRESS__
+    return 4 * normal;
+#else
+    return normal;
+#endif
+}
+
 } // namespace testsupport

@@ -318,7 +318,7 @@ TEST_F(CardsTest, ALongEmulatorListOpensWithoutStallingTheWindow)
               << " emulators, " << longOne.count() << " ms for " << apifox::kMaxListEntries << "\n";
     // Built at once, a thousand cards held the window for seconds; a few at a time, the
     // longest stall stays near the reference's, give or take the noise of a loaded machine.
-    EXPECT_LE(longOne, reference + std::chrono::milliseconds(250));
+    EXPECT_LE(longOne, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
 }
 
 TEST(EmulatorCard, NamesThePlatformOrUnknow)

@@ -202,7 +202,7 @@ TEST_F(Feedback, AStuckDisplayQueryHoldsNeitherTheWindowNorTheQuit)
     const auto stuck = sendWithLspci("exec sleep 600", true);
     std::cout << "longest stall of the calling thread's events: " << reference.count() << " ms with lspci answering, "
               << stuck.count() << " ms with lspci stuck\n";
-    EXPECT_LE(stuck, reference + std::chrono::milliseconds(250));
+    EXPECT_LE(stuck, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
 }
 
 struct AnswerCase {
