@@ -74,6 +74,17 @@ protected:
         page->initIfNeed();
     }
 
+    // A task of this run, waiting, listed by the shown page: the run a restart follows.
+    void insertEarlierTask()
+    {
+        auto task = std::make_shared<DownloadTask>();
+        task->id = 1;
+        task->name = L"上次任务";
+        task->status = READY;
+        OvUtil::downloadMgr->insertTask(task);
+        page->initIfNeed();
+    }
+
     QListWidget* list() const { return page->findChild<QListWidget*>("lstDownload"); }
     QtPagination* pager() const { return page->findChild<QtPagination*>("pagination"); }
     QPushButton* header(const char* name) const { return page->findChild<QPushButton*>(name); }
@@ -299,12 +310,7 @@ TEST_F(DownloadPageTest, FirstShowLeavesTasksOfThisRunAlone)
 // of the earlier run is back once, paused.
 TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
 {
-    auto task = std::make_shared<DownloadTask>();
-    task->id = 1;
-    task->name = L"上次任务";
-    task->status = READY;
-    OvUtil::downloadMgr->insertTask(task);
-    page->initIfNeed();
+    insertEarlierTask();
     ASSERT_TRUE(waitFor([&] { return list()->count() == 1; }));
 
     restart();
@@ -319,12 +325,7 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
 TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
 {
     const std::wstring reason = L"与服务器的连接中断了，请重试";
-    auto task = std::make_shared<DownloadTask>();
-    task->id = 1;
-    task->name = L"上次任务";
-    task->status = READY;
-    OvUtil::downloadMgr->insertTask(task);
-    page->initIfNeed();
+    insertEarlierTask();
     OvUtil::downloadMgr->changeTaskStatus(1, FAILED, reason);
     ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == QString::fromStdWString(reason); }));
 
