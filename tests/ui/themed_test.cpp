@@ -8,15 +8,11 @@
 
 #include <QResource>
 
-namespace {
-
 QString themeFile(const char* name)
 {
     const std::string program = helmkit::wideToUtf8(helmkit::modulePath());
     return QString::fromStdString(program.substr(0, program.rfind('/')) + "/theme/" + name);
 }
-
-} // namespace
 
 void ThemedTest::applyTheme(int theme)
 {

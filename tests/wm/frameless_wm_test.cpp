@@ -4,6 +4,7 @@
 #include "x11_input.h"
 
 #include "support/wait.h"
+#include "themed_test.h"
 
 #include "ui/basedialog/BaseDialog.h"
 #include "ui/basedialog/TitleBarCtrlWidget.h"
@@ -11,7 +12,10 @@
 #include <frameless/FramelessHelper.h>
 
 #include <QGuiApplication>
+#include <QExposeEvent>
+#include <QResource>
 #include <QScreen>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -81,6 +86,8 @@ protected:
             GTEST_SKIP() << "needs an X server with a window manager (run through run_with_openbox.sh)";
         ASSERT_TRUE(x11input::available()) << "the X server has no XTest";
         ASSERT_TRUE(x11input::waitForWindowManager()) << "openbox did not start";
+        // The title buttons' icons.
+        ASSERT_TRUE(QResource::registerResource(themeFile("ov_night.rcc")));
         window = std::make_unique<FramelessWindow>();
         window->setGeometry(200, 150, 700, 500);
         window->show();
@@ -90,6 +97,12 @@ protected:
             return x11input::isManaged(window->winId())
                    && x11input::topLeftOf(window->winId()) == window->mapToGlobal(QPoint(0, 0));
         }));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QResource::unregisterResource(themeFile("ov_night.rcc"));
     }
 
     // A point of the free title band, in global coordinates.
@@ -196,32 +209,101 @@ TEST_F(FramelessUnderWindowManager, MaximisingContentsWiderThanTheScreenKeepsThe
 // Maximised from wherever the restored window stood, or shown maximised from the start:
 // the contents fill the screen's available area, with no empty strip as wide and tall
 // as the restored window's distance from the screen's corner.
+// Holds back the news that a window is on the screen until deliver().
+class ExposeHolder : public QObject {
+public:
+    explicit ExposeHolder(QWidget& window)
+        : window(window)
+    {
+        window.winId();
+        window.windowHandle()->installEventFilter(this);
+    }
+    bool holding() const { return held; }
+    void deliver()
+    {
+        window.windowHandle()->removeEventFilter(this);
+        QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window.windowHandle()->size())));
+        QCoreApplication::sendEvent(window.windowHandle(), &expose);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose)
+            return false;
+        held = true;
+        return true;
+    }
+
+private:
+    QWidget& window;
+    bool held = false;
+};
+
+// Waits for what the X server shows without letting this program handle any event.
+bool waitWithoutEvents(const std::function<bool()>& condition)
+{
+    for (int tries = 0; tries < 600; ++tries) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 TEST_F(FramelessUnderWindowManager, MaximisedContentsFillTheScreenFromAnyPlace)
 {
     const QRect available = window->screen()->availableGeometry();
+    enum class Maximised {
+        AfterItShows,
+        WhenItShows,
+        // After it shows but before the program has heard that it is on the screen,
+        // and the window manager is done with both before the program hears of either.
+        BeforeTheProgramHearsItShown,
+    };
     const struct {
         const char* name;
         QRect restored;
-        bool shownMaximised; // shown for the first time already maximised
+        Maximised when;
     } cases[] = {
-        {"corner", {available.topLeft(), QSize(700, 500)}, false},
-        {"away from the corner", {available.topLeft() + QPoint(240, 90), QSize(700, 500)}, false},
-        {"near the far corner", {available.bottomRight() - QPoint(720, 520), QSize(700, 500)}, false},
-        {"shown maximised", {available.topLeft() + QPoint(240, 90), QSize(700, 500)}, true},
+        {"corner", {available.topLeft(), QSize(700, 500)}, Maximised::AfterItShows},
+        {"away from the corner", {available.topLeft() + QPoint(240, 90), QSize(700, 500)}, Maximised::AfterItShows},
+        {"near the far corner", {available.bottomRight() - QPoint(720, 520), QSize(700, 500)}, Maximised::AfterItShows},
+        {"shown maximised", {available.topLeft() + QPoint(240, 90), QSize(700, 500)}, Maximised::WhenItShows},
+        {"maximised before the program hears it shown", {available.bottomRight() - QPoint(720, 520), QSize(700, 500)},
+         Maximised::BeforeTheProgramHearsItShown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FramelessWindow shown;
         shown.setGeometry(c.restored);
-        if (c.shownMaximised) {
-            shown.showMaximized();
-        } else {
+        switch (c.when) {
+        case Maximised::AfterItShows:
             shown.show();
             ASSERT_TRUE(testsupport::waitFor([&] { return x11input::isManaged(shown.winId()); }));
             ASSERT_TRUE(testsupport::waitFor([&] { return shown.geometry() == c.restored; }));
             shown.showMaximized();
+            break;
+        case Maximised::WhenItShows:
+            shown.showMaximized();
+            break;
+        case Maximised::BeforeTheProgramHearsItShown: {
+            // What a busy machine can do: the news that the window is on the screen
+            // reaches the program only after the window manager has maximised it, and
+            // before the program has heard of its new place.
+            ExposeHolder held(shown);
+            shown.show();
+            ASSERT_TRUE(testsupport::waitFor([&] { return x11input::isManaged(shown.winId()); }));
+            ASSERT_TRUE(testsupport::waitFor([&] { return shown.geometry() == c.restored && held.holding(); }));
+            shown.showMaximized();
+            ASSERT_TRUE(waitWithoutEvents([&] { return x11input::topLeftOf(shown.winId()) == available.topLeft(); }));
+            held.deliver();
+            break;
         }
-        ASSERT_TRUE(testsupport::waitFor([&] { return shown.isMaximized() && shown.geometry() == available; }));
+        }
+        ASSERT_TRUE(testsupport::waitFor([&] { return shown.isMaximized() && shown.geometry() == available; }))
+            << "state " << int(shown.windowState()) << ", at " << shown.geometry().x() << "," << shown.geometry().y()
+            << " " << shown.geometry().width() << "x" << shown.geometry().height();
         for (int round = 0; round < 3; ++round)
             x11input::sync();
         const QRect contents(shown.controls->parentWidget()->mapToGlobal(QPoint(0, 0)),

@@ -197,9 +197,13 @@ bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
 // placed that frame: Qt then believes the window sits at the screen's corner until it
 // moves, so a drag by the title band makes it leap by its own position and popups
 // open away from it. Once the window is on the screen, its real position is asked
-// for and handed to Qt.
+// for and handed to Qt. Only for a window of its own size: a window maximised
+// meanwhile may already fill the screen while Qt still has its old place and size,
+// and handing those to the window manager would take the maximised size back.
 void FramelessHelper::syncPosition()
 {
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     const std::optional<QPoint> real = frameless::nativeTopLeft(handle);
     if (real && *real != handle->position())
         handle->setPosition(*real);
