@@ -11,8 +11,8 @@
 
 #include <frameless/FramelessHelper.h>
 
-#include <QGuiApplication>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QResource>
 #include <QScreen>
 #include <QThread>
@@ -206,9 +206,6 @@ TEST_F(FramelessUnderWindowManager, MaximisingContentsWiderThanTheScreenKeepsThe
     EXPECT_TRUE(testsupport::waitFor([&] { return window->width() == normalWidth; })) << window->width();
 }
 
-// Maximised from wherever the restored window stood, or shown maximised from the start:
-// the contents fill the screen's available area, with no empty strip as wide and tall
-// as the restored window's distance from the screen's corner.
 // Holds back the news that a window is on the screen until deliver().
 class ExposeHolder : public QObject {
 public:
@@ -251,6 +248,9 @@ bool waitWithoutEvents(const std::function<bool()>& condition)
     return false;
 }
 
+// Maximised from wherever the restored window stood, or shown maximised from the start:
+// the contents fill the screen's available area, with no empty strip as wide and tall
+// as the restored window's distance from the screen's corner.
 TEST_F(FramelessUnderWindowManager, MaximisedContentsFillTheScreenFromAnyPlace)
 {
     const QRect available = window->screen()->availableGeometry();
