@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,9 @@ TEST_F(DialogOverWindow, TitleBarCloseRejectsAndTheNoTipBoxIsStillRead)
 
 namespace {
 
+// The button changes with its own window's state only, and only when that state
+// changes: a new icon repaints the button, and a repaint while the window is being
+// resized waits for the display.
 TEST(TitleBarStrip, MaxButtonFollowsItsOwnWindowWhateverMaximisedIt)
 {
     QWidget first;
@@ -220,11 +224,20 @@ TEST(TitleBarStrip, MaxButtonFollowsItsOwnWindowWhateverMaximisedIt)
     auto* secondStrip = new TitleBarCtrlWidget(&second);
     first.show();
     second.show();
+    const qint64 secondIcon = secondStrip->maxButton()->icon().cacheKey();
 
     first.showMaximized();
     QCoreApplication::processEvents();
     EXPECT_EQ(firstStrip->maxButton()->toolTip(), QStringLiteral("恢复"));
     EXPECT_EQ(secondStrip->maxButton()->toolTip(), QStringLiteral("最大化"));
+    EXPECT_EQ(secondStrip->maxButton()->icon().cacheKey(), secondIcon) << "the other window's button changed";
+
+    // The window system confirms the state the window already has.
+    const qint64 restoreIcon = firstStrip->maxButton()->icon().cacheKey();
+    QWindowStateChangeEvent confirmed(Qt::WindowMaximized);
+    QCoreApplication::sendEvent(&first, &confirmed);
+    QCoreApplication::sendEvent(first.windowHandle(), &confirmed);
+    EXPECT_EQ(firstStrip->maxButton()->icon().cacheKey(), restoreIcon) << "the unchanged state changed the button";
 
     firstStrip->maxButton()->click();
     QCoreApplication::processEvents();

@@ -313,6 +313,63 @@ TEST_F(FramelessUnderWindowManager, MaximisedContentsFillTheScreenFromAnyPlace)
     }
 }
 
+// Records the size a widget has each time it is painted.
+class PaintedSizes : public QObject {
+public:
+    explicit PaintedSizes(QWidget* widget)
+        : widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            sizes.append(widget->size());
+        return false;
+    }
+
+private:
+    QWidget* widget;
+};
+
+// The contents are laid out and painted for the window's new state once the window
+// has its new size, not a first time at the size it is leaving: on a large screen that
+// extra paint, and the wait for the display to take it, held the window about as long
+// again as the maximise itself.
+TEST_F(FramelessUnderWindowManager, MaximiseAndRestorePaintTheContentsOnlyAtTheirNewSize)
+{
+    const QRect available = window->screen()->availableGeometry();
+    const QSize restored = window->central->size();
+    QToolButton* max = window->controls->maxButton();
+    for (int round = 0; round < 3; ++round)
+        x11input::sync();
+    QCoreApplication::processEvents();
+
+    PaintedSizes maximising(window->central);
+    x11input::click(max->mapToGlobal(max->rect().center()));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->isMaximized() && window->geometry() == available; }));
+    for (int round = 0; round < 3; ++round)
+        x11input::sync();
+    QCoreApplication::processEvents();
+    const QSize maximised = window->central->size();
+    EXPECT_FALSE(maximising.sizes.isEmpty());
+    EXPECT_EQ(maximising.sizes.count(maximised), maximising.sizes.size()) << "painted at " << maximising.sizes.first().width()
+                                                                         << "x" << maximising.sizes.first().height();
+
+    PaintedSizes restoring(window->central);
+    x11input::click(max->mapToGlobal(max->rect().center()));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMaximized() && window->central->size() == restored; }));
+    for (int round = 0; round < 3; ++round)
+        x11input::sync();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(restoring.sizes.isEmpty());
+    EXPECT_EQ(restoring.sizes.count(restored), restoring.sizes.size()) << "painted at " << restoring.sizes.first().width()
+                                                                      << "x" << restoring.sizes.first().height();
+}
+
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)
 {
     QToolButton* min = window->controls->minButton();

@@ -136,6 +136,23 @@ void FramelessHelper::updateContentMargins()
     }
 }
 
+// A window that has just been maximised or restored still has the size it is leaving;
+// the window manager's resize follows. The contents are laid out for the new margins
+// with that resize (the Resize event), not a first time at the old size: that
+// layout repainted the whole window once more just before the resize painted it,
+// and on a large screen the second paint waited for the display to take the first.
+bool FramelessHelper::sizeWillFollow() const
+{
+    if (window->isMaximized()) {
+        const QScreen* screen = window->screen();
+        if (!screen)
+            return false;
+        const QSize area = screen->availableGeometry().size();
+        return window->width() < area.width() || window->height() < area.height();
+    }
+    return hasEdge() && restoredSize.isValid() && window->size() != restoredSize;
+}
+
 bool FramelessHelper::hasEdge() const
 {
     return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
@@ -158,9 +175,12 @@ bool FramelessHelper::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowStateChange:
             if (window->isMaximized() != maximized) {
                 maximized = window->isMaximized();
+                if (maximized)
+                    restoredSize = window->size();
                 emit maximizedChanged(maximized);
             }
-            updateContentMargins();
+            if (!sizeWillFollow())
+                updateContentMargins();
             break;
         case QEvent::Resize:
         case QEvent::Move:

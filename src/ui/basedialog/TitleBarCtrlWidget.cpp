@@ -58,7 +58,11 @@ void TitleBarCtrlWidget::on_btnMin_clicked()
 
 void TitleBarCtrlWidget::updateMaxButton()
 {
-    if (parentWidget()->window()->isMaximized()) {
+    const bool maximised = parentWidget()->window()->isMaximized();
+    if (shownMaximised && *shownMaximised == maximised)
+        return;
+    shownMaximised = maximised;
+    if (maximised) {
         ui->btnMax->setToolTip(tr("恢复"));
         ui->btnMax->setIcon(QIcon(":/icon/ic_restore.svg"));
     } else {
@@ -71,7 +75,8 @@ bool TitleBarCtrlWidget::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowStateChange:
-        updateMaxButton();
+        if (watched == parentWidget()->window())
+            updateMaxButton();
         break;
     case QEvent::Enter:
         if (watched == ui->btnClose)
@@ -92,6 +97,7 @@ void TitleBarCtrlWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        updateMaxButton();  // the form's tooltip is the one of a window that is not maximised
+        shownMaximised.reset(); // the form's tooltip is the one of a window that is not maximised
+        updateMaxButton();
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QToolButton;
 
 namespace Ui {
@@ -34,4 +36,5 @@ private:
     void updateMaxButton();
 
     Ui::TitleBarCtrlWidget* ui;
+    std::optional<bool> shownMaximised; // what the maximise button shows, once set
 };

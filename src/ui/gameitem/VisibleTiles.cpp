@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 namespace {
@@ -35,14 +36,32 @@ VisibleTiles::VisibleTiles(QListWidget* list, Build build)
     // deletes its children: the viewport first, these tiles after it.
     connect(list, &QObject::destroyed, this, [this] { viewport->removeEventFilter(this); });
     viewport->installEventFilter(this);
+    // The rows are laid out again here, as soon as the width changes (see eventFilter).
+    list->setResizeMode(QListView::Fixed);
 }
 
 bool VisibleTiles::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == viewport && event->type() == QEvent::Resize)
+        layOutAgainIfFlowChanged(*static_cast<QResizeEvent*>(event));
     // Before the viewport paints at its new size, its rows have their tiles.
     if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         update();
     return QObject::eventFilter(watched, event);
+}
+
+void VisibleTiles::layOutAgainIfFlowChanged(const QResizeEvent& resize)
+{
+    // What a list's Adjust mode does, but at once: Adjust waits a tenth of a second
+    // and then lays the rows out from the first paint at the new size, which asks for
+    // a second paint of the whole grid right after it. That second paint waits for
+    // the display to take the first; after a maximise on a large screen, both together
+    // held the window for as long as a page change.
+    const bool flowChanged = list->flow() == QListView::LeftToRight
+                                 ? resize.size().width() != resize.oldSize().width()
+                                 : resize.size().height() != resize.oldSize().height();
+    if (flowChanged)
+        list->doItemsLayout();
 }
 
 int VisibleTiles::firstRowReaching(int y) const

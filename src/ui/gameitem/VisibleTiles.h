@@ -10,6 +10,7 @@
 class AbstractItem;
 class QListWidget;
 class QListWidgetItem;
+class QResizeEvent;
 
 // Gives the rows of a page's grid their tiles only while they are in view or near
 // it, so that a grid of thousands of games holds a few dozen tiles. A shown row in
@@ -19,7 +20,10 @@ class QListWidgetItem;
 // follows a download: that one keeps showing its task. The rows must lie in model
 // order on the screen (a static icon or list view).
 //
-// The list is followed through its scroll bar and its viewport's size; the owner
+// The list is followed through its scroll bar and its viewport's size. Its rows are
+// laid out again as soon as the viewport changes size in the direction they flow
+// (the list's resize mode becomes Fixed: this takes its place), so that the grid is
+// painted once at a new size, with its rows in place. The owner
 // calls update() after it added, removed, hid or showed rows. The tiles are the
 // list's child and stop watching its viewport once the list says it is destroyed,
 // before the list deletes its viewport; until then the filter knows the viewport by
@@ -42,6 +46,7 @@ private:
     // The first row whose rectangle reaches below y (viewport coordinates); hidden
     // rows in between do not count. The row count when there is none.
     int firstRowReaching(int y) const;
+    void layOutAgainIfFlowChanged(const QResizeEvent& resize);
     void dropFarTiles();
     // Builds the tiles (at most `most`) of the shown rows that reach into
     // [top, bottom] and have none; how many it built.

@@ -1,5 +1,6 @@
 // The grid's tiles follow the list's viewport through an event filter: what the
-// filter is told while the list is being destroyed.
+// filter is told while the list is being destroyed, and how the grid is laid out and
+// painted when its width changes.
 
 #include "ui/gameitem/VisibleTiles.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -66,6 +68,52 @@ TEST(VisibleTilesTest, StopWatchingBeforeTheListDeletesItsViewport)
 
     EXPECT_TRUE(destruction.listGoing);
     EXPECT_EQ(destruction.eventsToTheGoingList, 0);
+}
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A window made wider (maximised, say) paints its grid once, with the rows already
+// laid out for the new width: laid out later, the grid is painted a second time
+// right after the first, which on a large screen doubles what the resize costs.
+TEST(VisibleTilesTest, AWiderGridPaintsOnceWithItsRowsLaidOutForTheNewWidth)
+{
+    QWidget page;
+    auto* list = new QListWidget(&page);
+    new QVBoxLayout(&page);
+    page.layout()->addWidget(list);
+    list->setViewMode(QListView::IconMode);
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setWrapping(true);
+    list->setGridSize(QSize(100, 100));
+    for (int row = 0; row < 40; ++row)
+        list->addItem(QString::number(row));
+    new VisibleTiles(list, [](QListWidgetItem*) { return nullptr; });
+    page.resize(330, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::qWait(300); // the first layout and paint are done
+
+    PaintCount viewport(list->viewport());
+    page.resize(830, 600);
+    QTest::qWait(300); // longer than a list waits before it lays itself out again
+
+    EXPECT_EQ(viewport.paints, 1);
+    EXPECT_EQ(list->visualItemRect(list->item(6)).top(), list->visualItemRect(list->item(0)).top())
+        << "seven tiles in the first row";
 }
 
 } // namespace

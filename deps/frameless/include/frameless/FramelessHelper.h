@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QWindow>
 
 class QWidget;
@@ -57,6 +58,7 @@ protected:
 private:
     void attachWindowHandle();
     void updateContentMargins();
+    bool sizeWillFollow() const;
     bool hasEdge() const;
     void paintEdge();
     bool handleWindowMouse(QEvent* event);
@@ -71,6 +73,7 @@ private:
     int titleHeight = 0;
     QSet<QWidget*> excludeItems;
     bool maximized = false;
+    QSize restoredSize;             // the size the window had when it was last maximised
     bool dragPending = false;       // a press on the title band that may become a move
     QPoint pressPos;
     bool edgeCursorShown = false;
