@@ -126,8 +126,18 @@ bool FirstFrameWatch::framePresent(pid_t pid)
                                      1, AllPlanes, ZPixmap);
             if (!line)
                 continue;
-            for (int x = left; x < right && !drawn; ++x)
-                drawn = XGetPixel(line, x - left, 0) != XGetPixel(before, x, y);
+            // Content: at least two colours the screen did not show there before. A
+            // window filled with one colour (its background, shown before its first
+            // frame is ready) is not a frame yet.
+            std::optional<unsigned long> newColour;
+            for (int x = left; x < right && !drawn; ++x) {
+                const unsigned long pixel = XGetPixel(line, x - left, 0);
+                if (pixel == XGetPixel(before, x, y))
+                    continue;
+                if (!newColour)
+                    newColour = pixel;
+                drawn = pixel != *newColour;
+            }
             XDestroyImage(line);
         }
     }

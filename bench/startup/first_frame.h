@@ -16,9 +16,11 @@ struct _XDisplay;
 // it well before its pixels have been sent). The program's first frame is the first
 // moment its first viewable top-level window of at least 200x200 (found by
 // _NET_WM_PID, as a direct child of the root or of a window manager's frame) shows,
-// on any of three lines across it, pixels other than those the screen showed there
-// before the program started. Needs a window that the program draws itself (Qt's
-// windows have no background of their own, so nothing else fills them).
+// on any of three lines across it (at a quarter, half and three quarters of its
+// height), pixels of at least two colours other than those the screen showed there
+// before the program started: a window filled with its background alone is not a
+// frame yet. Needs a window that the program draws itself with something on those
+// lines (Qt's windows have no background of their own, so nothing else fills them).
 class FirstFrameWatch {
 public:
     explicit FirstFrameWatch(_XDisplay* display);

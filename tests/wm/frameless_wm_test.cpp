@@ -10,11 +10,15 @@
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
 #include <frameless/FramelessHelper.h>
+#include <frameless/SurfaceWarmup.h>
 
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QResource>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +29,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -368,6 +373,59 @@ TEST_F(FramelessUnderWindowManager, MaximiseAndRestorePaintTheContentsOnlyAtThei
     EXPECT_FALSE(restoring.sizes.isEmpty());
     EXPECT_EQ(restoring.sizes.count(restored), restoring.sizes.size()) << "painted at " << restoring.sizes.first().width()
                                                                       << "x" << restoring.sizes.first().height();
+}
+
+// The colour the X server shows at a point of the screen.
+QColor shownAt(QPoint global)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// A window whose surface is readied for its first maximise as it first comes on the
+// screen, as the main window is.
+class WarmedUpWindow : public FramelessWindow {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        FramelessWindow::showEvent(event);
+        if (std::exchange(firstShow, false))
+            frameless::warmUpSurfaceForMaximise(this);
+    }
+
+private:
+    bool firstShow = true;
+};
+
+// The readying shows the surface in the window part by part before the window's
+// first frame: that frame, and the maximised window's, are what stays on the screen.
+TEST_F(FramelessUnderWindowManager, ASurfaceReadiedForMaximisingShowsTheWindowsOwnFrames)
+{
+    const QRect available = window->screen()->availableGeometry();
+    WarmedUpWindow shown;
+    shown.central->setAutoFillBackground(true);
+    QPalette red = shown.central->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    shown.central->setPalette(red);
+    const QRect restored(available.topLeft() + QPoint(150, 100), QSize(600, 400));
+    shown.setGeometry(restored);
+    shown.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return x11input::isManaged(shown.winId()) && shown.geometry() == restored; }));
+    // What the program sent settles; then the screen is watched with no event handled,
+    // so that no later repaint covers what the first frame left.
+    const auto showsItsContents = [&] {
+        QTest::qWait(200);
+        return waitWithoutEvents([&] {
+            x11input::sync();
+            return shownAt(shown.central->mapToGlobal(shown.central->rect().center())) == QColor(Qt::red)
+                   && shownAt(shown.central->mapToGlobal(shown.central->rect().bottomRight() - QPoint(2, 2)))
+                          == QColor(Qt::red);
+        });
+    };
+    EXPECT_TRUE(showsItsContents()) << "restored";
+
+    shown.showMaximized();
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown.isMaximized() && shown.geometry() == available; }));
+    EXPECT_TRUE(showsItsContents()) << "maximised";
 }
 
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)
