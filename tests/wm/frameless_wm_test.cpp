@@ -3,6 +3,7 @@
 
 #include "x11_input.h"
 
+#include "support/painted_sizes.h"
 #include "support/wait.h"
 #include "themed_test.h"
 
@@ -318,28 +319,6 @@ TEST_F(FramelessUnderWindowManager, MaximisedContentsFillTheScreenFromAnyPlace)
     }
 }
 
-// Records the size a widget has each time it is painted.
-class PaintedSizes : public QObject {
-public:
-    explicit PaintedSizes(QWidget* widget)
-        : widget(widget)
-    {
-        widget->installEventFilter(this);
-    }
-    QList<QSize> sizes;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            sizes.append(widget->size());
-        return false;
-    }
-
-private:
-    QWidget* widget;
-};
-
 // The contents are laid out and painted for the window's new state once the window
 // has its new size, not a first time at the size it is leaving: on a large screen that
 // extra paint, and the wait for the display to take it, held the window about as long
@@ -353,7 +332,7 @@ TEST_F(FramelessUnderWindowManager, MaximiseAndRestorePaintTheContentsOnlyAtThei
         x11input::sync();
     QCoreApplication::processEvents();
 
-    PaintedSizes maximising(window->central);
+    testsupport::PaintedSizes maximising(window->central);
     x11input::click(max->mapToGlobal(max->rect().center()));
     ASSERT_TRUE(testsupport::waitFor([&] { return window->isMaximized() && window->geometry() == available; }));
     for (int round = 0; round < 3; ++round)
@@ -364,7 +343,7 @@ TEST_F(FramelessUnderWindowManager, MaximiseAndRestorePaintTheContentsOnlyAtThei
     EXPECT_EQ(maximising.sizes.count(maximised), maximising.sizes.size()) << "painted at " << maximising.sizes.first().width()
                                                                          << "x" << maximising.sizes.first().height();
 
-    PaintedSizes restoring(window->central);
+    testsupport::PaintedSizes restoring(window->central);
     x11input::click(max->mapToGlobal(max->rect().center()));
     ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMaximized() && window->central->size() == restored; }));
     for (int round = 0; round < 3; ++round)

@@ -10,14 +10,23 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace frameless {
 
 namespace {
 
-bool fillsArea(const QWidget& window, QSize area)
+// The available area of the window's screen, when a maximise would grow the window
+// into it: not for a maximised or full-screen window, nor one that already fills it.
+std::optional<QSize> areaToGrowInto(const QWidget& window)
 {
-    return window.width() >= area.width() && window.height() >= area.height();
+    const QScreen* screen = window.screen();
+    if (!screen || window.isMaximized() || window.isFullScreen())
+        return std::nullopt;
+    const QSize area = screen->availableGeometry().size();
+    if (window.width() >= area.width() && window.height() >= area.height())
+        return std::nullopt;
+    return area;
 }
 
 // Sizes the window's surface for `area`, paints it with the window's background and
@@ -61,13 +70,11 @@ protected:
         if (event->type() != QEvent::Expose || !handle->isExposed())
             return false;
         handle->removeEventFilter(this);
+        // The window may have been maximised or resized since it was shown.
         QBackingStore* store = window->backingStore();
-        const QScreen* screen = window->screen();
-        if (store && screen && !window->isMaximized() && !window->isFullScreen() && !window->size().isEmpty()) {
-            const QSize area = screen->availableGeometry().size();
-            if (!fillsArea(*window, area))
-                warmUp(*window, *store, area);
-        }
+        const std::optional<QSize> area = areaToGrowInto(*window);
+        if (store && area && !window->size().isEmpty())
+            warmUp(*window, *store, *area);
         deleteLater();
         return false;
     }
@@ -84,11 +91,8 @@ void warmUpSurfaceForMaximise(QWidget* window)
     // Only X11's surface keeps its memory when the window shrinks again.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    const QScreen* screen = window->screen();
-    if (!window->windowHandle() || !screen || window->isMaximized() || window->isFullScreen()
-        || fillsArea(*window, screen->availableGeometry().size()))
-        return;
-    new FirstExposure(window);
+    if (window->windowHandle() && areaToGrowInto(*window))
+        new FirstExposure(window);
 }
 
 } // namespace frameless

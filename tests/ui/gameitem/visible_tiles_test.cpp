@@ -4,6 +4,7 @@
 
 #include "ui/gameitem/VisibleTiles.h"
 
+#include "support/painted_sizes.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -70,21 +71,6 @@ TEST(VisibleTilesTest, StopWatchingBeforeTheListDeletesItsViewport)
     EXPECT_EQ(destruction.eventsToTheGoingList, 0);
 }
 
-// Counts the paint events a widget receives.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // A window made wider (maximised, say) paints its grid once, with the rows already
 // laid out for the new width: laid out later, the grid is painted a second time
 // right after the first, which on a large screen doubles what the resize costs.
@@ -107,11 +93,11 @@ TEST(VisibleTilesTest, AWiderGridPaintsOnceWithItsRowsLaidOutForTheNewWidth)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QTest::qWait(300); // the first layout and paint are done
 
-    PaintCount viewport(list->viewport());
+    testsupport::PaintedSizes viewport(list->viewport());
     page.resize(830, 600);
     QTest::qWait(300); // longer than a list waits before it lays itself out again
 
-    EXPECT_EQ(viewport.paints, 1);
+    EXPECT_EQ(viewport.sizes.size(), 1);
     EXPECT_EQ(list->visualItemRect(list->item(6)).top(), list->visualItemRect(list->item(0)).top())
         << "seven tiles in the first row";
 }
