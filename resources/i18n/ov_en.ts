@@ -1039,6 +1039,10 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>The files of %1 game(s) are not in the game folders of the current download folder (%2). After the scan these games leave “My Games”; their files stay on the disk.
 Scan anyway?</translation>
     </message>
+    <message>
+        <source>读取游戏库失败</source>
+        <translation>Could not read the game library</translation>
+    </message>
 </context>
 <context>
     <name>NewItem</name>

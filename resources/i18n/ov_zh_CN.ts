@@ -1036,6 +1036,10 @@
 是否继续扫描？</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>读取游戏库失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NewItem</name>

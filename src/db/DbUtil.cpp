@@ -6,12 +6,17 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -26,6 +31,24 @@ std::recursive_mutex& dbMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
+}
+
+// Threads waiting in DbUtil::storage() for the lock.
+std::atomic<int>& lockWaiters()
+{
+    static std::atomic<int> waiters{0};
+    return waiters;
+}
+
+// Between two parts of a long read: the threads waiting for the lock have it first. A
+// lock released and at once taken again by the same thread goes to that thread again,
+// however long the others have waited. For a few milliseconds at most: a caller that
+// still holds the lock keeps them waiting.
+void letWaitingThreadsIn()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (lockWaiters().load() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 std::unique_ptr<db::storage::Storage>& storageObject()
@@ -125,7 +148,9 @@ bool DbUtil::isReadOnly()
 
 StorageAccess DbUtil::storage()
 {
+    ++lockWaiters();
     std::unique_lock lock(dbMutex());
+    --lockWaiters();
     auto& storage = storageObject();
     if (!storage)
         throw std::logic_error("the library database is not initialised");
@@ -147,8 +172,33 @@ bool DbUtil::queryEmulatorByType(int64_t type, db::Emulator& out)
 
 bool DbUtil::getInstalledGames(std::vector<db::Game>& out)
 {
-    return assignRows(out, storage()->get_all(
-        Query<db::Game>().where(&db::Game::installed, Cmp::Equal, true).orderBy(&db::Game::id)));
+    // A library of tens of thousands of games takes a fifth of a second to read: a
+    // page at a time, so that another thread's access (the window's) waits for a page
+    // at most. A page ends at an id read apart from the rows, which a row that cannot
+    // be read would not give.
+    constexpr int64_t kPageRows = 500;
+    const auto installed = [] { return Query<db::Game>().where(&db::Game::installed, Cmp::Equal, true); };
+    std::vector<db::Game> games;
+    std::optional<uint64_t> last;
+    for (bool more = true; more;) {
+        if (last)
+            letWaitingThreadsIn();
+        auto store = storage();
+        auto page = installed();
+        if (last)
+            page.where(&db::Game::id, Cmp::Greater, *last);
+        const auto ids = store->select(&db::Game::id, page.orderBy(&db::Game::id).limit(kPageRows));
+        if (ids.empty())
+            break;
+        auto rows = store->get_all(installed()
+                                       .where(&db::Game::id, Cmp::GreaterEqual, ids.front())
+                                       .where(&db::Game::id, Cmp::LessEqual, ids.back())
+                                       .orderBy(&db::Game::id));
+        games.insert(games.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        more = static_cast<int64_t>(ids.size()) == kPageRows;
+        last = ids.back();
+    }
+    return assignRows(out, std::move(games));
 }
 
 std::vector<db::Game> DbUtil::getGameFolders()

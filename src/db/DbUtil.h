@@ -54,7 +54,9 @@ public:
     static bool getEmulatorByType(int type, db::Emulator& out);
     static bool queryEmulatorByType(int64_t type, db::Emulator& out);
 
-    // Games with installed set, in id order; true when there is at least one.
+    // Games with installed set, in id order; true when there is at least one. Read a
+    // few hundred rows under each lock, not the whole library under one: a row
+    // changed meanwhile comes as it was before or after the change.
     static bool getInstalledGames(std::vector<db::Game>& out);
 
     // Every game row with only the columns that name its files read, in id order:

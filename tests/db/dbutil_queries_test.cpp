@@ -50,6 +50,31 @@ TEST_F(DbTest, InstalledGamesAreFilteredInIdOrder)
     EXPECT_EQ(idsOf(games), (std::vector<int64_t>{3, 1000001, 1000009}));
 }
 
+// A library is read a few hundred rows at a time: every installed row comes once, in
+// id order, whatever stands at the edges of the pages (rows not installed, a row that
+// cannot be read).
+TEST_F(DbTest, InstalledGamesOfALargeLibraryComeWholeInIdOrder)
+{
+    std::vector<int64_t> expected;
+    {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (uint64_t id = 1; id <= 1700; ++id) {
+            db::Game game = makeGame(id);
+            game.installed = id % 3 != 0;
+            storage->replace(game);
+            if (game.installed && id != 749)
+                expected.push_back(static_cast<int64_t>(id));
+        }
+        transaction.commit();
+    }
+    raw().execute("UPDATE Game SET filenames = 'no list' WHERE id = 749");
+
+    std::vector<db::Game> games;
+    ASSERT_TRUE(DbUtil::getInstalledGames(games));
+    EXPECT_EQ(idsOf(games), expected);
+}
+
 struct LocalIdCase {
     const char* name;
     std::vector<uint64_t> stored;

@@ -138,18 +138,22 @@ void VisibleTiles::dropFarTiles()
 
 int VisibleTiles::buildBetween(int top, int bottom, int most)
 {
-    int count = 0;
-    for (int row = firstRowReaching(top); row < list->count() && count < most; ++row) {
+    // The rows first, then their tiles: a new tile has the list lay out every row
+    // again before it tells the next row's place, which for thousands of rows took
+    // longer than building the tiles.
+    QList<QListWidgetItem*> rows;
+    for (int row = firstRowReaching(top); row < list->count() && rows.size() < most; ++row) {
         QListWidgetItem* item = list->item(row);
         if (item->isHidden())
             continue;
         if (list->visualItemRect(item).top() > bottom)
             break;
-        if (list->itemWidget(item))
-            continue;
+        if (!list->itemWidget(item))
+            rows.append(item);
+    }
+    for (QListWidgetItem* item : std::as_const(rows)) {
         list->setItemWidget(item, build(item));
         built.append(QPersistentModelIndex(list->indexFromItem(item)));
-        ++count;
     }
-    return count;
+    return static_cast<int>(rows.size());
 }

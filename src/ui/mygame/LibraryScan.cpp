@@ -120,10 +120,8 @@ std::vector<db::Game> importLocalFolders(const std::vector<db::Game>& folders, c
 
 } // namespace
 
-void LibraryScan::refreshNames(const Progress& progress)
+void LibraryScan::refreshNames(std::vector<db::Game>& games, const Progress& progress)
 {
-    std::vector<db::Game> games;
-    DbUtil::getInstalledGames(games);
     const int total = static_cast<int>(games.size());
     progress(0, total);
     for (int i = 0; i < total; ++i) {
@@ -135,18 +133,19 @@ void LibraryScan::refreshNames(const Progress& progress)
         db::Game fetched;
         if (OVHttp::getGameInfo(answer, game.id, nullptr) != 1 || !toDbGame(answer, fetched))
             continue;
-        const std::string oldName = game.name;
         // Only the name and its language: the folder, the files and the rest of the
         // row stay what the library knows.
-        game.name = fetched.name;
-        game.lang = fetched.lang;
-        GameUtil::scanRomFiles(game);
-        if (game.filenames.empty())
+        db::Game renamed = game;
+        renamed.name = fetched.name;
+        renamed.lang = fetched.lang;
+        GameUtil::scanRomFiles(renamed);
+        if (renamed.filenames.empty())
             continue;
-        game.installed = true;
+        renamed.installed = true;
         try {
-            DbUtil::storage()->replace(game);
-            SPDLOG_INFO("update game name [{}]->[{}]", oldName, game.name);
+            DbUtil::storage()->replace(renamed);
+            SPDLOG_INFO("update game name [{}]->[{}]", game.name, renamed.name);
+            game = std::move(renamed);
         } catch (const std::exception& e) {
             SPDLOG_ERROR("update game name of {} failed: {}", game.id, e.what());
         }

@@ -54,10 +54,11 @@ public:
         UnfinishedDownloads downloads;
     };
 
-    // Installed catalogue games whose name is in another language take the name the
-    // service gives now; nothing else of the row changes. A failed request leaves
+    // Of `games` (installed ones, as read from the library), the catalogue games whose
+    // name is in another language take the name the service gives now, in the library
+    // and in `games`; nothing else of the row changes. A failed request or write leaves
     // the game as it was. GUI thread: each request waits in a local event loop.
-    static void refreshNames(const Progress& progress);
+    static void refreshNames(std::vector<db::Game>& games, const Progress& progress);
 
     // Catalogue folders (RomPath/<platform>/<id of 1000000 and more>) and imported
     // game folders (RomPath/LocalGame/<platform>/<id>), non-empty ones only, as

@@ -17,10 +17,14 @@
 #include "utils/EmuType.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/GameUtil.h"
+#include "utils/Handler.h"
+#include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
+#include "utils/SpdlogUtil.h"
 
 #include "ui_MyGameWidget.h"
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/strings.h>
 
 #include <QAction>
@@ -34,6 +38,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -51,12 +56,14 @@ constexpr int kProgressPaintMs = 15;
 
 // The overlay's progress text for every game, and the events it needs to paint at
 // most every kProgressPaintMs: a library of thousands of games passes most of them
-// without a request, and painting each number would take longer than the work.
-LibraryScan::Progress overlayProgress(LoadingWidget2& overlay)
+// without a request, and painting each number would take longer than the work. The
+// overlay may go while the events run.
+LibraryScan::Progress overlayProgress(QPointer<LoadingWidget2> overlay)
 {
     auto sincePaint = std::make_shared<QElapsedTimer>();
-    return [&overlay, sincePaint](int done, int total) {
-        overlay.setText(MyGameWidget::tr("处理中 (%1/%2)").arg(done).arg(total));
+    return [overlay, sincePaint](int done, int total) {
+        if (overlay)
+            overlay->setText(MyGameWidget::tr("处理中 (%1/%2)").arg(done).arg(total));
         if (sincePaint->isValid() && sincePaint->elapsed() < kProgressPaintMs && done < total)
             return;
         processEventsOnce();
@@ -64,11 +71,46 @@ LibraryScan::Progress overlayProgress(LoadingWidget2& overlay)
     };
 }
 
+// Runs work on the pool and hands what it returns to done on the GUI thread, unless
+// the page went first. The result travels by pointer: however large, it is not copied.
+template <class Work, class Done>
+void onPool(MyGameWidget* page, Work work, Done done)
+{
+    QThreadPool* pool = OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance();
+    pool->start(helmkit::withCrashStack([page = QPointer<MyGameWidget>(page), work, done] {
+        auto result = std::make_shared<decltype(work())>(work());
+        Handler::runInMain([page, result, done] {
+            if (page)
+                done(*result);
+        });
+    }));
+}
+
+// The installed games; none when the library cannot be read, which the user is told.
+// Any thread.
+std::optional<std::vector<db::Game>> readInstalledGames()
+{
+    try {
+        std::vector<db::Game> games;
+        DbUtil::getInstalledGames(games);
+        return games;
+    } catch (const std::exception& e) {
+        if (!LibraryNotice::report(e)) {
+            SPDLOG_ERROR("read the installed games failed: {}", e.what());
+            Handler::runInMain([] { AppUtil2::error(MyGameWidget::tr("读取游戏库失败"), nullptr); });
+        }
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGameWidget)
 {
     ui->setupUi(this);
+    // Every row is a tile of one size: the grid lays out thousands of rows without
+    // asking each for its size.
+    ui->lstMyGame->setUniformItemSizes(true);
     tiles = new VisibleTiles(ui->lstMyGame,
                              [this](QListWidgetItem* item) { return buildTile(static_cast<GameListItem*>(item)); });
     orderDescending[ui->btnOrderByTime] = true;
@@ -90,9 +132,10 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
 
 MyGameWidget::~MyGameWidget()
 {
-    // A rebuild still running stops with its object, a child; its overlay goes
-    // before the window does.
+    // A rebuild still running stops with its object, a child; the overlays go before
+    // the window does. What the pool hands back later finds no page.
     rescanOverlay.reset();
+    rebuildOverlay.reset();
     delete ui;
 }
 
@@ -141,9 +184,7 @@ QWidget* MyGameWidget::overlayParent()
 void MyGameWidget::on_bgOrder_buttonClicked(QAbstractButton* btn)
 {
     updateOrderIcons(btn);
-    const auto overlay = LoadingWidget2::show(overlayParent());
-    processEventsOnce();
-    reloadList();
+    reloadList(LoadingWidget2::show(overlayParent()));
 }
 
 void MyGameWidget::on_bgGameType_buttonClicked(QAbstractButton* btn)
@@ -182,28 +223,77 @@ void MyGameWidget::sortGames(std::vector<db::Game>& games, bool byName, bool des
     });
 }
 
-void MyGameWidget::reloadList()
+void MyGameWidget::reloadList(std::unique_ptr<LoadingWidget2> overlay)
 {
-    // Read before clearing: a library that cannot be read now leaves the tiles shown.
-    std::vector<db::Game> games;
-    const bool any = DbUtil::getInstalledGames(games);
-    ui->lstMyGame->clear();
-    if (!any)
+    if (overlay)
+        rebuildOverlay = std::move(overlay);
+    if (opening) {
+        rebuildAfterOpening = true;
         return;
-    QAbstractButton* order = ui->bgOrder->checkedButton();
-    sortGames(games, order == ui->btnOrderByName, orderDescending.value(order, true),
-              OvUtil::config ? OvUtil::config->Lang : 0);
-    if (!tileSize.isValid())
-        tileSize = MyGameItem().size();
+    }
+    const uint64_t load = ++rebuildsStarted;
+    onPool(
+        this,
+        [order = rowOrder(), size = rowSize()]() -> std::optional<Rows> {
+            auto games = readInstalledGames();
+            if (!games)
+                return std::nullopt;
+            return makeRows(std::move(*games), order, size);
+        },
+        [this, load](std::optional<Rows>& rows) { showRows(load, rows); });
+}
+
+MyGameWidget::Rows MyGameWidget::makeRows(std::vector<db::Game> games, RowOrder order, QSize tileSize)
+{
+    sortGames(games, order.byName, order.descending, order.lang);
+    Rows rows;
+    rows.reserve(games.size());
     for (db::Game& game : games) {
         const auto platform = emuTypeName(game.emu_type);
         const QStringList tags{QString::fromLatin1(platform.data(), platform.size()),
                                game.type == 1 ? tr("网络") : tr("本地")};
-        auto* item = new GameListItem(std::move(game), tags);
-        item->setSizeHint(tileSize);
-        ui->lstMyGame->addItem(item);
+        auto row = std::make_unique<GameListItem>(std::move(game), tags);
+        row->setSizeHint(tileSize);
+        rows.push_back(std::move(row));
     }
-    filter();
+    return rows;
+}
+
+MyGameWidget::RowOrder MyGameWidget::rowOrder() const
+{
+    QAbstractButton* order = ui->bgOrder->checkedButton();
+    return {order == ui->btnOrderByName, orderDescending.value(order, true), OvUtil::config ? OvUtil::config->Lang : 0};
+}
+
+QSize MyGameWidget::rowSize()
+{
+    if (!tileSize.isValid())
+        tileSize = MyGameItem().size();
+    return tileSize;
+}
+
+void MyGameWidget::showRows(uint64_t load, std::optional<Rows>& rows)
+{
+    if (load != rebuildsStarted)
+        return;
+    if (rows) {
+        ui->lstMyGame->clear();
+        for (std::unique_ptr<GameListItem>& row : *rows)
+            ui->lstMyGame->addItem(row.release());
+    }
+    // Told while the rows were on their way, or while the grid was emptied (a tile's
+    // question may be answered then).
+    for (const uint64_t id : removedMeanwhile)
+        removeRows(id);
+    for (const auto& [id, name] : renamedMeanwhile)
+        renameRows(id, name);
+    removedMeanwhile.clear();
+    renamedMeanwhile.clear();
+    rebuildShown = load;
+    if (rows && !rows->empty())
+        filter();
+    rebuildOverlay.reset();
+    ui->btnScan->setEnabled(!rescan);
 }
 
 AbstractItem* MyGameWidget::buildTile(GameListItem* item)
@@ -216,10 +306,17 @@ AbstractItem* MyGameWidget::buildTile(GameListItem* item)
 
 void MyGameWidget::onGameRenamed(uint64_t gameId, const QString& name)
 {
+    if (rebuilding())
+        renamedMeanwhile[gameId] = name.toStdString();
+    renameRows(gameId, name.toStdString());
+}
+
+void MyGameWidget::renameRows(uint64_t gameId, const std::string& name)
+{
     for (int row = 0; row < ui->lstMyGame->count(); ++row) {
         GameListItem* item = gameItem(ui->lstMyGame, row);
         if (item->game.id == gameId)
-            item->game.name = name.toStdString();
+            item->game.name = name;
     }
 }
 
@@ -242,11 +339,18 @@ void MyGameWidget::filter()
 
 void MyGameWidget::onGameRemoved(uint64_t gameId)
 {
+    if (rebuilding())
+        removedMeanwhile.insert(gameId);
+    removeRows(gameId);
+    tiles->update();
+}
+
+void MyGameWidget::removeRows(uint64_t gameId)
+{
     for (int row = ui->lstMyGame->count() - 1; row >= 0; --row) {
         if (gameItem(ui->lstMyGame, row)->game.id == gameId)
             delete ui->lstMyGame->takeItem(row);
     }
-    tiles->update();
 }
 
 void MyGameWidget::initIfNeed()
@@ -254,12 +358,32 @@ void MyGameWidget::initIfNeed()
     if (!firstShow)
         return;
     firstShow = false;
-    const auto overlay = LoadingWidget2::show(overlayParent());
-    processEventsOnce();
+    opening = true;
     ui->btnScan->setEnabled(false);
-    LibraryScan::refreshNames(overlayProgress(*overlay));
-    reloadList();
-    ui->btnScan->setEnabled(true);
+    rebuildOverlay = LoadingWidget2::show(overlayParent());
+    const uint64_t load = ++rebuildsStarted;
+    onPool(this, &readInstalledGames, [this, load](std::optional<std::vector<db::Game>>& read) {
+        auto games = std::make_shared<std::optional<std::vector<db::Game>>>(std::move(read));
+        if (*games) {
+            const QPointer<MyGameWidget> self(this);
+            LibraryScan::refreshNames(**games, overlayProgress(rebuildOverlay.get()));
+            if (!self)
+                return;
+        }
+        onPool(
+            this,
+            [games, order = rowOrder(), size = rowSize()]() -> std::optional<Rows> {
+                if (!*games)
+                    return std::nullopt;
+                return makeRows(std::move(**games), order, size);
+            },
+            [this, load](std::optional<Rows>& rows) {
+                opening = false;
+                showRows(load, rows);
+                if (std::exchange(rebuildAfterOpening, false))
+                    reloadList();
+            });
+    });
 }
 
 void MyGameWidget::onBtnImportClicked()
@@ -291,9 +415,7 @@ void MyGameWidget::onBtnImportClicked()
         return;
     if (GameUtil::importGame(files, platform, 0))
         AppUtil2::success(tr("导入成功"), nullptr);
-    const auto overlay = LoadingWidget2::show(overlayParent());
-    processEventsOnce();
-    reloadList();
+    reloadList(LoadingWidget2::show(overlayParent()));
 }
 
 void MyGameWidget::on_btnScan_clicked()
@@ -326,8 +448,8 @@ void MyGameWidget::on_btnScan_clicked()
     connect(rescan, &RescanJob::finished, this, [this] {
         rescan->deleteLater();
         rescan = nullptr;
-        rescanOverlay.reset();
-        reloadList();
-        ui->btnScan->setEnabled(true);
+        // The overlay stays until the grid shows the rebuilt library, and so does
+        // the button's wait.
+        reloadList(std::move(rescanOverlay));
     });
 }

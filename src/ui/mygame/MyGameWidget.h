@@ -5,7 +5,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 class AbstractItem;
@@ -33,8 +37,9 @@ class MyGameWidget;
 // The grid's items hold the games; tiles are built only for the rows in view or
 // near it (VisibleTiles), so a library of thousands of games opens at once.
 //
-// GUI thread only. The long steps run behind the busy overlay; the rebuild from
-// the game folders runs on the pool (RescanJob), the window answering meanwhile.
+// GUI thread only. The long steps run behind the busy overlay; the library is read
+// and the grid's rows made and ordered on the pool, and the rebuild from the game
+// folders runs there too (RescanJob), the window answering meanwhile.
 class MyGameWidget : public QWidget {
     Q_OBJECT
 
@@ -59,8 +64,28 @@ public slots:
     void initIfNeed();
 
 private:
+    using Rows = std::vector<std::unique_ptr<GameListItem>>;
+    struct RowOrder {
+        bool byName = false;
+        bool descending = true;
+        int lang = 0;
+    };
+
     void init();
-    void reloadList();
+    // Rebuilds the grid from the library, read on the pool: the grid shows what it
+    // showed until the rows arrive, and of rebuilds that overlap, only the last one's
+    // rows are shown. The overlay, when given, stays until then.
+    void reloadList(std::unique_ptr<LoadingWidget2> overlay = nullptr);
+    // The grid's rows of these games, tagged and in the order of `order`. Any thread.
+    static Rows makeRows(std::vector<db::Game> games, RowOrder order, QSize tileSize);
+    RowOrder rowOrder() const;
+    QSize rowSize();
+    // Shows the rows of rebuild `load` unless a later one started; no rows: the library
+    // could not be read, and the grid keeps what it shows. Ends the busy state.
+    void showRows(uint64_t load, std::optional<Rows>& rows);
+    bool rebuilding() const { return rebuildsStarted != rebuildShown; }
+    void removeRows(uint64_t gameId);
+    void renameRows(uint64_t gameId, const std::string& name);
     AbstractItem* buildTile(GameListItem* item);
     // Keeps the new name with the game's row of the grid, for the tile built for it
     // later and for the order and filter.
@@ -76,6 +101,16 @@ private:
     bool firstShow = true;
     VisibleTiles* tiles = nullptr;
     QSize tileSize;
+    // The grid's rebuilds: the number started and the one shown last. The first
+    // showing is one; a rebuild asked for while it runs follows it.
+    uint64_t rebuildsStarted = 0;
+    uint64_t rebuildShown = 0;
+    bool opening = false;
+    bool rebuildAfterOpening = false;
+    std::unique_ptr<LoadingWidget2> rebuildOverlay;
+    // Games removed or renamed while a rebuild runs: its rows may have been read before.
+    std::set<uint64_t> removedMeanwhile;
+    std::map<uint64_t, std::string> renamedMeanwhile;
     // The rebuild from the game folders while it runs, and its overlay.
     RescanJob* rescan = nullptr;
     std::unique_ptr<LoadingWidget2> rescanOverlay;

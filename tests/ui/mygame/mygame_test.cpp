@@ -12,6 +12,7 @@
 #include "ui/gameitem/MyGameItem.h"
 #include "ui/gameitem/QtFcLabel.h"
 #include "ui/common/ProgressButton.h"
+#include "ui/loading/LoadingWidget2.h"
 #include "ui/mygame/MyGameWidget.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmuType.h"
@@ -46,6 +47,8 @@
 #include <iostream>
 
 namespace {
+
+
 
 namespace fs = std::filesystem;
 using gamepage::GamePageTest;
@@ -111,6 +114,22 @@ protected:
 
     QListWidget* list() const { return page->findChild<QListWidget*>("lstMyGame"); }
 
+    // Shows the page for the first time and waits until its grid is built.
+    void open()
+    {
+        page->initIfNeed();
+        waitUntilBuilt();
+    }
+
+    // Waits until the grid shows the library as read last: the overlay is gone and the
+    // scan button takes clicks again.
+    void waitUntilBuilt()
+    {
+        ASSERT_TRUE(testsupport::waitFor([this] {
+            return !window->findChild<LoadingWidget2*>() && child<QPushButton>("btnScan")->isEnabled();
+        })) << "the grid was not built";
+    }
+
     // The ids of the games shown, in grid order (their tiles may not be built yet).
     std::vector<uint64_t> shown() const
     {
@@ -171,16 +190,19 @@ TEST_F(MyGames, OrderButtonsToggleTheirOwnDirection)
     storeGame(1000001, "Game 10", 1, 125, 300);
     storeGame(1000002, "Game 2", 1, 125, 100);
     storeGame(3, "Game 1", 2, 125, 200);
-    page->initIfNeed();
+    open();
     EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 3, 1000002})) << "newest first";
 
     auto* byName = child<QPushButton>("btnOrderByName");
     auto* byTime = child<QPushButton>("btnOrderByTime");
     byName->click();
+    waitUntilBuilt();
     EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 1000002, 3})) << "names descending";
     byName->click();
+    waitUntilBuilt();
     EXPECT_EQ(shown(), (std::vector<uint64_t>{3, 1000002, 1000001})) << "names ascending";
     byTime->click();
+    waitUntilBuilt();
     EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 3, 1000002})) << "time keeps its direction";
 }
 
@@ -188,7 +210,7 @@ TEST_F(MyGames, TilesCarryPlatformAndKindTags)
 {
     storeGame(1000001, "Net", 1, 125);
     storeGame(3, "Mine", 2, 120);
-    page->initIfNeed();
+    open();
     std::map<uint64_t, QStringList> tags;
     for (auto* tile : list()->findChildren<MyGameItem*>())
         tags[tile->dbGame()->id] = tile->iconLabel()->tagList();
@@ -213,7 +235,7 @@ TEST_P(LibraryFilter, HidesWhatDoesNotMatch)
     storeGame(1000001, "Super Contra", 1, FC, 300);
     storeGame(1000002, "contra force", 1, GBA, 200);
     storeGame(3, "My Contra hack", 2, FC, 100);
-    page->initIfNeed();
+    open();
 
     child<QToolButton>(c.kindButton)->click();
     auto* platforms = child<QComboBox>("cbEmulator");
@@ -238,7 +260,7 @@ TEST_F(MyGames, RemovedGameLeavesTheGrid)
 {
     storeGame(1000001, "A", 1);
     storeGame(3, "B", 2);
-    page->initIfNeed();
+    open();
     emit OvUtil::signalMgr->gameRemoved(3);
     EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
 }
@@ -248,7 +270,7 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
     storeGame(1000001, "A", 1);
     const db::Game doomed = storeGame(3, "B", 2);
     writeRom(doomed);
-    page->initIfNeed();
+    open();
     MyGameItem* tile = nullptr;
     for (auto* t : list()->findChildren<MyGameItem*>())
         if (t->dbGame()->id == 3)
@@ -283,7 +305,7 @@ TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
         DbUtil::storage()->replace(game);
     }
     writeRom(game);
-    page->initIfNeed();
+    open();
     MyGameItem* tile = list()->findChildren<MyGameItem*>().front();
     onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
     tile->findChild<QToolButton*>("btnRemove")->click();
@@ -328,9 +350,9 @@ TEST_P(GridRebuiltWhileATileAsks, RenamesTheGameOrSaysItDidNotRemoveIt)
     const RebuildCase& c = GetParam();
     const db::Game game = storeGame(3, "B", 2);
     writeRom(game);
-    page->initIfNeed();
+    open();
     QPointer<MyGameItem> tile = list()->findChildren<MyGameItem*>().front();
-    onModal([&c, tile](QWidget* modal) {
+    onModal([this, &c, tile](QWidget* modal) {
         const auto confirm = [&c, modal] {
             if (c.dialog == TileDialog::Rename) {
                 modal->findChild<QLineEdit*>()->setText("Renamed");
@@ -339,12 +361,16 @@ TEST_P(GridRebuiltWhileATileAsks, RenamesTheGameOrSaysItDidNotRemoveIt)
                 modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
             }
         };
+        // The grid is rebuilt once the library has been read.
         emit OvUtil::downloadMgr->dbGameFinished(1);
-        ASSERT_TRUE(tile) << "the old tile is deleted later, not at once";
-        if (c.answered == Answered::BeforeTheOldTileIsDeleted)
-            confirm();
-        else
+        if (c.answered == Answered::BeforeTheOldTileIsDeleted) {
+            QObject::connect(list()->model(), &QAbstractItemModel::modelReset, modal, [tile, confirm] {
+                ASSERT_TRUE(tile) << "the old tile is deleted later, not at once";
+                confirm();
+            }, Qt::SingleShotConnection);
+        } else {
             QObject::connect(tile, &QObject::destroyed, modal, confirm, Qt::QueuedConnection);
+        }
     });
     const char* button = c.dialog == TileDialog::Rename ? "btnRename" : "btnRemove";
     tile->findChild<QToolButton*>(button)->click();
@@ -372,17 +398,47 @@ INSTANTIATE_TEST_SUITE_P(
                       RebuildCase{"rename_answered_later", TileDialog::Rename, Answered::AfterTheOldTileIsDeleted}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A game removed or renamed while the grid's rows are on their way, read before the
+// change: the rebuilt grid shows the change.
+TEST_F(MyGames, ChangesToldWhileTheGridIsRebuiltReachIt)
+{
+    storeGame(1000001, "A", 1, FC, 300);
+    storeGame(3, "B", 2, FC, 200);
+    storeGame(4, "C", 2, FC, 100);
+    open();
+    child<QPushButton>("btnOrderByTime")->click();
+    // The library still holds both rows as they were.
+    emit OvUtil::signalMgr->gameRemoved(3);
+    emit OvUtil::signalMgr->gameRenamed(4, "D");
+    waitUntilBuilt();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{4, 1000001})) << "oldest first after the second click";
+    EXPECT_EQ(static_cast<GameListItem*>(list()->item(0))->game.name, "D");
+}
+
+// A library that cannot be read leaves the grid as it was; the cause is told as every
+// failure of the library is.
+TEST_F(MyGames, LibraryThatCannotBeReadKeepsTheGrid)
+{
+    storeGame(3, "B", 2);
+    open();
+    DbUtil::storage()->connection().execute("ALTER TABLE Game RENAME TO GameElsewhere");
+    child<QPushButton>("btnOrderByName")->click();
+    waitUntilBuilt();
+    EXPECT_EQ(shown(), std::vector<uint64_t>{3});
+    EXPECT_NE(log().find("E | library database failed"), std::string::npos) << log();
+}
+
 TEST_F(MyGames, FinishedDownloadReloadsTheGrid)
 {
-    page->initIfNeed();
+    open();
     storeGame(1000001, "A", 1);
     emit OvUtil::downloadMgr->dbGameFinished(1000001);
-    EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
+    EXPECT_TRUE(testsupport::waitFor([this] { return shown() == std::vector<uint64_t>{1000001}; }));
 }
 
 TEST_F(MyGames, ImportsTheChosenFilesForThePlatform)
 {
-    page->initIfNeed();
+    open();
     const fs::path rom = dir / "picked" / "hero.nes";
     fs::create_directories(rom.parent_path());
     std::ofstream(rom) << "nes";
@@ -400,6 +456,7 @@ TEST_F(MyGames, ImportsTheChosenFilesForThePlatform)
     });
     child<QToolButton>("btnLocal")->click();
     page->findChild<QPushButton*>("importButton")->click();
+    waitUntilBuilt();
 
     std::vector<db::Game> games;
     ASSERT_TRUE(DbUtil::getAll<db::Game>(games));
@@ -450,7 +507,7 @@ TEST_F(MyGamesOnline, FirstShowRenamesOnlyTheName)
     db::Game unknown = storeGame(1999999, "未知", 1, FC);
     writeRom(unknown);
 
-    page->initIfNeed();
+    open();
 
     auto renamed = DbUtil::storage()->get_pointer<db::Game>(1000001);
     ASSERT_NE(renamed, nullptr);
@@ -622,7 +679,7 @@ TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
     db::Game gone = storeGame(8, "gone", 2, FC);
     gone.save_menu = gamepage::utf8(dir / "old-download-folder" / "LocalGame" / "FC" / "8");
     DbUtil::storage()->replace(gone);
-    page->initIfNeed();
+    open();
     ASSERT_EQ(shown().size(), 8u);
 
     QString asked;
@@ -746,6 +803,56 @@ TEST_F(MyGames, RescanKeepsTheWindowAnswering)
     EXPECT_EQ(rows.size(), std::size(platforms) * kGamesPerPlatform);
 }
 
+// The library is read, and the grid's rows made and ordered, off the GUI thread: a
+// library of tens of thousands of games holds the window, as the page first shows
+// and as its order changes, no longer than a small one does, give or take the noise
+// of a loaded machine.
+TEST_F(MyGames, ALargeLibraryOpensAndReordersWithoutStallingTheWindow)
+{
+    uint64_t stored = 0;
+    const auto measure = [&](uint64_t games) {
+        {
+            auto storage = DbUtil::storage();
+            auto transaction = storage->transaction();
+            for (; stored < games; ++stored) {
+                db::Game game;
+                game.id = stored + 1;
+                game.name = "游戏 " + std::to_string(game.id);
+                game.type = 2;
+                game.emu_type = FC;
+                game.update_time = static_cast<int64_t>(game.id);
+                game.installed = true;
+                game.filenames = {"game.nes"};
+                game.save_menu = gamepage::utf8(romPath() / "LocalGame" / "FC" / std::to_string(game.id));
+                storage->replace(game);
+            }
+            transaction.commit();
+        }
+        page = std::make_unique<MyGameWidget>(window);
+        page->resize(window->size());
+        page->show();
+        auto* scan = child<QPushButton>("btnScan");
+        // Waits handling events all along: waitFor's growing pauses would count as
+        // stalls of the longer wait.
+        const auto built = [&] {
+            return QTest::qWaitFor([&] { return !window->findChild<LoadingWidget2*>() && scan->isEnabled(); }, 60000);
+        };
+        const testsupport::StallMeter stalls;
+        page->initIfNeed();
+        EXPECT_TRUE(built());
+        EXPECT_EQ(list()->count(), int(games));
+        child<QPushButton>("btnOrderByName")->click();
+        EXPECT_TRUE(built());
+        return stalls.longest();
+    };
+    const auto reference = measure(200);
+    const auto large = measure(40000);
+    std::cout << "longest GUI stall while the page first shows and its order changes: " << reference.count()
+              << " ms for 200 games, " << large.count() << " ms for " << stored << "\n";
+    EXPECT_LE(large, reference + testsupport::stallAllowance(std::chrono::milliseconds(100)));
+    EXPECT_EQ(gameAt(0), stored) << "names descending, numbers by value";
+}
+
 // The page goes while its rescan runs: the rescan stops before it changes anything.
 TEST_F(MyGames, RescanStopsWithItsPage)
 {
@@ -778,7 +885,7 @@ protected:
         // Imported games, newest first: row r shows the game with id kGames - r.
         for (int i = 1; i <= kGames; ++i)
             writeRom(storeGame(static_cast<uint64_t>(i), "Game " + std::to_string(i), 2, FC, i));
-        page->initIfNeed();
+        open();
     }
 
     void scrollTo(int value)
