@@ -6,8 +6,9 @@
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"
 #include "utils/web/RequestLog.h"
-#include "utils/web/ServiceText.h"
 #include "utils/SpdlogUtil.h"
+
+#include <servicetext/ServiceText.h>
 
 #include <helmkit/machine.h>
 #include <helmkit/paths.h>
