@@ -9,7 +9,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,19 @@
 #include <unistd.h>
 
 namespace {
+
+// The Content-Length the answer states; none when it states none or no number.
+std::optional<int64_t> statedLength(const httplib::Response& res)
+{
+    const std::string value = res.get_header_value("Content-Length");
+    int64_t length = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (ec == std::errc::result_out_of_range)
+        return INT64_MAX;
+    if (ec != std::errc() || end == value.data())
+        return std::nullopt;
+    return length;
+}
 
 // The first byte position of "bytes first-last/size"; empty when it cannot be read.
 std::optional<int64_t> contentRangeStart(const httplib::Response& res)
@@ -118,13 +133,15 @@ private:
     std::vector<char> block_;
 };
 
+constexpr std::chrono::seconds kReadLimit{30};
+
 std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, helmkit::RequestWatch& watch)
 {
     auto client = makeBlockReadingClient(origin);
     if (!client)
         return client;
     client->set_connection_timeout(300, 0);
-    client->set_read_timeout(30, 0);
+    client->set_read_timeout(kReadLimit.count(), 0);
     client->set_write_timeout(5, 0);
     client->set_keep_alive(false);
     client->set_follow_location(false);
@@ -155,10 +172,18 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         failure = Outcome::WriteFailed;
         return false;
     };
+    auto passTotal = [&] {
+        failure = Outcome::PastTotal;
+        return false;
+    };
     bool writeBody = false;
     bool fileHoldsOffset = request.offset > 0;
+    int64_t held = request.offset;  // what the partial file holds, with this answer's body so far
+    const auto room = [&] { return std::max<int64_t>(request.total - held, 0); };
+    ReadSilence silence(kReadLimit);
 
     auto onResponse = [&](const httplib::Response& res) {
+        silence.arrived();
         writeBody = false;
         if (res.status == 206) {
             const int64_t expected = fileHoldsOffset ? request.offset : 0;
@@ -177,11 +202,19 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
             }
             writeBody = true;
         }
+        held = fileHoldsOffset ? request.offset : 0;
+        const auto length = statedLength(res);
+        if (writeBody && length && *length > room())
+            return passTotal();
         return true;
     };
     auto onContent = [&](const char* data, size_t length) {
+        silence.arrived();
         if (!writeBody)
             return true;  // an error page or a redirect's body
+        if (static_cast<uint64_t>(room()) < length)
+            return passTotal();
+        held += static_cast<int64_t>(length);
         return file.append(data, length) || failWrite();
     };
 
@@ -202,9 +235,10 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     } else if (watch.end() != helmkit::RequestWatch::End::None || (!res && res.error() == httplib::Error::Canceled)) {
         result.outcome = Outcome::Cancelled;
     } else if (!res) {
+        const httplib::Error error = silence.judged(res.error());
         result.outcome = Outcome::NetworkError;
-        result.errorCode = static_cast<int>(res.error());
-        result.text = transportErrorText(res.error());
+        result.errorCode = static_cast<int>(error);
+        result.text = transportErrorText(error);
     } else if (!writeBody) {
         result.outcome = Outcome::HttpStatus;
         result.status = res->status;
