@@ -12,10 +12,12 @@ namespace demo {
 
 namespace {
 
-constexpr std::array kNames = {"", "declared", "undeclared", "endless", "vast"};
+constexpr std::array kNames = {"", "declared", "undeclared", "endless", "vast", "inside"};
 constexpr size_t kGiB = size_t(1) << 30;
 constexpr size_t kPiece = size_t(64) << 10;
-constexpr uint32_t kVastSide = 30000; // a multiple of the rows deflated at once
+// Multiples of the rows deflated at once.
+constexpr uint32_t kVastSide = 30000;
+constexpr uint32_t kInsideSide = 8016;
 
 void appendBigEndian(std::string& out, uint32_t value)
 {
@@ -69,15 +71,15 @@ std::string blackRows(uint32_t width, uint32_t height)
     return out;
 }
 
-std::string vastPng()
+std::string blackPng(uint32_t side)
 {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
-    appendBigEndian(header, kVastSide);
-    appendBigEndian(header, kVastSide);
+    appendBigEndian(header, side);
+    appendBigEndian(header, side);
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no interlace
     appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", blackRows(kVastSide, kVastSide));
+    appendChunk(png, "IDAT", blackRows(side, side));
     appendChunk(png, "IEND", "");
     return png;
 }
@@ -99,7 +101,7 @@ HugePicture hugePictureFromName(const std::string& name)
         if (name == kNames[i])
             return static_cast<HugePicture>(i);
     }
-    throw std::invalid_argument("huge_pictures takes \"declared\", \"undeclared\", \"endless\" or \"vast\"");
+    throw std::invalid_argument("huge_pictures takes \"declared\", \"undeclared\", \"endless\", \"vast\" or \"inside\"");
 }
 
 std::string hugePictureName(HugePicture kind)
@@ -129,7 +131,12 @@ void sendHugePicture(httplib::Response& res, HugePicture kind)
         break;
     }
     case HugePicture::Vast: {
-        static const std::string png = vastPng();
+        static const std::string png = blackPng(kVastSide);
+        res.set_content(png, "image/png");
+        break;
+    }
+    case HugePicture::Inside: {
+        static const std::string png = blackPng(kInsideSide);
         res.set_content(png, "image/png");
         break;
     }
