@@ -1,5 +1,6 @@
 #include "utils/FileTransfer.h"
 
+#include "utils/web/AnswerReading.h"
 #include "utils/web/BlockReadingClient.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/TransportErrors.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -19,19 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The Content-Length the answer states; none when it states none or no number.
-std::optional<int64_t> statedLength(const httplib::Response& res)
-{
-    const std::string value = res.get_header_value("Content-Length");
-    int64_t length = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (ec == std::errc::result_out_of_range)
-        return INT64_MAX;
-    if (ec != std::errc() || end == value.data())
-        return std::nullopt;
-    return length;
-}
 
 // The first byte position of "bytes first-last/size"; empty when it cannot be read.
 std::optional<int64_t> contentRangeStart(const httplib::Response& res)
@@ -203,8 +190,8 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
             writeBody = true;
         }
         held = fileHoldsOffset ? request.offset : 0;
-        const auto length = statedLength(res);
-        if (writeBody && length && *length > room())
+        const auto length = statedContentLength(res);
+        if (writeBody && length && *length > static_cast<uint64_t>(room()))
             return passTotal();
         return true;
     };

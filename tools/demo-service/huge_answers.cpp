@@ -1,5 +1,7 @@
 #include "huge_answers.h"
 
+#include "deflated.h"
+
 #include <httplib.h>
 #include <zlib.h>
 
@@ -35,21 +37,6 @@ bool sendAnswerPiece(std::size_t offset, std::size_t total, httplib::DataSink& s
         return false;
     const std::string piece = answerPiece(offset, std::min<std::size_t>(64 << 10, total - offset));
     return sink.write(piece.data(), piece.size());
-}
-
-std::string deflated(z_stream& stream, const std::string& input, int flush)
-{
-    std::string out;
-    std::array<unsigned char, 1 << 16> buffer{};
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    stream.avail_in = static_cast<uInt>(input.size());
-    do {
-        stream.next_out = buffer.data();
-        stream.avail_out = buffer.size();
-        deflate(&stream, flush);
-        out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-    return out;
 }
 
 void appendLittleEndian(std::string& out, uint32_t value)

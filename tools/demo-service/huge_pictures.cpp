@@ -1,5 +1,7 @@
 #include "huge_pictures.h"
 
+#include "deflated.h"
+
 #include <httplib.h>
 #include <zlib.h>
 
@@ -44,21 +46,8 @@ std::string blackRows(uint32_t width, uint32_t height)
     z_stream stream{};
     if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
         throw std::runtime_error("deflateInit failed");
-    const auto deflated = [&](int flush) {
-        std::string out;
-        std::array<unsigned char, 1 << 16> buffer{};
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
-        stream.avail_in = static_cast<uInt>(block.size());
-        do {
-            stream.next_out = buffer.data();
-            stream.avail_out = buffer.size();
-            deflate(&stream, flush);
-            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-        return out;
-    };
-    std::string out = deflated(Z_FULL_FLUSH); // with the stream's header
-    const std::string repeated = deflated(Z_FULL_FLUSH);
+    std::string out = deflated(stream, block, Z_FULL_FLUSH); // with the stream's header
+    const std::string repeated = deflated(stream, block, Z_FULL_FLUSH);
     deflateEnd(&stream);
     const uLong blockSum = adler32(1, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
     uLong sum = blockSum;

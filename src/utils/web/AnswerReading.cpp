@@ -6,10 +6,7 @@
 
 #include <charconv>
 
-namespace {
-
-// The Content-Length the answer states; none when it states none or no number.
-std::optional<std::uint64_t> statedLength(const httplib::Response& res)
+std::optional<std::uint64_t> statedContentLength(const httplib::Response& res)
 {
     if (!res.has_header("Content-Length"))
         return std::nullopt;
@@ -22,8 +19,6 @@ std::optional<std::uint64_t> statedLength(const httplib::Response& res)
         return std::nullopt;
     return length;
 }
-
-} // namespace
 
 httplib::Request getRequest()
 {
@@ -72,9 +67,10 @@ httplib::Result readBoundedAnswer(httplib::Client& client, httplib::Request requ
     std::string body;
     bool tooLarge = false;
     ReadSilence silence(kAnswerReadLimit);
+    // Not called for a HEAD answer, whose length is that of the file it asks about.
     request.response_handler = [&](const httplib::Response& res) {
         silence.arrived();
-        const auto length = statedLength(res);
+        const auto length = statedContentLength(res);
         tooLarge = length && *length > kMaxAnswerBytes;
         return !tooLarge && !ended();
     };
@@ -94,7 +90,7 @@ httplib::Result readBoundedAnswer(httplib::Client& client, httplib::Request requ
         return httplib::Result(nullptr, silence.judged(result.error()));
     // Ended while an answer without a length arrived, its connection shut down, it
     // looks whole to the client; it is not.
-    if (ended() && !statedLength(*result) && !result->has_header("Transfer-Encoding"))
+    if (ended() && !statedContentLength(*result) && !result->has_header("Transfer-Encoding"))
         return httplib::Result(nullptr, httplib::Error::Canceled);
     result->body = std::move(body);
     return result;

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ inline constexpr std::size_t kMaxAnswerBytes = std::size_t(16) << 20;
 
 // The client's limit on each wait for the socket (OVHttp::makeClient).
 inline constexpr std::chrono::seconds kAnswerReadLimit{5};
+
+// The Content-Length the answer states; none when it states none or no number, the
+// largest value for one too large to hold.
+std::optional<std::uint64_t> statedContentLength(const httplib::Response& res);
 
 // Requests without their path, which the sender sets for each address it goes to.
 httplib::Request getRequest();
