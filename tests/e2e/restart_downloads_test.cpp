@@ -636,6 +636,9 @@ enum class AfterRestart { Removed, Resumed };
 struct CutOffCase {
     const char* label;
     AfterRestart then;
+    // Killed once the unpacking gives its files their names (some of thousands already
+    // have theirs); else while it writes the disc image under a temporary name.
+    bool whileNaming = false;
 };
 
 class UnpackingCutOff : public Downloads, public ::testing::WithParamInterface<CutOffCase> {};
@@ -648,10 +651,16 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
 {
     const CutOffCase& c = GetParam();
     const std::string disc = randomBytes(24u << 20);
-    dir.write(fs::path("demo/files") / kUnpackedGameFile,
-              makeRawZip({{"game.cue", "FILE \"game.bin\" BINARY\n"}, {"game.bin", disc, 0100644, true, false, true}}));
+    std::vector<RawZipEntry> entries{{"game.cue", "FILE \"game.bin\" BINARY\n"},
+                                     {"game.bin", disc, 0100644, true, false, !c.whileNaming}};
+    for (int i = 0; c.whileNaming && i < 30000; ++i)
+        entries.push_back({"tracks/" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "t"});
+    dir.write(fs::path("demo/files") / kUnpackedGameFile, makeRawZip(entries));
     const fs::path folder = home() / kUnpackedGameFolder;
     const auto halfUnpacked = [&](const QJsonObject&) {
+        std::error_code error;
+        if (c.whileNaming)
+            return fs::exists(folder / "game.cue", error);
         for (const std::string& name : namesBelow(folder)) {
             if (isUnpackTemporary(name) && sizeOf(folder / name) > (1u << 20))
                 return true;
@@ -666,6 +675,8 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
     }
     ASSERT_TRUE(fs::exists(folder / "1000019.zip"));
+    if (c.whileNaming)
+        ASSERT_FALSE(fs::exists(folder / "tracks/29/29999.dat")) << "the kill came after the unpacking had ended";
 
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
@@ -674,7 +685,10 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
         const auto gone = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
         ASSERT_TRUE(gone(orvane->waitFor("widget lstDownload", gone))) << "the row stayed";
-        orvane->screenshot("cut-off-unpacking-removed");
+        orvane->screenshot(QStringLiteral("cut-off-unpacking-%1").arg(c.label));
+        // The files go on the removal thread, after the row.
+        const auto emptied = [&](const QJsonObject&) { return namesBelow(folder).empty(); };
+        orvane->waitFor("windows", emptied);
         EXPECT_EQ(namesBelow(folder), std::vector<std::string>{}) << "files of the removed download were left";
         EXPECT_EQ(myGames(*orvane), 0);
         return;
@@ -692,6 +706,7 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
 
 INSTANTIATE_TEST_SUITE_P(Ends, UnpackingCutOff,
                          ::testing::Values(CutOffCase{"removed", AfterRestart::Removed},
+                                           CutOffCase{"removed_while_naming", AfterRestart::Removed, true},
                                            CutOffCase{"resumed", AfterRestart::Resumed}),
                          [](const auto& info) { return std::string(info.param.label); });
 
