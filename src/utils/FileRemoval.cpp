@@ -1,6 +1,7 @@
 #include "utils/FileRemoval.h"
 
 #include "db/DbUtil.h"
+#include "utils/FolderNesting.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 
@@ -324,18 +325,10 @@ std::vector<fs::path> foldersOf(const FileRemoval::Job& job)
     for (const auto& folder : job.emptied)
         folders.push_back(normalPath(folder));
     if (job.game && !job.game->save_menu.empty())
-        folders.push_back(fs::path(job.game->save_menu).lexically_normal());
-    for (auto& folder : folders) {
-        if (!folder.has_filename() && folder.has_parent_path())
-            folder = folder.parent_path();
-    }
+        folders.push_back(fs::path(job.game->save_menu));
+    for (auto& folder : folders)
+        folder = foldernesting::comparable(folder);
     return folders;
-}
-
-bool oneHolds(const fs::path& a, const fs::path& b)
-{
-    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return inA == a.end() || inB == b.end();
 }
 
 // Rows written by an earlier version learn whether the program made their folders.
@@ -404,7 +397,8 @@ bool RemovalThread::busyWith(const fs::path& folder)
     std::lock_guard lock(mutex_);
     const auto touches = [&folder](const Pending& pending) {
         const auto folders = foldersOf(pending.job);
-        return std::any_of(folders.begin(), folders.end(), [&folder](const fs::path& f) { return oneHolds(f, folder); });
+        return std::any_of(folders.begin(), folders.end(),
+                           [&folder](const fs::path& f) { return foldernesting::nested(f, folder); });
     };
     return (running_ && touches(*running_)) || std::any_of(queue_.begin(), queue_.end(), touches);
 }
@@ -489,10 +483,7 @@ void FileRemoval::resumeAtStart()
 
 bool FileRemoval::busyWith(const std::wstring& folder)
 {
-    fs::path path = normalPath(folder);
-    if (!path.has_filename() && path.has_parent_path())
-        path = path.parent_path();
-    return removals().busyWith(path);
+    return removals().busyWith(foldernesting::comparable(normalPath(folder)));
 }
 
 void FileRemoval::waitUntilIdle()

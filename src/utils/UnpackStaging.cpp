@@ -1,5 +1,7 @@
 #include "utils/UnpackStaging.h"
 
+#include "utils/FolderNesting.h"
+
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
@@ -59,26 +61,12 @@ RunningUnpackings& runningUnpackings()
     return running;
 }
 
-fs::path comparable(const fs::path& folder)
-{
-    fs::path normal = folder.lexically_normal();
-    if (!normal.has_filename() && normal.has_parent_path())
-        normal = normal.parent_path();
-    return normal;
-}
-
-// True when one of the folders is the other or lies below it.
-bool nested(const fs::path& a, const fs::path& b)
-{
-    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return inA == a.end() || inB == b.end();
-}
-
 // Call with the running unpackings' lock held.
 bool unpackedIntoNow(const fs::path& root)
 {
     const auto& roots = runningUnpackings().roots;
-    return std::any_of(roots.begin(), roots.end(), [&root](const fs::path& running) { return nested(running, root); });
+    return std::any_of(roots.begin(), roots.end(),
+                       [&root](const fs::path& running) { return foldernesting::nested(running, root); });
 }
 
 // A path a list names, below the list's folder; empty when it would lead elsewhere.
@@ -152,7 +140,7 @@ void deleteLeftoversBelow(const fs::path& root)
 
 } // namespace
 
-UnpackStaging::UnpackStaging(const fs::path& root) : root_(comparable(root))
+UnpackStaging::UnpackStaging(const fs::path& root) : root_(foldernesting::comparable(root))
 {
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
@@ -172,7 +160,7 @@ UnpackStaging::~UnpackStaging()
 
 bool UnpackStaging::removeLeftovers(const fs::path& root)
 {
-    const fs::path folder = comparable(root);
+    const fs::path folder = foldernesting::comparable(root);
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
     if (unpackedIntoNow(folder))

@@ -180,6 +180,10 @@ void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
     const FolderVerdict& verdict = outcome.verdict;
     const std::string judged = helmkit::wideToUtf8(verdict.folder);
     const QString shown = QString::fromStdString(judged);
+    const auto kept = [&judged, &shown](const char* why, const QString& text) {
+        SPDLOG_WARN("game folder {} {}", judged, why);
+        AppUtil2::warning(text.arg(shown), nullptr);
+    };
     switch (verdict.removal) {
     case FolderRemoval::Delete:
     case FolderRemoval::Gone:
@@ -189,26 +193,21 @@ void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
             AppUtil2::error(tr("游戏已从游戏库删除，它的文件未能全部删除：%1").arg(shown), nullptr);
         break;
     case FolderRemoval::Unreachable:
-        SPDLOG_WARN("game folder {} cannot be reached, nothing deleted", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1").arg(shown), nullptr);
+        kept("cannot be reached, nothing deleted", tr("游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1"));
         break;
     case FolderRemoval::KeepShared:
-        SPDLOG_WARN("game folder {} holds other games, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1").arg(shown), nullptr);
+        kept("holds other games, kept", tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1"));
         break;
     case FolderRemoval::KeepNotOwn:
-        SPDLOG_WARN("game folder {} is not named as the game's own, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1").arg(shown),
-                          nullptr);
+        kept("is not named as the game's own, kept",
+             tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1"));
         break;
     case FolderRemoval::KeepNotMade:
-        SPDLOG_WARN("game folder {} was not made by the program, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1").arg(shown), nullptr);
+        kept("was not made by the program, kept", tr("游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1"));
         break;
     case FolderRemoval::KeepReplaced:
-        SPDLOG_WARN("game folder {} is no longer the folder the program made, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1").arg(shown),
-                          nullptr);
+        kept("is no longer the folder the program made, kept",
+             tr("游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1"));
         break;
     }
 }
