@@ -358,7 +358,7 @@ TEST_F(Library, RemovalTakesNothingWhereALinkNowStandsForTheProgramsFolder)
 
     ASSERT_TRUE(removeFirstTile());
     ASSERT_TRUE(waitForTiles(0));
-    ASSERT_TRUE(waitForLog("W | ")) << log();
+    orvane.waitFor("widget QtToast", isVisible);
     orvane.screenshot("library-removed-folder-replaced-by-a-link");
     EXPECT_EQ(gameRows(database()), 0);
     EXPECT_TRUE(fs::exists(documents / "FC" / "1000002" / "letter.txt")) << "the user's file was deleted";

@@ -225,6 +225,7 @@ TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
         ASSERT_TRUE(orvane->request("click btnClear")["ok"].toBool());
         const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, utf8("提示")); };
         ASSERT_TRUE(asked(orvane->waitFor("windows", asked)));
+        orvane->waitFor("widget qt_msgbox_label", isVisible);
         orvane->screenshot("clear-question-with-a-paused-download");
         ASSERT_TRUE(orvane->request("click btnOk")["ok"].toBool());
         orvane->waitFor("windows", [](const QJsonObject& w) { return !e2e::hasWindowTitled(w, utf8("提示")); });
