@@ -181,9 +181,16 @@ fs::path writeEntry(const FileRemoval::Job& job)
     const std::string name = fmt::format("{:020}-{}-{}", now, ::getpid(), counter++);
     const fs::path temporary = folder / (".new-" + name);
     const fs::path entry = folder / (name + ".json");
+    std::string text;
+    try {
+        text = toJson(job).dump();
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("a removal cannot be written to the journal: {}", e.what());
+        return {};
+    }
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << toJson(job).dump();
+        out << text;
         if (!out.flush()) {
             SPDLOG_ERROR("the removal journal cannot be written in {}", folder.string());
             fs::remove(temporary, error);
@@ -380,7 +387,14 @@ void RemovalThread::work()
         if (pending.adoption) {
             adoptEarlierRows(hooks);
         } else {
-            outcome = carryOut(pending.job, hooks);
+            try {
+                outcome = carryOut(pending.job, hooks);
+            } catch (const std::exception& e) {
+                // The library could not be read to judge a game's folder: the files
+                // stay, and the journal has the removal tried again at the next start.
+                SPDLOG_ERROR("a removal stopped: {}", e.what());
+                outcome.finished = false;
+            }
         }
         if (outcome.finished)
             dropEntry(pending.entry);

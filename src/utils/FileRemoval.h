@@ -42,7 +42,8 @@ public:
     };
 
     struct Outcome {
-        // False when the program's end stopped it: the next start finishes it.
+        // False when the program's end stopped it, or the library could not be read
+        // to judge a game's folder: the next start finishes it.
         bool finished = true;
         // False when a file or folder that was to go could not be deleted.
         bool complete = true;
