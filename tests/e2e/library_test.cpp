@@ -424,7 +424,8 @@ TEST_F(Library, AHigherDownloadFolderStillKeepsPlatformFolders)
 
     ASSERT_TRUE(removeFirstTile());
     ASSERT_TRUE(waitForTiles(2));
-    EXPECT_FALSE(fs::exists(platform / "0000003")) << "the game's own folder stayed";
+    const auto ownGone = [&](const QJsonObject&) { return !fs::exists(platform / "0000003"); };
+    EXPECT_TRUE(ownGone(orvane.waitFor("windows", ownGone))) << "the game's own folder stayed";
 
     for (int tiles : {1, 0}) {
         ASSERT_TRUE(removeFirstTile());

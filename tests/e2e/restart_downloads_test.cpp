@@ -217,14 +217,15 @@ TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
         auto orvane = startProgram();
         ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
         orvane->waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 1u << 20; });
+        ASSERT_GE(sizeOf(partial), 1u << 20) << "no 1 MiB arrived";
         ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
         ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
         const auto paused = [](const QJsonObject& label) { return hasText(label, utf8("已暂停")); };
-        ASSERT_TRUE(paused(orvane->waitFor("widget lstDownload/lblSpeed", paused)));
+        ASSERT_TRUE(paused(orvane->waitFor("widget lstDownload/lblSpeed", paused))) << "the download did not pause";
 
         ASSERT_TRUE(orvane->request("click btnClear")["ok"].toBool());
         const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, utf8("提示")); };
-        ASSERT_TRUE(asked(orvane->waitFor("windows", asked)));
+        ASSERT_TRUE(asked(orvane->waitFor("windows", asked))) << "no question";
         orvane->waitFor("widget qt_msgbox_label", isVisible);
         orvane->screenshot("clear-question-with-a-paused-download");
         ASSERT_TRUE(orvane->request("click btnOk")["ok"].toBool());
@@ -236,7 +237,7 @@ TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
     ASSERT_TRUE(fs::exists(partial));
 
     auto orvane = startProgram();
-    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane)) << "the paused download left the list";
     EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 1) << "the paused download left the list";
     ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
     const auto gone = [&](const QJsonObject&) { return !fs::exists(partial); };
