@@ -359,6 +359,7 @@ TEST_F(Library, RemovalTakesNothingWhereALinkNowStandsForTheProgramsFolder)
     ASSERT_TRUE(removeFirstTile());
     ASSERT_TRUE(waitForTiles(0));
     orvane.waitFor("widget QtToast", isVisible);
+    waitMs(300);
     orvane.screenshot("library-removed-folder-replaced-by-a-link");
     EXPECT_EQ(gameRows(database()), 0);
     EXPECT_TRUE(fs::exists(documents / "FC" / "1000002" / "letter.txt")) << "the user's file was deleted";
