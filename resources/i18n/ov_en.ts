@@ -294,8 +294,8 @@
         <translation>Notice</translation>
     </message>
     <message>
-        <source>确认清空下载记录？</source>
-        <translation>Clear the download list?</translation>
+        <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
+        <translation>Clear the download list? Downloads that have not finished stay in it.</translation>
     </message>
     <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
@@ -959,8 +959,16 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Renamed</translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
-        <translation>The game was removed from the library; its files lie outside the current download folder and were kept: %1</translation>
+        <source>游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1</source>
+        <translation>The game was removed from the library; its folder cannot be reached, so no file was deleted: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1</source>
+        <translation>The game was removed from the library; its folder was not made by this program, so the files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
+        <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
     </message>
     <message>
         <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>

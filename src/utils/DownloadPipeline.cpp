@@ -13,6 +13,7 @@
 
 #include <helmkit/files.h>
 #include <helmkit/md5.h>
+#include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
@@ -551,9 +552,12 @@ bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
         QPointer<DownloadMgr> self(this);
         const int gameId = item->dbId;
         const std::wstring folder = item->dir;
-        Handler::runInMain([self, gameId, folder] {
+        // The folder the download made, as it is now: a removal takes it only while it
+        // is still this folder.
+        const auto identity = helmkit::folderIdentity(folder);
+        Handler::runInMain([self, gameId, folder, identity] {
             if (self)
-                self->markGameFinished(gameId, folder);
+                self->markGameFinished(gameId, folder, identity);
         });
         break;
     }
@@ -593,7 +597,8 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     return endRun(task, {});
 }
 
-void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder,
+                                   const std::optional<helmkit::FolderIdentity>& identity)
 {
     try {
         db::Game game;
@@ -604,6 +609,10 @@ void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
         // Where the files are: a later get of the same game may have named another
         // folder (the download folder changed in between).
         game.save_menu = helmkit::wideToUtf8(folder);
+        game.folder_made = 1;
+        game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
+        game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
+        game.folder_born = identity ? identity->born : 0;
         if (hooks.scanRomFiles)
             hooks.scanRomFiles(game);
         DbUtil::storage()->replace(game);

@@ -254,6 +254,8 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
     game.update_time = helmkit::unixTime();
     game.installed = true;
     game.lang = 0;
+    // The import named and filled the game's folder: it is the program's own.
+    recordFolderMade(game);
     return game;
 }
 

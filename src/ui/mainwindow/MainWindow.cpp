@@ -13,6 +13,7 @@
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/EarlyDialog.h"
 #include "ui/mainwindow/LibraryTidy.h"
+#include "utils/FileRemoval.h"
 #include "ui/mainwindow/UserInfoWidget.h"
 #include "ui/mygame/MyGameWidget.h"
 #include "ui/setting/SettingDialog.h"
@@ -154,6 +155,8 @@ MainWindow::MainWindow(QWidget* parent)
         romPath = OvUtil::config->RomPath;
     }
     QTimer::singleShot(0, this, [romPath] { tidyDb(romPath); });
+    // Removals cut off by the last run's end are finished, on the removal thread.
+    FileRemoval::resumeAtStart();
     initView();
     initSignal();
 }

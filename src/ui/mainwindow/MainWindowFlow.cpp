@@ -114,8 +114,14 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
     row.installed = DbUtil::getById<db::Game>(game.id, stored) && stored.installed;
     // The page that shows the game may have been made before the download folder
     // changed: a catalogue game not installed yet goes to the folder set now.
-    if (row.type == 1 && !row.installed)
-        row.save_menu = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
+    if (row.type == 1 && !row.installed) {
+        const std::string folder = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
+        // What the row knew of the folder the program made holds for that folder only.
+        if (folder != row.save_menu)
+            row.folder_made = 0;
+            row.folder_device = row.folder_inode = row.folder_born = 0;
+        row.save_menu = folder;
+    }
     DbUtil::storage()->replace(row);
 
     auto task = std::make_shared<DownloadTask>();

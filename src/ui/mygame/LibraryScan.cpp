@@ -231,6 +231,13 @@ LibraryScan::RescanResult LibraryScan::rebuild(Plan plan, const Progress& progre
             next.emplace(row.id, std::move(row));
         } else if (candidate.type == 1) {
             if (fetchCatalogueGame(candidate)) {
+                // What the library knew of who made the folder holds for the same folder.
+                if (known != old.end() && known->second.save_menu == candidate.save_menu) {
+                    candidate.folder_made = known->second.folder_made;
+                    candidate.folder_device = known->second.folder_device;
+                    candidate.folder_inode = known->second.folder_inode;
+                    candidate.folder_born = known->second.folder_born;
+                }
                 next.emplace(candidate.id, std::move(candidate));
             } else if (known != old.end()) {
                 // The service did not answer: the library keeps what it knew.

@@ -15,6 +15,7 @@
 #include "ui/mygame/MyGameWidget.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmuType.h"
+#include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
@@ -246,8 +247,10 @@ TEST_F(MyGames, RemovedGameLeavesTheGrid)
 TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
 {
     storeGame(1000001, "A", 1);
-    const db::Game doomed = storeGame(3, "B", 2);
+    db::Game doomed = storeGame(3, "B", 2);
     writeRom(doomed);
+    GameUtil::recordFolderMade(doomed);
+    DbUtil::storage()->replace(doomed);
     page->initIfNeed();
     MyGameItem* tile = nullptr;
     for (auto* t : list()->findChildren<MyGameItem*>())
@@ -256,6 +259,7 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
     ASSERT_NE(tile, nullptr);
     onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
     tile->findChild<QToolButton*>("btnRemove")->click();
+    FileRemoval::waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
     EXPECT_FALSE(fs::exists(doomed.save_menu));
@@ -266,6 +270,8 @@ struct RemovalToastCase {
     const char* name;
     // The game's folder below the test folder; empty: the game's own folder below RomPath.
     const char* folder;
+    // The library records that the program made the folder.
+    bool made;
     bool filesKept;
     const char* told; // a part of the one toast's text
 };
@@ -283,6 +289,10 @@ TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
         DbUtil::storage()->replace(game);
     }
     writeRom(game);
+    if (c.made) {
+        GameUtil::recordFolderMade(game);
+        DbUtil::storage()->replace(game);
+    }
     page->initIfNeed();
     MyGameItem* tile = list()->findChildren<MyGameItem*>().front();
     onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
@@ -303,8 +313,10 @@ TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, RemovalFromThePage,
-    ::testing::Values(RemovalToastCase{"own_folder", "", false, "删除成功"},
-                      RemovalToastCase{"outside_the_download_folder", "elsewhere/LocalGame/FC/3", true, "已保留"}),
+    ::testing::Values(RemovalToastCase{"own_folder", "", true, false, "删除成功"},
+                      RemovalToastCase{"made_outside_the_download_folder", "elsewhere/LocalGame/FC/3", true, false,
+                                       "删除成功"},
+                      RemovalToastCase{"not_made_by_the_program", "", false, true, "已保留"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A download finishes while a tile's question is up: the page rebuilds its grid and
