@@ -466,6 +466,10 @@
         <source>没有此平台的模拟器</source>
         <translation>There is no emulator for this platform</translation>
     </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
+        <translation>its game file cannot be found (the disk or network location it is on may not be connected): %1</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -969,6 +973,16 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
         <translation>The game list was refreshed while you were asked: “%1” was not removed. Please try again</translation>
+    </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation>Game files not found</translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
+        <translation>These files cannot be found:
+%1</translation>
     </message>
 </context>
 <context>

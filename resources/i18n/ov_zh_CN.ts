@@ -466,6 +466,10 @@
         <source>没有此平台的模拟器</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -966,6 +970,15 @@
     </message>
     <message>
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -74,6 +74,91 @@ UnreachablePath::~UnreachablePath()
         paths.erase(mine);
 }
 
+std::vector<Unfound> everyUnfound()
+{
+    return {Unfound::EmptyFolder, Unfound::DanglingLink, Unfound::NoPermission, Unfound::IoError,
+            Unfound::NotConnected};
+}
+
+std::string nameOf(Unfound how)
+{
+    switch (how) {
+    case Unfound::EmptyFolder:
+        return "EmptyFolder";
+    case Unfound::DanglingLink:
+        return "DanglingLink";
+    case Unfound::NoPermission:
+        return "NoPermission";
+    case Unfound::IoError:
+        return "IoError";
+    case Unfound::NotConnected:
+        return "NotConnected";
+    }
+    return {};
+}
+
+namespace {
+
+int lookupErrorOf(Unfound how)
+{
+    switch (how) {
+    case Unfound::NoPermission:
+        return EACCES;
+    case Unfound::IoError:
+        return EIO;
+    case Unfound::NotConnected:
+        return ENOTCONN;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+UnfoundFolders::UnfoundFolders(std::vector<std::filesystem::path> folders, Unfound how)
+{
+    namespace fs = std::filesystem;
+    for (const fs::path& folder : folders) {
+        const fs::path plain = folder.lexically_normal();
+        folders_.push_back(plain.has_filename() ? plain : plain.parent_path());
+    }
+    if (const int error = lookupErrorOf(how)) {
+        for (const fs::path& folder : folders_)
+            unreachable_.push_back(std::make_unique<UnreachablePath>(folder, error));
+        return;
+    }
+    for (size_t i = 0; i < folders_.size(); ++i) {
+        fs::rename(folders_[i], awayOf(i));
+        if (how == Unfound::EmptyFolder)
+            fs::create_directory(folders_[i]);
+        else
+            fs::create_directory_symlink(away_.path() / "unplugged", folders_[i]);
+    }
+    isAway_ = true;
+}
+
+UnfoundFolders::~UnfoundFolders()
+{
+    comeBack();
+}
+
+void UnfoundFolders::comeBack()
+{
+    unreachable_.clear();
+    if (!isAway_)
+        return;
+    isAway_ = false;
+    for (size_t i = folders_.size(); i-- > 0;) {
+        std::filesystem::remove_all(folders_[i]);
+        std::filesystem::rename(awayOf(i), folders_[i]);
+    }
+}
+
+std::filesystem::path UnfoundFolders::awayOf(size_t folder) const
+{
+    return away_.path() / std::to_string(folder);
+}
+
 } // namespace testsupport
 
 // The C library's entry points, failing for the paths above.
