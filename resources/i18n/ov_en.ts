@@ -470,6 +470,10 @@
         <source>没有此平台的模拟器</source>
         <translation>There is no emulator for this platform</translation>
     </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
+        <translation>its game file cannot be found (the disk or network location it is on may not be connected): %1</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -982,6 +986,16 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
         <translation>The game list was refreshed while you were asked: “%1” was not removed. Please try again</translation>
     </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation>Game files not found</translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
+        <translation>These files cannot be found:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>
@@ -1412,6 +1426,10 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
 %1</source>
         <translation>Cannot open the game library database.
 %1</translation>
+    </message>
+    <message>
+        <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
+        <translation>Orvane is already running in another login session and is using the same data folder (%1). Only one copy of Orvane can use a data folder at a time, so that neither overwrites the other's library and downloads. Quit it in the other session first, then start Orvane again.</translation>
     </message>
 </context>
 <context>

@@ -470,6 +470,10 @@
         <source>没有此平台的模拟器</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -980,6 +984,15 @@
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>
@@ -1402,6 +1415,10 @@
     <message>
         <source>无法打开游戏库数据库。
 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

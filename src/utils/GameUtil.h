@@ -75,6 +75,19 @@ public:
     // The full paths of the game's ROM files.
     static std::vector<std::wstring> getRomPaths(const db::Game& game);
 
+    // Whether a game's ROM file can be found now: false when it is gone, and also
+    // when the way to it cannot be looked into (a disk or network share that is not
+    // mounted, a folder the user may not search: helmkit::presence). A library game
+    // is never dropped for files it cannot find: it stays in the library, shown as
+    // missing them, and is whole again as soon as they are back; only the user's
+    // removal takes it out. Looks at the disk, which can take long on a network
+    // share: not on the GUI thread.
+    static bool romFileFound(const std::wstring& path);
+
+    // The paths of getRomPaths that romFileFound does not find; empty for a game
+    // that names no ROM file.
+    static std::vector<std::wstring> missingRomPaths(const db::Game& game);
+
     // The name the game's download is saved under: the catalogue's archive name for
     // the arcade platforms (whose emulators know a game by it), "<id>.zip" otherwise
     // and whenever that name is no plain file name.

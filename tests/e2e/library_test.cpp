@@ -654,6 +654,75 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Play"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct MissingLook {
+    const char* label;
+    const char* settings;
+    const char* tileSays;   // in the cover's tool tip
+    const char* launchSays; // in the launch's error
+};
+
+class MissingGameFiles : public Library, public ::testing::WithParamInterface<MissingLook> {};
+
+// The download folder is the mount point of a disk that is not mounted, an empty
+// plain folder, when the program starts. Every game stays in the library with the
+// name the user gave it; its tile says its files are missing, and "启动" says so in
+// words without fetching an emulator for it. Once the disk is back, the page shown
+// again shows the games whole.
+TEST_P(MissingGameFiles, StayListedAndSayWhatIsMissing)
+{
+    const MissingLook& c = GetParam();
+    dir.write(relative(orvane.dataDir() / "orvane.cfg"), std::string("[Set]\nCheckUpdate=0\n") + c.settings);
+    const fs::path folder = games() / "LocalGame" / "FC";
+    writeLibrary({
+        {1, "我起的名字", folder / "0000001", "a.nes", 200},
+        {2, "Bravo", folder / "0000002", "b.nes", 100},
+    });
+    fs::rename(games(), dir / "unplugged-disk");
+    fs::create_directories(games());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(2));
+    const QString cover = "pageMyGame/lstMyGame/lbl";
+    const auto saysMissing = [&c](const QJsonObject& label) {
+        return label["toolTip"].toString().contains(QString::fromUtf8(c.tileSays));
+    };
+    const QJsonObject missing = orvane.waitFor("widget " + cover, saysMissing);
+    orvane.screenshot(QString("library-files-missing-%1").arg(c.label));
+    ASSERT_TRUE(saysMissing(missing)) << missing["toolTip"].toString().toStdString();
+    EXPECT_TRUE(missing["toolTip"].toString().contains(QString::fromStdString((folder / "0000001" / "a.nes").string())));
+
+    ASSERT_TRUE(orvane.request("click pageMyGame/lstMyGame/btnDownload")["ok"].toBool());
+    const auto told = [&c](const QJsonObject& toast) {
+        return isVisible(toast) && toast["text"].toString().contains(QString::fromUtf8(c.launchSays));
+    };
+    const QJsonObject toast = orvane.waitFor("widget QtToast", told);
+    waitMs(800); // the toast slides in
+    orvane.screenshot(QString("library-files-missing-launch-%1").arg(c.label));
+    EXPECT_TRUE(told(toast)) << toast["text"].toString().toStdString();
+    EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("我起的名字")));
+    EXPECT_EQ(log().find("need download emu"), std::string::npos) << "an emulator was fetched for missing files";
+    EXPECT_EQ(gameRows(database()), 2);
+
+    // The disk is mounted again.
+    fs::remove_all(games());
+    fs::rename(dir / "unplugged-disk", games());
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    ASSERT_TRUE(showMyGames(2));
+    const auto whole = [](const QJsonObject& label) { return label["toolTip"].toString().isEmpty(); };
+    EXPECT_TRUE(whole(orvane.waitFor("widget " + cover, whole)));
+    waitMs(300);
+    orvane.screenshot(QString("library-files-back-%1").arg(c.label));
+    EXPECT_EQ(gameRows(database()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, MissingGameFiles,
+    ::testing::Values(MissingLook{"light", "Theme=1\nNextLang=1\n", "找不到这些文件", "找不到游戏文件"},
+                      MissingLook{"dark", "Theme=2\nNextLang=1\n", "找不到这些文件", "找不到游戏文件"},
+                      MissingLook{"english", "Theme=1\nNextLang=2\n", "These files cannot be found",
+                                  "cannot be found"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The download folder moved since: four of seven games lie outside it with their
 // files. The rescan says how many would leave the list and, on Cancel, keeps them;
 // confirmed, it rebuilds the list from the download folder and leaves the files

@@ -2,6 +2,7 @@
 #include <helmkit/own_folder.h>
 
 #include "support/temp_dir.h"
+#include "support/unfound_folders.h"
 #include "wide_path.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -76,6 +79,25 @@ TEST_F(Files, PresenceTellsAGoneFileFromAnUnreachableOne)
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(helmkit::presence(at(path)), expected) << path;
     EXPECT_EQ(helmkit::presence(L""), Presence::Absent);
+}
+
+// Only a plain "not there" from a lookup says that the file is gone. A lookup that
+// fails otherwise (a folder the user may not search, a network share whose server
+// went away) says nothing about it, at whatever entry on the way it fails.
+TEST_F(Files, PresenceTellsAGoneFileOnlyFromAPlainNo)
+{
+    dir_.write("games/GBA/1/rom.gba", "rom");
+    using helmkit::Presence;
+    const std::pair<int, Presence> errors[] = {
+        {ENOENT, Presence::Absent},        {ENOTDIR, Presence::Absent},  {EACCES, Presence::Unreachable},
+        {EIO, Presence::Unreachable},      {ENOTCONN, Presence::Unreachable},
+    };
+    for (const char* failing : {"games", "games/GBA/1", "games/GBA/1/rom.gba"}) {
+        for (const auto& [error, expected] : errors) {
+            const testsupport::UnreachablePath lookups(dir_ / failing, error);
+            EXPECT_EQ(helmkit::presence(at("games/GBA/1/rom.gba")), expected) << failing << ": " << std::strerror(error);
+        }
+    }
 }
 
 TEST_F(Files, CreateDirectoriesMakesPrivateFolders)

@@ -14,6 +14,8 @@
 
 #include "ui_MyGameItem.h"
 
+#include <widgetkit/PlainToolTip.h>
+
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
@@ -75,6 +77,15 @@ void MyGameItem::setDbGame(const db::Game& game)
 {
     AbstractItem::setDbGame(game);
     ui->btnRename->setVisible(game.type != 1);
+}
+
+void MyGameItem::setMissingFiles(const std::vector<std::wstring>& paths)
+{
+    QStringList files;
+    for (const std::wstring& path : paths)
+        files << QString::fromStdWString(path);
+    ui->lbl->setNotice(files.isEmpty() ? QString() : tr("找不到游戏文件"));
+    ui->lbl->setToolTip(files.isEmpty() ? QString() : plainToolTip(tr("找不到这些文件：\n%1").arg(files.join('\n'))));
 }
 
 QLabel* MyGameItem::nameLabel() const

@@ -3,6 +3,7 @@
 #include "ui/gameitem/AbstractItem.h"
 #include "utils/FileRemoval.h"
 
+#include <string>
 #include <vector>
 
 namespace Ui {
@@ -28,6 +29,10 @@ public:
     ~MyGameItem() override;
 
     void setDbGame(const db::Game& game) override;
+    // Shows that these ROM files of the game cannot be found (none: the game is
+    // whole): the cover says so and names them in its tool tip. The tile still offers
+    // its launch, which says so too, and its removal.
+    void setMissingFiles(const std::vector<std::wstring>& paths);
 
     QLabel* nameLabel() const override;
     QtFcLabel* iconLabel() const override;
