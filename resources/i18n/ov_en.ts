@@ -262,6 +262,10 @@
         <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
         <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
     </message>
+    <message>
+        <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
+        <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -290,8 +294,8 @@
         <translation>Notice</translation>
     </message>
     <message>
-        <source>确认清空下载记录？</source>
-        <translation>Clear the download list?</translation>
+        <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
+        <translation>Clear the download list? Downloads that have not finished stay in it.</translation>
     </message>
     <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
@@ -465,6 +469,10 @@
     <message>
         <source>没有此平台的模拟器</source>
         <translation>There is no emulator for this platform</translation>
+    </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
+        <translation>its game file cannot be found (the disk or network location it is on may not be connected): %1</translation>
     </message>
 </context>
 <context>
@@ -955,8 +963,16 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Renamed</translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
-        <translation>The game was removed from the library; its files lie outside the current download folder and were kept: %1</translation>
+        <source>游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1</source>
+        <translation>The game was removed from the library; its folder cannot be reached, so no file was deleted: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1</source>
+        <translation>The game was removed from the library; its folder was not made by this program, so the files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
+        <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
     </message>
     <message>
         <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>
@@ -969,6 +985,16 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
         <translation>The game list was refreshed while you were asked: “%1” was not removed. Please try again</translation>
+    </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation>Game files not found</translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
+        <translation>These files cannot be found:
+%1</translation>
     </message>
 </context>
 <context>
@@ -1405,6 +1431,10 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
         <translation>Cannot open the game library database.
 %1</translation>
     </message>
+    <message>
+        <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
+        <translation>Orvane is already running in another login session and is using the same data folder (%1). Only one copy of Orvane can use a data folder at a time, so that neither overwrites the other's library and downloads. Quit it in the other session first, then start Orvane again.</translation>
+    </message>
 </context>
 <context>
     <name>Systray</name>
@@ -1558,6 +1588,14 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation>The server's certificate did not pass verification: no secure connection could be made.</translation>
+    </message>
+    <message>
+        <source>服务器的应答大得异常，已停止接收，请稍后重试</source>
+        <translation>The server&apos;s answer was unusually large, so receiving it was stopped. Try again later.</translation>
+    </message>
+    <message>
+        <source>服务器没有及时应答，请稍后重试</source>
+        <translation>The server did not answer in time. Try again later.</translation>
     </message>
 </context>
 </TS>

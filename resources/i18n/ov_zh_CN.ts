@@ -262,6 +262,10 @@
         <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -290,7 +294,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>确认清空下载记录？</source>
+        <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -464,6 +468,10 @@
     </message>
     <message>
         <source>没有此平台的模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -953,7 +961,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
+        <source>游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -966,6 +982,15 @@
     </message>
     <message>
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1396,6 +1421,10 @@
 %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Systray</name>
@@ -1548,6 +1577,14 @@
     </message>
     <message>
         <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的应答大得异常，已停止接收，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器没有及时应答，请稍后重试</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

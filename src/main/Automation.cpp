@@ -1,10 +1,11 @@
 #include "main/Automation.h"
 
+#include "helmkit/stall_clock.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,38 +205,26 @@ void pressAndRelease(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
-// How long the GUI thread goes without running a timer due every 10 ms.
-struct StallWatch {
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-};
-
-StallWatch& stallWatch()
+// How long the GUI thread goes without running a timer due every 10 ms, less the
+// time it waited for a processor meanwhile (helmkit::StallClock).
+helmkit::StallClock& stallClock()
 {
-    static StallWatch watch;
-    return watch;
+    static helmkit::StallClock clock;
+    return clock;
 }
 
 void startStallWatch()
 {
-    stallWatch().clock.start();
     auto* ticks = new QTimer(qApp);
     ticks->setTimerType(Qt::PreciseTimer);
-    QObject::connect(ticks, &QTimer::timeout, ticks, [] {
-        StallWatch& watch = stallWatch();
-        const qint64 now = watch.clock.elapsed();
-        watch.longest = std::max(watch.longest, now - watch.lastTick);
-        watch.lastTick = now;
-    });
+    QObject::connect(ticks, &QTimer::timeout, ticks, [] { stallClock().tick(); });
     ticks->start(10);
 }
 
 QJsonObject takeLongestStall()
 {
-    StallWatch& watch = stallWatch();
-    const qint64 longest = std::max(watch.longest, watch.clock.elapsed() - watch.lastTick);
-    watch.longest = 0;
+    const qint64 longest = stallClock().longest().count();
+    stallClock().reset();
     return {{"longestMs", longest}};
 }
 

@@ -28,8 +28,9 @@
 //                           runs), visible, its global geometry, and while its menu
 //                           is open the menu's entries (text, global geometry)
 //   stall                   longestMs: the longest time the GUI thread went without
-//                           running a timer due every 10 ms, since listening began
-//                           or the previous stall request, which starts a new measure
+//                           running a timer due every 10 ms, less the time it waited
+//                           for a processor meanwhile, since listening began or the
+//                           previous stall request, which starts a new measure
 //   grab <file>             saves a screenshot of the screen as PNG
 //   quit                    ends the event loop with code 0, as the tray menu's
 //                           "退出" does

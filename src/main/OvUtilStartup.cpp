@@ -1,11 +1,13 @@
 #include "utils/OvUtil.h"
 
 #include "BuildInfo.h"
+#include "db/DbUtil.h"
 #include "main/StoredAddresses.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmulatorUtil.h"
+#include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ovtasks.h"
@@ -83,6 +85,17 @@ DownloadHooks libraryDownloadHooks()
     return hooks;
 }
 
+// A game's folder is judged against every library row's folder.
+FileRemoval::Hooks gameFolderHooks()
+{
+    FileRemoval::Hooks hooks;
+    hooks.judgeGameFolder = [](const db::Game& game, const std::wstring& romPath) {
+        return GameUtil::folderRemoval(game, DbUtil::getGameFolders(), romPath);
+    };
+    hooks.adoptFolder = &GameUtil::adoptFolder;
+    return hooks;
+}
+
 } // namespace
 
 void OvUtil::initEnv()
@@ -98,6 +111,8 @@ void OvUtil::initEnv()
 
     downloadMgr = new DownloadMgr(nullptr, libraryDownloadHooks());
     tasks = new OvTasks;
+    FileRemoval::setJournalFolder(dataDir + L"/removals");
+    FileRemoval::setHooks(gameFolderHooks());
 
     OVHttpContext web;
     web.cacheDir = cacheDir;
@@ -160,6 +175,8 @@ void OvUtil::release()
     // Then the pool: its jobs (waiting requests, a game launch) use the rest.
     delete threadPool;
     threadPool = nullptr;
+    // A removal cut off here stays in its journal and is finished at the next start.
+    FileRemoval::shutdown();
     delete config;
     config = nullptr;
     // Stops the worker, which gives up a running transfer and keeps its partial file.

@@ -25,6 +25,7 @@
 #include <malloc.h>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -55,6 +56,16 @@ void migratePreviousVersion()
 void showFatal(const QString& text)
 {
     MessageBox2::exec(nullptr, trOV("奥凡模拟器"), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// Why the program does not start, told before it touches the data folder: on the
+// standard error stream for a terminal, and in a box where there is a screen to show
+// one on (none on the offscreen platform, where a box would wait for nobody).
+void showNotStarted(const QString& text)
+{
+    std::cerr << text.toStdString() << std::endl;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        showFatal(text);
 }
 
 void showNotice(const QString& text)
@@ -92,7 +103,8 @@ int main(int argc, char** argv)
     mallopt(M_ARENA_MAX, 2);
 
     std::string lockFailure;
-    if (helmkit::isAlreadyRunning(L"Orvane", &lockFailure)) {
+    const helmkit::RunningCopy running = helmkit::isAlreadyRunning(L"Orvane", &lockFailure);
+    if (running == helmkit::RunningCopy::InThisSession) {
         helmkit::activateRunningInstance(L"Orvane");
         return 0;
     }
@@ -103,11 +115,15 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     OvUtil::initPathAndLog();
-    if (!lockFailure.empty()) {
+    if (running == helmkit::RunningCopy::InAnotherSession || !lockFailure.empty()) {
         // Before anything touches the data folder another copy may be using.
         if (OvUtil::applyTheme())
             OvUtil::loadTranslator(OvUtil::config->NextLang);
-        StartupChecks::instanceLockFailed(lockFailure, showFatal);
+        automation::listenIfRequested();
+        if (running == helmkit::RunningCopy::InAnotherSession)
+            StartupChecks::runningInAnotherSession(OvUtil::dataDir, showNotStarted);
+        else
+            StartupChecks::instanceLockFailed(lockFailure, showNotStarted);
         return 1;
     }
     migratePreviousVersion();

@@ -5,6 +5,7 @@
 
 #include "db/DbUtil.h"
 #include "utils/Handler.h"
+#include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 #include "utils/web/OvHttp.h"
@@ -12,6 +13,7 @@
 
 #include <helmkit/files.h>
 #include <helmkit/md5.h>
+#include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
@@ -392,6 +394,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         request.offset = url.cached;
         total = url.total;
     }
+    request.total = total;
 
     if (request.offset < total) {
         SPDLOG_DEBUG("download. filename {} total size {}", item->fileName, item->totalSize());
@@ -422,6 +425,18 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
             return endRun(task, writeFailure(result.writeError));
         case FileTransfer::Outcome::BadRange:
             return endRun(task, wide(tr("文件大小不符")));
+        case FileTransfer::Outcome::PastTotal:
+            // What the partial file holds is not the announced file: the next run starts over.
+            SPDLOG_ERROR("download fail. more than the announced {} bytes, url {}, task->id {}, name:{}", total,
+                         url.url, task->id, task->name);
+            helmkit::removePath(cachePath);
+            {
+                std::lock_guard lock(mutex);
+                url.cached = 0;
+                url.downloaded = 0;
+            }
+            return endRun(task, wide(tr("服务器发来的数据超出了它告知的文件大小（%1），下载已停止")
+                                         .arg(QString::fromStdString(OvUtil::formatSize(static_cast<uint64_t>(total))))));
         case FileTransfer::Outcome::HttpStatus:
             SPDLOG_ERROR("request error. http code:{} reason:{}, task->id {}, name:{}, status:{}", result.status,
                          result.text, task->id, task->name, taskStatusName(task->status));
@@ -537,9 +552,12 @@ bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
         QPointer<DownloadMgr> self(this);
         const int gameId = item->dbId;
         const std::wstring folder = item->dir;
-        Handler::runInMain([self, gameId, folder] {
+        // The folder the download made, as it is now: a removal takes it only while it
+        // is still this folder.
+        const auto identity = helmkit::folderIdentity(folder);
+        Handler::runInMain([self, gameId, folder, identity] {
             if (self)
-                self->markGameFinished(gameId, folder);
+                self->markGameFinished(gameId, folder, identity);
         });
         break;
     }
@@ -579,7 +597,8 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     return endRun(task, {});
 }
 
-void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder,
+                                   const std::optional<helmkit::FolderIdentity>& identity)
 {
     try {
         db::Game game;
@@ -590,6 +609,10 @@ void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
         // Where the files are: a later get of the same game may have named another
         // folder (the download folder changed in between).
         game.save_menu = helmkit::wideToUtf8(folder);
+        game.folder_made = 1;
+        game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
+        game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
+        game.folder_born = identity ? identity->born : 0;
         if (hooks.scanRomFiles)
             hooks.scanRomFiles(game);
         DbUtil::storage()->replace(game);

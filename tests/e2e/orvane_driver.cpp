@@ -37,11 +37,11 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit)
 } // namespace
 
 OrvaneProgram::OrvaneProgram(const fs::path& home, const testsupport::DemoService& service,
-                             const fs::path& screenshots)
+                             const fs::path& screenshots, const std::string& automationSocket)
     : home_(home)
     , dataDir_(home / ".local/share/Orvane")
     , screenshots_(screenshots)
-    , socketPath_(QString::fromStdString((home / "automation.sock").string()))
+    , socketPath_(QString::fromStdString((home / automationSocket).string()))
     , service_(service)
 {
 }

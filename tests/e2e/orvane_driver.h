@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 // Runs the real orvane executable for an end-to-end test: a fresh home folder, the
 // local demo service as its web service, and the program's automation socket
@@ -24,8 +25,9 @@ constexpr int kWaitMs = static_cast<int>(testsupport::kWaitLimit.count());
 
 class OrvaneProgram {
 public:
+    // A second program on the same home names an automation socket of its own.
     OrvaneProgram(const std::filesystem::path& home, const testsupport::DemoService& service,
-                  const std::filesystem::path& screenshots);
+                  const std::filesystem::path& screenshots, const std::string& automationSocket = "automation.sock");
     ~OrvaneProgram();
 
     // The environment the program starts with: a home folder of its own, the demo

@@ -206,6 +206,44 @@ protected:
     }
 };
 
+// Clearing the download list while a download is paused keeps that download, the only
+// way left to resume it or to delete its partial file; across a restart too. Its
+// removal then takes the partial file.
+TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
+{
+    const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+        orvane->waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 1u << 20; });
+        ASSERT_GE(sizeOf(partial), 1u << 20) << "no 1 MiB arrived";
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+        const auto paused = [](const QJsonObject& label) { return hasText(label, utf8("已暂停")); };
+        ASSERT_TRUE(paused(orvane->waitFor("widget lstDownload/lblSpeed", paused))) << "the download did not pause";
+
+        ASSERT_TRUE(orvane->request("click btnClear")["ok"].toBool());
+        const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, utf8("提示")); };
+        ASSERT_TRUE(asked(orvane->waitFor("windows", asked))) << "no question";
+        orvane->waitFor("widget qt_msgbox_label", isVisible);
+        orvane->screenshot("clear-question-with-a-paused-download");
+        ASSERT_TRUE(orvane->request("click btnOk")["ok"].toBool());
+        orvane->waitFor("windows", [](const QJsonObject& w) { return !e2e::hasWindowTitled(w, utf8("提示")); });
+        orvane->screenshot("cleared-with-a-paused-download");
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+    }
+    ASSERT_TRUE(fs::exists(partial));
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane)) << "the paused download left the list";
+    EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 1) << "the paused download left the list";
+    ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
+    const auto gone = [&](const QJsonObject&) { return !fs::exists(partial); };
+    EXPECT_TRUE(gone(orvane->waitFor("windows", gone))) << "the partial file stayed";
+}
+
 enum class RunEnd { PausedThenQuit, PausedThenKilled, KilledWhileDownloading };
 
 struct RestartCase {
@@ -552,7 +590,9 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
         EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 0);
         orvane->screenshot("removed-while-unpacking-after");
         EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play";
-        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "files of the removed game were left";
+        // What the task wrote goes on the removal thread, after the row.
+        const auto emptied = [&folder](const QJsonObject&) { return !fs::exists(folder) || fs::is_empty(folder); };
+        EXPECT_TRUE(emptied(orvane->waitFor("windows", emptied))) << "files of the removed game were left";
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
     }
@@ -566,7 +606,7 @@ std::vector<std::string> namesBelow(const fs::path& folder)
     std::vector<std::string> names;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(fs::relative(it->path(), folder).string());
+        names.push_back(it->path().lexically_relative(folder).string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -636,6 +676,9 @@ enum class AfterRestart { Removed, Resumed };
 struct CutOffCase {
     const char* label;
     AfterRestart then;
+    // Killed once the unpacking gives its files their names (some of thousands already
+    // have theirs); else while it writes the disc image under a temporary name.
+    bool whileNaming = false;
 };
 
 class UnpackingCutOff : public Downloads, public ::testing::WithParamInterface<CutOffCase> {};
@@ -648,10 +691,16 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
 {
     const CutOffCase& c = GetParam();
     const std::string disc = randomBytes(24u << 20);
-    dir.write(fs::path("demo/files") / kUnpackedGameFile,
-              makeRawZip({{"game.cue", "FILE \"game.bin\" BINARY\n"}, {"game.bin", disc, 0100644, true, false, true}}));
+    std::vector<RawZipEntry> entries{{"game.cue", "FILE \"game.bin\" BINARY\n"},
+                                     {"game.bin", disc, 0100644, true, false, !c.whileNaming}};
+    for (int i = 0; c.whileNaming && i < 30000; ++i)
+        entries.push_back({"tracks/" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "t"});
+    dir.write(fs::path("demo/files") / kUnpackedGameFile, makeRawZip(entries));
     const fs::path folder = home() / kUnpackedGameFolder;
     const auto halfUnpacked = [&](const QJsonObject&) {
+        std::error_code error;
+        if (c.whileNaming)
+            return fs::exists(folder / "game.cue", error);
         for (const std::string& name : namesBelow(folder)) {
             if (isUnpackTemporary(name) && sizeOf(folder / name) > (1u << 20))
                 return true;
@@ -666,6 +715,8 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
     }
     ASSERT_TRUE(fs::exists(folder / "1000019.zip"));
+    if (c.whileNaming)
+        ASSERT_FALSE(fs::exists(folder / "tracks/29/29999.dat")) << "the kill came after the unpacking had ended";
 
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
@@ -674,7 +725,10 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
         const auto gone = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
         ASSERT_TRUE(gone(orvane->waitFor("widget lstDownload", gone))) << "the row stayed";
-        orvane->screenshot("cut-off-unpacking-removed");
+        orvane->screenshot(QStringLiteral("cut-off-unpacking-%1").arg(c.label));
+        // The files go on the removal thread, after the row.
+        const auto emptied = [&](const QJsonObject&) { return namesBelow(folder).empty(); };
+        orvane->waitFor("windows", emptied);
         EXPECT_EQ(namesBelow(folder), std::vector<std::string>{}) << "files of the removed download were left";
         EXPECT_EQ(myGames(*orvane), 0);
         return;
@@ -692,6 +746,7 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
 
 INSTANTIATE_TEST_SUITE_P(Ends, UnpackingCutOff,
                          ::testing::Values(CutOffCase{"removed", AfterRestart::Removed},
+                                           CutOffCase{"removed_while_naming", AfterRestart::Removed, true},
                                            CutOffCase{"resumed", AfterRestart::Resumed}),
                          [](const auto& info) { return std::string(info.param.label); });
 
@@ -746,6 +801,25 @@ INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
                                            SizeLimitCase{"unpacking", Writing::Unpacking}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The service's transfers send a gibibyte more than the size its answers to the size
+// checks state, without a length: each stops at the announced size and says why, and
+// no partial file is left larger than that (none is left at all).
+TEST_F(Downloads, ATransferPastItsAnnouncedSizeStopsThereAndSaysWhy)
+{
+    ASSERT_TRUE(service.misbehave({{"oversized_files", size_t(1) << 30}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const auto stopped = [](const QJsonObject& label) {
+        return label["text"].toString().contains(utf8("超出了它告知的文件大小"));
+    };
+    const QJsonObject failed = orvane->waitFor("widget lstDownload/lblSpeed", stopped);
+    orvane->screenshot("transfer-past-its-size");
+    EXPECT_TRUE(stopped(failed)) << failed["text"].toString().toStdString();
+    for (const auto& entry : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(entry.path().extension(), ".cache") << entry.path();
+}
+
 // The download folder changes while the search page shows a game: the game got from
 // that page afterwards lands in the new folder and plays from there.
 TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
@@ -764,8 +838,9 @@ TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
     EXPECT_EQ(myGames(*orvane), 1);
 }
 
-// The download folder changes after a game was got: removing the game from "我的游戏"
-// deletes what the program fetched into the earlier folder, and says so once.
+// The download's row is removed and the download folder changes after a game was got:
+// removing the game from "我的游戏" deletes what the program fetched into the earlier
+// folder, and says so once.
 TEST_F(Downloads, RemovalAfterTheDownloadFolderChangedDeletesTheProgramsOwnDownload)
 {
     const fs::path folder = home() / "Games" / kSmallGameFolder;
@@ -774,6 +849,10 @@ TEST_F(Downloads, RemovalAfterTheDownloadFolderChangedDeletesTheProgramsOwnDownl
     const auto playable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
     ASSERT_TRUE(playable(orvane->waitFor("widget lstClassfy/btnDownload", playable))) << "the game did not arrive";
     ASSERT_TRUE(fs::is_directory(folder));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
+    const auto noRow = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
+    ASSERT_TRUE(noRow(orvane->waitFor("widget lstDownload", noRow))) << "the download's row stayed";
     ASSERT_NO_FATAL_FAILURE(changeDownloadFolder(*orvane, home() / "New Games"));
     ASSERT_EQ(myGames(*orvane), 1);
 

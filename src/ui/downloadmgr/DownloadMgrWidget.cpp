@@ -382,12 +382,29 @@ void DownloadMgrWidget::on_btnClear_clicked()
 {
     if (rowCount() == 0)
         return;
-    const auto answer = MessageBox2::warning(this, tr("提示"), tr("确认清空下载记录？"),
+    const auto answer = MessageBox2::warning(this, tr("提示"), tr("确认清空下载记录？未完成的下载会保留在列表中。"),
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
     const auto busy = showBusy();
-    DbUtil::removeAll<db::DownloadTask>();
+    // The record of an unfinished download is the only way to resume it or to remove
+    // the files it has written: only the records of downloads that ended go.
+    std::vector<db::DownloadTask> rows;
+    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+        return;
+    std::vector<int64_t> ended;
+    for (const db::DownloadTask& row : rows) {
+        const int status = shownInfo(row).status;
+        if (status == FINISHED || status == REMOVED)
+            ended.push_back(row.id);
+    }
+    store([&ended] {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (const int64_t id : ended)
+            storage->remove<db::DownloadTask>(id);
+        transaction.commit();
+    });
     loadPage(0);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/EarlyDialog.h"
 #include "ui/mainwindow/LibraryTidy.h"
+#include "utils/FileRemoval.h"
 #include "ui/mainwindow/UserInfoWidget.h"
 #include "ui/mygame/MyGameWidget.h"
 #include "ui/setting/SettingDialog.h"
@@ -147,13 +148,10 @@ MainWindow::MainWindow(QWidget* parent)
     // open brings that dialog forward.
     listenForOtherCopies();
     checkRomPath();
-    // The download folder as the check left it; the clean-up waits for the event loop.
-    std::wstring romPath;
-    {
-        std::lock_guard lock(OvUtil::config->mutex);
-        romPath = OvUtil::config->RomPath;
-    }
-    QTimer::singleShot(0, this, [romPath] { tidyDb(romPath); });
+    // The clean-up waits for the event loop.
+    QTimer::singleShot(0, this, [] { tidyDb(); });
+    // Removals cut off by the last run's end are finished, on the removal thread.
+    FileRemoval::resumeAtStart();
     initView();
     initSignal();
 }
@@ -219,17 +217,17 @@ void MainWindow::openSettingsBeforeStart()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(OvUtil::kRestartCode); });
 }
 
-// The clean-up looks at every game's files: with a large library that takes a
-// while, so it starts once the window is up, looks on a pool thread and makes its
-// changes back on the GUI thread. A library that cannot be read or written now
-// leaves it undone, never the start.
-void MainWindow::tidyDb(const std::wstring& romPath)
+// The clean-up reads the whole library and looks at every emulator's program: with
+// a large library that takes a while, so it starts once the window is up, looks on a
+// pool thread and makes its changes back on the GUI thread. A library that cannot be
+// read or written now leaves it undone, never the start.
+void MainWindow::tidyDb()
 {
-    QThreadPool::globalInstance()->start([romPath] {
+    QThreadPool::globalInstance()->start([] {
         auto plan = std::make_shared<LibraryTidy::Plan>();
         std::exception_ptr failure;
         try {
-            *plan = LibraryTidy::find(romPath);
+            *plan = LibraryTidy::find();
         } catch (...) {
             failure = std::current_exception();
         }

@@ -10,6 +10,7 @@
 #include "ui/gameitem/VisibleTiles.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "ui/mygame/LibraryScan.h"
+#include "ui/mygame/MissingFilesCheck.h"
 #include "ui/mygame/RescanJob.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
@@ -116,6 +117,8 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     orderDescending[ui->btnOrderByTime] = true;
     orderDescending[ui->btnOrderByName] = true;
     init();
+    filesCheck = new MissingFilesCheck(OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance(), this);
+    connect(filesCheck, &MissingFilesCheck::checked, this, &MyGameWidget::showMissingFiles);
     if (OvUtil::downloadMgr) {
         connect(OvUtil::downloadMgr, &DownloadMgr::dbGameFinished, this, [this](uint64_t) {
             if (ui->btnAll->isChecked() || ui->btnInet->isChecked())
@@ -292,8 +295,33 @@ void MyGameWidget::showRows(uint64_t load, std::optional<Rows>& rows)
     rebuildShown = load;
     if (rows && !rows->empty())
         filter();
+    if (rows)
+        checkFiles();
     rebuildOverlay.reset();
     ui->btnScan->setEnabled(!rescan);
+}
+
+void MyGameWidget::checkFiles()
+{
+    std::vector<db::Game> games;
+    games.reserve(static_cast<size_t>(ui->lstMyGame->count()));
+    for (int row = 0; row < ui->lstMyGame->count(); ++row)
+        games.push_back(gameItem(ui->lstMyGame, row)->game);
+    filesCheck->check(std::move(games));
+}
+
+void MyGameWidget::showMissingFiles(const std::map<uint64_t, std::vector<std::wstring>>& missing)
+{
+    for (int row = 0; row < ui->lstMyGame->count(); ++row) {
+        GameListItem* item = gameItem(ui->lstMyGame, row);
+        const auto found = missing.find(item->game.id);
+        std::vector<std::wstring> files = found == missing.end() ? std::vector<std::wstring>() : found->second;
+        if (files == item->missingFiles)
+            continue;
+        item->missingFiles = std::move(files);
+        if (auto* tile = qobject_cast<MyGameItem*>(ui->lstMyGame->itemWidget(item)))
+            tile->setMissingFiles(item->missingFiles);
+    }
 }
 
 AbstractItem* MyGameWidget::buildTile(GameListItem* item)
@@ -301,6 +329,7 @@ AbstractItem* MyGameWidget::buildTile(GameListItem* item)
     auto* tile = new MyGameItem;
     tile->setTags(item->tags);
     tile->setDbGame(item->game);
+    tile->setMissingFiles(item->missingFiles);
     return tile;
 }
 
@@ -355,8 +384,11 @@ void MyGameWidget::removeRows(uint64_t gameId)
 
 void MyGameWidget::initIfNeed()
 {
-    if (!firstShow)
+    if (!firstShow) {
+        // The files may have come back, or gone, since the page was last shown.
+        checkFiles();
         return;
+    }
     firstShow = false;
     opening = true;
     ui->btnScan->setEnabled(false);

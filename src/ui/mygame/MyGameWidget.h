@@ -15,6 +15,7 @@
 class AbstractItem;
 class GameListItem;
 class LoadingWidget2;
+class MissingFilesCheck;
 class RescanJob;
 class QAbstractButton;
 class QPushButton;
@@ -36,6 +37,9 @@ class MyGameWidget;
 //
 // The grid's items hold the games; tiles are built only for the rows in view or
 // near it (VisibleTiles), so a library of thousands of games opens at once.
+//
+// A game whose files cannot be found stays listed; its tile says so
+// (MissingFilesCheck, at every listing and every showing of the page).
 //
 // GUI thread only. The long steps run behind the busy overlay; the library is read
 // and the grid's rows made and ordered on the pool, and the rebuild from the game
@@ -92,6 +96,9 @@ private:
     void onGameRenamed(uint64_t gameId, const QString& name);
     void updateOrderIcons(QAbstractButton* btn);
     QWidget* overlayParent();
+    // Looks again for the files of the games listed; their tiles show the answer.
+    void checkFiles();
+    void showMissingFiles(const std::map<uint64_t, std::vector<std::wstring>>& missing);
 
     Ui::MyGameWidget* ui;
     QPushButton* importButton = nullptr;
@@ -111,6 +118,7 @@ private:
     // Games removed or renamed while a rebuild runs: its rows may have been read before.
     std::set<uint64_t> removedMeanwhile;
     std::map<uint64_t, std::string> renamedMeanwhile;
+    MissingFilesCheck* filesCheck = nullptr;
     // The rebuild from the game folders while it runs, and its overlay.
     RescanJob* rescan = nullptr;
     std::unique_ptr<LoadingWidget2> rescanOverlay;

@@ -8,6 +8,7 @@
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/FileRemoval.h"
 #include "utils/EmuType.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/Handler.h"
@@ -169,9 +170,11 @@ void EmuItemWidget::on_tbRemove_clicked()
         AppUtil2::error(tr("模拟器卸载失败"), this);
         return;
     }
-    if (const auto folder = ownFolder(emulator))
-        helmkit::removeFilesIn(*folder);
-    else
+    if (const auto folder = ownFolder(emulator)) {
+        FileRemoval::Job job;
+        job.emptied.push_back(*folder);
+        FileRemoval::run(std::move(job));
+    } else
         SPDLOG_WARN("emulator folder refused, nothing deleted: {}", emulator.name);
     updateStatus();
     if (OvUtil::downloadMgr)

@@ -480,10 +480,12 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
     EXPECT_EQ(list()->count(), 9);
 }
 
-TEST_F(DownloadPageTest, ClearAsksAndDeletesEveryRecordButNoTask)
+// Clearing takes the records of the downloads that ended; an unfinished download
+// keeps its record, the only way left to resume it or to remove what it wrote.
+TEST_F(DownloadPageTest, ClearAsksAndDeletesTheRecordsOfEndedDownloadsOnly)
 {
     for (int64_t id = 1; id <= 12; ++id)
-        storedRow(id, PAUSE, INSTALLER);
+        storedRow(id, id % 3 == 0 ? PAUSE : id % 3 == 1 ? FINISHED : FAILED, INSTALLER);
     page->initIfNeed();
 
     onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click(); });
@@ -492,17 +494,21 @@ TEST_F(DownloadPageTest, ClearAsksAndDeletesEveryRecordButNoTask)
 
     onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
     header("btnClear")->click();
-    EXPECT_EQ(list()->count(), 0);
+    const std::vector<int64_t> unfinished{12, 11, 9, 8, 6, 5, 3, 2};
+    EXPECT_EQ(shownIds(), unfinished);
     std::vector<db::DownloadTask> rows;
-    EXPECT_FALSE(DbUtil::getAll(rows));
-    EXPECT_EQ(pager()->pageCount(), 2) << "the pager keeps its pages";
+    DbUtil::getAll(rows);
+    std::vector<int64_t> stored;
+    for (const auto& row : rows)
+        stored.insert(stored.begin(), row.id);
+    EXPECT_EQ(stored, unfinished);
 
     // The tasks stay with the manager, and their reports find no row.
     QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
     OvUtil::downloadMgr->startTask(4);
     EXPECT_EQ(spy.count(), 1);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(DbUtil::getAll(rows));
+    EXPECT_EQ(storedStatus(4), -1);
 }
 
 TEST_F(DownloadPageTest, RowOfADeletedGameOrEmulatorShowsRemoved)

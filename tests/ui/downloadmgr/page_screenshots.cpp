@@ -20,12 +20,16 @@
 #include <helmkit/timeutil.h>
 #include <widgetkit/QtCarousel.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -137,6 +141,13 @@ TEST_F(Screenshots, DownloadPage)
     // The older rows: failed (in this run and an earlier one), finished, removed.
     page->loadPage(1);
     save("downloads-older");
+    // Clearing asks first, then keeps the unfinished downloads.
+    QTimer::singleShot(1000, [this] {
+        save("downloads-clear-question", true);
+        QApplication::activeModalWidget()->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
+    });
+    page->findChild<QPushButton*>("btnClear")->click();
+    save("downloads-cleared");
 }
 
 } // namespace
