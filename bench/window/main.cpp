@@ -1,13 +1,17 @@
-// orvane-bench-maximise: starts Orvane against the demo service five times (a fresh
-// home folder each time) and, in each run, measures the longest stall of its GUI
-// thread for a page change (home page to the search page: the reference), the
-// window's first maximise after the start and, once restored, its second maximise.
-// Prints the medians and
+// orvane-bench-maximise: the window's first maximise at every screen scale (1, 1.25,
+// 1.5 and 2) and from every page (精选, 游戏分类, 我的游戏, 下载管理). For each scale
+// and page it starts Orvane against the demo service a few times (a fresh home folder
+// each time) and, in each run, measures the longest stall of its GUI thread for a page
+// change (home page to the search page, shown for the first time: the reference),
+// the window's first maximise from that page after the start and, once restored, its
+// second maximise. Prints per case the medians and
 //   first maximise ratio: X     the first maximise's stall divided by the page
 //                               change's in the same run, median (goal 1 or less)
 //   second maximise ratio: X    the same for the second maximise
+// and, at the end, the worst case's first maximise ratio.
 // The stalls are measured inside the program (its automation socket's "stall",
-// src/main/Automation.h). The scale comes from QT_SCALE_FACTOR as given (else 2).
+// src/main/Automation.h). Options: --runs N (3), --scale S and --page NAME (home,
+// search, mygames, downloads) to try only those (each may be given more than once).
 // Maximising needs a window manager; on a large screen, e.g.
 //   ORVANE_TEST_SCREEN=3840x2160 tests/wm/run_with_openbox.sh build/bin/orvane-bench-maximise
 
@@ -20,8 +24,10 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +99,11 @@ bool visible(const QJsonObject& widget)
     return widget["visible"].toBool();
 }
 
+bool listed(const QJsonObject& list)
+{
+    return visible(list) && list["count"].toInt() > 0;
+}
+
 bool maximised(const QJsonObject& windows)
 {
     for (const QJsonValue& window : windows["windows"].toArray()) {
@@ -101,6 +112,22 @@ bool maximised(const QJsonObject& windows)
     }
     return false;
 }
+
+// A page of the main window: the button that opens it and what shows once it is open.
+struct Page {
+    const char* name;
+    const char* button;
+    const char* shown;
+    bool (*done)(const QJsonObject&);
+};
+
+const Page kPages[] = {
+    {"home", "btnChoiceness", "pageFeatured/lstHot/lblName", visible},
+    {"search", "btnClassify", "lstClassfy", listed},
+    {"mygames", "btnMyGame", "pageMyGame", visible},
+    {"downloads", "btnDownloadMgr", "pageDownloadMgr", visible},
+};
+const char* const kScales[] = {"1", "1.25", "1.5", "2"};
 
 struct RunResult {
     std::optional<double> pageChange;
@@ -117,7 +144,12 @@ std::optional<double> step(Automation& automation, const QString& button, const 
     return automation.settledStall();
 }
 
-RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv)
+std::optional<double> openPage(Automation& automation, const Page& page)
+{
+    return step(automation, page.button, QString("widget ") + page.shown, page.done);
+}
+
+RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv, const Page& from)
 {
     const fs::path scratch = benchsupport::makeScratchDir();
     fs::create_directories(scratch / ".local/share/Orvane");
@@ -143,11 +175,13 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv)
     process.start(program, {});
     RunResult result;
     Automation automation(socketPath);
-    if (process.waitForStarted(10000) && automation.waitFor("widget pageFeatured/lstHot/lblName", visible)) {
+    const Page& home = kPages[0];
+    const Page& search = kPages[1];
+    if (process.waitForStarted(10000) && automation.waitFor(QString("widget ") + home.shown, visible)) {
         automation.settledStall();
-        const auto listed = [](const QJsonObject& list) { return visible(list) && list["count"].toInt() > 0; };
-        result.pageChange = step(automation, "btnClassify", "widget lstClassfy", listed);
-        step(automation, "btnChoiceness", "widget pageFeatured", visible);
+        result.pageChange = openPage(automation, search);
+        if (&from != &search && !openPage(automation, from))
+            result.pageChange.reset();
         result.firstMaximise = step(automation, "tbCtrl/btnMax", "windows", maximised);
         step(automation, "tbCtrl/btnMax", "windows", [](const QJsonObject& w) { return !maximised(w); });
         result.secondMaximise = step(automation, "tbCtrl/btnMax", "windows", maximised);
@@ -160,11 +194,78 @@ RunResult runOnce(const QString& program, const QProcessEnvironment& baseEnv)
     return result;
 }
 
+struct Choice {
+    int runs = 3;
+    std::vector<QString> scales;
+    std::vector<QString> pages;
+
+    bool takes(const std::vector<QString>& chosen, const QString& value) const
+    {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), value) != chosen.end();
+    }
+};
+
+std::optional<Choice> parse(const QStringList& args)
+{
+    Choice choice;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--runs")
+            choice.runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == "--scale")
+            choice.scales.push_back(args[i + 1]);
+        else if (args[i] == "--page")
+            choice.pages.push_back(args[i + 1]);
+        else
+            return std::nullopt;
+    }
+    if (args.size() % 2 == 0)
+        return std::nullopt;
+    return choice;
+}
+
+// Runs one case `runs` times and prints its medians; the median first maximise ratio.
+std::optional<double> measureCase(const QString& program, QProcessEnvironment env, const QString& scale,
+                                  const Page& page, int runs)
+{
+    env.insert("QT_SCALE_FACTOR", scale);
+    std::printf("scale %s, from %s:\n", qPrintable(scale), page.name);
+    std::vector<double> pageChange, first, second, firstRatio, secondRatio;
+    for (int run = 0; run < runs; ++run) {
+        const RunResult r = runOnce(program, env, page);
+        if (!r.pageChange || !r.firstMaximise || !r.secondMaximise || *r.pageChange <= 0) {
+            std::fprintf(stderr, "  run %d: a step did not complete\n", run + 1);
+            continue;
+        }
+        std::printf("  run %d: page change %.0f ms, first maximise %.0f ms, second maximise %.0f ms\n", run + 1,
+                    *r.pageChange, *r.firstMaximise, *r.secondMaximise);
+        pageChange.push_back(*r.pageChange);
+        first.push_back(*r.firstMaximise);
+        second.push_back(*r.secondMaximise);
+        firstRatio.push_back(*r.firstMaximise / *r.pageChange);
+        secondRatio.push_back(*r.secondMaximise / *r.pageChange);
+    }
+    if (pageChange.empty()) {
+        std::fprintf(stderr, "  no run completed\n");
+        return std::nullopt;
+    }
+    std::printf("  page change ms: %.0f\n  first maximise ms: %.0f\n  second maximise ms: %.0f\n", median(pageChange),
+                median(first), median(second));
+    std::printf("  first maximise ratio: %.2f\n  second maximise ratio: %.2f\n", median(firstRatio),
+                median(secondRatio));
+    std::fflush(stdout);
+    return median(firstRatio);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const std::optional<Choice> choice = parse(QCoreApplication::arguments());
+    if (!choice) {
+        std::fprintf(stderr, "usage: %s [--runs N] [--scale S]... [--page home|search|mygames|downloads]...\n", argv[0]);
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "no X server: run it under tests/wm/run_with_openbox.sh\n");
         return 1;
@@ -184,33 +285,26 @@ int main(int argc, char** argv)
         for (const char* name : {"ORVANE_CLIENT_API_URL", "ORVANE_SERVICE_URL", "ORVANE_UPDATE_URL", "ORVANE_IMAGE_URL"})
             env.insert(name, base);
         env.insert("QT_QPA_PLATFORM", "xcb");
-        if (!env.contains("QT_SCALE_FACTOR"))
-            env.insert("QT_SCALE_FACTOR", "2");
 
-        std::vector<double> pageChange, first, second, firstRatio, secondRatio;
-        for (int run = 0; run < kRuns; ++run) {
-            const RunResult r = runOnce(bin + "/orvane", env);
-            if (!r.pageChange || !r.firstMaximise || !r.secondMaximise || *r.pageChange <= 0) {
-                std::fprintf(stderr, "run %d: a step did not complete\n", run + 1);
-                continue;
+        std::optional<double> worst;
+        QString worstCase;
+        for (const char* scale : kScales) {
+            for (const Page& page : kPages) {
+                if (!choice->takes(choice->scales, scale) || !choice->takes(choice->pages, page.name))
+                    continue;
+                const std::optional<double> ratio = measureCase(bin + "/orvane", env, scale, page, choice->runs);
+                if (!ratio) {
+                    status = 1;
+                } else if (!worst || *ratio > *worst) {
+                    worst = ratio;
+                    worstCase = QString("scale %1, from %2").arg(scale, page.name);
+                }
             }
-            std::printf("run %d: page change %.0f ms, first maximise %.0f ms, second maximise %.0f ms\n", run + 1,
-                        *r.pageChange, *r.firstMaximise, *r.secondMaximise);
-            pageChange.push_back(*r.pageChange);
-            first.push_back(*r.firstMaximise);
-            second.push_back(*r.secondMaximise);
-            firstRatio.push_back(*r.firstMaximise / *r.pageChange);
-            secondRatio.push_back(*r.secondMaximise / *r.pageChange);
         }
-        if (pageChange.empty()) {
-            std::fprintf(stderr, "no run completed\n");
+        if (worst)
+            std::printf("worst first maximise ratio: %.2f (%s)\n", *worst, qPrintable(worstCase));
+        else
             status = 1;
-        } else {
-            std::printf("page change ms: %.0f\nfirst maximise ms: %.0f\nsecond maximise ms: %.0f\n",
-                        median(pageChange), median(first), median(second));
-            std::printf("first maximise ratio: %.2f\nsecond maximise ratio: %.2f\n", median(firstRatio),
-                        median(secondRatio));
-        }
     }
     fs::remove_all(serviceData);
     return status;

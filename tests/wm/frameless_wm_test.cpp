@@ -28,10 +28,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -360,7 +365,7 @@ QColor shownAt(QPoint global)
     return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
-// A window whose surface is readied for its first maximise as it first comes on the
+// A window whose surface is readied for its maximises as it first comes on the
 // screen, as the main window is.
 class WarmedUpWindow : public FramelessWindow {
 protected:
@@ -368,16 +373,42 @@ protected:
     {
         FramelessWindow::showEvent(event);
         if (std::exchange(firstShow, false))
-            frameless::warmUpSurfaceForMaximise(this);
+            frameless::readySurfaceForMaximise(this);
     }
 
 private:
     bool firstShow = true;
 };
 
+// The memory pages the calling thread has mapped so far.
+long pagesMappedByThisThread()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// A restored window's size, as a share of the available area: Qt's surface keeps
+// memory for a larger one only while the window is more than half of it.
+struct RestoredShare {
+    const char* name;
+    double share;
+};
+
+void PrintTo(const RestoredShare& share, std::ostream* out)
+{
+    *out << share.name;
+}
+
+class SurfaceReadiedForMaximising : public FramelessUnderWindowManager,
+                                    public ::testing::WithParamInterface<RestoredShare> {};
+
 // The readying shows the surface in the window part by part before the window's
 // first frame: that frame, and the maximised window's, are what stays on the screen.
-TEST_F(FramelessUnderWindowManager, ASurfaceReadiedForMaximisingShowsTheWindowsOwnFrames)
+// Each maximise, the first and one after a restore, paints into memory the GUI thread
+// finds mapped: the pages of a new screen-sized surface, first written while the
+// window paints, held the window for longer than a page change.
+TEST_P(SurfaceReadiedForMaximising, ShowsTheWindowsOwnFramesAndPaintsIntoMappedMemory)
 {
     const QRect available = window->screen()->availableGeometry();
     WarmedUpWindow shown;
@@ -385,7 +416,9 @@ TEST_F(FramelessUnderWindowManager, ASurfaceReadiedForMaximisingShowsTheWindowsO
     QPalette red = shown.central->palette();
     red.setColor(QPalette::Window, Qt::red);
     shown.central->setPalette(red);
-    const QRect restored(available.topLeft() + QPoint(150, 100), QSize(600, 400));
+    const double side = std::sqrt(GetParam().share);
+    const QRect restored(available.topLeft() + QPoint(10, 10),
+                         QSize(int(available.width() * side), int(available.height() * side)));
     shown.setGeometry(restored);
     shown.show();
     ASSERT_TRUE(testsupport::waitFor([&] { return x11input::isManaged(shown.winId()) && shown.geometry() == restored; }));
@@ -402,10 +435,27 @@ TEST_F(FramelessUnderWindowManager, ASurfaceReadiedForMaximisingShowsTheWindowsO
     };
     EXPECT_TRUE(showsItsContents()) << "restored";
 
-    shown.showMaximized();
-    ASSERT_TRUE(testsupport::waitFor([&] { return shown.isMaximized() && shown.geometry() == available; }));
-    EXPECT_TRUE(showsItsContents()) << "maximised";
+    const qreal ratio = shown.devicePixelRatioF();
+    const long surfacePages = long(available.width() * ratio * available.height() * ratio * 4 / 4096);
+    for (const char* maximise : {"first", "second"}) {
+        QTest::qWait(300);
+        const long mappedBefore = pagesMappedByThisThread();
+        shown.showMaximized();
+        ASSERT_TRUE(testsupport::waitFor([&] { return shown.isMaximized() && shown.geometry() == available; }));
+        EXPECT_TRUE(showsItsContents()) << maximise << " maximise";
+        EXPECT_LT(pagesMappedByThisThread() - mappedBefore, surfacePages / 4)
+            << "pages mapped on the GUI thread by the " << maximise << " maximise, of a surface of " << surfacePages;
+
+        shown.showNormal();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !shown.isMaximized() && shown.geometry() == restored; }));
+        EXPECT_TRUE(showsItsContents()) << "restored after the " << maximise << " maximise";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(RestoredWindows, SurfaceReadiedForMaximising,
+                         ::testing::Values(RestoredShare{"HalfTheAreaOrLess", 0.3},
+                                           RestoredShare{"MoreThanHalfTheArea", 0.7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramelessUnderWindowManager, MinimiseButtonIconifiesAndTheWindowComesBack)
 {

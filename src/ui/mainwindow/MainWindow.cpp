@@ -498,8 +498,7 @@ void MainWindow::showEvent(QShowEvent* event)
             move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
             if (maximized)
                 showMaximized();
-            else
-                frameless::warmUpSurfaceForMaximise(this);
+            frameless::readySurfaceForMaximise(this);
         }
     }
     QMainWindow::showEvent(event);
