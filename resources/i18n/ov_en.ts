@@ -159,10 +159,6 @@
         <translation>File size mismatch</translation>
     </message>
     <message>
-        <source>网络错误</source>
-        <translation>Network error</translation>
-    </message>
-    <message>
         <source>保存文件失败</source>
         <translation>Cannot save the file</translation>
     </message>
@@ -448,7 +444,7 @@
     </message>
     <message>
         <source>无法把游戏文件复制到模拟器的文件夹</source>
-        <translation>Could not copy the game file into the emulator's folder.</translation>
+        <translation>Could not copy the game file into the emulator&apos;s folder.</translation>
     </message>
     <message>
         <source>模拟器未能完成启动</source>
@@ -456,7 +452,7 @@
     </message>
     <message>
         <source>游戏程序不在游戏的文件夹中，请重新下载</source>
-        <translation>The game's program is not in the game's folder. Download the game again.</translation>
+        <translation>The game&apos;s program is not in the game&apos;s folder. Download the game again.</translation>
     </message>
     <message>
         <source>无法启动“%1”：%2</source>
@@ -1452,6 +1448,41 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     </message>
 </context>
 <context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation>The server cannot be reached. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation>The connection to the server was cut. Try again.</translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation>The connection to the server timed out. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation>No secure connection to the server could be made.</translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation>The server redirected too many times.</translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation>The network request failed. Try again.</translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation>The server&apos;s certificate did not pass verification: no secure connection could be made.</translation>
+    </message>
+</context>
+<context>
     <name>UpdateDialog</name>
     <message>
         <source>当前版本不再提示更新</source>
@@ -1519,41 +1550,6 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>复制用户名成功</source>
         <translation>User name copied</translation>
-    </message>
-</context>
-<context>
-    <name>TransportErrors</name>
-    <message>
-        <source>无法连接到服务器，请检查网络后重试</source>
-        <translation>The server cannot be reached. Check the network and try again.</translation>
-    </message>
-    <message>
-        <source>与服务器的连接中断了，请重试</source>
-        <translation>The connection to the server was cut. Try again.</translation>
-    </message>
-    <message>
-        <source>连接服务器超时，请检查网络后重试</source>
-        <translation>The connection to the server timed out. Check the network and try again.</translation>
-    </message>
-    <message>
-        <source>无法与服务器建立安全连接</source>
-        <translation>No secure connection to the server could be made.</translation>
-    </message>
-    <message>
-        <source>服务器转向的次数过多</source>
-        <translation>The server redirected too many times.</translation>
-    </message>
-    <message>
-        <source>请求已取消</source>
-        <translation>The request was cancelled.</translation>
-    </message>
-    <message>
-        <source>网络请求失败，请重试</source>
-        <translation>The network request failed. Try again.</translation>
-    </message>
-    <message>
-        <source>服务器的证书未通过验证，无法建立安全连接</source>
-        <translation>The server's certificate did not pass verification: no secure connection could be made.</translation>
     </message>
 </context>
 </TS>

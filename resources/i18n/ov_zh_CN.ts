@@ -159,10 +159,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>网络错误</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>保存文件失败</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1443,6 +1439,41 @@
     </message>
 </context>
 <context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UpdateDialog</name>
     <message>
         <source>当前版本不再提示更新</source>
@@ -1509,41 +1540,6 @@
     </message>
     <message>
         <source>复制用户名成功</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TransportErrors</name>
-    <message>
-        <source>无法连接到服务器，请检查网络后重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>与服务器的连接中断了，请重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>连接服务器超时，请检查网络后重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>无法与服务器建立安全连接</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器转向的次数过多</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>请求已取消</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>网络请求失败，请重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
