@@ -108,6 +108,10 @@
         <source>最热</source>
         <translation>Hottest</translation>
     </message>
+    <message>
+        <source>搜索关键字不能包含“|”</source>
+        <translation>A keyword cannot contain “|”</translation>
+    </message>
 </context>
 <context>
     <name>ContactUsDialog</name>
