@@ -384,10 +384,6 @@
         <translation>Download</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
         <source>确认删除模拟器【%1】?</source>
         <translation>Remove the emulator [%1]?</translation>
     </message>
@@ -862,6 +858,13 @@ You can browse and play games, but changes to your library will not be saved.</t
     </message>
 </context>
 <context>
+    <name>MessageBox2</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
     <name>ModuleItemWidget</name>
     <message>
         <source>组件名</source>
@@ -890,10 +893,6 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>安装中</source>
         <translation>Installing</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
     </message>
     <message>
         <source>安装时，将会重启系统，确认安装？</source>

@@ -384,10 +384,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>确认删除模拟器【%1】?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -860,6 +856,13 @@
     </message>
 </context>
 <context>
+    <name>MessageBox2</name>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ModuleItemWidget</name>
     <message>
         <source>组件名</source>
@@ -887,10 +890,6 @@
     </message>
     <message>
         <source>安装中</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>提示</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -156,8 +156,9 @@ TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
     EXPECT_TRUE(finished(done)) << done["text"].toString().toStdString();
 }
 
-// English in the settings, confirmed: the program restarts itself (a new process) and
-// comes back in English.
+// English in the settings: Enter on the restart question keeps the program running;
+// confirmed with OK, the program restarts itself (a new process) and comes back in
+// English.
 TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
@@ -168,12 +169,17 @@ TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
     ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget rbEN", isVisible))) << "the settings did not open";
     orvane.screenshot("settings");
+    const auto asked = [](const QJsonObject& w) { return e2e::hasActiveWindowNamed(w, "MessageBox"); };
     ASSERT_TRUE(orvane.request("click rbEN")["ok"].toBool());
-    ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
-        return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
-    }), QString::fromUtf8("提示"))) << "no restart question";
+    ASSERT_TRUE(asked(orvane.waitFor("windows", asked))) << "no restart question";
     orvane.screenshot("settings-restart-question");
     ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_FALSE(asked(orvane.waitFor("windows", [&](const QJsonObject& w) { return !asked(w); })));
+    EXPECT_FALSE(orvane.process().waitForFinished(1000)) << "Enter on the restart question restarted the program";
+
+    ASSERT_TRUE(orvane.request("click rbEN")["ok"].toBool());
+    ASSERT_TRUE(asked(orvane.waitFor("windows", asked))) << "no restart question the second time";
+    ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
 
     ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
