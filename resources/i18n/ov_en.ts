@@ -38,6 +38,10 @@
         <source>无法打开文件夹：%1</source>
         <translation>Could not open the folder: %1</translation>
     </message>
+    <message>
+        <source>无法在服务器上登记本机，请稍后重试</source>
+        <translation>This computer could not be registered with the server. Try again later.</translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>
@@ -149,121 +153,6 @@
     </message>
 </context>
 <context>
-    <name>DownloadMgr</name>
-    <message>
-        <source>打开文件失败</source>
-        <translation>Cannot open the file</translation>
-    </message>
-    <message>
-        <source>写入文件失败</source>
-        <translation>Cannot write the file</translation>
-    </message>
-    <message>
-        <source>文件大小不符</source>
-        <translation>File size mismatch</translation>
-    </message>
-    <message>
-        <source>保存文件失败</source>
-        <translation>Cannot save the file</translation>
-    </message>
-    <message>
-        <source>文件校验失败</source>
-        <translation>File check failed</translation>
-    </message>
-    <message>
-        <source>文件超过了系统允许的大小</source>
-        <translation>The file is larger than the system allows</translation>
-    </message>
-    <message>
-        <source>解压缩失败</source>
-        <translation>Unpacking failed</translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法加载解压组件 libarchive</source>
-        <translation>Unpacking failed: the unpacking library libarchive cannot be loaded</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包已损坏或不完整</source>
-        <translation>Unpacking failed: the archive is damaged or incomplete</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”已损坏</source>
-        <translation>Unpacking failed: “%1” in the archive is damaged</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
-        <translation>Unpacking failed: “%1” in the archive is not a plain file that can be unpacked safely</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中有无法识别的文件名</source>
-        <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
-        <translation>Unpacking failed: the name of “%1” in the archive is too long, and once shortened it is the name of another file</translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法写入“%1”（%2）</source>
-        <translation>Unpacking failed: cannot write “%1” (%2)</translation>
-    </message>
-    <message>
-        <source>服务器给出的文件大小超出了可以下载的范围</source>
-        <translation>The server gave a file size too large to download</translation>
-    </message>
-    <message>
-        <source>磁盘空间不足</source>
-        <translation>No space left on the disk</translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：无法启动【%1】的安装程序</source>
-        <translation>Component installation failed (2): the installer of “%1” could not be started</translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序未结束就被停止</source>
-        <translation>Component installation failed (2): the installer of “%1” was stopped before it finished</translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
-        <translation>Component installation failed (2): the installer of “%1” ended, but the component is not in the Wine prefix %2</translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
-        <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
-    </message>
-    <message>
-        <source>服务器上找不到要下载的文件（HTTP %1）</source>
-        <translation>The file to download is not on the server (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器拒绝了下载（HTTP %1）</source>
-        <translation>The server refused the download (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器出错了，请稍后重试（HTTP %1）</source>
-        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器无法提供要下载的文件（HTTP %1）</source>
-        <translation>The server cannot provide the file to download (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器没有告知要下载的文件的大小，无法下载</source>
-        <translation>The server did not state the size of the file: it cannot be downloaded</translation>
-    </message>
-    <message>
-        <source>下载地址无效</source>
-        <translation>The download address is not valid</translation>
-    </message>
-    <message>
-        <source>无法下载：文件的保存位置不在它的文件夹内</source>
-        <translation>Cannot download: the file would be saved outside its folder</translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
-        <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
-    </message>
-</context>
-<context>
     <name>DownloadMgrWidget</name>
     <message>
         <source>开始</source>
@@ -296,6 +185,129 @@
     <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
         <translation>The download list cannot be read; what is shown is as it was before: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadReason</name>
+    <message>
+        <source>下载地址无效</source>
+        <translation>The download address is not valid</translation>
+    </message>
+    <message>
+        <source>服务器上找不到要下载的文件（HTTP %1）</source>
+        <translation>The file to download is not on the server (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了下载（HTTP %1）</source>
+        <translation>The server refused the download (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器无法提供要下载的文件（HTTP %1）</source>
+        <translation>The server cannot provide the file to download (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器没有告知要下载的文件的大小，无法下载</source>
+        <translation>The server did not state the size of the file: it cannot be downloaded</translation>
+    </message>
+    <message>
+        <source>服务器给出的文件大小超出了可以下载的范围</source>
+        <translation>The server gave a file size too large to download</translation>
+    </message>
+    <message>
+        <source>无法下载：文件的保存位置不在它的文件夹内</source>
+        <translation>Cannot download: the file would be saved outside its folder</translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
+        <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>No space left on the disk</translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation>The file is larger than the system allows</translation>
+    </message>
+    <message>
+        <source>写入文件失败（%1）</source>
+        <translation>Cannot write the file (%1)</translation>
+    </message>
+    <message>
+        <source>文件大小不符</source>
+        <translation>File size mismatch</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Cannot save the file</translation>
+    </message>
+    <message>
+        <source>文件校验失败</source>
+        <translation>File check failed</translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <translation>Unpacking failed: the unpacking library libarchive cannot be loaded</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <translation>Unpacking failed: the archive is damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <translation>Unpacking failed: “%1” in the archive is damaged</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”有密码保护，无法解压</source>
+        <translation>Unpacking failed: “%1” in the archive is protected by a password</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
+        <translation>Unpacking failed: “%1” in the archive is not a plain file that can be unpacked safely</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
+        <translation>Unpacking failed: the name of “%1” in the archive is too long, and once shortened it is the name of another file</translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法写入“%1”（%2）</source>
+        <translation>Unpacking failed: cannot write “%1” (%2)</translation>
+    </message>
+    <message>
+        <source>解压缩失败</source>
+        <translation>Unpacking failed</translation>
+    </message>
+    <message>
+        <source>无法启动组件【%1】的安装程序</source>
+        <translation>The installer of the component “%1” could not be started</translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序未结束就被停止</source>
+        <translation>The installer of the component “%1” was stopped before it finished</translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
+        <translation>The installer of the component “%1” ended, but the component is not in the Wine prefix %2</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
     </message>
 </context>
 <context>
@@ -1112,14 +1124,6 @@ Scan anyway?</translation>
 <context>
     <name>OVHttp</name>
     <message>
-        <source>网络错误</source>
-        <translation>Network error</translation>
-    </message>
-    <message>
-        <source>JSON解析错误</source>
-        <translation>JSON parse error</translation>
-    </message>
-    <message>
         <source>成功</source>
         <translation>Success</translation>
     </message>
@@ -1130,6 +1134,38 @@ Scan anyway?</translation>
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>登录已失效，请重新打开软件</source>
+        <translation>Your sign-in has expired. Restart Orvane.</translation>
+    </message>
+    <message>
+        <source>（请重新打开软件）</source>
+        <translation> (restart Orvane)</translation>
+    </message>
+    <message>
+        <source>服务器未能完成请求，请稍后重试（代码 %1）</source>
+        <translation>The server could not complete the request. Try again later (code %1)</translation>
+    </message>
+    <message>
+        <source>服务器的回答无法识别，请稍后重试</source>
+        <translation>The server&apos;s answer could not be read. Try again later</translation>
+    </message>
+    <message>
+        <source>服务器上找不到请求的内容（HTTP %1）</source>
+        <translation>What was asked for is not on the server (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了请求（HTTP %1）</source>
+        <translation>The server refused the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器无法处理请求（HTTP %1）</source>
+        <translation>The server cannot handle the request (HTTP %1)</translation>
     </message>
 </context>
 <context>
@@ -1399,6 +1435,73 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
 %1</source>
         <translation>Cannot open the game library database.
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>SystemErrors</name>
+    <message>
+        <source>原因不明</source>
+        <translation>cause unknown</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>磁盘是只读的</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>同一位置有一个同名的文件夹</source>
+        <translation>a folder of the same name is in the way</translation>
+    </message>
+    <message>
+        <source>路径中的一部分是文件而不是文件夹</source>
+        <translation>part of the path is a file, not a folder</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>the file or folder does not exist</translation>
+    </message>
+    <message>
+        <source>同一位置已有同名的文件</source>
+        <translation>a file of the same name is already there</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation>the disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation>the file is larger than the system allows</translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation>a disk read or write error</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>文件正在被使用</source>
+        <translation>the file is in use</translation>
+    </message>
+    <message>
+        <source>路径中的链接过多</source>
+        <translation>too many links in the path</translation>
+    </message>
+    <message>
+        <source>系统错误 %1</source>
+        <translation>system error %1</translation>
     </message>
 </context>
 <context>

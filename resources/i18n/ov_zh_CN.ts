@@ -38,6 +38,10 @@
         <source>无法打开文件夹：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法在服务器上登记本机，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>
@@ -149,121 +153,6 @@
     </message>
 </context>
 <context>
-    <name>DownloadMgr</name>
-    <message>
-        <source>打开文件失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>写入文件失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>文件大小不符</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>保存文件失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>文件校验失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>文件超过了系统允许的大小</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法加载解压组件 libarchive</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包已损坏或不完整</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”已损坏</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中有无法识别的文件名</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法写入“%1”（%2）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器给出的文件大小超出了可以下载的范围</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>磁盘空间不足</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：无法启动【%1】的安装程序</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序未结束就被停止</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器上找不到要下载的文件（HTTP %1）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器拒绝了下载（HTTP %1）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器出错了，请稍后重试（HTTP %1）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器无法提供要下载的文件（HTTP %1）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器没有告知要下载的文件的大小，无法下载</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>下载地址无效</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>无法下载：文件的保存位置不在它的文件夹内</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>DownloadMgrWidget</name>
     <message>
         <source>开始</source>
@@ -295,6 +184,129 @@
     </message>
     <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DownloadReason</name>
+    <message>
+        <source>下载地址无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器上找不到要下载的文件（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器拒绝了下载（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器无法提供要下载的文件（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器没有告知要下载的文件的大小，无法下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器给出的文件大小超出了可以下载的范围</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法下载：文件的保存位置不在它的文件夹内</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>写入文件失败（%1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件大小不符</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件校验失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”有密码保护，无法解压</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法写入“%1”（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法启动组件【%1】的安装程序</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序未结束就被停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载失败</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1109,14 +1121,6 @@
 <context>
     <name>OVHttp</name>
     <message>
-        <source>网络错误</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>JSON解析错误</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>成功</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1126,6 +1130,38 @@
     </message>
     <message>
         <source>未知错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>登录已失效，请重新打开软件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（请重新打开软件）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器未能完成请求，请稍后重试（代码 %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的回答无法识别，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器上找不到请求的内容（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器拒绝了请求（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器无法处理请求（HTTP %1）</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1389,6 +1425,73 @@
     <message>
         <source>无法打开游戏库数据库。
 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemErrors</name>
+    <message>
+        <source>原因不明</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘是只读的</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同一位置有一个同名的文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>路径中的一部分是文件而不是文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同一位置已有同名的文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件正在被使用</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>路径中的链接过多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系统错误 %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

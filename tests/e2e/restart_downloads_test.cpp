@@ -507,8 +507,7 @@ TEST_P(FailureSeenLater, ShowsItsCauseOnTheDownloadPage)
     EXPECT_TRUE(retry["enabled"].toBool());
 }
 
-constexpr const char* kModuleNotInstalled =
-    "安装组件失败(2)：【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件";
+constexpr const char* kModuleNotInstalled = "组件【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件";
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, FailureSeenLater,
@@ -519,10 +518,58 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"module_light", Failure::ModuleNotInstalled, "Theme=1\nNextLang=1\n", kModuleNotInstalled, "重试"},
         LookCase{"module_dark", Failure::ModuleNotInstalled, "Theme=2\nNextLang=1\n", kModuleNotInstalled, "重试"},
         LookCase{"module_english", Failure::ModuleNotInstalled, "Theme=1\nNextLang=2\n",
-                 "Component installation failed (2): the installer of “Visual C++ 2010” ended, but the component is "
-                 "not in the Wine prefix <prefix>",
+                 "The installer of the component “Visual C++ 2010” ended, but the component is not in the Wine "
+                 "prefix <prefix>",
                  "Retry"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The catalogue gives a digest that is no MD5 (a checksum of another kind): the
+// download is not checked against it and arrives, rather than failing its check at
+// every retry.
+TEST_F(Downloads, ADigestThatIsNoMd5DoesNotFailTheDownload)
+{
+    ASSERT_TRUE(service.misbehave({{"replace", {{"filemd5", "crc32:1c291ca3"}}}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const auto ended = [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功")) || hasText(label, utf8("文件校验失败"));
+    };
+    const QJsonObject state = orvane->waitFor("widget lstDownload/lblSpeed", ended);
+    EXPECT_EQ(state["text"].toString(), utf8("下载成功"));
+}
+
+// A failure keeps its cause, not the words it was told in: a download that failed while
+// the window spoke English is told in Chinese once the window speaks Chinese, on its
+// row and on the retry's toast.
+TEST_F(Downloads, AFailureIsToldInTheLanguageOfTheWindowThatShowsIt)
+{
+    const fs::path folder = home() / kLargeGameFolder;
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/full", folder / (std::string(kLargeGameFile) + ".cache"));
+    const auto failed = [this](const QJsonObject&) {
+        return testsupport::readFilesInOrder(dataDir() / "logs").find("download fail. task id") != std::string::npos;
+    };
+    writeSettings("NextLang=2\n");
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+        ASSERT_TRUE(failed(orvane->waitFor("windows", failed))) << "the download did not fail";
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), "No space left on the disk");
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+    }
+
+    writeSettings("NextLang=1\n");
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot("failure-told-in-the-next-language");
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("磁盘空间不足"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject toast = orvane->waitFor("widget QtToast", isVisible);
+    EXPECT_EQ(toast["text"].toString(), utf8("磁盘空间不足"));
+}
 
 // The user removes a game on the download page while it unpacks (a large game takes
 // a while): the unpacking stops, nothing of the game is left, and the game is not

@@ -19,6 +19,7 @@
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/Handler.h"
 #include "utils/LibraryNotice.h"
@@ -428,7 +429,7 @@ void MainWindow::onLeftNavItemChanged(int index)
 void MainWindow::onTaskStatusChanged(DownloadInfo info)
 {
     if (info.status == FAILED && !info.reason.empty())
-        AppUtil2::error(QString::fromStdWString(info.reason), nullptr);
+        AppUtil2::error(DownloadReason::words(info.reason), nullptr);
 }
 
 Systray* MainWindow::tray()

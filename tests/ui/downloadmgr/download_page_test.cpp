@@ -11,6 +11,7 @@
 #include "db/DbUtil.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/OvUtil.h"
 
 #include <widgetkit/QtPagination.h>
@@ -29,6 +30,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -320,20 +322,51 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
 }
 
-// A task that failed keeps its reason in its record, so that the row of the next run
-// says why, as it did in this one.
+// A task that failed keeps the cause of its failure in its record: the row of the next
+// run says why in the window's language, and in another once the language changes. A
+// record of an earlier version holds the words it was told in: they stand as they are.
 TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
 {
-    const std::wstring reason = L"与服务器的连接中断了，请重试";
+    using Cause = DownloadReason::Cause;
     insertEarlierTask();
-    OvUtil::downloadMgr->changeTaskStatus(1, FAILED, reason);
-    ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == QString::fromStdWString(reason); }));
+    OvUtil::downloadMgr->changeTaskStatus(1, FAILED, DownloadReason::of(Cause::DiskFull));
+    ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == "磁盘空间不足"; }));
+    const struct {
+        int64_t id;
+        std::wstring reason;
+        QString chinese;
+        QString english;
+    } failures[] = {
+        {1, {}, "磁盘空间不足", "No space left on the disk"},
+        {2, DownloadReason::ofWriteError(EISDIR), "写入文件失败（同一位置有一个同名的文件夹）",
+         "Cannot write the file (a folder of the same name is in the way)"},
+        {3, DownloadReason::of(Cause::UnpackDamagedEntry, {"50%2.bin"}), "解压缩失败：压缩包中的“50%2.bin”已损坏",
+         "Unpacking failed: “50%2.bin” in the archive is damaged"},
+        {4, L"The connection to the server was cut. Try again.", "The connection to the server was cut. Try again.",
+         "The connection to the server was cut. Try again."},
+        {5, L"与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试"},
+    };
+    for (const auto& failure : failures) {
+        if (failure.reason.empty())
+            continue;
+        db::DownloadTask row = storedRow(failure.id, FAILED, INSTALLER);
+        row.reason = failure.reason;
+        DbUtil::storage()->replace(row);
+    }
 
     restart();
 
     EXPECT_EQ(storedStatus(1), FAILED);
-    EXPECT_EQ(stateOf(rowOf(1)), QString::fromStdWString(reason));
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "重试");
+    for (const auto& failure : failures)
+        EXPECT_EQ(stateOf(rowOf(failure.id)), failure.chinese);
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/ov_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    for (const auto& failure : failures)
+        EXPECT_EQ(stateOf(rowOf(failure.id)), failure.english);
+    QCoreApplication::removeTranslator(&english);
 }
 
 // Rows show their tasks as the download manager holds them, whenever they are built:
