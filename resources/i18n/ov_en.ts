@@ -175,16 +175,28 @@
         <translation>Removed</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
         <source>确认清空下载记录？</source>
         <translation>Clear the download list?</translation>
     </message>
     <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
         <translation>The download list cannot be read; what is shown is as it was before: %1</translation>
+    </message>
+    <message>
+        <source>勾选的任务中没有已暂停或失败的任务</source>
+        <translation>None of the ticked downloads is paused or failed</translation>
+    </message>
+    <message>
+        <source>勾选的任务中没有等待或正在下载的任务</source>
+        <translation>None of the ticked downloads is waiting or downloading</translation>
+    </message>
+    <message>
+        <source>请先勾选下载任务</source>
+        <translation>Tick the downloads first</translation>
+    </message>
+    <message>
+        <source>没有可以清空的下载记录</source>
+        <translation>The download list is already empty</translation>
     </message>
 </context>
 <context>

@@ -175,15 +175,27 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>确认清空下载记录？</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>勾选的任务中没有已暂停或失败的任务</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>勾选的任务中没有等待或正在下载的任务</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请先勾选下载任务</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有可以清空的下载记录</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,6 +15,7 @@
 #include "utils/OvUtil.h"
 
 #include <widgetkit/QtPagination.h>
+#include <widgetkit/QtToast.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -462,6 +463,9 @@ TEST_F(DownloadPageTest, AFailedRowOfAnEarlierRunShowsWhatItsRetryStartsFrom)
     }
 }
 
+// The header acts on the ticked rows each button applies to: pause on the waiting and
+// running ones, start on the paused and failed ones. A button with nothing to act on
+// acts on nothing and says why, never that it did something.
 TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
 {
     for (int64_t id = 1; id <= 6; ++id)
@@ -470,20 +474,45 @@ TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
     const std::map<int64_t, int> states = {{1, IDLE}, {2, DOWNLOADING}, {3, UNZIPING}, {4, INSTALLING}, {5, PAUSE}};
     for (const auto& [id, status] : states)
         OvUtil::downloadMgr->changeTaskStatus(static_cast<int>(id), status, L"");
-    OvUtil::downloadMgr->changeTaskStatus(6, FAILED, L"网络错误");
+    OvUtil::downloadMgr->changeTaskStatus(6, FAILED, DownloadReason::of(DownloadReason::Cause::DiskFull));
     ASSERT_TRUE(waitFor([&] { return rowOf(6)->downloadInfo().status == FAILED; }));
-    tick({1, 2, 3, 4, 5, 6});
 
+    const auto lastToast = [this] {
+        const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+        return toasts.isEmpty() ? QString() : toasts.back()->text();
+    };
+    const struct {
+        const char* button;
+        std::vector<int64_t> ticked;
+        const char* told;
+    } idle[] = {
+        {"btnPause", {}, "请先勾选下载任务"},
+        {"btnStart", {}, "请先勾选下载任务"},
+        {"btnRemove", {}, "请先勾选下载任务"},
+        {"btnPause", {3, 4}, "勾选的任务中没有等待或正在下载的任务"},
+        {"btnStart", {3, 4}, "勾选的任务中没有已暂停或失败的任务"},
+    };
+    for (const auto& c : idle) {
+        SCOPED_TRACE(std::string(c.button) + " with " + std::to_string(c.ticked.size()) + " ticked");
+        tick(c.ticked);
+        QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+        header(c.button)->click();
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_EQ(lastToast(), QString::fromUtf8(c.told));
+        EXPECT_EQ(list()->count(), 6);
+    }
+
+    tick({1, 2, 3, 4, 5, 6});
     QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
     header("btnPause")->click();
     EXPECT_EQ(reports(spy), (std::map<int64_t, std::vector<int>>{{1, {PAUSE}}, {2, {PAUSE}}}));
     ASSERT_TRUE(waitFor([&] { return rowOf(1)->downloadInfo().status == PAUSE && rowOf(2)->downloadInfo().status == PAUSE; }));
 
-    spy.clear(); // rows 1, 2 and 5 are paused now
+    spy.clear(); // rows 1, 2 and 5 are paused now, 6 failed
     header("btnStart")->click();
     const auto started = reports(spy);
-    EXPECT_EQ(started.size(), 3u);
-    for (int64_t id : {1, 2, 5})
+    EXPECT_EQ(started.size(), 4u);
+    for (int64_t id : {1, 2, 5, 6})
         EXPECT_EQ(started.at(id).front(), IDLE) << id;
 }
 
@@ -536,6 +565,12 @@ TEST_F(DownloadPageTest, ClearAsksAndDeletesEveryRecordButNoTask)
     EXPECT_EQ(spy.count(), 1);
     QCoreApplication::processEvents();
     EXPECT_FALSE(DbUtil::getAll(rows));
+
+    // Nothing left to clear: no question, and the page says so.
+    header("btnClear")->click();
+    const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.back()->text(), "没有可以清空的下载记录");
 }
 
 TEST_F(DownloadPageTest, RowOfADeletedGameOrEmulatorShowsRemoved)
