@@ -810,10 +810,6 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Minimized to the tray</translation>
     </message>
     <message>
-        <source>下载任务还未完成，确认退出？</source>
-        <translation>A download is still running. Quit anyway?</translation>
-    </message>
-    <message>
         <source>搜索(Ctrl + F)</source>
         <translation>Search (Ctrl + F)</translation>
     </message>
@@ -1207,6 +1203,29 @@ Scan anyway?</translation>
     </message>
 </context>
 <context>
+    <name>ProgramEnd</name>
+    <message>
+        <source>下载任务还未完成：软件关闭后下载会暂停，重新打开软件后可在“下载管理”中继续。</source>
+        <translation>Downloads are not finished: they pause when Orvane closes, and you can go on with them under Downloads once it is open again.</translation>
+    </message>
+    <message>
+        <source>组件【%1】正在安装：软件关闭会中断安装，重新打开软件后可在“下载管理”中继续。</source>
+        <translation>The component “%1” is being installed: closing Orvane interrupts the install, and you can go on with it under Downloads once Orvane is open again.</translation>
+    </message>
+    <message>
+        <source>“%1”所需的组件正在安装：软件关闭会中断安装，之后用到时会重新安装。</source>
+        <translation>A component that “%1” needs is being installed: closing Orvane interrupts the install, which runs again when the component is next needed.</translation>
+    </message>
+    <message>
+        <source>确认退出？</source>
+        <translation>Quit now?</translation>
+    </message>
+    <message>
+        <source>是否立即重新打开软件？</source>
+        <translation>Restart now?</translation>
+    </message>
+</context>
+<context>
     <name>ProgressButton</name>
     <message>
         <source>启动</source>
@@ -1365,10 +1384,6 @@ Scan anyway?</translation>
     <message>
         <source>读取模拟器列表失败</source>
         <translation>The emulator list could not be read</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
     </message>
     <message>
         <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>

@@ -808,10 +808,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>下载任务还未完成，确认退出？</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>搜索(Ctrl + F)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1204,6 +1200,29 @@
     </message>
 </context>
 <context>
+    <name>ProgramEnd</name>
+    <message>
+        <source>下载任务还未完成：软件关闭后下载会暂停，重新打开软件后可在“下载管理”中继续。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】正在安装：软件关闭会中断安装，重新打开软件后可在“下载管理”中继续。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”所需的组件正在安装：软件关闭会中断安装，之后用到时会重新安装。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认退出？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是否立即重新打开软件？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ProgressButton</name>
     <message>
         <source>启动</source>
@@ -1361,10 +1380,6 @@
     </message>
     <message>
         <source>读取模拟器列表失败</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>提示</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

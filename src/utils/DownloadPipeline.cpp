@@ -199,8 +199,11 @@ bool DownloadMgr::endRun(const std::shared_ptr<DownloadTask>& task, const std::w
         status = task->status;
         reason = task->reason;
     }
-    SPDLOG_WARN("download fail. task id:{}, name:{}, status:{}, reason:{}", task->id, task->name,
-                taskStatusName(status), reason);
+    if (status == FAILED)
+        SPDLOG_WARN("download fail. task id:{}, name:{}, status:{}, reason:{}", task->id, task->name,
+                    taskStatusName(status), reason);
+    else
+        SPDLOG_INFO("download stopped. task id:{}, name:{}, status:{}", task->id, task->name, taskStatusName(status));
     emitTaskStatusChanged(task, status, reason);
     return false;
 }
@@ -472,6 +475,12 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         }
         ModuleInstallFailure why = ModuleInstallFailure::NotStarted;
         if (!hooks.installModule || !hooks.installModule(*module, item->dir, &why)) {
+            // The program's end cut the install short: it did not fail, and the task
+            // stays as it was, to install again once resumed.
+            if (stop) {
+                SPDLOG_INFO("id {} install of module {} stopped by the program's end", task->id, module->name);
+                return endRun(task, {});
+            }
             SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
             return endRun(task, installFailure(*module, why));
         }

@@ -184,7 +184,7 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     const QJsonObject loading =
         orvane.waitFor("widget LoadingWidget", isVisible);
     ASSERT_TRUE(isVisible(loading)) << "the loading page did not show";
-    orvane.request("quit"); // as the tray menu's quit does
+    orvane.request("quit"); // as a logout does
 
     if (orvane.process().state() != QProcess::NotRunning) {
         ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));

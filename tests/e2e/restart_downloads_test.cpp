@@ -343,6 +343,134 @@ TEST_P(QuitWhileCheckingAddresses, EndsWithinSecondsAndTheDownloadResumesAfterAR
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileCheckingAddresses, ::testing::ValuesIn(e2e::quitWays()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The question is on the screen, active, for a screenshot.
+bool questionOnScreen(const QJsonObject& windows)
+{
+    return e2e::hasActiveWindowNamed(windows, "MessageBox");
+}
+
+// One way the user ends or restarts the program; `again`: the question was declined
+// once, and the way is taken a second time.
+struct EndWay {
+    const char* name;
+    std::function<void(e2e::OrvaneProgram&, bool again)> ask;
+    bool restarts;
+};
+
+void PrintTo(const EndWay& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+class EndWhileDownloading : public Downloads, public ::testing::WithParamInterface<EndWay> {};
+
+// Every way the user ends or restarts the program while a download runs asks first,
+// saying that the download pauses and where it goes on. Enter (Cancel) keeps the
+// program and the download running; OK ends it, and in the next run the download
+// waits, paused, and resumes to its end.
+TEST_P(EndWhileDownloading, AsksFirstAndTheDownloadWaitsPausedInTheNextRun)
+{
+    const EndWay& way = GetParam();
+    const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+    orvane->waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 1u << 20; });
+    ASSERT_GE(sizeOf(partial), 1u << 20) << "the download does not run";
+
+    const auto asked = [](const QJsonObject& label) { return isVisible(label); };
+    way.ask(*orvane, false);
+    const QJsonObject question = orvane->waitFor("widget MessageBox/qt_msgbox_label", asked);
+    orvane->waitFor("windows", questionOnScreen);
+    orvane->screenshot(QStringLiteral("end-while-downloading-%1").arg(way.name));
+    ASSERT_TRUE(asked(question)) << "nothing was asked";
+    EXPECT_TRUE(question["text"].toString().contains(utf8("下载任务还未完成"))) << question["text"].toString().toStdString();
+    ASSERT_TRUE(orvane->request("key Return")["ok"].toBool());
+    EXPECT_FALSE(asked(orvane->waitFor("widget MessageBox/qt_msgbox_label", [](const QJsonObject& l) { return !isVisible(l); })));
+    const uint64_t before = sizeOf(partial);
+    EXPECT_FALSE(orvane->process().waitForFinished(2000)) << "Enter ended the program";
+    EXPECT_GT(sizeOf(partial), before) << "the download stopped";
+
+    way.ask(*orvane, true);
+    ASSERT_TRUE(asked(orvane->waitFor("widget MessageBox/qt_msgbox_label", asked))) << "nothing was asked again";
+    ASSERT_TRUE(orvane->request("click MessageBox/btnOk")["ok"].toBool());
+    ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs)) << "the program did not end";
+    EXPECT_EQ(orvane->process().exitCode(), 0);
+    ASSERT_TRUE(service.misbehave({}));
+    if (way.restarts) {
+        ASSERT_TRUE(orvane->attachToRestartedCopy()) << "no restarted copy answered";
+        ASSERT_TRUE(isVisible(orvane->waitFor("widget pageFeatured", isVisible)));
+    } else {
+        orvane.reset();
+        orvane = startProgram();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot(QStringLiteral("end-while-downloading-%1-next-run").arg(way.name));
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    EXPECT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndWhileDownloading,
+    ::testing::Values(
+        EndWay{"close_button", [](e2e::OrvaneProgram& orvane, bool) { orvane.request("click tbCtrl/btnClose"); },
+               false},
+        EndWay{"tray_menu", [](e2e::OrvaneProgram& orvane, bool) { orvane.request(utf8("tray 退出")); }, false},
+        EndWay{"theme_change",
+               [](e2e::OrvaneProgram& orvane, bool again) {
+                   if (!again)
+                       ASSERT_TRUE(e2e::openFromAvatarMenu(orvane, "btnSetting", "rbThemeDark"));
+                   orvane.request("click rbThemeDark");
+               },
+               true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A quit while the installer of a system module a game needs runs asks first, saying
+// so. The stopped install is no failure: nothing says the download or the install
+// failed, and in the next run the download waits, paused, and resumes to its end.
+TEST_F(Downloads, AQuitWhileAModuleInstallsAsksAndIsNoFailure)
+{
+    QProcessEnvironment slowInstaller;
+    slowInstaller.insert("ORVANE_STANDIN_INSTALL_SECONDS", "20");
+    {
+        auto orvane = startProgram(slowInstaller);
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
+        const fs::path installs = dataDir() / "tmp/standin-installs.log";
+        orvane->waitFor("windows", [&](const QJsonObject&) { return fs::exists(installs); });
+        ASSERT_TRUE(fs::exists(installs)) << "the module's installer did not start";
+
+        ASSERT_TRUE(orvane->request(utf8("tray 退出"))["ok"].toBool());
+        const QJsonObject question = orvane->waitFor("widget MessageBox/qt_msgbox_label", isVisible);
+        orvane->waitFor("windows", questionOnScreen);
+        orvane->screenshot("quit-while-a-module-installs");
+        ASSERT_TRUE(isVisible(question)) << "nothing was asked";
+        EXPECT_TRUE(question["text"].toString().contains(utf8("所需的组件正在安装")))
+            << question["text"].toString().toStdString();
+        ASSERT_TRUE(orvane->request("click MessageBox/btnOk")["ok"].toBool());
+        EXPECT_TRUE(orvane->process().waitForFinished(10000)) << "the program still ran 10 s after the quit";
+        ASSERT_TRUE(orvane->process().state() == QProcess::NotRunning || orvane->process().waitForFinished(e2e::kWaitMs));
+        EXPECT_EQ(orvane->process().exitCode(), 0);
+    }
+    const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+    EXPECT_EQ(log.find("download fail."), std::string::npos) << log;
+    EXPECT_EQ(log.find("install module"), std::string::npos) << log;
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot("quit-while-a-module-installs-next-run");
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    EXPECT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+}
+
 // A Windows program keeps the prefix's Wine server running, and the server is stuck:
 // the get of a game waits for the check of its emulator's system module, which asked
 // that server for the registry, and the quit does not.

@@ -243,7 +243,7 @@ TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
     EXPECT_EQ(orvane.widget("btnClassify")["text"].toString(), "Browse");
 }
 
-TEST_F(UserFlows, AutomationQuitEndsLikeTheTrayMenu)
+TEST_F(UserFlows, AutomationQuitEndsTheProgramWithZero)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
     ASSERT_TRUE(orvane.start());

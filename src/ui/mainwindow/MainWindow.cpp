@@ -4,10 +4,10 @@
 
 #include "db/DbUtil.h"
 #include "ui/classify/ClassifyWidget.h"
+#include "ui/common/ProgramEnd.h"
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/DialogServices.h"
 #include "ui/dialogs/InputDialog.h"
-#include "ui/dialogs/MessageBox2.h"
 #include "ui/featured/FeaturedWidget.h"
 #include "ui/gamepadtest/GamepadTestDialog.h"
 #include "ui/loading/LoadingWidget.h"
@@ -394,6 +394,8 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Restart))
+        return;
     helmkit::removeFilesIn(OvUtil::tmpDir);
     helmkit::removeFilesIn(OvUtil::cacheDir);
     SPDLOG_INFO("clear cache");
@@ -434,8 +436,10 @@ void MainWindow::onTaskStatusChanged(DownloadInfo info)
 
 Systray* MainWindow::tray()
 {
-    if (!systray)
+    if (!systray) {
         systray = new Systray(this);
+        connect(systray, &Systray::quitAsked, this, &MainWindow::quitFromTray);
+    }
     return systray;
 }
 
@@ -537,7 +541,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!confirmQuitDuringDownload()) {
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Quit)) {
         event->ignore();
         return;
     }
@@ -547,11 +551,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-bool MainWindow::confirmQuitDuringDownload()
+void MainWindow::quitFromTray()
 {
-    if (OvUtil::downloadMgr->currentTaskId == 0)
-        return true;
-    return MessageBox2::warning(this, tr("提示"), tr("下载任务还未完成，确认退出？"), QMessageBox::Ok,
-                                QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    // The window may be hidden in the tray: the question then stands on its own.
+    if (ProgramEnd::confirm(isVisible() ? this : nullptr, ProgramEnd::Kind::Quit))
+        QCoreApplication::exit(0);
 }
