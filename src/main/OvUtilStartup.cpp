@@ -163,6 +163,10 @@ void OvUtil::initPixmill()
 
 void OvUtil::release()
 {
+    // The downloads stop first, so that an installer or a transfer the quit cuts
+    // short is not taken for a failure.
+    if (downloadMgr)
+        downloadMgr->beginStop();
     // No wait on a child program holds the quit: the registry reads, installers and
     // launches that the pool and the download worker wait for end now, whatever a
     // Wine server they ask does, until everything that waits is gone.

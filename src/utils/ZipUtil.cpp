@@ -330,6 +330,10 @@ private:
 bool extractFile(archive* a, archive_entry* entry, const std::string& name, const fs::path& target,
                  Unpacking& unpacking)
 {
+    if (lib().entryIsEncrypted(entry)) {
+        spdlog::error("archive entry \"{}\" is encrypted", name);
+        return unpacking.fail(ZipUtil::Failure::EncryptedEntry, name);
+    }
     const mode_t mode = (lib().entryPerm(entry) & 0777) | S_IRUSR | S_IWUSR;
     FileDescriptor fd(unpacking.staging.createFileFor(target, mode));
     if (fd.get() < 0)

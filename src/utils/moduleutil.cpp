@@ -239,7 +239,8 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
         spdlog::warn("start {} fail.", helmkit::wideToUtf8(installer));
         return fail(ModuleInstallFailure::NotStarted);
     }
-    if (!waitForInstaller(process, generation))
+    // An installer that ended once the installers were told to stop was ended by that.
+    if (!waitForInstaller(process, generation) || stopGeneration.load() != generation)
         return fail(ModuleInstallFailure::Stopped);
 
     if (!isRegNameInstalled(regName)) {

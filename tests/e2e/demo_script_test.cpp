@@ -145,7 +145,7 @@ TEST_F(DemoScript, ServiceStaysForEveryRestartedCopy)
         ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
             return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
         }), QString::fromUtf8("提示"))) << "no restart question";
-        ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+        ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
         ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
         EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)))
             << "the restarted copy did not show its home page";

@@ -112,7 +112,7 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
         } catch (const nlohmann::json::exception& e) {
             ovhttp_detail::logReadingFailure(e, answer);
             if (err)
-                *err = OVHttp::tr("JSON解析错误").toStdString();
+                *err = OVHttp::errorText(900);
             return 900;
         }
         if (record.code != 1) {
@@ -177,7 +177,7 @@ int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>&
     } catch (const nlohmann::json::exception& e) {
         ovhttp_detail::logReadingFailure(e, answer);
         if (err)
-            *err = tr("JSON解析错误").toStdString();
+            *err = errorText(900);
         return 900;
     }
     return result;

@@ -227,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"NoCodeIsNotAccepted", "{}", 0, "success"},
                       AnswerCase{"CodeTrue", R"({"code":true})", 1, "success"},
                       AnswerCase{"CodeRefused", R"({"code":0,"msg":"太频繁"})", 0, "太频繁"},
-                      AnswerCase{"CodeAsString", R"({"code":"1"})", 900, "JSON解析错误"},
-                      AnswerCase{"MsgNotAString", R"({"code":1,"msg":[]})", 900, "JSON解析错误"},
-                      AnswerCase{"NotAnObject", R"("ok")", 900, "JSON解析错误"},
+                      AnswerCase{"CodeAsString", R"({"code":"1"})", 900, "服务器的回答无法识别，请稍后重试"},
+                      AnswerCase{"MsgNotAString", R"({"code":1,"msg":[]})", 900, "服务器的回答无法识别，请稍后重试"},
+                      AnswerCase{"NotAnObject", R"("ok")", 900, "服务器的回答无法识别，请稍后重试"},
                       AnswerCase{"StatusRefused", R"({"status":0,"msg":"关闭"})", 0, "关闭"}),
     [](const auto& info) { return std::string(info.param.name); });
 
