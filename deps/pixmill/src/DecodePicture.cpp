@@ -1,5 +1,9 @@
 #include "pixmill/DecodePicture.h"
 
+#include "pixmill/ImageFetch.h"
+
+#include <helmkit/input_file.h>
+
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -12,10 +16,7 @@ namespace {
 // reads its file piece by piece as it works, and ends with an error at a failed read.
 class CancellableFile : public QFile {
 public:
-    CancellableFile(const QString& path, std::function<bool()> cancelled)
-        : QFile(path), cancelled_(std::move(cancelled))
-    {
-    }
+    explicit CancellableFile(std::function<bool()> cancelled) : cancelled_(std::move(cancelled)) {}
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -51,9 +52,13 @@ QImage rounded(const QImage& picture, qreal radius)
 
 QImage decodePicture(const QString& path, const PictureShape& wanted, std::function<bool()> cancelled)
 {
-    CancellableFile file(path, std::move(cancelled));
+    // Only a picture file: a FIFO or a device in its place would hold the decoder.
+    helmkit::InputFile in(path.toStdString(), kMaxPictureBytes);
+    if (!in.isOpen())
+        return QImage();
+    CancellableFile file(std::move(cancelled));
     // Unbuffered, so that each of the decoder's reads asks whether to go on.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(in.release(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return QImage();
     QImageReader reader(&file);
     // What a reader that cannot tell the size beforehand may hold while it decodes.
