@@ -12,6 +12,7 @@
 #include "utils/web/OvHttp.h"
 
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/md5.h>
 #include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
@@ -25,7 +26,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <system_error>
 
 namespace {
 
@@ -37,16 +39,24 @@ bool isPipelineStatus(int status)
            status == INSTALLING;
 }
 
-// Lower-case hex MD5 of a file; empty when it cannot be read.
+// Lower-case hex MD5 of a file; empty when it cannot be read (a folder or a FIFO
+// in its place included).
 std::string fileMd5(const std::wstring& path)
 {
-    std::ifstream in(helmkit::wideToUtf8(path), std::ios::binary);
-    if (!in)
-        return {};
+    helmkit::InputFile in(path, std::numeric_limits<std::uint64_t>::max());
     helmkit::MD5 md5;
     char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        md5.update(block, static_cast<int>(in.gcount()));
+    for (;;) {
+        const auto n = in.read(block, sizeof block);
+        if (!n) {
+            if (in.failure() != helmkit::ReadFailure::Missing)
+                SPDLOG_WARN("cannot read {}: {}", helmkit::wideToUtf8(path), in.failureText());
+            return {};
+        }
+        if (*n == 0)
+            break;
+        md5.update(block, static_cast<int>(*n));
+    }
     md5.finalize();
     return md5.hexdigest();
 }

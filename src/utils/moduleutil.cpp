@@ -125,8 +125,13 @@ apifox::Module* ModuleUtil::findModule(int64_t id)
 
 const helmkit::InstalledSoftware& ModuleCheck::software()
 {
-    if (!software_)
+    if (!software_) {
         software_ = helmkit::InstalledSoftware::read();
+        // Every module then reads as missing: the log says why.
+        if (!software_->readFailure().empty())
+            spdlog::warn("the installed system modules cannot be read: cannot read the registry file {}",
+                         software_->readFailure());
+    }
     return *software_;
 }
 

@@ -165,12 +165,15 @@ TEST_F(FirstStart, FindsThePreviousInstallationWithoutWaitingForAStuckWineServer
     EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
     orvane.screenshot("start-with-a-stuck-wine-server");
 
+    // The previous installation is taken over once the window is up.
+    const fs::path settingsFile = orvane.dataDir() / "orvane.cfg";
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return testsupport::readFile(settingsFile).find("FirstRun=0") != std::string::npos; }))
+        << testsupport::readFile(settingsFile);
     EXPECT_EQ(wine.runs(), std::vector<std::string>()) << "the start asked the stuck Wine server";
     const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
     EXPECT_NE(log.find("compatibility. last version install location"), std::string::npos) << log;
-    const std::string settings = testsupport::readFile(orvane.dataDir() / "orvane.cfg");
-    EXPECT_NE(settings.find("FirstRun=0"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("W=1000"), std::string::npos) << settings;
+    EXPECT_NE(testsupport::readFile(settingsFile).find("W=1000"), std::string::npos) << testsupport::readFile(settingsFile);
 }
 
 TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)

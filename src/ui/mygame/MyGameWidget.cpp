@@ -88,6 +88,12 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     if (OvUtil::signalMgr) {
         connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &MyGameWidget::onGameRemoved);
         connect(OvUtil::signalMgr, &SignalMgr::gameRenamed, this, &MyGameWidget::onGameRenamed);
+        // A list already shown takes the new games in; one not shown yet reads them
+        // when it first shows.
+        connect(OvUtil::signalMgr, &SignalMgr::libraryChanged, this, [this] {
+            if (!firstShow)
+                reloadList();
+        });
     }
 }
 
