@@ -185,7 +185,7 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     orvane.request("quit"); // as the tray menu's quit does
 
     if (orvane.process().state() != QProcess::NotRunning) {
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     }
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);

@@ -243,11 +243,11 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
 
         if (c.end == RunEnd::PausedThenQuit) {
             ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
             EXPECT_EQ(orvane->process().exitCode(), 0);
         } else {
             orvane->process().kill();
-            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
         }
         kept = sizeOf(partial);
     }
@@ -265,6 +265,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     // stand-in is larger in a sanitizer build.
     const uint64_t total = sizeOf(dir / "demo/files/games" / kLargeGameFile);
     httplib::Client client(service.base);
+    testsupport::waitAsLongAsTheTests(client);
     const auto emulator = client.Get(kLargeGameEmulatorPath);
     ASSERT_TRUE(emulator && emulator->status == 200) << kLargeGameEmulatorPath;
     const int shown = orvane->widget("lstDownload/pb")["text"].toString().chopped(1).toInt();
@@ -374,7 +375,7 @@ TEST_F(Downloads, ResumesFromTheServiceAtItsNewAddress)
         orvane.waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 2u << 20; });
         ASSERT_GE(sizeOf(partial), 2u << 20) << "no 2 MiB arrived";
         orvane.process().terminate();
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
         EXPECT_EQ(orvane.process().exitCode(), 0);
         kept = sizeOf(partial);
     }
@@ -430,7 +431,7 @@ TEST_F(Downloads, ShowsThePicturesFromTheServiceAtItsNewAddress)
         });
         ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
         ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     }
     fs::remove_all(home() / ".cache/QtPixmillCaches");
     const auto failedPictures = [this] {
@@ -554,7 +555,7 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
         EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play";
         EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "files of the removed game were left";
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     auto orvane = startProgram();
     EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
@@ -663,7 +664,7 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
         ASSERT_TRUE(halfUnpacked(orvane->waitFor("windows", halfUnpacked))) << ::testing::PrintToString(namesBelow(folder));
         orvane->process().kill();
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     ASSERT_TRUE(fs::exists(folder / "1000019.zip"));
 
@@ -819,7 +820,7 @@ TEST_F(Downloads, AFailedDownloadStaysRetryableThroughARescanAndARestart)
         EXPECT_EQ(myGames(*orvane), 0) << "the rescan offers a game whose download failed to play";
         orvane->screenshot("failed-download-after-rescan");
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     // The user made room.
     fs::remove(partial);

@@ -265,10 +265,10 @@ TEST_F(GameFlow, ALaunchWhoseCheckOutlastsTheEmulatorDownloadStartsTheGame)
     const auto holdUntilTheDownloadEnds = [] {
         DownloadMgr* downloads = OvUtil::downloadMgr;
         const auto task = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, FC));
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched();
         while (task && downloads->toDownloadInfo(task).status != FINISHED && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        OvUtil::threadPool->waitForDone(static_cast<int>(testsupport::kWaitLimit.count()));
+        OvUtil::threadPool->waitForDone(static_cast<int>(testsupport::stretched().count()));
     };
     // Handed on once, so that it comes after what the launch hands the GUI thread first.
     QMetaObject::invokeMethod(
