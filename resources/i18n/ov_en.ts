@@ -262,6 +262,10 @@
         <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
         <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
     </message>
+    <message>
+        <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
+        <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -1554,6 +1558,14 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation>The server's certificate did not pass verification: no secure connection could be made.</translation>
+    </message>
+    <message>
+        <source>服务器的应答大得异常，已停止接收，请稍后重试</source>
+        <translation>The server&apos;s answer was unusually large, so receiving it was stopped. Try again later.</translation>
+    </message>
+    <message>
+        <source>服务器没有及时应答，请稍后重试</source>
+        <translation>The server did not answer in time. Try again later.</translation>
     </message>
 </context>
 </TS>

@@ -262,6 +262,10 @@
         <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -1544,6 +1548,14 @@
     </message>
     <message>
         <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的应答大得异常，已停止接收，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器没有及时应答，请稍后重试</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -4,7 +4,8 @@
 #include "db/Emulator.h"
 #include "db/Game.h"
 #include "db/storage/Table.h"
-#include "utils/web/ServiceText.h"
+
+#include <servicetext/ServiceText.h>
 
 // The library's tables: names, columns in table order, constraints. Every column
 // is NOT NULL; the primary keys are supplied by the program.

@@ -5,6 +5,7 @@
 
 #include "db/DbUtil.h"
 #include "utils/Handler.h"
+#include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 #include "utils/web/OvHttp.h"
@@ -392,6 +393,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         request.offset = url.cached;
         total = url.total;
     }
+    request.total = total;
 
     if (request.offset < total) {
         SPDLOG_DEBUG("download. filename {} total size {}", item->fileName, item->totalSize());
@@ -422,6 +424,18 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
             return endRun(task, writeFailure(result.writeError));
         case FileTransfer::Outcome::BadRange:
             return endRun(task, wide(tr("文件大小不符")));
+        case FileTransfer::Outcome::PastTotal:
+            // What the partial file holds is not the announced file: the next run starts over.
+            SPDLOG_ERROR("download fail. more than the announced {} bytes, url {}, task->id {}, name:{}", total,
+                         url.url, task->id, task->name);
+            helmkit::removePath(cachePath);
+            {
+                std::lock_guard lock(mutex);
+                url.cached = 0;
+                url.downloaded = 0;
+            }
+            return endRun(task, wide(tr("服务器发来的数据超出了它告知的文件大小（%1），下载已停止")
+                                         .arg(QString::fromStdString(OvUtil::formatSize(static_cast<uint64_t>(total))))));
         case FileTransfer::Outcome::HttpStatus:
             SPDLOG_ERROR("request error. http code:{} reason:{}, task->id {}, name:{}, status:{}", result.status,
                          result.text, task->id, task->name, taskStatusName(task->status));

@@ -747,6 +747,25 @@ INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
                                            SizeLimitCase{"unpacking", Writing::Unpacking}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The service's transfers send a gibibyte more than the size its answers to the size
+// checks state, without a length: each stops at the announced size and says why, and
+// no partial file is left larger than that (none is left at all).
+TEST_F(Downloads, ATransferPastItsAnnouncedSizeStopsThereAndSaysWhy)
+{
+    ASSERT_TRUE(service.misbehave({{"oversized_files", size_t(1) << 30}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const auto stopped = [](const QJsonObject& label) {
+        return label["text"].toString().contains(utf8("超出了它告知的文件大小"));
+    };
+    const QJsonObject failed = orvane->waitFor("widget lstDownload/lblSpeed", stopped);
+    orvane->screenshot("transfer-past-its-size");
+    EXPECT_TRUE(stopped(failed)) << failed["text"].toString().toStdString();
+    for (const auto& entry : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(entry.path().extension(), ".cache") << entry.path();
+}
+
 // The download folder changes while the search page shows a game: the game got from
 // that page afterwards lands in the new folder and plays from there.
 TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)

@@ -1,5 +1,7 @@
 #include "utils/web/AnswerCache.h"
 
+#include "utils/web/AnswerReading.h"
+
 #include <helmkit/files.h>
 #include <helmkit/sha256.h>
 #include <helmkit/strings.h>
@@ -19,8 +21,14 @@ std::filesystem::path entryPath(const std::wstring& dir, const std::string& name
     return std::filesystem::path(helmkit::wideToUtf8(dir)) / name;
 }
 
-std::optional<std::string> readBytes(const std::filesystem::path& path)
+// The body of an entry, when it is no larger than any answer may be: earlier versions
+// kept answers of any size.
+std::optional<std::string> readBody(const std::filesystem::path& path)
 {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxAnswerBytes)
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -80,7 +88,7 @@ bool read(const std::wstring& dir, const std::string& key, nlohmann::json& out)
     const std::int64_t now = helmkit::unixTime();
     if (*written > now || now - *written >= kLifetimeSeconds)
         return false;
-    const auto body = readBytes(entryPath(dir, name));
+    const auto body = readBody(entryPath(dir, name));
     if (!body)
         return false;
     auto parsed = nlohmann::json::parse(*body, nullptr, false);

@@ -1,6 +1,6 @@
 #include "utils/web/Envelope.h"
 
-#include "utils/web/ServiceText.h"
+#include <servicetext/ServiceText.h>
 
 #include <fmt/format.h>
 

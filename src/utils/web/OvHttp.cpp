@@ -1,6 +1,7 @@
 #include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/AnswerCache.h"
+#include "utils/web/AnswerReading.h"
 #include "utils/web/Envelope.h"
 #include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
@@ -66,18 +67,18 @@ void logRequest(int id, const ovhttp_detail::Request& request)
 
 httplib::Result send(const ovhttp_detail::Request& request)
 {
-    return ovhttp_detail::sendWatched(request.base, request.path, &OVHttp::makeClient,
-                                      [&request](httplib::Client& client, const std::string& path) {
-                                          switch (request.method) {
-                                          case ovhttp_detail::Method::FormPost:
-                                              return client.Post(path, request.params);
-                                          case ovhttp_detail::Method::MultipartPost:
-                                              return client.Post(path, request.items);
-                                          case ovhttp_detail::Method::Get:
-                                              break;
-                                          }
-                                          return client.Get(path);
-                                      },
+    const auto made = [&request] {
+        switch (request.method) {
+        case ovhttp_detail::Method::FormPost:
+            return formPostRequest(request.params);
+        case ovhttp_detail::Method::MultipartPost:
+            return multipartPostRequest(request.items);
+        case ovhttp_detail::Method::Get:
+            break;
+        }
+        return getRequest();
+    };
+    return ovhttp_detail::sendWatched(request.base, request.path, made(), &OVHttp::makeClient,
                                       OVHttp::context().requestDeadline);
 }
 
@@ -92,9 +93,7 @@ std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
 
 httplib::Result head(const std::string& origin, const std::string& path)
 {
-    return ovhttp_detail::sendWatched(
-        origin, path, &makeCheckClient, [](httplib::Client& client, const std::string& p) { return client.Head(p); },
-        OVHttp::context().requestDeadline);
+    return ovhttp_detail::sendWatched(origin, path, headRequest(), &makeCheckClient, OVHttp::context().requestDeadline);
 }
 
 // Keeps the failure that tells the user most: an answer with an error beats no
@@ -213,7 +212,7 @@ std::shared_ptr<httplib::Client> OVHttp::makeClient(const std::string& base)
 {
     auto client = std::make_shared<httplib::Client>(base);
     client->set_connection_timeout(5, 0);
-    client->set_read_timeout(5, 0);
+    client->set_read_timeout(kAnswerReadLimit.count(), 0);
     client->set_write_timeout(5, 0);
     client->set_keep_alive(false);
     client->set_follow_location(false);
@@ -291,8 +290,8 @@ std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls, Addres
 
 namespace ovhttp_detail {
 
-httplib::Result sendWatched(const std::string& origin, const std::string& path, const OriginClientFactory& makeClient,
-                            const RequestSender& send, std::chrono::seconds limit)
+httplib::Result sendWatched(const std::string& origin, const std::string& path, const httplib::Request& request,
+                            const OriginClientFactory& makeClient, std::chrono::seconds limit)
 {
     helmkit::RequestWatch watch(limit, helmkit::RequestGroup::current());
     httplib::Result result = sendFollowingRedirects(
@@ -303,9 +302,12 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
             return client;
         },
         [&](httplib::Client& client, const std::string& hopPath) {
-            if (watch.end() != helmkit::RequestWatch::End::None)
+            const auto ended = [&watch] { return watch.end() != helmkit::RequestWatch::End::None; };
+            if (ended())
                 return httplib::Result(nullptr, httplib::Error::Canceled);
-            return send(client, hopPath);
+            httplib::Request hop = request;
+            hop.path = hopPath;
+            return readBoundedAnswer(client, std::move(hop), ended);
         });
     // An answer that arrived whole stands, even when the end came just after it.
     if (result)

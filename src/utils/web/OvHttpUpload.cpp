@@ -3,11 +3,13 @@
 
 #include "utils/web/OvHttpFetch.h"
 
+#include "utils/web/AnswerReading.h"
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"
 #include "utils/web/RequestLog.h"
-#include "utils/web/ServiceText.h"
 #include "utils/SpdlogUtil.h"
+
+#include <servicetext/ServiceText.h>
 
 #include <helmkit/machine.h>
 #include <helmkit/paths.h>
@@ -97,10 +99,8 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
                               helmkit::wideToUtf8(helmkit::fileName(file)), contentTypeOf(path)}};
         in.close();
         SPDLOG_DEBUG("ID: {}, {}", id, formLogText(form));
-        auto res = ovhttp_detail::sendWatched(
-            serviceBaseUrl, kUploadPath, clients,
-            [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); },
-            OVHttp::context().uploadDeadline);
+        auto res = ovhttp_detail::sendWatched(serviceBaseUrl, kUploadPath, multipartPostRequest(form), clients,
+                                              OVHttp::context().uploadDeadline);
 
         nlohmann::json answer;
         const int result = OVHttp::parseRes(res, id, answer, err);

@@ -28,6 +28,10 @@ constexpr const char* kTransportErrors[] = {
 
 std::string transportErrorText(httplib::Error error)
 {
+    if (error == kAnswerTooLarge)
+        return "Answer too large";
+    if (error == kReadTimedOut)
+        return "Read timed out";
     constexpr int count = static_cast<int>(std::size(kTransportErrors));
     const int n = static_cast<int>(error);
     return n >= 1 && n <= count ? kTransportErrors[n - 1] : kTransportErrors[0];
@@ -36,6 +40,10 @@ std::string transportErrorText(httplib::Error error)
 QString transportErrorMessage(httplib::Error error)
 {
     const auto text = [](const char* source) { return QCoreApplication::translate("TransportErrors", source); };
+    if (error == kAnswerTooLarge)
+        return text("服务器的应答大得异常，已停止接收，请稍后重试");
+    if (error == kReadTimedOut)
+        return text("服务器没有及时应答，请稍后重试");
     switch (error) {
     case httplib::Error::Connection:
     case httplib::Error::BindIPAddress:
@@ -57,4 +65,16 @@ QString transportErrorMessage(httplib::Error error)
     default:
         return text("网络请求失败，请重试");
     }
+}
+
+ReadSilence::ReadSilence(std::chrono::milliseconds readLimit) : readLimit_(readLimit), lastArrival_(Clock::now()) {}
+
+void ReadSilence::arrived()
+{
+    lastArrival_ = Clock::now();
+}
+
+httplib::Error ReadSilence::judged(httplib::Error error) const
+{
+    return error == httplib::Error::Read && Clock::now() - lastArrival_ >= readLimit_ ? kReadTimedOut : error;
 }

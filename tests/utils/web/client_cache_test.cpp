@@ -3,6 +3,8 @@
 #include "client_fixture.h"
 #include "support/temp_dir.h"
 
+#include "utils/web/AnswerReading.h"
+
 #include <helmkit/timeutil.h>
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ struct StampCase {
     const char* name;
     std::string stamp;  // "{age}" is replaced by now minus the age
     long long age;
-    const char* body;
+    std::string body;
     bool hit;
 };
 
@@ -79,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"NegativeStamp", "{\"ct\": -5}", 0, kCached, false},
                       StampCase{"StampAsString", "{\"ct\": \"{age}\"}", 10, kCached, false},
                       StampCase{"StampNotJson", "ct={age}", 10, kCached, false},
-                      StampCase{"BodyNotJson", "{\"ct\": {age}}", 10, "{\"from\":", false}),
+                      StampCase{"BodyNotJson", "{\"ct\": {age}}", 10, "{\"from\":", false},
+                      // Kept by an earlier version, larger than any answer may be: not read.
+                      StampCase{"BodyLargerThanAnyAnswer", "{\"ct\": {age}}", 10,
+                                R"({"from":"cache","pad":")" + std::string(kMaxAnswerBytes, ' ') + R"("})", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
