@@ -62,7 +62,7 @@ int listenOn(int port)
 bool serviceAnswers(const std::string& base)
 {
     httplib::Client client(base);
-    client.set_connection_timeout(5, 0);
+    testsupport::waitAsLongAsTheTests(client);
     const auto res = client.Get("/__demo/mode");
     return res && res->status == 200;
 }
@@ -167,7 +167,7 @@ TEST_F(DemoScript, SecondRunBringsTheRunningWindowForward)
     QProcess second;
     second.setProcessEnvironment(orvane.environment(scriptEnvironment()));
     second.start(QStringLiteral(DEMO_SCRIPT), {});
-    const bool ended = second.waitForFinished(30000);
+    const bool ended = second.waitForFinished(static_cast<int>(testsupport::stretched(std::chrono::seconds(30)).count()));
     const std::string output = second.readAllStandardOutput().toStdString();
     if (!ended)
         second.kill();

@@ -140,7 +140,7 @@ inline void quitWithinSeconds(OrvaneProgram& orvane, const QuitWay& way, bool do
     ASSERT_EQ(orvane.process().state(), QProcess::Running);
     way.quit(orvane, downloading);
     EXPECT_TRUE(orvane.process().waitForFinished(10000)) << "the program still ran 10 s after the quit";
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(kWaitMs));
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(waitMs()));
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
 }

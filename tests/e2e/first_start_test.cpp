@@ -190,7 +190,7 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     orvane.request("quit"); // as a logout does
 
     if (orvane.process().state() != QProcess::NotRunning) {
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     }
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);

@@ -392,7 +392,7 @@ TEST_F(Library, ARemovalCutOffByAKillIsFinishedAtTheNextStart)
     const auto underWay = [&](const QJsonObject&) { return filesLeft() < kFiles; };
     ASSERT_TRUE(underWay(orvane.waitFor("windows", underWay)));
     orvane.process().kill();
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     ASSERT_GT(filesLeft(), 0u) << "the removal ended before the kill";
     EXPECT_EQ(gameRows(database()), 0);
 

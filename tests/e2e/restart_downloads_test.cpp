@@ -232,7 +232,7 @@ TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
         orvane->waitFor("windows", [](const QJsonObject& w) { return !e2e::hasWindowTitled(w, utf8("提示")); });
         orvane->screenshot("cleared-with-a-paused-download");
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     ASSERT_TRUE(fs::exists(partial));
 
@@ -281,11 +281,11 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
 
         if (c.end == RunEnd::PausedThenQuit) {
             ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
             EXPECT_EQ(orvane->process().exitCode(), 0);
         } else {
             orvane->process().kill();
-            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
         }
         kept = sizeOf(partial);
     }
@@ -303,6 +303,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     // stand-in is larger in a sanitizer build.
     const uint64_t total = sizeOf(dir / "demo/files/games" / kLargeGameFile);
     httplib::Client client(service.base);
+    testsupport::waitAsLongAsTheTests(client);
     const auto emulator = client.Get(kLargeGameEmulatorPath);
     ASSERT_TRUE(emulator && emulator->status == 200) << kLargeGameEmulatorPath;
     const int shown = orvane->widget("lstDownload/pb")["text"].toString().chopped(1).toInt();
@@ -432,7 +433,7 @@ TEST_P(EndWhileDownloading, AsksFirstAndTheDownloadWaitsPausedInTheNextRun)
     way.ask(*orvane, true);
     ASSERT_TRUE(asked(orvane->waitFor("widget MessageBox/qt_msgbox_label", asked))) << "nothing was asked again";
     ASSERT_TRUE(orvane->request("click MessageBox/btnOk")["ok"].toBool());
-    ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs)) << "the program did not end";
+    ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs())) << "the program did not end";
     EXPECT_EQ(orvane->process().exitCode(), 0);
     ASSERT_TRUE(service.misbehave({}));
     if (way.restarts) {
@@ -491,7 +492,7 @@ TEST_F(Downloads, AQuitWhileAModuleInstallsAsksAndIsNoFailure)
             << question["text"].toString().toStdString();
         ASSERT_TRUE(orvane->request("click MessageBox/btnOk")["ok"].toBool());
         EXPECT_TRUE(orvane->process().waitForFinished(10000)) << "the program still ran 10 s after the quit";
-        ASSERT_TRUE(orvane->process().state() == QProcess::NotRunning || orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().state() == QProcess::NotRunning || orvane->process().waitForFinished(e2e::waitMs()));
         EXPECT_EQ(orvane->process().exitCode(), 0);
     }
     const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
@@ -540,7 +541,7 @@ TEST_F(Downloads, ResumesFromTheServiceAtItsNewAddress)
         orvane.waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 2u << 20; });
         ASSERT_GE(sizeOf(partial), 2u << 20) << "no 2 MiB arrived";
         orvane.process().terminate();
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
         EXPECT_EQ(orvane.process().exitCode(), 0);
         kept = sizeOf(partial);
     }
@@ -596,7 +597,7 @@ TEST_F(Downloads, ShowsThePicturesFromTheServiceAtItsNewAddress)
         });
         ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
         ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     }
     fs::remove_all(home() / ".cache/QtPixmillCaches");
     const auto failedPictures = [this] {
@@ -724,7 +725,7 @@ TEST_F(Downloads, AFailureIsToldInTheLanguageOfTheWindowThatShowsIt)
         ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
         EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), "No space left on the disk");
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
 
     writeSettings("NextLang=1\n");
@@ -769,7 +770,7 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
         const auto emptied = [&folder](const QJsonObject&) { return !fs::exists(folder) || fs::is_empty(folder); };
         EXPECT_TRUE(emptied(orvane->waitFor("windows", emptied))) << "files of the removed game were left";
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     auto orvane = startProgram();
     EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
@@ -887,7 +888,7 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
         ASSERT_TRUE(halfUnpacked(orvane->waitFor("windows", halfUnpacked))) << ::testing::PrintToString(namesBelow(folder));
         orvane->process().kill();
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     ASSERT_TRUE(fs::exists(folder / "1000019.zip"));
     if (c.whileNaming)
@@ -1073,7 +1074,7 @@ TEST_F(Downloads, AFailedDownloadStaysRetryableThroughARescanAndARestart)
         EXPECT_EQ(myGames(*orvane), 0) << "the rescan offers a game whose download failed to play";
         orvane->screenshot("failed-download-after-rescan");
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     // The user made room.
     fs::remove(partial);

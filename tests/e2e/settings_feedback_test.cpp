@@ -56,7 +56,7 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
     orvane.screenshot("theme-restart-question");
     ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
 
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs())) << "the program did not end for its restart";
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     EXPECT_LT(screenshotLightness(orvane, "theme-dark", "wigLeftNav"), 96) << "the restarted program is not dark";

@@ -233,7 +233,7 @@ TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
     ASSERT_TRUE(asked(orvane.waitFor("windows", asked))) << "no restart question the second time";
     ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
 
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs())) << "the program did not end for its restart";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     const auto english = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, "Orvane"); };
@@ -251,7 +251,7 @@ TEST_F(UserFlows, AutomationQuitEndsTheProgramWithZero)
     orvane.screenshot("before-quit");
 
     ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs));
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::waitMs()));
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"))
