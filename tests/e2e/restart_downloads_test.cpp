@@ -512,7 +512,7 @@ TEST_F(Downloads, AQuitWhileAModuleInstallsAsksAndIsNoFailure)
 
 // A Windows program keeps the prefix's Wine server running, and the server is stuck:
 // the get of a game waits for the check of its emulator's system module, which asked
-// that server for the registry, and the quit does not.
+// that server for the registry, and the quit (asked about the get under way) does not.
 TEST_F(Downloads, QuitWhileTheModuleCheckWaitsForAStuckWineServerEndsWithinSeconds)
 {
     const testsupport::FakeWineServer wine(home() / "wine", testsupport::FakeWineServer::kStuckScript);
@@ -520,7 +520,7 @@ TEST_F(Downloads, QuitWhileTheModuleCheckWaitsForAStuckWineServerEndsWithinSecon
     ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
     ASSERT_TRUE(testsupport::waitFor([&wine] { return !wine.runs().empty(); })) << "no module check asked Wine";
     orvane->screenshot("quit-while-the-module-check-waits");
-    ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
+    ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), true));
 }
 
 // The service is found at other addresses in the next run (the demo service on other
