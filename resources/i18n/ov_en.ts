@@ -377,10 +377,6 @@
         <translation>Could not get the download address</translation>
     </message>
     <message>
-        <source>删除成功</source>
-        <translation>Removed</translation>
-    </message>
-    <message>
         <source>不存在该游戏</source>
         <translation>This game no longer exists</translation>
     </message>
@@ -1491,7 +1487,7 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     </message>
     <message>
         <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
-        <translation>Orvane is already running in another login session and is using the same data folder (%1). Only one copy of Orvane can use a data folder at a time, so that neither overwrites the other's library and downloads. Quit it in the other session first, then start Orvane again.</translation>
+        <translation>Orvane is already running in another login session and is using the same data folder (%1). Only one copy of Orvane can use a data folder at a time, so that neither overwrites the other&apos;s library and downloads. Quit it in the other session first, then start Orvane again.</translation>
     </message>
 </context>
 <context>

@@ -377,10 +377,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>删除成功</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>不存在该游戏</source>
         <translation type="unfinished"></translation>
     </message>

@@ -193,10 +193,7 @@ void DownloadWidget::on_btnPause_clicked()
 
 void DownloadWidget::on_btnRemove_clicked()
 {
-    if (!OvUtil::downloadMgr)
-        return;
-    OvUtil::downloadMgr->removeTask(static_cast<int>(info.id));
-    AppUtil2::success(tr("删除成功"));
+    emit removeAsked(info.id);
 }
 
 void DownloadWidget::on_btnRun_clicked()

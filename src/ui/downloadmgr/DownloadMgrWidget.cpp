@@ -235,13 +235,15 @@ bool DownloadMgrWidget::readStored(const std::function<void()>& read)
     }
 }
 
-void DownloadMgrWidget::store(const std::function<void()>& write)
+bool DownloadMgrWidget::store(const std::function<void()>& write)
 {
     try {
         write();
+        return true;
     } catch (const std::exception& e) {
         if (!LibraryNotice::report(e))
             throw;
+        return false;
     }
 }
 
@@ -256,6 +258,8 @@ void DownloadMgrWidget::addItem(const DownloadInfo& info)
     auto* item = new QListWidgetItem;
     auto* row = new DownloadWidget;
     row->setInfo(info);
+    // Queued: the list is rebuilt, the row that asked included.
+    connect(row, &DownloadWidget::removeAsked, this, [this](int64_t id) { removeDownloads({id}); }, Qt::QueuedConnection);
     if (!info.icon.empty())
         loadLabelPicture(row->iconLabel(), helmkit::wideToUtf8(info.icon), pixmill::Fit::Crop, 8);
     // The list gives each row its whole width: the row asks for no more than its
@@ -304,7 +308,7 @@ void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
                 return;
             info = withKnownSizes(info, stored);
             if (info.status == REMOVED)
-                DbUtil::remove<db::DownloadTask>(info.id);
+                DbUtil::storage()->remove<db::DownloadTask>(info.id);
             else
                 DbUtil::storage()->replace(toRecord(info));
         });
@@ -384,17 +388,28 @@ void DownloadMgrWidget::on_btnRemove_clicked()
         tellNothingToDo(false, {});
         return;
     }
-    for (const DownloadInfo& info : checked) {
-        DbUtil::remove<db::DownloadTask>(info.id);
-        if (OvUtil::downloadMgr)
-            OvUtil::downloadMgr->removeTask(static_cast<int>(info.id));
-    }
+    std::vector<int64_t> ids;
+    for (const DownloadInfo& info : checked)
+        ids.push_back(info.id);
     ui->chkAll->setChecked(false);
+    removeDownloads(ids);
+}
+
+void DownloadMgrWidget::removeDownloads(const std::vector<int64_t>& ids)
+{
+    bool allGone = true;
+    for (const int64_t id : ids) {
+        const bool recordGone = store([id] { DbUtil::storage()->remove<db::DownloadTask>(id); });
+        allGone = allGone && recordGone;
+        if (recordGone && OvUtil::downloadMgr)
+            OvUtil::downloadMgr->removeTask(static_cast<int>(id));
+    }
     {
         const auto busy = showBusy();
         loadPage(ui->pagination->currentPage() - 1);
     }
-    AppUtil2::success(tr("删除成功"));
+    if (allGone)
+        AppUtil2::success(tr("删除成功"));
 }
 
 bool DownloadMgrWidget::rowTicked() const

@@ -72,8 +72,13 @@ private:
     bool readStored(const std::function<void()>& read);
     // Runs a write of the stored rows (and the reads it needs). A failure of the
     // library file is told, once for its cause, and what called goes on: the rows
-    // show their tasks whether or not their records could follow.
-    static void store(const std::function<void()>& write);
+    // show their tasks whether or not their records could follow. False when the
+    // write failed.
+    static bool store(const std::function<void()>& write);
+    // Deletes the records of the downloads ids and then their tasks (and the files
+    // they wrote); a download whose record cannot be deleted keeps its task, as it
+    // would come back at the next start. Says 删除成功 only when every one went.
+    void removeDownloads(const std::vector<int64_t>& ids);
     // What a stored row shows: its task's state, reason and progress when the
     // download manager holds the task, else the record as stored.
     static DownloadInfo shownInfo(const db::DownloadTask& row);

@@ -542,6 +542,33 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
     EXPECT_EQ(list()->count(), 9);
 }
 
+// A library that cannot be written keeps the records: their downloads stay, tasks and
+// files, as they would come back at the next start, and no removal is told as done.
+TEST_F(DownloadPageTest, RemovalOnALibraryThatCannotBeWrittenKeepsTheDownloads)
+{
+    for (int64_t id = 1; id <= 3; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    page->initIfNeed();
+    DbUtil::storage()->connection().execute("PRAGMA query_only = 1");
+    const auto toldRemoved = [this] {
+        const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+        return std::any_of(toasts.begin(), toasts.end(), [](QtToast* t) { return t->text() == "删除成功"; });
+    };
+    QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+
+    tick({2});
+    header("btnRemove")->click();
+    buttonOf(rowOf(3), "btnRemove")->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(toldRemoved());
+    EXPECT_TRUE(spy.isEmpty()) << "a task went while its record stayed";
+    EXPECT_EQ(list()->count(), 3);
+    DbUtil::storage()->connection().execute("PRAGMA query_only = 0");
+    EXPECT_EQ(storedStatus(2), PAUSE);
+    EXPECT_EQ(storedStatus(3), PAUSE);
+}
+
 // Clearing takes the records of the downloads that ended; an unfinished download
 // keeps its record, the only way left to resume it or to remove what it wrote.
 TEST_F(DownloadPageTest, ClearAsksAndDeletesTheRecordsOfEndedDownloadsOnly)
