@@ -139,13 +139,33 @@ QJsonObject screen()
     return out;
 }
 
+QSystemTrayIcon* trayIcon()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* icon = top->findChild<QSystemTrayIcon*>())
+            return icon;
+    }
+    return nullptr;
+}
+
+// Picks the entry of that text from the icon's menu, from the event loop after the
+// answer, as a click on it does.
+QJsonObject pickTrayEntry(const QString& text)
+{
+    const QSystemTrayIcon* icon = trayIcon();
+    const QMenu* menu = icon ? icon->contextMenu() : nullptr;
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+        if (action->text() == text) {
+            QTimer::singleShot(0, action, &QAction::trigger);
+            return {{"ok", true}};
+        }
+    }
+    return {{"ok", false}};
+}
+
 QJsonObject tray()
 {
-    QSystemTrayIcon* icon = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if ((icon = top->findChild<QSystemTrayIcon*>()))
-            break;
-    }
+    QSystemTrayIcon* icon = trayIcon();
     if (!icon)
         return {{"found", false}};
     QJsonObject out = geometryOf(icon->geometry());
@@ -235,7 +255,7 @@ QJsonObject answer(const QString& request)
     if (command == "windows")
         return windows();
     if (command == "tray")
-        return tray();
+        return argument.isEmpty() ? tray() : pickTrayEntry(argument);
     if (command == "screen")
         return screen();
     if (command == "stall")

@@ -163,9 +163,15 @@ void OvUtil::initPixmill()
 
 void OvUtil::release()
 {
+    // The downloads stop first, so that an installer or a transfer the quit cuts
+    // short is not taken for a failure.
+    if (downloadMgr)
+        downloadMgr->beginStop();
     // No wait on a child program holds the quit: the registry reads, installers and
     // launches that the pool and the download worker wait for end now, whatever a
-    // Wine server they ask does, until everything that waits is gone.
+    // Wine server they ask does, until everything that waits is gone. Each ends with
+    // its process group, and so does what the programs that ended before left
+    // running in theirs (an installer's helper).
     const helmkit::ChildWaitsEnded childWaitsEnded;
     // A game still running (the tray's quit skips the window's close) ends first:
     // the pool below waits for its launch job, which waits for the game.

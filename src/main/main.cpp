@@ -1,6 +1,7 @@
 #include "main/Automation.h"
 #include "main/Milestones.h"
 #include "main/QuitSignals.h"
+#include "ui/common/SignalMgr.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
@@ -40,15 +41,6 @@ void applyTestExitCode()
     qunsetenv("ORVANE_TEST_EXIT_CODE");
     if (isNumber)
         QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
-}
-
-void migratePreviousVersion()
-{
-    compatibility(MigrationTarget{
-        *OvUtil::config,
-        OvUtil::dataDir + L"/orvane.db",
-        [](const QString& text) { AppUtil2::error(text); },
-    });
 }
 
 // A start-up failure the program cannot go on from, shown in the theme and language
@@ -126,7 +118,13 @@ int main(int argc, char** argv)
             StartupChecks::instanceLockFailed(lockFailure, showNotStarted);
         return 1;
     }
-    migratePreviousVersion();
+    // Looks for the previous version while the program starts; what it finds is taken
+    // over once the event loop runs.
+    PreviousVersionMigration migration(MigrationTarget{
+        *OvUtil::config,
+        OvUtil::dataDir + L"/orvane.db",
+        [](const QString& text) { AppUtil2::error(text); },
+    });
     helmkit::minidumpPath = OvUtil::dumpPath;
     helmkit::installCrashHandler();
     auto quitSignals = std::make_unique<QuitSignals>(&quitOnRequest);
@@ -145,6 +143,7 @@ int main(int argc, char** argv)
     OvUtil::initPixmill();
 
     MainWindow window;
+    QObject::connect(&migration, &PreviousVersionMigration::gamesAdded, OvUtil::signalMgr, &SignalMgr::libraryChanged);
     int rc = 0;
     // A request to end that came while the window was being built (its constructor
     // may run the settings dialog) ends the program before the window shows.

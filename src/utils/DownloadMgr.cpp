@@ -125,12 +125,17 @@ DownloadMgr::DownloadMgr(QObject* parent, DownloadHooks hooks)
 
 DownloadMgr::~DownloadMgr()
 {
+    beginStop();
+    if (worker.joinable())
+        worker.join();
+}
+
+void DownloadMgr::beginStop()
+{
     stop = true;
     requests->cancel();
     if (hooks.stopInstallers)
         hooks.stopInstallers();
-    if (worker.joinable())
-        worker.join();
 }
 
 int DownloadMgr::makeItemId(int type, int id)
@@ -241,6 +246,19 @@ std::optional<DownloadInfo> DownloadMgr::taskInfo(int64_t taskId)
         if (task->id == taskId)
             return toDownloadInfo(task);
     }
+    return std::nullopt;
+}
+
+std::optional<DownloadInfo> DownloadMgr::activeTask()
+{
+    std::lock_guard lock(mutex);
+    const auto running = std::find_if(tasks.begin(), tasks.end(),
+                                      [this](const auto& t) { return t->id == currentTaskId && isActive(t->status); });
+    if (running != tasks.end())
+        return toDownloadInfo(*running);
+    const auto waiting = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) { return isActive(t->status); });
+    if (waiting != tasks.end())
+        return toDownloadInfo(*waiting);
     return std::nullopt;
 }
 

@@ -50,6 +50,9 @@ public:
     // as it resumes any task cut off by the end; a running unpacking stops too, what
     // it wrote removed and its archive kept.
     ~DownloadMgr() override;
+    // The first step of that stop, for the program's end, before anything else ends
+    // what the worker waits for: what is cut short from here on is no failure.
+    void beginStop();
 
     // Adds a new task (with the emulator item it lacks) and starts the worker;
     // false when a task with that id is already in the list. The system modules
@@ -75,6 +78,9 @@ public:
     std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
     // The display values of the task with that id; empty when the list has none.
     std::optional<DownloadInfo> taskInfo(int64_t taskId);
+    // What the program's end would stop: the display values of the task the worker
+    // runs, else of the first task waiting for it; empty when no task is active.
+    std::optional<DownloadInfo> activeTask();
     // False while the system modules the task's emulators need are still to be
     // checked; true for a task not in the list.
     bool modulesChecked(int64_t taskId);

@@ -18,6 +18,7 @@ public:
         NoLibrary,          // libarchive cannot be loaded
         UnreadableArchive,  // missing, no zip archive, damaged or cut short (a volume missing)
         DamagedEntry,       // an entry's data cannot be read, or is not as long as its header says
+        EncryptedEntry,     // an entry's data is encrypted (it needs a password)
         UnsafeEntry,        // an entry that would land outside outDir, or a link or a device
         UnreadableName,     // an entry name that is neither UTF-8 nor CP936
         NameClash,          // an entry whose name, cut to fit the file system, is another entry's

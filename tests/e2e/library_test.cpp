@@ -392,7 +392,7 @@ TEST_F(Library, ARemovalCutOffByAKillIsFinishedAtTheNextStart)
     const auto underWay = [&](const QJsonObject&) { return filesLeft() < kFiles; };
     ASSERT_TRUE(underWay(orvane.waitFor("windows", underWay)));
     orvane.process().kill();
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     ASSERT_GT(filesLeft(), 0u) << "the removal ended before the kill";
     EXPECT_EQ(gameRows(database()), 0);
 
@@ -724,9 +724,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // The download folder moved since: four of seven games lie outside it with their
-// files. The rescan says how many would leave the list and, on Cancel, keeps them;
-// confirmed, it rebuilds the list from the download folder and leaves the files
-// outside where they are.
+// files. The rescan says how many would leave the list and, on Enter (Cancel), keeps
+// them; confirmed with OK, it rebuilds the list from the download folder and leaves
+// the files outside where they are.
 TEST_F(Library, ARescanAsksBeforeGamesOutsideTheDownloadFolderLeave)
 {
     const fs::path here = games() / "LocalGame" / "FC";
@@ -751,14 +751,14 @@ TEST_F(Library, ARescanAsksBeforeGamesOutsideTheDownloadFolderLeave)
     ASSERT_TRUE(isVisible(question)) << "the rescan did not ask";
     EXPECT_TRUE(question["text"].toString().contains(QString::fromUtf8("有 4 个游戏")))
         << question["text"].toString().toStdString();
-    ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
     ASSERT_TRUE(waitForLog("rescan cancelled")) << log();
     EXPECT_EQ(tilesShown(), 7);
     EXPECT_EQ(gameRows(database()), 7);
 
     ASSERT_TRUE(clickScan());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget qt_msgbox_label", asked)));
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
     ASSERT_TRUE(waitForLog("rescan done")) << log();
     EXPECT_TRUE(waitForTiles(3));
     orvane.screenshot("library-rescan-confirmed");

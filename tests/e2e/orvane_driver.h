@@ -20,8 +20,12 @@
 // (src/main/Automation.h) to look at what the user would see.
 namespace e2e {
 
-// The wait limit as the milliseconds that Qt's blocking waits take.
-constexpr int kWaitMs = static_cast<int>(testsupport::kWaitLimit.count());
+// The wait limit, stretched for the machine's present load, as the milliseconds that
+// Qt's blocking waits take.
+inline int waitMs()
+{
+    return static_cast<int>(testsupport::stretched().count());
+}
 
 class OrvaneProgram {
 public:

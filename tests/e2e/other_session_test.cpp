@@ -46,7 +46,7 @@ TEST_P(OtherSession, OnTheSameLibrarySaysWhyAndEnds)
     EXPECT_TRUE(text.contains(QString::fromStdString(first.dataDir().string()))) << text.toStdString();
 
     ASSERT_TRUE(second.request("key Return")["ok"].toBool());
-    ASSERT_TRUE(second.process().waitForFinished(e2e::kWaitMs)) << "the second copy did not end";
+    ASSERT_TRUE(second.process().waitForFinished(e2e::waitMs())) << "the second copy did not end";
     EXPECT_EQ(second.process().exitCode(), 1);
     EXPECT_TRUE(isVisible(first.widget("pageFeatured"))) << "the first copy went";
 }

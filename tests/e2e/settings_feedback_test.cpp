@@ -54,9 +54,9 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
         return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
     }), QString::fromUtf8("提示"))) << "no restart question";
     orvane.screenshot("theme-restart-question");
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
 
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs())) << "the program did not end for its restart";
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     EXPECT_LT(screenshotLightness(orvane, "theme-dark", "wigLeftNav"), 96) << "the restarted program is not dark";

@@ -1,6 +1,7 @@
 #include <helmkit/files.h>
 #include <helmkit/own_folder.h>
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "support/unfound_folders.h"
 #include "wide_path.h"
@@ -276,6 +277,17 @@ TEST_F(Files, TextFilesHoldOneBytePerCharacterWithCrLf)
     dir_.write("eof.txt", "a\rb\r\nc\x1a" "after");
     EXPECT_EQ(helmkit::readTextFile(at("eof.txt")), L"a\rb\nc");
     EXPECT_EQ(helmkit::readTextFile(at("missing.txt")), L"");
+}
+
+// What stands in a text file's place and cannot be read reads as empty, at once.
+TEST_F(Files, TextFileThatCannotBeReadReadsAsEmpty)
+{
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir_ / "stamp.txt", &why)) << why;
+        EXPECT_EQ(helmkit::readTextFile(at("stamp.txt")), L"");
+    }
 }
 
 TEST_F(Files, TextThatCannotBeStoredFailsAndKeepsTheFile)

@@ -9,6 +9,8 @@
 //   exit CODE             exit with that code
 //   crash                 die of SIGSEGV
 //   as ARGV0 ACTION...    run this program again with ARGV0 as its argv[0]
+//   spawn N ACTION...     start this program again with the next N arguments as its
+//                         actions (its own child, left running), and go on after them
 //   instance NAME         the single-instance check: when another copy of this
 //                         session runs, activate it and exit 0 (1 when that
 //                         fails); exit 4 when one of another session holds the
@@ -86,6 +88,16 @@ int main(int argc, char** argv)
             next.push_back(nullptr);
             execv("/proc/self/exe", next.data());
             return 101;
+        } else if (action == "spawn" && hasValue) {
+            const std::size_t count = std::stoul(args[++i]);
+            std::vector<char*> child{argv[0]};
+            for (std::size_t k = 0; k < count && i + 1 < args.size(); ++k)
+                child.push_back(argv[++i + 1]);
+            child.push_back(nullptr);
+            if (fork() == 0) {
+                execv("/proc/self/exe", child.data());
+                std::_Exit(101);
+            }
         } else if (action == "instance" && hasValue) {
             const std::wstring name = helmkit::utf8ToWide(args[++i]);
             switch (helmkit::isAlreadyRunning(name.c_str())) {

@@ -1,5 +1,6 @@
 #include "pixmill/DecodePicture.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -100,6 +101,13 @@ TEST(DecodePictureFile, ThatIsNoPictureGivesANullImage)
     const auto path = dir.write("x.png", "\x89PNG\r\n\x1a\n not really a picture");
     EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString(path.string()), {{10, 10}, 1.0, 0, Fit::Crop}).isNull());
     EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "missing.png").string()), {}).isNull());
+    // Whatever stands in a picture file's place is not read: nothing waits on it.
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir / "cover.png", &why)) << why;
+        EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "cover.png").string()), {}).isNull());
+    }
 }
 
 // A few MiB of PNG can declare gigapixels, which took seconds to decode: a picture

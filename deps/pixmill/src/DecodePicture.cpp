@@ -1,6 +1,9 @@
 #include "pixmill/DecodePicture.h"
 
 #include "DecodeBudget.h"
+#include "pixmill/ImageFetch.h"
+
+#include <helmkit/input_file.h>
 
 #include <QFile>
 #include <QImageReader>
@@ -17,10 +20,7 @@ namespace {
 // reads its file piece by piece as it works, and ends with an error at a failed read.
 class CancellableFile : public QFile {
 public:
-    CancellableFile(const QString& path, std::function<bool()> cancelled)
-        : QFile(path), cancelled_(std::move(cancelled))
-    {
-    }
+    explicit CancellableFile(std::function<bool()> cancelled) : cancelled_(std::move(cancelled)) {}
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -156,9 +156,13 @@ QImage svgPicture(QIODevice& file, const PictureShape& wanted, const std::functi
 
 QImage decodePicture(const QString& path, const PictureShape& wanted, std::function<bool()> cancelled)
 {
-    CancellableFile file(path, cancelled);
+    // Only a picture file: a FIFO or a device in its place would hold the decoder.
+    helmkit::InputFile in(path.toStdString(), kMaxPictureBytes);
+    if (!in.isOpen())
+        return QImage();
+    CancellableFile file(cancelled);
     // Unbuffered, so that each of the decoder's reads asks whether to go on.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(in.release(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return QImage();
     QImageReader reader(&file);
     const QByteArray format = reader.format();

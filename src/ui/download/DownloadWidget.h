@@ -36,6 +36,10 @@ public:
     // A task waiting or downloading can be paused.
     static bool canPause(int status);
 
+signals:
+    // The row's 删除: the list removes the record and the task, and says how it went.
+    void removeAsked(int64_t id);
+
 public slots:
     // Starts the task again. A game task restored from an earlier run has no
     // addresses yet: they are asked for first, and the task is not started when

@@ -133,13 +133,10 @@ void MyGameItem::on_btnOpen_clicked()
 void MyGameItem::on_btnRemove_clicked()
 {
     // The page may rebuild its tiles while the question is up (a download finished),
-    // so the question belongs to the window, never to the tile. Its OK deletes the
-    // user's files: Cancel is the default, so that Enter keeps the game.
+    // so the question belongs to the window, never to the tile.
     const GridWatch watch(this);
     const QString name = fullName();
-    const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(name),
-                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (!MessageBox2::confirm(window(), tr("确认删除【%1】？").arg(name)))
         return;
     // A removal deletes files: it is not carried out for a game whose row may have
     // changed while the user was asked.

@@ -4,10 +4,10 @@
 
 #include "db/DbUtil.h"
 #include "ui/classify/ClassifyWidget.h"
+#include "ui/common/ProgramEnd.h"
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/DialogServices.h"
 #include "ui/dialogs/InputDialog.h"
-#include "ui/dialogs/MessageBox2.h"
 #include "ui/featured/FeaturedWidget.h"
 #include "ui/gamepadtest/GamepadTestDialog.h"
 #include "ui/loading/LoadingWidget.h"
@@ -20,6 +20,7 @@
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/Handler.h"
 #include "utils/LibraryNotice.h"
@@ -391,6 +392,8 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Restart))
+        return;
     helmkit::removeFilesIn(OvUtil::tmpDir);
     helmkit::removeFilesIn(OvUtil::cacheDir);
     SPDLOG_INFO("clear cache");
@@ -426,13 +429,15 @@ void MainWindow::onLeftNavItemChanged(int index)
 void MainWindow::onTaskStatusChanged(DownloadInfo info)
 {
     if (info.status == FAILED && !info.reason.empty())
-        AppUtil2::error(QString::fromStdWString(info.reason), nullptr);
+        AppUtil2::error(DownloadReason::words(info.reason), nullptr);
 }
 
 Systray* MainWindow::tray()
 {
-    if (!systray)
+    if (!systray) {
         systray = new Systray(this);
+        connect(systray, &Systray::quitAsked, this, &MainWindow::quitFromTray);
+    }
     return systray;
 }
 
@@ -533,7 +538,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!confirmQuitDuringDownload()) {
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Quit)) {
         event->ignore();
         return;
     }
@@ -543,11 +548,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-bool MainWindow::confirmQuitDuringDownload()
+void MainWindow::quitFromTray()
 {
-    if (OvUtil::downloadMgr->currentTaskId == 0)
-        return true;
-    return MessageBox2::warning(this, tr("提示"), tr("下载任务还未完成，确认退出？"), QMessageBox::Ok,
-                                QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    // The window may be hidden in the tray: the question then stands on its own.
+    if (ProgramEnd::confirm(isVisible() ? this : nullptr, ProgramEnd::Kind::Quit))
+        QCoreApplication::exit(0);
 }

@@ -113,8 +113,8 @@ private:
     void listenForOtherCopies();
     void onOtherCopy();
     void bringToFront();
-    // Asks before a close would cut the running download short; true to go on.
-    bool confirmQuitDuringDownload();
+    // The tray menu's quit, once ProgramEnd lets it.
+    void quitFromTray();
 
     Ui::MainWindow* ui;
     UserInfoWidget* userInfoWidget = nullptr;

@@ -52,6 +52,15 @@ bool isFinalStatus(int status)
     return status == FAILED || status == FINISHED || status == REMOVED;
 }
 
+// Whether a download of the platform's emulator is under way (waiting, running or
+// paused).
+bool emulatorDownloadRuns(int platform)
+{
+    DownloadMgr* downloads = OvUtil::downloadMgr;
+    const auto task = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, platform));
+    return task && !isFinalStatus(downloads->toDownloadInfo(task).status);
+}
+
 // What a launch finds of the platform's emulator and the system modules it needs,
 // and of the game's files.
 struct Readiness {
@@ -74,7 +83,7 @@ std::optional<Readiness> emulatorReady(QWidget* window, const db::Game& game)
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
     const auto ready = std::make_shared<std::optional<Readiness>>();
-    OvUtil::threadPool->start([platform, game, ready, waiting] {
+    const auto check = [platform, game, ready, waiting] {
         Readiness result;
         result.allFilesMissing =
             !game.filenames.empty() && GameUtil::missingRomPaths(game).size() == game.filenames.size();
@@ -89,7 +98,11 @@ std::optional<Readiness> emulatorReady(QWidget* window, const db::Game& game)
             if (waiting)
                 waiting->quit();
         });
-    });
+    };
+    // The job starts from the loop, after what the GUI thread was handed before: a
+    // download that ended before the check marked its emulator installed by then.
+    QMetaObject::invokeMethod(
+        &loop, [check] { OvUtil::threadPool->start(check); }, Qt::QueuedConnection);
     loop.exec();
     return *ready;
 }
@@ -175,7 +188,13 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
         // The tile may be rebuilt while the check runs.
         const QPointer<MainWindow> self(this);
         const QPointer<ProgressButton> target(button);
-        const std::optional<Readiness> ready = emulatorReady(this, game);
+        const bool downloading = emulatorDownloadRuns(platform);
+        std::optional<Readiness> ready = emulatorReady(this, game);
+        // A download of the emulator that ended while the check ran may have placed
+        // what the check found missing: the check is made again, so that the launch
+        // neither fetches the emulator a second time nor waits for a download that is over.
+        if (self && ready && !ready->ready && downloading && !emulatorDownloadRuns(platform))
+            ready = emulatorReady(this, game);
         if (!self || !ready)
             return;
         if (!ready->lostModules.isEmpty()) {
@@ -268,15 +287,14 @@ void MainWindow::downloadEmulatorFor(const db::Game& game, ProgressButton* butto
         return;
     }
 
-    DownloadMgr* downloads = OvUtil::downloadMgr;
-    const auto queued = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, platform));
-    if (queued && !isFinalStatus(downloads->toDownloadInfo(queued).status)) {
+    if (emulatorDownloadRuns(platform)) {
         AppUtil2::info(tr("已存在模拟器下载任务"), nullptr);
         return;
     }
     if (!installed && !EmulatorUtil::checkDownloadAddress(emulator, nullptr))
         return;
     AppUtil2::info(tr("下载模拟器中"), nullptr);
+    DownloadMgr* downloads = OvUtil::downloadMgr;
     const auto task = downloads->createEmuTask(emulator);
     if (!task->items.empty())
         task->items.front()->finished = installed;

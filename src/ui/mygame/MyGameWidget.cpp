@@ -130,6 +130,12 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     if (OvUtil::signalMgr) {
         connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &MyGameWidget::onGameRemoved);
         connect(OvUtil::signalMgr, &SignalMgr::gameRenamed, this, &MyGameWidget::onGameRenamed);
+        // A list already shown takes the new games in; one not shown yet reads them
+        // when it first shows.
+        connect(OvUtil::signalMgr, &SignalMgr::libraryChanged, this, [this] {
+            if (!firstShow)
+                reloadList();
+        });
     }
 }
 
@@ -471,8 +477,7 @@ void MyGameWidget::on_btnScan_clicked()
                                 "文件仍保留在磁盘上。\n是否继续扫描？")
                                  .arg(leaving)
                                  .arg(folder);
-        return MessageBox2::warning(window, tr("提示"), text, QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok;
+        return MessageBox2::confirm(window, text);
     }, this);
     connect(rescan, &RescanJob::progress, this, [this](int done, int total) {
         rescanOverlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));

@@ -156,8 +156,7 @@ void EmuItemWidget::on_tbOpen_clicked()
 void EmuItemWidget::on_tbRemove_clicked()
 {
     const QString name = QString::fromStdString(emulator.name);
-    if (MessageBox2::warning(this, tr("提示"), tr("确认删除模拟器【%1】?").arg(name),
-                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+    if (!MessageBox2::confirm(this, tr("确认删除模拟器【%1】?").arg(name)))
         return;
     try {
         db::Emulator row;
@@ -185,8 +184,7 @@ void EmuItemWidget::on_tbRemove_clicked()
 
 void EmuItemWidget::on_tbReset_clicked()
 {
-    if (MessageBox2::warning(this, tr("提示"), tr("确认重置配置？"), QMessageBox::Ok | QMessageBox::Cancel,
-                             QMessageBox::Cancel) != QMessageBox::Ok)
+    if (!MessageBox2::confirm(this, tr("确认重置配置？")))
         return;
     const auto folder = ownFolder(emulator);
     if (!folder)

@@ -160,7 +160,7 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
         logged = transportErrorText(res.error());
     } else if (res->status != 200) {
         result = res->status;
-        text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);
+        text = statusText(res->status).toStdString();
     } else {
         try {
             if (jsondepth::textNestsDeeperThan(res->body, jsondepth::kMaxAnswerDepth))
@@ -171,14 +171,17 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
             std::string failure;
             result = envelope::result(out, statusEnvelope, failure);
             if (statusEnvelope && result == -9) {
-                failure += "（请重新打开软件）";
+                failure = failure.empty() ? tr("登录已失效，请重新打开软件").toStdString()
+                                          : failure + tr("（请重新打开软件）").toStdString();
                 clearTicket();
+            } else if (result != 1 && failure.empty()) {
+                failure = tr("服务器未能完成请求，请稍后重试（代码 %1）").arg(result).toStdString();
             }
             if (result != 1)
                 setText(err, failure);
         } catch (const nlohmann::json::exception& e) {
             ovhttp_detail::logReadingFailure(e, out);
-            setText(err, tr("JSON解析错误").toStdString());
+            setText(err, errorText(900));
             return 900;
         }
         if (spdlog::should_log(spdlog::level::debug)) {
@@ -200,7 +203,7 @@ void printException(const std::exception& e, int& result, std::shared_ptr<std::s
     if (err && !err->empty())
         return;
     result = 900;
-    setText(err, OVHttp::tr("JSON解析错误").toStdString());
+    setText(err, OVHttp::errorText(900));
 }
 
 bool OVHttp::readCache(const std::string& key, nlohmann::json& out)
@@ -234,7 +237,7 @@ std::string OVHttp::errorText(int code)
 {
     switch (code) {
     case 900:
-        return tr("JSON解析错误").toStdString();
+        return tr("服务器的回答无法识别，请稍后重试").toStdString();
     case 1:
         return tr("成功").toStdString();
     case 223:
@@ -242,6 +245,17 @@ std::string OVHttp::errorText(int code)
     default:
         return tr("未知错误").toStdString();
     }
+}
+
+QString OVHttp::statusText(int status)
+{
+    if (status == 404 || status == 410)
+        return tr("服务器上找不到请求的内容（HTTP %1）").arg(status);
+    if (status == 401 || status == 403)
+        return tr("服务器拒绝了请求（HTTP %1）").arg(status);
+    if (status >= 500 && status < 600)
+        return tr("服务器出错了，请稍后重试（HTTP %1）").arg(status);
+    return tr("服务器无法处理请求（HTTP %1）").arg(status);
 }
 
 int64_t OVHttp::getContentLength(const std::string& base, const std::string& path, AddressFailure* failure)

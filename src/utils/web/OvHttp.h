@@ -104,8 +104,11 @@ public:
     // The "clientparams" value, in the interface language of this moment.
     static std::string clientParams();
 
-    // "JSON解析错误" for 900, "成功" for 1, "文件太大" for 223, else "未知错误" (translated).
+    // The fixed text of a result, translated: that the answer could not be read for
+    // 900, "成功" for 1, "文件太大" for 223, else "未知错误".
     static std::string errorText(int code);
+    // An answer's error status in words, with the status (translated).
+    static QString statusText(int status);
 
     // The Content-Length a HEAD of base + path reports (whatever the status), read
     // up to its first character that is not a digit; 0 without one or on a transport

@@ -27,7 +27,7 @@ using AnswerReader = std::function<void(const nlohmann::json& answer)>;
 
 // The reading-failure rule: logs the warning with the answer; an error text that
 // already stands keeps its result, otherwise the result becomes 900 with the text
-// "JSON解析错误".
+// of OVHttp::errorText(900).
 void printException(const std::exception& e, int& result, std::shared_ptr<std::string> err,
                     const nlohmann::json& answer);
 

@@ -14,6 +14,7 @@
 #include "db/DbUtil.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/OvUtil.h"
 
 #include <helmkit/strings.h>
@@ -127,7 +128,7 @@ TEST_F(Screenshots, DownloadPage)
     auto* page = new DownloadMgrWidget;
     show(page);
     page->initIfNeed();
-    OvUtil::downloadMgr->changeTaskStatus(2, FAILED, L"网络错误(404)");
+    OvUtil::downloadMgr->changeTaskStatus(2, FAILED, DownloadReason::ofHttpStatus(404));
     DownloadInfo running = DownloadMgrWidget::toDownloadInfo([] {
         db::DownloadTask row;
         DbUtil::getById<db::DownloadTask>(12, row);

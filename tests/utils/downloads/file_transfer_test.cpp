@@ -94,6 +94,10 @@ private:
         const int connection = ::accept(listener_.fd(), nullptr, nullptr);
         if (connection < 0)
             return;
+        // Room for the whole answer, so that one send hands all of it to the client's
+        // side at once, however long a busy machine leaves this thread waiting.
+        const int room = 4 << 20;
+        ::setsockopt(connection, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
         for (size_t sent = 0; sent < answer_.size();) {
             const ssize_t n = ::send(connection, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)

@@ -1,5 +1,6 @@
 #include "utils/ZipUtil.h"
 
+#include "support/hostile_files.h"
 #include "support/raw_zip.h"
 #include "support/temp_dir.h"
 
@@ -171,6 +172,21 @@ TEST(ZipExtract, FailsOnMissingEmptyOrDamagedInput)
     EXPECT_FALSE(ZipUtil::extract(wide(dir / "missing.zip"), wide(dir / "out")));
     EXPECT_FALSE(ZipUtil::extract(wide(dir / "garbage.zip"), wide(dir / "out")));
     EXPECT_FALSE(ZipUtil::extract(wide(dir / "truncated.zip"), wide(dir / "out")));
+}
+
+// Whatever stands in the archive's place (or in a later volume's) is refused at once
+// as an archive that cannot be read, and nothing is unpacked.
+TEST(ZipExtract, RefusesWhatIsNoArchiveFile)
+{
+    TempDir dir;
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir / "game.zip", &why)) << why;
+        const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "game.zip"), wide(dir / "out"));
+        EXPECT_EQ(result.failure, ZipUtil::Failure::UnreadableArchive);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out/inside"));
+    }
 }
 
 // An unpacking stopped by its caller or failing on the way leaves the folder as it
@@ -476,6 +492,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{tooLongName() + "1.bin", "one"}, {tooLongName() + "2.bin", "two"}},
                     ZipUtil::Failure::NameClash,
                     tooLongName() + "2.bin"},
+        FailureCase{"EncryptedEntry",
+                    {{"a.txt", "a"}, {"secret.bin", "x", 0100644, true, false, false, true}},
+                    ZipUtil::Failure::EncryptedEntry,
+                    "secret.bin"},
         FailureCase{"FolderWhereAFileGoes",
                     {{"disc.bin/", "", 040755}, {"disc.bin", "x"}},
                     ZipUtil::Failure::WriteFailed,
