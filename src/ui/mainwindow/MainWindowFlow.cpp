@@ -137,9 +137,10 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
     if (row.type == 1 && !row.installed) {
         const std::string folder = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
         // What the row knew of the folder the program made holds for that folder only.
-        if (folder != row.save_menu)
+        if (folder != row.save_menu) {
             row.folder_made = 0;
             row.folder_device = row.folder_inode = row.folder_born = 0;
+        }
         row.save_menu = folder;
     }
     DbUtil::storage()->replace(row);
