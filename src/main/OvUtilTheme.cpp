@@ -5,7 +5,7 @@
 #include "utils/ThemePalette.h"
 
 #include <helmkit/paths.h>
-#include <widgetkit/KeyboardFocusMark.h>
+#include <widgetkit/KeyboardFocus.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -112,7 +112,8 @@ bool OvUtil::applyTheme()
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(themePalette(theme));
     qApp->setStyleSheet("file:///:/style.css");
-    // The sheet rings the keyboard's focus only, which the mark tells it.
+    // The sheet rings the keyboard's focus only, which the mark tells it; the same
+    // rule keeps that focus in view and lets Enter press the button that holds it.
     keyboardfocus::install();
     themeInUse = config->Theme;
     return true;
