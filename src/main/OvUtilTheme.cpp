@@ -100,8 +100,12 @@ bool OvUtil::applyTheme()
     if (theme == 0)
         theme = systemPrefersDark() ? 2 : 1;
     const QString file = themeFile(theme);
-    // Both files supply the same resource paths: only one theme may be registered.
-    QResource::unregisterResource(themeFile(theme == 2 ? 1 : 2));
+    // Both files supply the same resource paths: only one theme may be registered, and
+    // once, so that a later change of theme (a test's) is not hidden by an earlier file.
+    for (int registered : {1, 2}) {
+        while (QResource::unregisterResource(themeFile(registered))) {
+        }
+    }
     if (!QResource::registerResource(file)) {
         SPDLOG_ERROR("fail to register resource. {}", file);
         return false;

@@ -3,6 +3,8 @@
 #include "ui/common/ProgressButton.h"
 #include "ui/gameitem/AbstractItem.h"
 
+#include <widgetkit/RowWidgets.h>
+
 #include <QEvent>
 #include <QListWidget>
 #include <QResizeEvent>
@@ -147,7 +149,7 @@ int VisibleTiles::buildBetween(int top, int bottom, int most)
             break;
         if (list->itemWidget(item))
             continue;
-        list->setItemWidget(item, build(item));
+        rowwidgets::setRowWidget(list, item, build(item));
         built.append(QPersistentModelIndex(list->indexFromItem(item)));
         ++count;
     }
