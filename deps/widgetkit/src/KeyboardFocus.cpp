@@ -140,4 +140,9 @@ bool hasKeyboardFocus(const QWidget* widget)
     return widget->hasFocus() && widget->property(kKeyboardFocusProperty).toBool();
 }
 
+bool isActivation(const QKeyEvent& key)
+{
+    return !key.isAutoRepeat() && (isEnter(key) || (key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier));
+}
+
 } // namespace keyboardfocus

@@ -14,9 +14,12 @@
 // from the first paint on, the cover is kept at no more than the size it is drawn
 // at (twice the fixed size, or the label's size in device pixels). A cover loaded by
 // address arrives made for the label already (decoded, cut and rounded by the image
-// loader off the GUI thread) and is drawn as it is.
+// loader off the GUI thread) and is drawn as it is. A cover its tile makes a Tab stop
+// shows the keyboard's focus (widgetkit/KeyboardFocus.h) as a ring along its edge, in
+// the colour of the property focusRing.
 class QtFcLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor focusRing MEMBER focusRing)
 
 public:
     explicit QtFcLabel(QWidget* parent = nullptr);
@@ -49,6 +52,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void requestCover();
@@ -56,6 +61,7 @@ private:
 
     QStringList tags;
     QColor backgroundColor;
+    QColor focusRing = Qt::black;
     QSize pixmapSize{-1, -1};
     bool allCornersRounded = false;
     QPixmap pixmap;

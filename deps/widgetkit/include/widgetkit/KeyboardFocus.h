@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QKeyEvent;
 class QWidget;
 
 // What the keyboard's focus does in every window of the program, made one rule for
@@ -36,7 +37,13 @@ inline constexpr char kKeyboardFocusProperty[] = "keyboardFocus";
 
 void install();
 
-// Whether the widget holds the focus and got it from the keyboard.
+// Whether the widget holds the focus and got it from the keyboard: a widget that paints
+// its own ring asks, in its paint event.
 bool hasKeyboardFocus(const QWidget* widget);
+
+// Whether the key acts on a control that holds the focus as Enter and Space press a
+// button: Enter, Return or Space without modifiers (the keypad's Enter too), once
+// however long it is held. For the controls that are no buttons but act as one.
+bool isActivation(const QKeyEvent& key);
 
 } // namespace keyboardfocus
