@@ -60,6 +60,7 @@ public slots:
 
 private:
     void init();
+    void wrapFilterRow();
     void reloadList();
     AbstractItem* buildTile(GameListItem* item);
     // Keeps the new name with the game's row of the grid, for the tile built for it
