@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <vector>
-
-class QWidget;
 
 // What a keyboard user meets pressing Tab through a window: each stop in the order Tab
 // reaches it, from the window's focused widget (or its first stop) until the focus comes
@@ -13,10 +13,10 @@ class QWidget;
 namespace tabwalk {
 
 struct Stop {
-    QWidget* widget = nullptr;
-    QString name;        // class and object name, for messages
-    bool inView = false; // wholly inside every widget around it, up to its window
-    bool shown = false;  // its pixels change with the keyboard's focus
+    QPointer<QWidget> widget; // null once gone (a grid drops tiles far from its view)
+    QString name;             // class and object name, for messages
+    bool inView = false;      // wholly inside every widget around it, up to its window
+    bool shown = false;       // its pixels change with the keyboard's focus
 };
 
 // At most `most` presses.

@@ -36,31 +36,25 @@ QWidget* lastStopAbove(QListWidget* list, int row)
     return nullptr;
 }
 
-// The last stop before the list in its window's Tab order, outside the list.
-QWidget* lastStopBefore(QListWidget* list)
-{
-    for (QWidget* widget = list->previousInFocusChain(); widget && widget != list;
-         widget = widget->previousInFocusChain()) {
-        if (isTabStop(widget) && !list->isAncestorOf(widget))
-            return widget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void setRowWidget(QListWidget* list, QListWidgetItem* item, QWidget* widget)
 {
     list->setItemWidget(item, widget);
     QWidget* previous = lastStopAbove(list, list->row(item));
-    if (!previous)
-        previous = lastStopBefore(list);
-    if (!previous)
-        return;
+    // The first row's stops follow the list's own place in the Tab order, whether or
+    // not the list and the widgets before it take the focus now (Qt orders only widgets
+    // that take it).
+    const Qt::FocusPolicy listPolicy = list->focusPolicy();
+    if (!previous) {
+        previous = list;
+        list->setFocusPolicy(Qt::TabFocus);
+    }
     for (QWidget* stop : stopsIn(widget)) {
         QWidget::setTabOrder(previous, stop);
         previous = stop;
     }
+    list->setFocusPolicy(listPolicy);
 }
 
 } // namespace rowwidgets

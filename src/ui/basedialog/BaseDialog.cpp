@@ -122,6 +122,7 @@ QScrollArea* BaseDialog::scrollContents()
     scroll->setObjectName(QStringLiteral("scrollContents"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // it follows the focus of the contents
     delete layout()->replaceWidget(contents, scroll);
     scroll->setWidget(contents);
     // The dialog's background shows through, as it did behind the contents.

@@ -12,7 +12,7 @@ namespace rowwidgets {
 
 // QListWidget::setItemWidget, then puts the Tab stops of the widget right after those of
 // the nearest row above that has a widget, or for the first such row right after the
-// last stop before the list. GUI thread.
+// list's own place in the Tab order. GUI thread.
 void setRowWidget(QListWidget* list, QListWidgetItem* item, QWidget* widget);
 
 } // namespace rowwidgets
