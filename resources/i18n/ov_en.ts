@@ -38,6 +38,10 @@
         <source>无法打开文件夹：%1</source>
         <translation>Could not open the folder: %1</translation>
     </message>
+    <message>
+        <source>无法在服务器上登记本机，请稍后重试</source>
+        <translation>This computer could not be registered with the server. Try again later.</translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>
@@ -108,6 +112,10 @@
         <source>最热</source>
         <translation>Hottest</translation>
     </message>
+    <message>
+        <source>搜索关键字不能包含“|”</source>
+        <translation>A keyword cannot contain “|”</translation>
+    </message>
 </context>
 <context>
     <name>ContactUsDialog</name>
@@ -145,125 +153,6 @@
     </message>
 </context>
 <context>
-    <name>DownloadMgr</name>
-    <message>
-        <source>打开文件失败</source>
-        <translation>Cannot open the file</translation>
-    </message>
-    <message>
-        <source>写入文件失败</source>
-        <translation>Cannot write the file</translation>
-    </message>
-    <message>
-        <source>文件大小不符</source>
-        <translation>File size mismatch</translation>
-    </message>
-    <message>
-        <source>网络错误</source>
-        <translation>Network error</translation>
-    </message>
-    <message>
-        <source>保存文件失败</source>
-        <translation>Cannot save the file</translation>
-    </message>
-    <message>
-        <source>文件校验失败</source>
-        <translation>File check failed</translation>
-    </message>
-    <message>
-        <source>文件超过了系统允许的大小</source>
-        <translation>The file is larger than the system allows</translation>
-    </message>
-    <message>
-        <source>解压缩失败</source>
-        <translation>Unpacking failed</translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法加载解压组件 libarchive</source>
-        <translation>Unpacking failed: the unpacking library libarchive cannot be loaded</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包已损坏或不完整</source>
-        <translation>Unpacking failed: the archive is damaged or incomplete</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”已损坏</source>
-        <translation>Unpacking failed: “%1” in the archive is damaged</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
-        <translation>Unpacking failed: “%1” in the archive is not a plain file that can be unpacked safely</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中有无法识别的文件名</source>
-        <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
-        <translation>Unpacking failed: the name of “%1” in the archive is too long, and once shortened it is the name of another file</translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法写入“%1”（%2）</source>
-        <translation>Unpacking failed: cannot write “%1” (%2)</translation>
-    </message>
-    <message>
-        <source>服务器给出的文件大小超出了可以下载的范围</source>
-        <translation>The server gave a file size too large to download</translation>
-    </message>
-    <message>
-        <source>磁盘空间不足</source>
-        <translation>No space left on the disk</translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：无法启动【%1】的安装程序</source>
-        <translation>Component installation failed (2): the installer of “%1” could not be started</translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序未结束就被停止</source>
-        <translation>Component installation failed (2): the installer of “%1” was stopped before it finished</translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
-        <translation>Component installation failed (2): the installer of “%1” ended, but the component is not in the Wine prefix %2</translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
-        <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
-    </message>
-    <message>
-        <source>服务器上找不到要下载的文件（HTTP %1）</source>
-        <translation>The file to download is not on the server (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器拒绝了下载（HTTP %1）</source>
-        <translation>The server refused the download (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器出错了，请稍后重试（HTTP %1）</source>
-        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器无法提供要下载的文件（HTTP %1）</source>
-        <translation>The server cannot provide the file to download (HTTP %1)</translation>
-    </message>
-    <message>
-        <source>服务器没有告知要下载的文件的大小，无法下载</source>
-        <translation>The server did not state the size of the file: it cannot be downloaded</translation>
-    </message>
-    <message>
-        <source>下载地址无效</source>
-        <translation>The download address is not valid</translation>
-    </message>
-    <message>
-        <source>无法下载：文件的保存位置不在它的文件夹内</source>
-        <translation>Cannot download: the file would be saved outside its folder</translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
-        <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
-    </message>
-</context>
-<context>
     <name>DownloadMgrWidget</name>
     <message>
         <source>开始</source>
@@ -286,16 +175,155 @@
         <translation>Removed</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>确认清空下载记录？</source>
-        <translation>Clear the download list?</translation>
-    </message>
-    <message>
         <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
         <translation>The download list cannot be read; what is shown is as it was before: %1</translation>
+    </message>
+    <message>
+        <source>勾选的任务中没有已暂停或失败的任务</source>
+        <translation>None of the ticked downloads is paused or failed</translation>
+    </message>
+    <message>
+        <source>勾选的任务中没有等待或正在下载的任务</source>
+        <translation>None of the ticked downloads is waiting or downloading</translation>
+    </message>
+    <message>
+        <source>请先勾选下载任务</source>
+        <translation>Tick the downloads first</translation>
+    </message>
+    <message>
+        <source>没有可以清空的下载记录</source>
+        <translation>The download list is already empty</translation>
+    </message>
+    <message>
+        <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
+        <translation>Clear the download list? Downloads that have not finished stay in it.</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadReason</name>
+    <message>
+        <source>下载地址无效</source>
+        <translation>The download address is not valid</translation>
+    </message>
+    <message>
+        <source>服务器上找不到要下载的文件（HTTP %1）</source>
+        <translation>The file to download is not on the server (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了下载（HTTP %1）</source>
+        <translation>The server refused the download (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器无法提供要下载的文件（HTTP %1）</source>
+        <translation>The server cannot provide the file to download (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器没有告知要下载的文件的大小，无法下载</source>
+        <translation>The server did not state the size of the file: it cannot be downloaded</translation>
+    </message>
+    <message>
+        <source>服务器给出的文件大小超出了可以下载的范围</source>
+        <translation>The server gave a file size too large to download</translation>
+    </message>
+    <message>
+        <source>无法下载：文件的保存位置不在它的文件夹内</source>
+        <translation>Cannot download: the file would be saved outside its folder</translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation>The service no longer lists the component “%1”: it cannot be downloaded</translation>
+    </message>
+    <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
+        <translation>The service no longer lists the component “%1”: it cannot be installed</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>No space left on the disk</translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation>The file is larger than the system allows</translation>
+    </message>
+    <message>
+        <source>写入文件失败（%1）</source>
+        <translation>Cannot write the file (%1)</translation>
+    </message>
+    <message>
+        <source>文件大小不符</source>
+        <translation>File size mismatch</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Cannot save the file</translation>
+    </message>
+    <message>
+        <source>文件校验失败</source>
+        <translation>File check failed</translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <translation>Unpacking failed: the unpacking library libarchive cannot be loaded</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <translation>Unpacking failed: the archive is damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <translation>Unpacking failed: “%1” in the archive is damaged</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”有密码保护，无法解压</source>
+        <translation>Unpacking failed: “%1” in the archive is protected by a password</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
+        <translation>Unpacking failed: “%1” in the archive is not a plain file that can be unpacked safely</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
+        <translation>Unpacking failed: the name of “%1” in the archive is too long, and once shortened it is the name of another file</translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法写入“%1”（%2）</source>
+        <translation>Unpacking failed: cannot write “%1” (%2)</translation>
+    </message>
+    <message>
+        <source>解压缩失败</source>
+        <translation>Unpacking failed</translation>
+    </message>
+    <message>
+        <source>无法启动组件【%1】的安装程序</source>
+        <translation>The installer of the component “%1” could not be started</translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序未结束就被停止</source>
+        <translation>The installer of the component “%1” was stopped before it finished</translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
+        <translation>The installer of the component “%1” ended, but the component is not in the Wine prefix %2</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
+        <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
     </message>
 </context>
 <context>
@@ -384,10 +412,6 @@
         <translation>Download</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
         <source>确认删除模拟器【%1】?</source>
         <translation>Remove the emulator [%1]?</translation>
     </message>
@@ -448,7 +472,7 @@
     </message>
     <message>
         <source>无法把游戏文件复制到模拟器的文件夹</source>
-        <translation>Could not copy the game file into the emulator's folder.</translation>
+        <translation>Could not copy the game file into the emulator&apos;s folder.</translation>
     </message>
     <message>
         <source>模拟器未能完成启动</source>
@@ -456,7 +480,7 @@
     </message>
     <message>
         <source>游戏程序不在游戏的文件夹中，请重新下载</source>
-        <translation>The game's program is not in the game's folder. Download the game again.</translation>
+        <translation>The game&apos;s program is not in the game&apos;s folder. Download the game again.</translation>
     </message>
     <message>
         <source>无法启动“%1”：%2</source>
@@ -465,6 +489,10 @@
     <message>
         <source>没有此平台的模拟器</source>
         <translation>There is no emulator for this platform</translation>
+    </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
+        <translation>its game file cannot be found (the disk or network location it is on may not be connected): %1</translation>
     </message>
 </context>
 <context>
@@ -790,10 +818,6 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Minimized to the tray</translation>
     </message>
     <message>
-        <source>下载任务还未完成，确认退出？</source>
-        <translation>A download is still running. Quit anyway?</translation>
-    </message>
-    <message>
         <source>搜索(Ctrl + F)</source>
         <translation>Search (Ctrl + F)</translation>
     </message>
@@ -862,6 +886,13 @@ You can browse and play games, but changes to your library will not be saved.</t
     </message>
 </context>
 <context>
+    <name>MessageBox2</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
     <name>ModuleItemWidget</name>
     <message>
         <source>组件名</source>
@@ -890,10 +921,6 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>安装中</source>
         <translation>Installing</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
     </message>
     <message>
         <source>安装时，将会重启系统，确认安装？</source>
@@ -955,10 +982,6 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Renamed</translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
-        <translation>The game was removed from the library; its files lie outside the current download folder and were kept: %1</translation>
-    </message>
-    <message>
         <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>
         <translation>The game was removed from the library; its folder holds other games, so the files were kept: %1</translation>
     </message>
@@ -969,6 +992,28 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
         <translation>The game list was refreshed while you were asked: “%1” was not removed. Please try again</translation>
+    </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation>Game files not found</translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
+        <translation>These files cannot be found:
+%1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1</source>
+        <translation>The game was removed from the library; its folder cannot be reached, so no file was deleted: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1</source>
+        <translation>The game was removed from the library; its folder was not made by this program, so the files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
+        <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
     </message>
 </context>
 <context>
@@ -1113,14 +1158,6 @@ Scan anyway?</translation>
 <context>
     <name>OVHttp</name>
     <message>
-        <source>网络错误</source>
-        <translation>Network error</translation>
-    </message>
-    <message>
-        <source>JSON解析错误</source>
-        <translation>JSON parse error</translation>
-    </message>
-    <message>
         <source>成功</source>
         <translation>Success</translation>
     </message>
@@ -1131,6 +1168,38 @@ Scan anyway?</translation>
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>登录已失效，请重新打开软件</source>
+        <translation>Your sign-in has expired. Restart Orvane.</translation>
+    </message>
+    <message>
+        <source>（请重新打开软件）</source>
+        <translation> (restart Orvane)</translation>
+    </message>
+    <message>
+        <source>服务器未能完成请求，请稍后重试（代码 %1）</source>
+        <translation>The server could not complete the request. Try again later (code %1)</translation>
+    </message>
+    <message>
+        <source>服务器的回答无法识别，请稍后重试</source>
+        <translation>The server&apos;s answer could not be read. Try again later</translation>
+    </message>
+    <message>
+        <source>服务器上找不到请求的内容（HTTP %1）</source>
+        <translation>What was asked for is not on the server (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了请求（HTTP %1）</source>
+        <translation>The server refused the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation>The server ran into an error. Try again later (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>服务器无法处理请求（HTTP %1）</source>
+        <translation>The server cannot handle the request (HTTP %1)</translation>
     </message>
 </context>
 <context>
@@ -1157,6 +1226,29 @@ Scan anyway?</translation>
     <message>
         <source>本地版本号错误</source>
         <translation>The local version number is malformed</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramEnd</name>
+    <message>
+        <source>下载任务还未完成：软件关闭后下载会暂停，重新打开软件后可在“下载管理”中继续。</source>
+        <translation>Downloads are not finished: they pause when Orvane closes, and you can go on with them under Downloads once it is open again.</translation>
+    </message>
+    <message>
+        <source>组件【%1】正在安装：软件关闭会中断安装，重新打开软件后可在“下载管理”中继续。</source>
+        <translation>The component “%1” is being installed: closing Orvane interrupts the install, and you can go on with it under Downloads once Orvane is open again.</translation>
+    </message>
+    <message>
+        <source>“%1”所需的组件正在安装：软件关闭会中断安装，之后用到时会重新安装。</source>
+        <translation>A component that “%1” needs is being installed: closing Orvane interrupts the install, which runs again when the component is next needed.</translation>
+    </message>
+    <message>
+        <source>确认退出？</source>
+        <translation>Quit now?</translation>
+    </message>
+    <message>
+        <source>是否立即重新打开软件？</source>
+        <translation>Restart now?</translation>
     </message>
 </context>
 <context>
@@ -1320,10 +1412,6 @@ Scan anyway?</translation>
         <translation>The emulator list could not be read</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
         <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
         <translation>The new language takes effect after a restart. Restart now?</translation>
     </message>
@@ -1401,6 +1489,77 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
         <translation>Cannot open the game library database.
 %1</translation>
     </message>
+    <message>
+        <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
+        <translation>Orvane is already running in another login session and is using the same data folder (%1). Only one copy of Orvane can use a data folder at a time, so that neither overwrites the other's library and downloads. Quit it in the other session first, then start Orvane again.</translation>
+    </message>
+</context>
+<context>
+    <name>SystemErrors</name>
+    <message>
+        <source>原因不明</source>
+        <translation>cause unknown</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>磁盘是只读的</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>同一位置有一个同名的文件夹</source>
+        <translation>a folder of the same name is in the way</translation>
+    </message>
+    <message>
+        <source>路径中的一部分是文件而不是文件夹</source>
+        <translation>part of the path is a file, not a folder</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>the file or folder does not exist</translation>
+    </message>
+    <message>
+        <source>同一位置已有同名的文件</source>
+        <translation>a file of the same name is already there</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation>the disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation>the file is larger than the system allows</translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation>a disk read or write error</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>文件正在被使用</source>
+        <translation>the file is in use</translation>
+    </message>
+    <message>
+        <source>路径中的链接过多</source>
+        <translation>too many links in the path</translation>
+    </message>
+    <message>
+        <source>系统错误 %1</source>
+        <translation>system error %1</translation>
+    </message>
 </context>
 <context>
     <name>Systray</name>
@@ -1449,6 +1608,41 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>恢复</source>
         <translation>Restore</translation>
+    </message>
+</context>
+<context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation>The server cannot be reached. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation>The connection to the server was cut. Try again.</translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation>The connection to the server timed out. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation>No secure connection to the server could be made.</translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation>The server redirected too many times.</translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation>The network request failed. Try again.</translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
+        <translation>The server&apos;s certificate did not pass verification: no secure connection could be made.</translation>
     </message>
 </context>
 <context>
@@ -1519,41 +1713,6 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>复制用户名成功</source>
         <translation>User name copied</translation>
-    </message>
-</context>
-<context>
-    <name>TransportErrors</name>
-    <message>
-        <source>无法连接到服务器，请检查网络后重试</source>
-        <translation>The server cannot be reached. Check the network and try again.</translation>
-    </message>
-    <message>
-        <source>与服务器的连接中断了，请重试</source>
-        <translation>The connection to the server was cut. Try again.</translation>
-    </message>
-    <message>
-        <source>连接服务器超时，请检查网络后重试</source>
-        <translation>The connection to the server timed out. Check the network and try again.</translation>
-    </message>
-    <message>
-        <source>无法与服务器建立安全连接</source>
-        <translation>No secure connection to the server could be made.</translation>
-    </message>
-    <message>
-        <source>服务器转向的次数过多</source>
-        <translation>The server redirected too many times.</translation>
-    </message>
-    <message>
-        <source>请求已取消</source>
-        <translation>The request was cancelled.</translation>
-    </message>
-    <message>
-        <source>网络请求失败，请重试</source>
-        <translation>The network request failed. Try again.</translation>
-    </message>
-    <message>
-        <source>服务器的证书未通过验证，无法建立安全连接</source>
-        <translation>The server's certificate did not pass verification: no secure connection could be made.</translation>
     </message>
 </context>
 </TS>

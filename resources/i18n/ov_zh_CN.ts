@@ -38,6 +38,10 @@
         <source>无法打开文件夹：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法在服务器上登记本机，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CardStatus</name>
@@ -108,6 +112,10 @@
         <source>最热</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>搜索关键字不能包含“|”</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ContactUsDialog</name>
@@ -145,89 +153,56 @@
     </message>
 </context>
 <context>
-    <name>DownloadMgr</name>
+    <name>DownloadMgrWidget</name>
     <message>
-        <source>打开文件失败</source>
+        <source>开始</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>写入文件失败</source>
+        <source>暂停</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>文件大小不符</source>
+        <source>删除</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>网络错误</source>
+        <source>清空</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>保存文件失败</source>
+        <source>删除成功</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>文件校验失败</source>
+        <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>文件超过了系统允许的大小</source>
+        <source>勾选的任务中没有已暂停或失败的任务</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>解压缩失败</source>
+        <source>勾选的任务中没有等待或正在下载的任务</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <source>请先勾选下载任务</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <source>没有可以清空的下载记录</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
         <translation type="unfinished"></translation>
     </message>
+</context>
+<context>
+    <name>DownloadReason</name>
     <message>
-        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中有无法识别的文件名</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>解压缩失败：无法写入“%1”（%2）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器给出的文件大小超出了可以下载的范围</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>磁盘空间不足</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：无法启动【%1】的安装程序</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序未结束就被停止</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <source>下载地址无效</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -251,7 +226,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>下载地址无效</source>
+        <source>服务器给出的文件大小超出了可以下载的范围</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -259,42 +234,95 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>组件【%1】已不在服务提供的组件列表中，无法下载</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>组件【%1】已不在服务提供的组件列表中，无法安装</source>
         <translation type="unfinished"></translation>
     </message>
-</context>
-<context>
-    <name>DownloadMgrWidget</name>
     <message>
-        <source>开始</source>
+        <source>打开文件失败</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>暂停</source>
+        <source>磁盘空间不足</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>删除</source>
+        <source>文件超过了系统允许的大小</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>清空</source>
+        <source>写入文件失败（%1）</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>删除成功</source>
+        <source>文件大小不符</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>提示</source>
+        <source>保存文件失败</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>确认清空下载记录？</source>
+        <source>文件校验失败</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法读取下载列表，显示的仍是之前的内容：%1</source>
+        <source>解压缩失败：无法加载解压组件 libarchive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏或不完整</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”已损坏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”有密码保护，无法解压</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：无法写入“%1”（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法启动组件【%1】的安装程序</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序未结束就被停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -384,10 +412,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>确认删除模拟器【%1】?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -464,6 +488,10 @@
     </message>
     <message>
         <source>没有此平台的模拟器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -788,10 +816,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>下载任务还未完成，确认退出？</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>搜索(Ctrl + F)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -860,6 +884,13 @@
     </message>
 </context>
 <context>
+    <name>MessageBox2</name>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ModuleItemWidget</name>
     <message>
         <source>组件名</source>
@@ -887,10 +918,6 @@
     </message>
     <message>
         <source>安装中</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>提示</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -953,10 +980,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -966,6 +989,27 @@
     </message>
     <message>
         <source>游戏列表在确认期间已刷新，【%1】未删除，请重新操作</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到游戏文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>找不到这些文件：
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1110,14 +1154,6 @@
 <context>
     <name>OVHttp</name>
     <message>
-        <source>网络错误</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>JSON解析错误</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>成功</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1127,6 +1163,38 @@
     </message>
     <message>
         <source>未知错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>登录已失效，请重新打开软件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（请重新打开软件）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器未能完成请求，请稍后重试（代码 %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的回答无法识别，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器上找不到请求的内容（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器拒绝了请求（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器出错了，请稍后重试（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器无法处理请求（HTTP %1）</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1153,6 +1221,29 @@
     </message>
     <message>
         <source>本地版本号错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProgramEnd</name>
+    <message>
+        <source>下载任务还未完成：软件关闭后下载会暂停，重新打开软件后可在“下载管理”中继续。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>组件【%1】正在安装：软件关闭会中断安装，重新打开软件后可在“下载管理”中继续。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”所需的组件正在安装：软件关闭会中断安装，之后用到时会重新安装。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认退出？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是否立即重新打开软件？</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1317,10 +1408,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1392,6 +1479,77 @@
 %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。请先在另一个会话中退出它，再启动本程序。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemErrors</name>
+    <message>
+        <source>原因不明</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘是只读的</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同一位置有一个同名的文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>路径中的一部分是文件而不是文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同一位置已有同名的文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件正在被使用</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>路径中的链接过多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系统错误 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Systray</name>
@@ -1439,6 +1597,41 @@
     </message>
     <message>
         <source>恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TransportErrors</name>
+    <message>
+        <source>无法连接到服务器，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>与服务器的连接中断了，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接服务器超时，请检查网络后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法与服务器建立安全连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器转向的次数过多</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请求已取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网络请求失败，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1509,41 +1702,6 @@
     </message>
     <message>
         <source>复制用户名成功</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TransportErrors</name>
-    <message>
-        <source>无法连接到服务器，请检查网络后重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>与服务器的连接中断了，请重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>连接服务器超时，请检查网络后重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>无法与服务器建立安全连接</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器转向的次数过多</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>请求已取消</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>网络请求失败，请重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -17,8 +17,9 @@ struct DownloadTask {
     int tid = 0;                 // id of the first item in its own list
     std::wstring file_name;      // the first item's file name in its folder; empty in
                                  // rows of earlier versions
-    std::wstring reason;         // why the task failed, as the user was told; empty
-                                 // for other statuses and in rows of earlier versions
+    std::wstring reason;         // why the task failed, as DownloadReason keeps it (the
+                                 // words the user was told in rows of earlier versions);
+                                 // empty for other statuses
 
     bool operator==(const DownloadTask&) const = default;
 };

@@ -20,6 +20,15 @@ struct Game {
     int64_t update_time = 0;            // unix seconds
     bool installed = true;
     int lang = 0;                       // the Lang setting the name was fetched under
+    // Whether the program made save_menu (its download or import put the game's files
+    // there): 1 made, 0 not, -1 not known (a row written by an earlier version). With
+    // 1, the folder's identity when it was made (helmkit::FolderIdentity: device,
+    // inode, birth time); 0 when unknown. A removal deletes only a folder made by the
+    // program that still has its identity.
+    int folder_made = 0;
+    int64_t folder_device = 0;
+    int64_t folder_inode = 0;
+    int64_t folder_born = 0;
     std::string archiveName;            // not stored: the catalogue's download file name
 
     bool operator==(const Game&) const = default;

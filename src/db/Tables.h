@@ -4,7 +4,8 @@
 #include "db/Emulator.h"
 #include "db/Game.h"
 #include "db/storage/Table.h"
-#include "utils/web/ServiceText.h"
+
+#include <servicetext/ServiceText.h>
 
 // The library's tables: names, columns in table order, constraints. Every column
 // is NOT NULL; the primary keys are supplied by the program.
@@ -77,7 +78,11 @@ struct TableDefinition<db::Game> {
             column("type", &R::type),
             column("update_time", &R::update_time),
             column("installed", &R::installed, defaultValue("1")),
-            column("lang", &R::lang));
+            column("lang", &R::lang),
+            column("folder_made", &R::folder_made, defaultValue("-1")),
+            column("folder_device", &R::folder_device),
+            column("folder_inode", &R::folder_inode),
+            column("folder_born", &R::folder_born));
         return t;
     }
 };

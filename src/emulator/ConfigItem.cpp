@@ -1,6 +1,6 @@
 #include "emulator/ConfigItem.h"
 
-#include "utils/web/ServiceText.h"
+#include <servicetext/ServiceText.h>
 
 #include <nlohmann/json.hpp>
 

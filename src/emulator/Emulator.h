@@ -1,7 +1,7 @@
 #pragma once
 
 #include "emulator/ConfigItem.h"
-#include "emulator/LaunchResult.h"
+#include "utils/LaunchResult.h"
 #include "db/Emulator.h"
 #include "db/Game.h"
 

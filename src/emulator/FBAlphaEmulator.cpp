@@ -7,16 +7,17 @@
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
-#include <helmkit/timeutil.h>
 
 #include <spdlog/spdlog.h>
+
+#include <chrono>
 
 namespace {
 
 constexpr std::int64_t kStillRunningMs = 400;
 constexpr std::int64_t kWindowSettleMs = 2000;
 constexpr std::int64_t kWindowPollMs = 200;
-constexpr std::int64_t kWindowWatchSeconds = 4;
+constexpr auto kWindowWatch = std::chrono::seconds(4);
 constexpr const char* kWindowClass = "FB Alpha";
 // In the title while no game is loaded.
 constexpr const char* kNoGameLoaded = "未载入";
@@ -29,28 +30,37 @@ LaunchResult FBAlphaEmulator::onLaunch(const std::wstring& romPath, helmkit::Pro
     for (std::size_t i = 0; i < record.executes.size() && !result; ++i) {
         process = helmkit::Process();
         result = Emulator::onLaunch(romPath, process, static_cast<int>(i));
-        if (result && process.waitFor(kStillRunningMs))
-            result = launchreason::endedAtOnce(process.exitCode().value_or(0));
+        // One that ended at once with an error could not run, and the next is tried;
+        // one that ended with 0 did what it was started for.
+        if (result && process.waitFor(kStillRunningMs)) {
+            if (const int exitCode = process.exitCode().value_or(0); exitCode != 0)
+                result = launchreason::endedAtOnce(exitCode);
+        }
         if (result)
             SPDLOG_INFO("launch success, emu {}, game {}", record.name, helmkit::wideToUtf8(romPath));
     }
-    if (!result)
+    if (!result) {
         process = helmkit::Process();
-    bringLoadedGameToFront();
+        return result;
+    }
+    bringLoadedGameToFront(process);
     return result;
 }
 
-void FBAlphaEmulator::bringLoadedGameToFront() const
+void FBAlphaEmulator::bringLoadedGameToFront(helmkit::Process& process) const
 {
-    const std::int64_t start = helmkit::unixTime();
-    helmkit::sleepMs(kWindowSettleMs);
-    do {
-        helmkit::sleepMs(kWindowPollMs);
+    // Watched while the emulator runs only: a game that is over holds up nothing.
+    const auto watchEnd = std::chrono::steady_clock::now() + kWindowWatch;
+    if (process.waitFor(kWindowSettleMs))
+        return;
+    while (std::chrono::steady_clock::now() < watchEnd) {
+        if (process.waitFor(kWindowPollMs))
+            return;
         if (const desktop::WindowId window = desktop::findWindow(kWindowClass, {})) {
             if (desktop::windowTitle(window).find(kNoGameLoaded) == std::string::npos)
                 desktop::bringToFront(window);
         }
-    } while (helmkit::unixTime() - start < kWindowWatchSeconds);
+    }
 }
 
 std::wstring FBAlphaEmulator::romCopyPath(const std::wstring& romPath) const

@@ -10,8 +10,10 @@ public:
     using Emulator::Emulator;
 
     // Tries each executable in order; one counts as started when it still runs
-    // 400 ms later. Then watches the window for about four seconds. Fails when
-    // none started (also when there is none), with the last executable's reason.
+    // 400 ms later or has ended by then with exit code 0 (its work done). Then
+    // watches the window for about four seconds while the emulator runs. Fails
+    // when none started (also when there is none), with the last executable's
+    // reason.
     LaunchResult onLaunch(const std::wstring& romPath, helmkit::Process& process, int exeIndex) override;
     // Copies the ROM into <install folder>/roms.
     LaunchResult onLaunchBefore(const db::Game& game, const std::wstring& romPath) override;
@@ -20,5 +22,5 @@ public:
 
 private:
     std::wstring romCopyPath(const std::wstring& romPath) const;
-    void bringLoadedGameToFront() const;
+    void bringLoadedGameToFront(helmkit::Process& process) const;
 };

@@ -1,5 +1,6 @@
 #include "FceuxConfig.h"
 
+#include <helmkit/input_file.h>
 #include <helmkit/strings.h>
 #include <spdlog/spdlog.h>
 
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr int kGuidOffset = 20;
+// FCEUX writes a few dozen KiB of settings; a file far larger is not read.
+constexpr std::uint64_t kMaxConfigBytes = 4u << 20;
 
 bool isBlank(char c)
 {
@@ -72,16 +75,15 @@ void FceuxConfig::load(const std::wstring& path, const FceuxOption* table)
 {
     std::scoped_lock lock(optionMutex());
     const std::string name = helmkit::wideToUtf8(path);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    const helmkit::FileBytes read = helmkit::readFile(name, kMaxConfigBytes);
     entries_.clear();
     entries_["!version"] = "1";
-    if (!file) {
-        SPDLOG_WARN("cannot read the FCEUX configuration {}: {}", name, std::strerror(errno));
+    if (!read) {
+        SPDLOG_WARN("cannot read the FCEUX configuration {}: {}", name, read.failureText);
         return;
     }
-    readLines(file);
+    readLines(read.bytes);
     applyTable(table);
-    std::fclose(file);
 }
 
 void FceuxConfig::save(const std::wstring& path, const FceuxOption* table)
@@ -116,13 +118,8 @@ void FceuxConfig::setPadGuid(const GUID& guid, int pad)
     }
 }
 
-void FceuxConfig::readLines(std::FILE* file)
+void FceuxConfig::readLines(std::string_view view)
 {
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        text.append(chunk, got);
-    const std::string_view view = text;
     // CR and LF each end a line; the empty line between CR and LF is skipped
     // like any other empty line.
     for (std::size_t start = 0; start < view.size();) {

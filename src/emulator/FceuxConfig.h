@@ -51,7 +51,7 @@ public:
     static std::recursive_mutex& optionMutex();
 
 private:
-    void readLines(std::FILE* file);
+    void readLines(std::string_view text);
     void readLine(std::string_view line);
     void applyTable(const FceuxOption* table);
     void collectTable(const FceuxOption* table);

@@ -7,6 +7,7 @@
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/EmuType.h"
+#include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 
 #include <helmkit/paths.h>
@@ -144,7 +145,11 @@ LaunchResult EmulatorUtil::launchGame(const db::Game& game, const std::wstring& 
         return LaunchResult::failed(busy);
     }
     LaunchResult result = LaunchResult::done();
-    if (game.emu_type != PC) {
+    if (!GameUtil::romFileFound(romPath)) {
+        SPDLOG_WARN("game {}: its file cannot be found: {}", game.id, helmkit::wideToUtf8(romPath));
+        result = LaunchResult::failed(tr("找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1")
+                                          .arg(QString::fromStdWString(romPath)));
+    } else if (game.emu_type != PC) {
         result = launchEmuGame(game, romPath);
     } else if (!liesBelow(game.save_menu, romPath)) {
         SPDLOG_WARN("game {}: program outside the game folder refused: {}", game.id, helmkit::wideToUtf8(romPath));

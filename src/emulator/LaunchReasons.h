@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/LaunchResult.h"
+#include "utils/LaunchResult.h"
 
 #include <helmkit/process.h>
 

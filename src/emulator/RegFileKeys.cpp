@@ -1,13 +1,18 @@
 #include "RegFileKeys.h"
 
+#include <helmkit/input_file.h>
 #include <helmkit/strings.h>
 
+#include <spdlog/spdlog.h>
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
 namespace {
+
+// An emulator's exported settings are a few KiB.
+constexpr std::uint64_t kMaxRegFileBytes = 4u << 20;
 
 QString decode(const QByteArray& bytes)
 {
@@ -32,11 +37,13 @@ bool isUserSoftwareKey(QString key)
 
 bool regKeysLieUnderUserSoftware(const std::wstring& regFile)
 {
-    QFile file(QString::fromStdString(helmkit::wideToUtf8(regFile)));
-    if (!file.open(QIODevice::ReadOnly))
+    const helmkit::FileBytes read = helmkit::readFile(regFile, kMaxRegFileBytes);
+    if (!read) {
+        SPDLOG_WARN("cannot read the registry file {}: {}", helmkit::wideToUtf8(regFile), read.failureText);
         return false;
+    }
     int keys = 0;
-    const QStringList lines = decode(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = decode(QByteArray::fromStdString(read.bytes)).split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
         if (!line.startsWith(QLatin1Char('[')))

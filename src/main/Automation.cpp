@@ -1,10 +1,11 @@
 #include "main/Automation.h"
 
+#include "helmkit/stall_clock.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,13 +139,33 @@ QJsonObject screen()
     return out;
 }
 
+QSystemTrayIcon* trayIcon()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* icon = top->findChild<QSystemTrayIcon*>())
+            return icon;
+    }
+    return nullptr;
+}
+
+// Picks the entry of that text from the icon's menu, from the event loop after the
+// answer, as a click on it does.
+QJsonObject pickTrayEntry(const QString& text)
+{
+    const QSystemTrayIcon* icon = trayIcon();
+    const QMenu* menu = icon ? icon->contextMenu() : nullptr;
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+        if (action->text() == text) {
+            QTimer::singleShot(0, action, &QAction::trigger);
+            return {{"ok", true}};
+        }
+    }
+    return {{"ok", false}};
+}
+
 QJsonObject tray()
 {
-    QSystemTrayIcon* icon = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if ((icon = top->findChild<QSystemTrayIcon*>()))
-            break;
-    }
+    QSystemTrayIcon* icon = trayIcon();
     if (!icon)
         return {{"found", false}};
     QJsonObject out = geometryOf(icon->geometry());
@@ -233,38 +254,26 @@ void pressAndRelease(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
-// How long the GUI thread goes without running a timer due every 10 ms.
-struct StallWatch {
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-};
-
-StallWatch& stallWatch()
+// How long the GUI thread goes without running a timer due every 10 ms, less the
+// time it waited for a processor meanwhile (helmkit::StallClock).
+helmkit::StallClock& stallClock()
 {
-    static StallWatch watch;
-    return watch;
+    static helmkit::StallClock clock;
+    return clock;
 }
 
 void startStallWatch()
 {
-    stallWatch().clock.start();
     auto* ticks = new QTimer(qApp);
     ticks->setTimerType(Qt::PreciseTimer);
-    QObject::connect(ticks, &QTimer::timeout, ticks, [] {
-        StallWatch& watch = stallWatch();
-        const qint64 now = watch.clock.elapsed();
-        watch.longest = std::max(watch.longest, now - watch.lastTick);
-        watch.lastTick = now;
-    });
+    QObject::connect(ticks, &QTimer::timeout, ticks, [] { stallClock().tick(); });
     ticks->start(10);
 }
 
 QJsonObject takeLongestStall()
 {
-    StallWatch& watch = stallWatch();
-    const qint64 longest = std::max(watch.longest, watch.clock.elapsed() - watch.lastTick);
-    watch.longest = 0;
+    const qint64 longest = stallClock().longest().count();
+    stallClock().reset();
     return {{"longestMs", longest}};
 }
 
@@ -275,7 +284,7 @@ QJsonObject answer(const QString& request)
     if (command == "windows")
         return windows();
     if (command == "tray")
-        return tray();
+        return argument.isEmpty() ? tray() : pickTrayEntry(argument);
     if (command == "screen")
         return screen();
     if (command == "stall")

@@ -32,12 +32,15 @@
 //   tray                    the notification-area icon: available (a tray host
 //                           runs), visible, its global geometry, and while its menu
 //                           is open the menu's entries (text, global geometry)
+//   tray <text>             picks the entry of that text from the icon's menu, from
+//                           the event loop right after the answer
 //   stall                   longestMs: the longest time the GUI thread went without
-//                           running a timer due every 10 ms, since listening began
-//                           or the previous stall request, which starts a new measure
+//                           running a timer due every 10 ms, less the time it waited
+//                           for a processor meanwhile, since listening began or the
+//                           previous stall request, which starts a new measure
 //   grab <file>             saves a screenshot of the screen as PNG
-//   quit                    ends the event loop with code 0, as the tray menu's
-//                           "退出" does
+//   quit                    ends the event loop with code 0 at once, asking nothing,
+//                           as a logout does
 // Without the variable nothing listens. Together with the milestones (Milestones.h)
 // this is the one place the program lets tests look inside it.
 namespace automation {

@@ -6,15 +6,22 @@
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/paths.h>
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -76,6 +83,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The previous version's settings file is a few KiB.
+constexpr std::uint64_t kMaxSettingsBytes = 4u << 20;
+
 // The previous version's installer registered itself under this uninstall key.
 const std::wstring uninstallEntry = L"{7C2E5B1A-3D4F-4A8B-9E61-0F2D8C7B5A93}_is1";
 const std::wstring uninstallKey32On64 = L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -88,22 +98,31 @@ void logLine(spdlog::level::level_enum level, fmt::format_string<Args...> format
                 std::forward<Args>(args)...);
 }
 
+// What the lookup found: the installation folder, or the registry's code and, when
+// its file could not be read, which it was and why.
+struct Lookup {
+    long code = 0;
+    std::wstring location;
+    std::string readFailure;
+};
+
 // The installation folder from the uninstall entry, read from the 32-bit view: a
 // 64-bit prefix keeps it under WOW6432Node, a 32-bit prefix has that view only.
 // Without a previous installation, which is the usual case at every start until
-// one is found, nothing is printed: the log line says it. The lookup runs before the
-// first window at every start, so it reads the registry as the prefix's Wine server
-// last saved it rather than asking a running server, which may take seconds or hang:
-// an installation registered in the last half minute is found a start later.
-long readInstallLocation(std::wstring& location)
+// one is found, nothing is printed: the log line says it. The registry is read as
+// the prefix's Wine server last saved it rather than asking a running server, which
+// may take seconds or hang: an installation registered in the last half minute is
+// found a start later. Any thread.
+Lookup lookUpInstallLocation()
 {
-    const long code =
-        helmkit::regQuerySavedString(helmkit::RegistryRoot::LocalMachine, uninstallKey32On64 + uninstallEntry,
-                                     L"InstallLocation", location);
-    if (code != helmkit::kRegistryFileNotFound)
-        return code;
-    return helmkit::regQuerySavedString(helmkit::RegistryRoot::LocalMachine, uninstallKey + uninstallEntry,
-                                        L"InstallLocation", location);
+    Lookup found;
+    found.code = helmkit::regQuerySavedString(helmkit::RegistryRoot::LocalMachine, uninstallKey32On64 + uninstallEntry,
+                                              L"InstallLocation", found.location, &found.readFailure);
+    if (found.code != helmkit::kRegistryFileNotFound)
+        return found;
+    found.code = helmkit::regQuerySavedString(helmkit::RegistryRoot::LocalMachine, uninstallKey + uninstallEntry,
+                                              L"InstallLocation", found.location, &found.readFailure);
+    return found;
 }
 
 bool isAsciiLetter(wchar_t c)
@@ -202,56 +221,129 @@ void migrateLocalGames(const std::wstring& oldDbPath, const GameUtil::ImportTarg
     }
 }
 
-} // namespace
-
-void compatibility(const MigrationTarget& target)
+// The previous version's settings file in place of ours, read again. Only a regular
+// file of a settings file's size is taken: anything else leaves ours, with a warning.
+void takeOverSettings(Config& config, const std::wstring& location)
 {
-    logLine(spdlog::level::info, "compatibility...");
-    Config& config = target.config;
-    if (!config.FirstRun) {
-        logLine(spdlog::level::info, "compatibility ok");
-        return;
-    }
+    std::lock_guard lock(config.mutex);
+    // What the running program recorded of its caches, the service it met and the
+    // account it may have registered meanwhile describes this installation.
+    const std::wstring interiorVersion = config.LastInteriorVersion;
+    const std::wstring serviceUrls = config.LastServiceUrls;
+    const std::wstring uid = config.Uid;
+    const std::wstring ticket = config.Ticket;
 
-    std::wstring location;
-    if (const long code = readInstallLocation(location); code != 0) {
-        logLine(spdlog::level::info, "compatibility. queryValue fail. {}", code);
-        return;
+    const std::wstring configPath = config.file;
+    const std::wstring oldSettings = hostPath(location + L"orvane.cfg");
+    if (const helmkit::InputFile old(oldSettings, kMaxSettingsBytes); old.isOpen())
+        helmkit::copyPath(oldSettings, configPath, true);
+    else if (old.failure() != helmkit::ReadFailure::Missing)
+        logLine(spdlog::level::warn, "compatibility. cannot read {}: {}", oldSettings, old.failureText());
+    config.load(configPath);
+    if (!config.RomPath.empty() && config.RomPath.back() == L'\\')
+        config.RomPath.pop_back();
+    config.RomPath = hostPath(config.RomPath);
+    config.LastInteriorVersion = interiorVersion;
+    config.LastServiceUrls = serviceUrls;
+    if (config.Uid.empty() || config.Ticket.empty()) {
+        config.Uid = uid;
+        config.Ticket = ticket;
     }
-    logLine(spdlog::level::info, "compatibility. last version install location: {}", location);
+    // From here on the migration never runs again, whatever happens below.
+    config.FirstRun = false;
+    config.save();
+}
 
-    {
-        std::lock_guard lock(config.mutex);
-        const std::wstring configPath = config.file;
-        helmkit::copyPath(hostPath(location + L"orvane.cfg"), configPath, true);
-        config.load(configPath);
-        if (!config.RomPath.empty() && config.RomPath.back() == L'\\')
-            config.RomPath.pop_back();
-        config.RomPath = hostPath(config.RomPath);
-        // From here on the migration never runs again, whatever happens below.
-        config.FirstRun = false;
-        config.save();
-    }
-
+// The games of the previous version's database; true when it was read. A file that
+// is no database file (a folder, a FIFO) is not opened.
+bool takeOverGames(const std::wstring& location, const MigrationTarget& target)
+{
     const std::wstring oldDbPath = hostPath(location + L"database\\orvane.db");
     if (!helmkit::exists(oldDbPath)) {
         logLine(spdlog::level::warn, "compatibility. dbPath not exist");
-        return;
+        return false;
+    }
+    if (const helmkit::InputFile old(oldDbPath, std::numeric_limits<std::uint64_t>::max()); !old.isOpen()) {
+        logLine(spdlog::level::warn, "compatibility. database fail. {}: {}", oldDbPath, old.failureText());
+        return false;
     }
     try {
-        DbUtil::init(target.libraryDbPath);
+        // The start-up opened the library before the event loop ran.
+        if (DbUtil::path() != target.libraryDbPath)
+            DbUtil::init(target.libraryDbPath);
     } catch (const std::exception& e) {
         // The start-up opens the library again and tells the user why it cannot.
         logLine(spdlog::level::warn, "compatibility. database fail. {}", e.what());
-        return;
+        return false;
     }
     migrateCatalogueGames(oldDbPath);
-    migrateLocalGames(oldDbPath, GameUtil::ImportTarget{config.localGamePath(), target.showError});
+    migrateLocalGames(oldDbPath, GameUtil::ImportTarget{target.config.localGamePath(), target.showError});
     logLine(spdlog::level::info, "compatibility. success");
+    return true;
 }
 
-void compatibility()
+} // namespace
+
+PreviousVersionMigration::PreviousVersionMigration(MigrationTarget target, QObject* parent)
+    : QObject(parent), target_(std::move(target))
 {
-    compatibility(MigrationTarget{*OvUtil::config, helmkit::joinPath(OvUtil::dataDir, L"orvane.db"),
-                                  [](const QString& text) { AppUtil2::error(text); }});
+    logLine(spdlog::level::info, "compatibility...");
+    bool firstRun = false;
+    {
+        std::lock_guard lock(target_.config.mutex);
+        firstRun = target_.config.FirstRun;
+    }
+    if (!firstRun) {
+        logLine(spdlog::level::info, "compatibility ok");
+        finished_ = true;
+        return;
+    }
+    // The object lives until the thread has ended (the destructor waits for it); what
+    // the thread posts to it is dropped when the object goes before its loop ran.
+    lookup_ = std::thread(helmkit::withCrashStack([this] {
+        const Lookup found = lookUpInstallLocation();
+        QMetaObject::invokeMethod(this, [this, found] {
+            if (found.code != 0) {
+                if (!found.readFailure.empty())
+                    logLine(spdlog::level::warn, "compatibility. cannot read the registry file {}", found.readFailure);
+                logLine(spdlog::level::info, "compatibility. queryValue fail. {}", found.code);
+                finish();
+                return;
+            }
+            takeOver(found.location);
+        }, Qt::QueuedConnection);
+    }));
+}
+
+PreviousVersionMigration::~PreviousVersionMigration()
+{
+    if (lookup_.joinable())
+        lookup_.join();
+}
+
+void PreviousVersionMigration::takeOver(const std::wstring& location)
+{
+    logLine(spdlog::level::info, "compatibility. last version install location: {}", location);
+    takeOverSettings(target_.config, location);
+    // The games on a pool thread, since an import copies the game's files; the pool
+    // ends before the settings record does. Its end is told on the GUI thread, where
+    // the object may be gone by then.
+    QPointer<PreviousVersionMigration> self(this);
+    QThreadPool* pool = OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance();
+    pool->start(helmkit::withCrashStack([self, location, target = target_] {
+        const bool added = takeOverGames(location, target);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, added] {
+            if (!self)
+                return;
+            if (added)
+                emit self->gamesAdded();
+            self->finish();
+        }, Qt::QueuedConnection);
+    }));
+}
+
+void PreviousVersionMigration::finish()
+{
+    finished_ = true;
+    emit finished();
 }

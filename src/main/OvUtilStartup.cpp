@@ -1,11 +1,13 @@
 #include "utils/OvUtil.h"
 
 #include "BuildInfo.h"
+#include "db/DbUtil.h"
 #include "main/StoredAddresses.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmulatorUtil.h"
+#include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ovtasks.h"
@@ -83,6 +85,17 @@ DownloadHooks libraryDownloadHooks()
     return hooks;
 }
 
+// A game's folder is judged against every library row's folder.
+FileRemoval::Hooks gameFolderHooks()
+{
+    FileRemoval::Hooks hooks;
+    hooks.judgeGameFolder = [](const db::Game& game, const std::wstring& romPath) {
+        return GameUtil::folderRemoval(game, DbUtil::getGameFolders(), romPath);
+    };
+    hooks.adoptFolder = &GameUtil::adoptFolder;
+    return hooks;
+}
+
 } // namespace
 
 void OvUtil::initEnv()
@@ -98,6 +111,8 @@ void OvUtil::initEnv()
 
     downloadMgr = new DownloadMgr(nullptr, libraryDownloadHooks());
     tasks = new OvTasks;
+    FileRemoval::setJournalFolder(dataDir + L"/removals");
+    FileRemoval::setHooks(gameFolderHooks());
 
     OVHttpContext web;
     web.cacheDir = cacheDir;
@@ -148,9 +163,15 @@ void OvUtil::initPixmill()
 
 void OvUtil::release()
 {
+    // The downloads stop first, so that an installer or a transfer the quit cuts
+    // short is not taken for a failure.
+    if (downloadMgr)
+        downloadMgr->beginStop();
     // No wait on a child program holds the quit: the registry reads, installers and
     // launches that the pool and the download worker wait for end now, whatever a
-    // Wine server they ask does, until everything that waits is gone.
+    // Wine server they ask does, until everything that waits is gone. Each ends with
+    // its process group, and so does what the programs that ended before left
+    // running in theirs (an installer's helper).
     const helmkit::ChildWaitsEnded childWaitsEnded;
     // A game still running (the tray's quit skips the window's close) ends first:
     // the pool below waits for its launch job, which waits for the game.
@@ -160,6 +181,8 @@ void OvUtil::release()
     // Then the pool: its jobs (waiting requests, a game launch) use the rest.
     delete threadPool;
     threadPool = nullptr;
+    // A removal cut off here stays in its journal and is finished at the next start.
+    FileRemoval::shutdown();
     delete config;
     config = nullptr;
     // Stops the worker, which gives up a running transfer and keeps its partial file.

@@ -1,6 +1,7 @@
 #include "main/Automation.h"
 #include "main/Milestones.h"
 #include "main/QuitSignals.h"
+#include "ui/common/SignalMgr.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/AppUtil2.h"
@@ -25,6 +26,7 @@
 #include <malloc.h>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -41,20 +43,21 @@ void applyTestExitCode()
         QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
 }
 
-void migratePreviousVersion()
-{
-    compatibility(MigrationTarget{
-        *OvUtil::config,
-        OvUtil::dataDir + L"/orvane.db",
-        [](const QString& text) { AppUtil2::error(text); },
-    });
-}
-
 // A start-up failure the program cannot go on from, shown in the theme and language
 // of the settings.
 void showFatal(const QString& text)
 {
     MessageBox2::exec(nullptr, trOV("奥凡模拟器"), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// Why the program does not start, told before it touches the data folder: on the
+// standard error stream for a terminal, and in a box where there is a screen to show
+// one on (none on the offscreen platform, where a box would wait for nobody).
+void showNotStarted(const QString& text)
+{
+    std::cerr << text.toStdString() << std::endl;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        showFatal(text);
 }
 
 void showNotice(const QString& text)
@@ -92,7 +95,8 @@ int main(int argc, char** argv)
     mallopt(M_ARENA_MAX, 2);
 
     std::string lockFailure;
-    if (helmkit::isAlreadyRunning(L"Orvane", &lockFailure)) {
+    const helmkit::RunningCopy running = helmkit::isAlreadyRunning(L"Orvane", &lockFailure);
+    if (running == helmkit::RunningCopy::InThisSession) {
         helmkit::activateRunningInstance(L"Orvane");
         return 0;
     }
@@ -103,14 +107,24 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     OvUtil::initPathAndLog();
-    if (!lockFailure.empty()) {
+    if (running == helmkit::RunningCopy::InAnotherSession || !lockFailure.empty()) {
         // Before anything touches the data folder another copy may be using.
         if (OvUtil::applyTheme())
             OvUtil::loadTranslator(OvUtil::config->NextLang);
-        StartupChecks::instanceLockFailed(lockFailure, showFatal);
+        automation::listenIfRequested();
+        if (running == helmkit::RunningCopy::InAnotherSession)
+            StartupChecks::runningInAnotherSession(OvUtil::dataDir, showNotStarted);
+        else
+            StartupChecks::instanceLockFailed(lockFailure, showNotStarted);
         return 1;
     }
-    migratePreviousVersion();
+    // Looks for the previous version while the program starts; what it finds is taken
+    // over once the event loop runs.
+    PreviousVersionMigration migration(MigrationTarget{
+        *OvUtil::config,
+        OvUtil::dataDir + L"/orvane.db",
+        [](const QString& text) { AppUtil2::error(text); },
+    });
     helmkit::minidumpPath = OvUtil::dumpPath;
     helmkit::installCrashHandler();
     auto quitSignals = std::make_unique<QuitSignals>(&quitOnRequest);
@@ -129,6 +143,7 @@ int main(int argc, char** argv)
     OvUtil::initPixmill();
 
     MainWindow window;
+    QObject::connect(&migration, &PreviousVersionMigration::gamesAdded, OvUtil::signalMgr, &SignalMgr::libraryChanged);
     int rc = 0;
     // A request to end that came while the window was being built (its constructor
     // may run the settings dialog) ends the program before the window shows.

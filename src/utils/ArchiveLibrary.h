@@ -12,6 +12,7 @@ struct ArchiveLibrary {
     decltype(&archive_entry_filetype) entryFiletype;
     decltype(&archive_entry_free) entryFree;
     decltype(&archive_entry_hardlink) entryHardlink;
+    decltype(&archive_entry_is_encrypted) entryIsEncrypted;
     decltype(&archive_entry_new) entryNew;
     decltype(&archive_entry_pathname) entryPathname;
     decltype(&archive_entry_perm) entryPerm;

@@ -87,12 +87,16 @@ struct Saver {
 };
 
 // The file holds the account ticket: an existing file that others could read is
-// closed to them before anything is written to it (new files are made 0600).
+// closed to them before anything is written to it (new files are made 0600). Only a
+// settings file: whatever else stands in its place (a folder, a device) is left as
+// it is, and no write replaces it.
 void restrictToOwner(const std::wstring& file)
 {
+    const std::filesystem::path path(helmkit::wideToUtf8(file));
     std::error_code ec;
-    std::filesystem::permissions(std::filesystem::path(helmkit::wideToUtf8(file)),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    if (!std::filesystem::is_regular_file(path, ec))
+        return;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
 }
 

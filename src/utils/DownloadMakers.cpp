@@ -38,6 +38,14 @@ int leadingNumber(const std::string& text)
     return negative ? -value : value;
 }
 
+// 32 hexadecimal digits, in either case.
+bool isMd5Digest(const std::string& text)
+{
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
 // An item found missing now is fetched again: one that an earlier task finished
 // and that the list still holds (its emulator or module was removed since) is
 // marked unfinished. Call with the manager's mutex held.
@@ -293,9 +301,17 @@ bool DownloadMgr::fillItemUrls(const std::shared_ptr<tagDownloadTaskItem>& item,
     std::erase_if(urls, [](const tagDownloadTaskItemUrl& url) { return url.url.empty(); });
     std::shuffle(urls.begin(), urls.end(), std::mt19937(std::random_device()()));
 
+    // A digest that is no MD5 could never match: the file goes unchecked rather than
+    // fetched whole again and refused at every retry.
+    std::string md5 = answer.filemd5.value_or(std::string());
+    if (!md5.empty() && !isMd5Digest(md5)) {
+        SPDLOG_WARN("item {}: the catalogue's md5 \"{}\" is no MD5 digest; the file is not checked", item->id,
+                    md5.substr(0, 64));
+        md5.clear();
+    }
     std::lock_guard lock(mutex);
     item->multiPart = multiPart;
-    item->md5 = answer.filemd5.value_or(std::string());
+    item->md5 = std::move(md5);
     if (fallback)
         item->unzip = false;
     item->urls = std::move(urls);

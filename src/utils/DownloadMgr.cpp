@@ -1,7 +1,7 @@
 #include "utils/DownloadMgr.h"
 
+#include "utils/FileRemoval.h"
 #include "utils/SpdlogUtil.h"
-#include "utils/ZipUtil.h"
 
 #include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
@@ -83,37 +83,34 @@ std::vector<std::wstring> partialFiles(const tagDownloadTaskItem& item)
     return files;
 }
 
-bool isVolumeOf(const std::string& name, const std::string& archive)
+// True while files in a folder the task writes to are being removed: the task waits,
+// so that the removal cannot take what it writes.
+bool removalPending(const DownloadTask& task)
 {
-    constexpr size_t kNumberDigits = 3;
-    return name.size() == archive.size() + 1 + kNumberDigits && name.compare(0, archive.size(), archive) == 0
-        && name[archive.size()] == '.'
-        && std::all_of(name.end() - kNumberDigits, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::any_of(task.items.begin(), task.items.end(),
+                       [](const auto& item) { return !item->dir.empty() && FileRemoval::busyWith(item->dir); });
 }
 
-// The archives an unfinished item that is unpacked downloaded into its folder and
-// has not unpacked yet: its target, the targets of its addresses, and the volumes
-// "<target>.001", ... of a split archive (a restored task knows no addresses).
-// Names that are not plain names inside the folder are never the item's.
-std::vector<std::wstring> downloadedArchives(const tagDownloadTaskItem& item)
+// Adds to the job what an unfinished item that is unpacked left in its folder: the
+// archive it downloaded and has not unpacked yet (its target, the targets of its
+// addresses, and the volumes "<target>.001", ... of a split archive, since a restored
+// task knows no addresses) and what an unpacking of it cut off left there. Names
+// that are not plain names inside the folder are never the item's.
+void addUnpackLeftovers(const tagDownloadTaskItem& item, FileRemoval::Job& job)
 {
     if (item.finished || !(item.unzip || item.multiPart) || item.dir.empty())
-        return {};
+        return;
     const std::wstring own = helmkit::fittedName(item.fileName, kPartialSuffix.size());
     std::vector<std::wstring> names{own};
     for (const auto& url : item.urls)
         names.push_back(targetName(item, url.url));
-    const std::string archive = helmkit::wideToUtf8(own);
-    for (const std::string& name : helmkit::listFileNames(helmkit::wideToUtf8(item.dir))) {
-        if (!archive.empty() && isVolumeOf(name, archive))
-            names.push_back(helmkit::utf8ToWide(name));
-    }
-    std::vector<std::wstring> files;
     for (const auto& name : names) {
         if (helmkit::isPlainName(name))
-            files.push_back(item.dir + L"/" + name);
+            job.files.push_back(item.dir + L"/" + name);
     }
-    return files;
+    if (helmkit::isPlainName(own))
+        job.volumesOf.push_back(item.dir + L"/" + own);
+    job.leftoversIn.push_back(item.dir);
 }
 
 } // namespace
@@ -128,12 +125,17 @@ DownloadMgr::DownloadMgr(QObject* parent, DownloadHooks hooks)
 
 DownloadMgr::~DownloadMgr()
 {
+    beginStop();
+    if (worker.joinable())
+        worker.join();
+}
+
+void DownloadMgr::beginStop()
+{
     stop = true;
     requests->cancel();
     if (hooks.stopInstallers)
         hooks.stopInstallers();
-    if (worker.joinable())
-        worker.join();
 }
 
 int DownloadMgr::makeItemId(int type, int id)
@@ -247,6 +249,19 @@ std::optional<DownloadInfo> DownloadMgr::taskInfo(int64_t taskId)
     return std::nullopt;
 }
 
+std::optional<DownloadInfo> DownloadMgr::activeTask()
+{
+    std::lock_guard lock(mutex);
+    const auto running = std::find_if(tasks.begin(), tasks.end(),
+                                      [this](const auto& t) { return t->id == currentTaskId && isActive(t->status); });
+    if (running != tasks.end())
+        return toDownloadInfo(*running);
+    const auto waiting = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) { return isActive(t->status); });
+    if (waiting != tasks.end())
+        return toDownloadInfo(*waiting);
+    return std::nullopt;
+}
+
 void DownloadMgr::changeTaskStatus(int taskId, int status, const std::wstring& reason)
 {
     if (taskId == 0)
@@ -351,31 +366,19 @@ bool DownloadMgr::sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
 
 void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
 {
-    std::vector<std::wstring> files;
-    std::vector<std::wstring> unpackFolders;
+    FileRemoval::Job job;
     {
         std::lock_guard lock(mutex);
         for (const auto& item : task->items) {
             if (sharedWithOtherTask(task, item))
                 continue;
             const auto itemFiles = partialFiles(*item);
-            files.insert(files.end(), itemFiles.begin(), itemFiles.end());
-            const auto archives = downloadedArchives(*item);
-            files.insert(files.end(), archives.begin(), archives.end());
-            if (!archives.empty())
-                unpackFolders.push_back(item->dir);
+            job.files.insert(job.files.end(), itemFiles.begin(), itemFiles.end());
+            addUnpackLeftovers(*item, job);
         }
     }
-    for (const auto& file : files) {
-        if (helmkit::exists(file)) {
-            SPDLOG_DEBUG("del cache {}", file);
-            helmkit::removePath(file);
-        }
-    }
-    for (const auto& folder : unpackFolders) {
-        if (!ZipUtil::removeLeftovers(folder))
-            SPDLOG_WARN("{} is being unpacked into; what an earlier unpacking left there stays", folder);
-    }
+    if (!job.files.empty() || !job.leftoversIn.empty())
+        FileRemoval::run(std::move(job));
 }
 
 int64_t DownloadMgr::partialSize(const std::shared_ptr<DownloadTask>& task)
@@ -415,7 +418,7 @@ void DownloadMgr::workThread()
         {
             std::lock_guard lock(mutex);
             const auto it = std::find_if(tasks.begin(), tasks.end(), [](const auto& t) {
-                return t->status == IDLE && t->moduleChecks.empty();
+                return t->status == IDLE && t->moduleChecks.empty() && !removalPending(*t);
             });
             if (it == tasks.end())
                 continue;

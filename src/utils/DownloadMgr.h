@@ -10,6 +10,8 @@
 #include "utils/web/apifox/DownloadUrl.h"
 #include "utils/web/apifox/Module.h"
 
+#include <helmkit/own_folder.h>
+
 #include <QObject>
 #include <QString>
 
@@ -48,6 +50,9 @@ public:
     // as it resumes any task cut off by the end; a running unpacking stops too, what
     // it wrote removed and its archive kept.
     ~DownloadMgr() override;
+    // The first step of that stop, for the program's end, before anything else ends
+    // what the worker waits for: what is cut short from here on is no failure.
+    void beginStop();
 
     // Adds a new task (with the emulator item it lacks) and starts the worker;
     // false when a task with that id is already in the list. The system modules
@@ -73,6 +78,9 @@ public:
     std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
     // The display values of the task with that id; empty when the list has none.
     std::optional<DownloadInfo> taskInfo(int64_t taskId);
+    // What the program's end would stop: the display values of the task the worker
+    // runs, else of the first task waiting for it; empty when no task is active.
+    std::optional<DownloadInfo> activeTask();
     // False while the system modules the task's emulators need are still to be
     // checked; true for a task not in the list.
     bool modulesChecked(int64_t taskId);
@@ -85,10 +93,12 @@ public:
     // Counts the active tasks and emits itemsChanged; any thread.
     void emitItemsChanged();
     DownloadInfo toDownloadInfo(const std::shared_ptr<DownloadTask>& task);
-    // Deletes what the task's items that no other task in the list shares left on
-    // disk: their partial files, and for an unfinished item that is unpacked the
-    // downloaded archive (or the volumes of a split one) and the temporary files of
-    // an unpacking cut off by the program's end (ZipUtil::removeLeftovers).
+    // Hands to the removal thread (FileRemoval) what the task's items that no other
+    // task in the list shares left on disk: their partial files, and for an
+    // unfinished item that is unpacked the downloaded archive (or the volumes of a
+    // split one) and what an unpacking cut off by the program's end left
+    // (ZipUtil::removeLeftovers). Returns at once; no task starts writing into those
+    // folders until the removal has run.
     void delCache(const std::shared_ptr<DownloadTask>& task);
     // Bytes in the partial files of the task's items (the parts of a split archive
     // count once its addresses are known).
@@ -164,8 +174,10 @@ private:
     bool endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure);
     bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
                           uint64_t total);
-    // Records the game as installed, with its files in the folder.
-    void markGameFinished(int gameId, const std::wstring& folder);
+    // Records the game as installed, with its files in the folder, which the program
+    // made and which had that identity once the files were in it.
+    void markGameFinished(int gameId, const std::wstring& folder,
+                          const std::optional<helmkit::FolderIdentity>& identity);
     bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
                              const std::shared_ptr<tagDownloadTaskItem>& item) const;
 

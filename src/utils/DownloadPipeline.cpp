@@ -4,14 +4,17 @@
 #include "utils/DownloadMgr.h"
 
 #include "db/DbUtil.h"
+#include "utils/DownloadReason.h"
 #include "utils/Handler.h"
+#include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 #include "utils/web/OvHttp.h"
-#include "utils/web/TransportErrors.h"
 
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/md5.h>
+#include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
@@ -23,7 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -36,16 +39,24 @@ bool isPipelineStatus(int status)
            status == INSTALLING;
 }
 
-// Lower-case hex MD5 of a file; empty when it cannot be read.
+// Lower-case hex MD5 of a file; empty when it cannot be read (a folder or a FIFO
+// in its place included).
 std::string fileMd5(const std::wstring& path)
 {
-    std::ifstream in(helmkit::wideToUtf8(path), std::ios::binary);
-    if (!in)
-        return {};
+    helmkit::InputFile in(path, std::numeric_limits<std::uint64_t>::max());
     helmkit::MD5 md5;
     char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        md5.update(block, static_cast<int>(in.gcount()));
+    for (;;) {
+        const auto n = in.read(block, sizeof block);
+        if (!n) {
+            if (in.failure() != helmkit::ReadFailure::Missing)
+                SPDLOG_WARN("cannot read {}: {}", helmkit::wideToUtf8(path), in.failureText());
+            return {};
+        }
+        if (*n == 0)
+            break;
+        md5.update(block, static_cast<int>(*n));
+    }
     md5.finalize();
     return md5.hexdigest();
 }
@@ -56,38 +67,7 @@ bool md5Matches(const std::wstring& path, const std::string& expected)
     return !digest.empty() && digest == helmkit::toLower(expected);
 }
 
-std::wstring wide(const QString& text)
-{
-    return text.toStdWString();
-}
-
-// The cause of a failed write in the user's words, for the causes a user can
-// mend; empty for any other.
-QString commonWriteCause(int error)
-{
-    if (error == ENOSPC || error == EDQUOT)
-        return DownloadMgr::tr("磁盘空间不足");
-    if (error == EFBIG)
-        return DownloadMgr::tr("文件超过了系统允许的大小");
-    return {};
-}
-
-QString systemMessage(int error)
-{
-    return QString::fromStdString(std::generic_category().message(error));
-}
-
-// The reason of a partial file that could not be written.
-std::wstring writeFailure(int error)
-{
-    const QString cause = commonWriteCause(error);
-    if (!cause.isEmpty())
-        return wide(cause);
-    std::wstring reason = wide(DownloadMgr::tr("写入文件失败"));
-    if (error != 0)
-        reason += L" (" + wide(systemMessage(error)) + L")";
-    return reason;
-}
+using Cause = DownloadReason::Cause;
 
 // An entry name from the archive as a reason shows it: at most this many
 // characters, the rest left out.
@@ -105,42 +85,32 @@ std::wstring unpackFailure(const ZipUtil::Extraction& unpacked)
     const QString entry = shownEntry(unpacked.entry);
     using Failure = ZipUtil::Failure;
     if (unpacked.writeError != 0 || unpacked.failure == Failure::WriteFailed) {
-        const QString cause = commonWriteCause(unpacked.writeError);
-        if (!cause.isEmpty())
-            return wide(cause);
-        return wide(DownloadMgr::tr("解压缩失败：无法写入“%1”（%2）").arg(entry, systemMessage(unpacked.writeError)));
+        const int error = unpacked.writeError;
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+            return DownloadReason::ofWriteError(error);
+        return DownloadReason::of(Cause::UnpackWriteFailed, {entry, QString::number(error)});
     }
     switch (unpacked.failure) {
     case Failure::NoLibrary:
-        return wide(DownloadMgr::tr("解压缩失败：无法加载解压组件 libarchive"));
+        return DownloadReason::of(Cause::UnpackNoLibrary);
     case Failure::UnreadableArchive:
-        return wide(DownloadMgr::tr("解压缩失败：压缩包已损坏或不完整"));
+        return DownloadReason::of(Cause::UnpackUnreadable);
     case Failure::DamagedEntry:
-        return wide(DownloadMgr::tr("解压缩失败：压缩包中的“%1”已损坏").arg(entry));
+        return DownloadReason::of(Cause::UnpackDamagedEntry, {entry});
+    case Failure::EncryptedEntry:
+        return DownloadReason::of(Cause::UnpackEncryptedEntry, {entry});
     case Failure::UnsafeEntry:
-        return wide(DownloadMgr::tr("解压缩失败：压缩包中的“%1”不是可以安全解压的普通文件").arg(entry));
+        return DownloadReason::of(Cause::UnpackUnsafeEntry, {entry});
     case Failure::UnreadableName:
-        return wide(DownloadMgr::tr("解压缩失败：压缩包中有无法识别的文件名"));
+        return DownloadReason::of(Cause::UnpackUnreadableName);
     case Failure::NameClash:
-        return wide(DownloadMgr::tr("解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名").arg(entry));
+        return DownloadReason::of(Cause::UnpackNameClash, {entry});
     case Failure::None:
     case Failure::Stopped:
     case Failure::WriteFailed:
         break;
     }
-    return wide(DownloadMgr::tr("解压缩失败"));
-}
-
-// A host's answer with an error status, in the user's words with the status.
-std::wstring httpStatusFailure(int status)
-{
-    if (status == 404 || status == 410)
-        return wide(DownloadMgr::tr("服务器上找不到要下载的文件（HTTP %1）").arg(status));
-    if (status == 401 || status == 403)
-        return wide(DownloadMgr::tr("服务器拒绝了下载（HTTP %1）").arg(status));
-    if (status >= 500 && status < 600)
-        return wide(DownloadMgr::tr("服务器出错了，请稍后重试（HTTP %1）").arg(status));
-    return wide(DownloadMgr::tr("服务器无法提供要下载的文件（HTTP %1）").arg(status));
+    return DownloadReason::of(Cause::UnpackFailed);
 }
 
 // Why the address check found no address to download from, or no size.
@@ -148,16 +118,16 @@ std::wstring addressFailure(const AddressFailure& failure)
 {
     switch (failure.kind) {
     case AddressFailure::Kind::NoAnswer:
-        return wide(transportErrorMessage(static_cast<httplib::Error>(failure.errorCode)));
+        return DownloadReason::of(Cause::NoAnswer, {QString::number(failure.errorCode)});
     case AddressFailure::Kind::HttpStatus:
-        return httpStatusFailure(failure.status);
+        return DownloadReason::ofHttpStatus(failure.status);
     case AddressFailure::Kind::NoSize:
-        return wide(DownloadMgr::tr("服务器没有告知要下载的文件的大小，无法下载"));
+        return DownloadReason::of(Cause::NoSize);
     case AddressFailure::Kind::Invalid:
     case AddressFailure::Kind::None:
         break;
     }
-    return wide(DownloadMgr::tr("下载地址无效"));
+    return DownloadReason::of(Cause::NoAddress);
 }
 
 // True when the unpacking left a file of its own at the path.
@@ -178,14 +148,13 @@ std::wstring installFailure(const apifox::Module& module, ModuleInstallFailure w
     const QString name = QString::fromStdString(module.name);
     switch (why) {
     case ModuleInstallFailure::NotStarted:
-        return wide(DownloadMgr::tr("安装组件失败(2)：无法启动【%1】的安装程序").arg(name));
+        return DownloadReason::of(Cause::InstallerNotStarted, {name});
     case ModuleInstallFailure::Stopped:
-        return wide(DownloadMgr::tr("安装组件失败(2)：【%1】的安装程序未结束就被停止").arg(name));
+        return DownloadReason::of(Cause::InstallerStopped, {name});
     case ModuleInstallFailure::NotFound:
         break;
     }
-    return wide(DownloadMgr::tr("安装组件失败(2)：【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件")
-                    .arg(name, QString::fromStdWString(helmkit::winePrefix())));
+    return DownloadReason::of(Cause::ModuleNotInstalled, {name, QString::fromStdWString(helmkit::winePrefix())});
 }
 
 // The target (the item's folder, "/", a name from the item or its address) lies
@@ -242,8 +211,11 @@ bool DownloadMgr::endRun(const std::shared_ptr<DownloadTask>& task, const std::w
         status = task->status;
         reason = task->reason;
     }
-    SPDLOG_WARN("download fail. task id:{}, name:{}, status:{}, reason:{}", task->id, task->name,
-                taskStatusName(status), reason);
+    if (status == FAILED)
+        SPDLOG_WARN("download fail. task id:{}, name:{}, status:{}, reason:{}", task->id, task->name,
+                    taskStatusName(status), reason);
+    else
+        SPDLOG_INFO("download stopped. task id:{}, name:{}, status:{}", task->id, task->name, taskStatusName(status));
     emitTaskStatusChanged(task, status, reason);
     return false;
 }
@@ -313,8 +285,7 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
         }
         if (candidates.empty() && item->type == MODULE && !(hooks.findModule && hooks.findModule(item->dbId))) {
             SPDLOG_ERROR("download fail. id:{}, name:{}, module {} is not listed", task->id, task->name, item->dbId);
-            return endRun(task, wide(tr("组件【%1】已不在服务提供的组件列表中，无法下载")
-                                         .arg(QString::fromStdWString(task->name))));
+            return endRun(task, DownloadReason::of(Cause::ModuleNotListed, {QString::fromStdWString(task->name)}));
         }
         AddressFailure noAddress{AddressFailure::Kind::Invalid};
         if (!multiPart && !candidates.empty()) {
@@ -342,7 +313,7 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
             if (!insideItemFolder(*item, target)) {
                 SPDLOG_ERROR("download fail. name:{}, target outside the item folder at url:{}", task->name,
                              candidate);
-                return endRun(task, wide(tr("无法下载：文件的保存位置不在它的文件夹内")));
+                return endRun(task, DownloadReason::of(Cause::TargetOutsideFolder));
             }
             std::string base;
             std::string path;
@@ -353,7 +324,7 @@ bool DownloadMgr::checkAddresses(const std::shared_ptr<DownloadTask>& task)
                 return endRun(task, {});
             if (url.total < 0) {
                 SPDLOG_ERROR("download fail. name:{}, size out of range at url:{}", task->name, candidate);
-                return endRun(task, wide(tr("服务器给出的文件大小超出了可以下载的范围")));
+                return endRun(task, DownloadReason::of(Cause::SizeOutOfRange));
             }
             if (url.total == 0) {
                 SPDLOG_ERROR("download fail. name:{}, invalid url:{}", task->name, candidate);
@@ -392,6 +363,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         request.offset = url.cached;
         total = url.total;
     }
+    request.total = total;
 
     if (request.offset < total) {
         SPDLOG_DEBUG("download. filename {} total size {}", item->fileName, item->totalSize());
@@ -415,33 +387,44 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         case FileTransfer::Outcome::Cancelled:
             return endRun(task, {});
         case FileTransfer::Outcome::OpenFailed:
-            return endRun(task, wide(tr("打开文件失败")));
+            return endRun(task, DownloadReason::of(Cause::OpenFailed));
         case FileTransfer::Outcome::WriteFailed:
             SPDLOG_ERROR("write error. code:{}, file {}, task->id {}, name:{}", result.writeError, cachePath, task->id,
                          task->name);
-            return endRun(task, writeFailure(result.writeError));
+            return endRun(task, DownloadReason::ofWriteError(result.writeError));
         case FileTransfer::Outcome::BadRange:
-            return endRun(task, wide(tr("文件大小不符")));
+            return endRun(task, DownloadReason::of(Cause::SizeMismatch));
+        case FileTransfer::Outcome::PastTotal:
+            // What the partial file holds is not the announced file: the next run starts over.
+            SPDLOG_ERROR("download fail. more than the announced {} bytes, url {}, task->id {}, name:{}", total,
+                         url.url, task->id, task->name);
+            helmkit::removePath(cachePath);
+            {
+                std::lock_guard lock(mutex);
+                url.cached = 0;
+                url.downloaded = 0;
+            }
+            return endRun(task, DownloadReason::of(Cause::PastAnnouncedSize, {QString::fromStdString(OvUtil::formatSize(static_cast<uint64_t>(total)))}));
         case FileTransfer::Outcome::HttpStatus:
             SPDLOG_ERROR("request error. http code:{} reason:{}, task->id {}, name:{}, status:{}", result.status,
                          result.text, task->id, task->name, taskStatusName(task->status));
-            return endRun(task, httpStatusFailure(result.status));
+            return endRun(task, DownloadReason::ofHttpStatus(result.status));
         case FileTransfer::Outcome::NetworkError:
             SPDLOG_ERROR("request error. code:{}, reason:{}, task->id {}, name:{}, status:{}", result.errorCode,
                          result.text, task->id, task->name, taskStatusName(task->status));
-            return endRun(task, wide(transportErrorMessage(static_cast<httplib::Error>(result.errorCode))));
+            return endRun(task, DownloadReason::of(Cause::NoAnswer, {QString::number(result.errorCode)}));
         }
     }
 
     // Only a complete file takes its target name.
     if (static_cast<int64_t>(helmkit::fileSize(cachePath)) != total)
-        return endRun(task, wide(tr("文件大小不符")));
+        return endRun(task, DownloadReason::of(Cause::SizeMismatch));
     if (!helmkit::renamePath(cachePath, savePath))
-        return endRun(task, wide(tr("保存文件失败")));
+        return endRun(task, DownloadReason::of(Cause::SaveFailed));
     if (verify && !md5Matches(savePath, item->md5)) {
         SPDLOG_ERROR("task item {}, md5 mismatch, expected {}", item->id, item->md5);
         helmkit::removePath(savePath);
-        return endRun(task, wide(tr("文件校验失败")));
+        return endRun(task, DownloadReason::of(Cause::ChecksumMismatch));
     }
     return true;
 }
@@ -511,11 +494,17 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         std::optional<apifox::Module> module = hooks.findModule ? hooks.findModule(moduleId) : std::nullopt;
         if (!module) {
             SPDLOG_ERROR("id {} not exist module id {}", task->id, moduleId);
-            return endRun(task, wide(tr("组件【%1】已不在服务提供的组件列表中，无法安装")
-                                         .arg(QString::fromStdWString(task->name))));
+            return endRun(task,
+                          DownloadReason::of(Cause::ModuleNotListedToInstall, {QString::fromStdWString(task->name)}));
         }
         ModuleInstallFailure why = ModuleInstallFailure::NotStarted;
         if (!hooks.installModule || !hooks.installModule(*module, item->dir, &why)) {
+            // The program's end cut the install short: it did not fail, and the task
+            // stays as it was, to install again once resumed.
+            if (stop) {
+                SPDLOG_INFO("id {} install of module {} stopped by the program's end", task->id, module->name);
+                return endRun(task, {});
+            }
             SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
             return endRun(task, installFailure(*module, why));
         }
@@ -537,9 +526,12 @@ bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
         QPointer<DownloadMgr> self(this);
         const int gameId = item->dbId;
         const std::wstring folder = item->dir;
-        Handler::runInMain([self, gameId, folder] {
+        // The folder the download made, as it is now: a removal takes it only while it
+        // is still this folder.
+        const auto identity = helmkit::folderIdentity(folder);
+        Handler::runInMain([self, gameId, folder, identity] {
             if (self)
-                self->markGameFinished(gameId, folder);
+                self->markGameFinished(gameId, folder, identity);
         });
         break;
     }
@@ -579,7 +571,8 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     return endRun(task, {});
 }
 
-void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder,
+                                   const std::optional<helmkit::FolderIdentity>& identity)
 {
     try {
         db::Game game;
@@ -590,6 +583,10 @@ void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
         // Where the files are: a later get of the same game may have named another
         // folder (the download folder changed in between).
         game.save_menu = helmkit::wideToUtf8(folder);
+        game.folder_made = 1;
+        game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
+        game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
+        game.folder_born = identity ? identity->born : 0;
         if (hooks.scanRomFiles)
             hooks.scanRomFiles(game);
         DbUtil::storage()->replace(game);

@@ -15,7 +15,7 @@ enum TaskStatus : int {
     DOWNLOADING = 3,
     PAUSE = 4,       // stopped by the user, or restored from a stored row
     UNZIPING = 5,
-    FAILED = 6,      // the reason holds the text
+    FAILED = 6,      // the reason holds the cause (DownloadReason)
     FINISHED = 7,
     INSTALLING = 8,  // a system-module installer runs
     REMOVED = 9,     // removed by the user; leaves the list

@@ -2,7 +2,7 @@
 
 #include "db/Emulator.h"
 #include "db/Game.h"
-#include "emulator/LaunchResult.h"
+#include "utils/LaunchResult.h"
 #include "utils/EmuType.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "utils/FileTransfer.h"
 
+#include "utils/web/AnswerReading.h"
 #include "utils/web/BlockReadingClient.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/TransportErrors.h"
@@ -9,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -118,13 +120,15 @@ private:
     std::vector<char> block_;
 };
 
+constexpr std::chrono::seconds kReadLimit{30};
+
 std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, helmkit::RequestWatch& watch)
 {
     auto client = makeBlockReadingClient(origin);
     if (!client)
         return client;
     client->set_connection_timeout(300, 0);
-    client->set_read_timeout(30, 0);
+    client->set_read_timeout(kReadLimit.count(), 0);
     client->set_write_timeout(5, 0);
     client->set_keep_alive(false);
     client->set_follow_location(false);
@@ -155,10 +159,18 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         failure = Outcome::WriteFailed;
         return false;
     };
+    auto passTotal = [&] {
+        failure = Outcome::PastTotal;
+        return false;
+    };
     bool writeBody = false;
     bool fileHoldsOffset = request.offset > 0;
+    int64_t held = request.offset;  // what the partial file holds, with this answer's body so far
+    const auto room = [&] { return std::max<int64_t>(request.total - held, 0); };
+    ReadSilence silence(kReadLimit);
 
     auto onResponse = [&](const httplib::Response& res) {
+        silence.arrived();
         writeBody = false;
         if (res.status == 206) {
             const int64_t expected = fileHoldsOffset ? request.offset : 0;
@@ -177,11 +189,19 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
             }
             writeBody = true;
         }
+        held = fileHoldsOffset ? request.offset : 0;
+        const auto length = statedContentLength(res);
+        if (writeBody && length && *length > static_cast<uint64_t>(room()))
+            return passTotal();
         return true;
     };
     auto onContent = [&](const char* data, size_t length) {
+        silence.arrived();
         if (!writeBody)
             return true;  // an error page or a redirect's body
+        if (static_cast<uint64_t>(room()) < length)
+            return passTotal();
+        held += static_cast<int64_t>(length);
         return file.append(data, length) || failWrite();
     };
 
@@ -202,9 +222,10 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     } else if (watch.end() != helmkit::RequestWatch::End::None || (!res && res.error() == httplib::Error::Canceled)) {
         result.outcome = Outcome::Cancelled;
     } else if (!res) {
+        const httplib::Error error = silence.judged(res.error());
         result.outcome = Outcome::NetworkError;
-        result.errorCode = static_cast<int>(res.error());
-        result.text = transportErrorText(res.error());
+        result.errorCode = static_cast<int>(error);
+        result.text = transportErrorText(error);
     } else if (!writeBody) {
         result.outcome = Outcome::HttpStatus;
         result.status = res->status;

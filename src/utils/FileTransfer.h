@@ -12,7 +12,8 @@
 // that runs it (helmkit/request_watch.h): the group's cancel cuts it short wherever
 // it waits (also while it connects), and a transfer of a cancelled group never
 // starts. It has no overall deadline: a large file takes its time, and each connect,
-// read and write has its limit.
+// read and write has its limit. Nor does it write more than the file's announced
+// size, whatever the server sends.
 class FileTransfer {
 public:
     FileTransfer() = default;
@@ -24,6 +25,8 @@ public:
         std::string path;
         std::wstring partialPath;  // opened for appending at `offset`, emptied when 0
         int64_t offset = 0;        // bytes already in the partial file
+        int64_t total = 0;         // the size the file was announced with: the partial
+                                   // file never grows past it
     };
 
     enum class Outcome {
@@ -34,13 +37,16 @@ public:
         OpenFailed,    // the partial file cannot be opened
         WriteFailed,   // the partial file cannot be written: `writeError`
         BadRange,      // a 206 whose Content-Range does not start at the offset
+        PastTotal,     // the answer said, or its body went on to show, that the file is
+                       // larger than `total`: nothing past it was written
     };
 
     struct Result {
         Outcome outcome = Outcome::NetworkError;
         int status = 0;
         std::string text;
-        int errorCode = 0;   // the client's error number for NetworkError
+        int errorCode = 0;   // the client's error number for NetworkError (TransportErrors.h: a
+                             // read that waited the whole read limit is kReadTimedOut)
         int writeError = 0;  // the system's error number (errno) for WriteFailed
     };
 

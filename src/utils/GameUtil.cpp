@@ -179,6 +179,18 @@ std::vector<std::wstring> GameUtil::getRomPaths(const db::Game& game)
     return paths;
 }
 
+bool GameUtil::romFileFound(const std::wstring& path)
+{
+    return helmkit::presence(path) == helmkit::Presence::Present;
+}
+
+std::vector<std::wstring> GameUtil::missingRomPaths(const db::Game& game)
+{
+    std::vector<std::wstring> missing = getRomPaths(game);
+    missing.erase(std::remove_if(missing.begin(), missing.end(), romFileFound), missing.end());
+    return missing;
+}
+
 std::wstring GameUtil::getGameFileName(const db::Game& game)
 {
     if (game.emu_type == MAME || game.emu_type == ARCADE || game.emu_type == MAMEPlus) {
@@ -254,6 +266,8 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
     game.update_time = helmkit::unixTime();
     game.installed = true;
     game.lang = 0;
+    // The import named and filled the game's folder: it is the program's own.
+    recordFolderMade(game);
     return game;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Game.h"
+#include "utils/FolderVerdict.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -27,40 +28,33 @@ public:
         ErrorToast showError;
     };
 
-    // What removing a game from the library may do with the game's folder.
-    enum class FolderRemoval {
-        Delete,      // the game's own folder: deleted together with the row
-        KeepOutside, // outside the download folder (which has moved since, say)
-        KeepShared,  // a folder that holds other games: the download folder, or one
-                     // that is or holds another row's folder or ROM files
-        KeepNotOwn,  // not named as the game's own folder is (a platform folder, the
-                     // LocalGame folder, a folder of the user's, another game's folder)
-    };
-
-    struct FolderVerdict {
-        FolderRemoval removal = FolderRemoval::KeepOutside;
-        // The game's folder as the file system resolves it: the folder Delete means
-        // (and the one the others keep). Empty when the row names none or it cannot
-        // be resolved.
-        std::wstring folder;
-    };
+    using FolderRemoval = ::FolderRemoval;
+    using FolderVerdict = ::FolderVerdict;
 
     // Decides for game, given the folder and ROM names of every library row
     // (DbUtil::getGameFolders; the game's own row among them or not) and the
-    // download folder romPath. Every path is taken as the file system
-    // resolves it (helmkit::resolvedPath: links followed, each ".." where it stands),
-    // so that the folder judged is the folder deleted. Only the game's own folder is
-    // deleted: one named <platform>/<id> (LocalGame/<platform>/<id> for an imported
-    // game; the id in decimal, zeros in front allowed), lying below romPath, that
-    // neither is nor holds another row's folder or ROM files. The name alone tells
-    // whether a folder is the game's own; romPath only bounds where a deletion may
-    // happen, so a platform folder stays whichever download folder is set. A game
-    // downloadedByTheProgram (a finished download of it is listed) may also lose its
-    // own folder below the download folder its files went to, which its save_menu
-    // records as <that folder>/<platform>/<id> (written plainly, without "." or
-    // ".."): the files the program fetched before the download folder changed.
+    // download folder romPath. Looks at the file system (it may block on a disk that
+    // does not answer): never on the GUI thread. Only a folder the program made is
+    // deleted: the row records it as made (or, written by an earlier version, it is
+    // adopted as below), its save_menu is written plainly (absolute, no "." or "..")
+    // and named as the game's own (<platform>/<id>, LocalGame/<platform>/<id> for an
+    // imported game; the id in decimal, zeros in front allowed), and so is the folder
+    // the path resolves to (helmkit::resolvedPath: links followed), which still has
+    // the identity recorded when it was made, and neither is nor holds another row's
+    // folder or ROM files or romPath. The download folder set now does not bound it:
+    // the program's folder goes wherever the download folder was when it was made.
     static FolderVerdict folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
-                                       const std::wstring& romPath, bool downloadedByTheProgram);
+                                       const std::wstring& romPath);
+
+    // Records that the program made the game's folder, with the folder's identity
+    // now; made stays unknown (0 identity) when the folder cannot be looked at.
+    static void recordFolderMade(db::Game& game);
+
+    // For a row written by an earlier version (folder_made -1): whether the program
+    // made its folder, judged from the folder's name alone (only the program names
+    // folders as a game's own), with the identity of the folder there now. Other
+    // rows are left as they are. True when the row changed.
+    static bool adoptFolder(db::Game& game);
 
     // Imported games take the ids 1 to lastLocalGameId; catalogue games lie above.
     static constexpr uint64_t lastLocalGameId = 999999;
@@ -80,6 +74,19 @@ public:
 
     // The full paths of the game's ROM files.
     static std::vector<std::wstring> getRomPaths(const db::Game& game);
+
+    // Whether a game's ROM file can be found now: false when it is gone, and also
+    // when the way to it cannot be looked into (a disk or network share that is not
+    // mounted, a folder the user may not search: helmkit::presence). A library game
+    // is never dropped for files it cannot find: it stays in the library, shown as
+    // missing them, and is whole again as soon as they are back; only the user's
+    // removal takes it out. Looks at the disk, which can take long on a network
+    // share: not on the GUI thread.
+    static bool romFileFound(const std::wstring& path);
+
+    // The paths of getRomPaths that romFileFound does not find; empty for a game
+    // that names no ROM file.
+    static std::vector<std::wstring> missingRomPaths(const db::Game& game);
 
     // The name the game's download is saved under: the catalogue's archive name for
     // the arcade platforms (whose emulators know a game by it), "<id>.zip" otherwise

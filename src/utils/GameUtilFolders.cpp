@@ -4,6 +4,8 @@
 
 #include "utils/EmuType.h"
 
+#include <helmkit/files.h>
+#include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
@@ -36,11 +38,6 @@ bool within(const fs::path& inner, const fs::path& outer)
 {
     const fs::path relative = inner.lexically_relative(outer);
     return !inner.empty() && !relative.empty() && *relative.begin() != "..";
-}
-
-bool strictlyWithin(const fs::path& inner, const fs::path& outer)
-{
-    return within(inner, outer) && inner != outer;
 }
 
 bool holdsAnotherRow(const fs::path& folder, const db::Game& game, const std::vector<db::Game>& rows)
@@ -77,41 +74,74 @@ bool namedAsOwn(const fs::path& folder, const db::Game& game)
     return game.type != 2 || platformFolder.parent_path().filename() == kLocalGameFolder;
 }
 
-// The download folder the game's files went to, as its row records it: the folder
-// two levels above save_menu (<download folder>/<platform>/<id>). Empty unless
-// save_menu is written plainly (no "." or "..") and named as the game's own.
-fs::path recordedDownloadFolder(const db::Game& game)
+// save_menu as written, without a trailing separator, when it is written plainly
+// (absolute, no "." or "..") and named as the game's own folder; empty otherwise.
+fs::path plainOwnFolder(const db::Game& game)
 {
     fs::path folder(game.save_menu);
     if (folder.has_relative_path() && folder.filename().empty())
         folder = folder.parent_path();
     if (!folder.is_absolute() || folder != folder.lexically_normal() || !namedAsOwn(folder, game))
         return {};
-    return resolved(folder.parent_path().parent_path().string());
+    return folder;
+}
+
+helmkit::FolderIdentity recordedIdentity(const db::Game& game)
+{
+    return {static_cast<uint64_t>(game.folder_device), static_cast<uint64_t>(game.folder_inode), game.folder_born};
 }
 
 } // namespace
 
+void GameUtil::recordFolderMade(db::Game& game)
+{
+    const auto identity = helmkit::folderIdentity(helmkit::utf8ToWide(game.save_menu));
+    game.folder_made = 1;
+    game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
+    game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
+    game.folder_born = identity ? identity->born : 0;
+}
+
+bool GameUtil::adoptFolder(db::Game& game)
+{
+    if (game.folder_made != -1)
+        return false;
+    if (plainOwnFolder(game).empty()) {
+        game.folder_made = 0;
+        game.folder_device = game.folder_inode = game.folder_born = 0;
+    } else {
+        recordFolderMade(game);
+    }
+    return true;
+}
+
 GameUtil::FolderVerdict GameUtil::folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
-                                                const std::wstring& romPath, bool downloadedByTheProgram)
+                                                const std::wstring& romPath)
 {
     if (game.save_menu.empty())
         return {};
-    const fs::path folder = resolved(game.save_menu);
-    std::vector<fs::path> bases{resolved(romPath)};
-    if (downloadedByTheProgram)
-        bases.push_back(recordedDownloadFolder(game));
-    std::erase_if(bases, [](const fs::path& base) { return base.empty(); });
-    const auto any = [&bases](const auto& holds) { return std::any_of(bases.begin(), bases.end(), holds); };
-    FolderVerdict verdict{FolderRemoval::KeepOutside, helmkit::utf8ToWide(folder.string())};
-    if (folder.empty() || !any([&folder](const fs::path& base) { return strictlyWithin(folder, base); }))
-        verdict.removal = any([&folder](const fs::path& base) { return within(base, folder); })
-            ? FolderRemoval::KeepShared
-            : FolderRemoval::KeepOutside;
-    else if (holdsAnotherRow(folder, game, rows))
+    db::Game row = game;
+    adoptFolder(row);
+    const std::wstring path = helmkit::utf8ToWide(row.save_menu);
+    switch (helmkit::presence(path)) {
+    case helmkit::Presence::Absent:
+        return {FolderRemoval::Gone, path, {}};
+    case helmkit::Presence::Unreachable:
+        return {FolderRemoval::Unreachable, path, {}};
+    case helmkit::Presence::Present:
+        break;
+    }
+    const fs::path folder = resolved(path);
+    FolderVerdict verdict{FolderRemoval::KeepNotMade, helmkit::utf8ToWide(folder.string()), recordedIdentity(row)};
+    const fs::path downloadFolder = resolved(romPath);
+    if (folder.empty() || holdsAnotherRow(folder, row, rows) || (!downloadFolder.empty() && within(downloadFolder, folder)))
         verdict.removal = FolderRemoval::KeepShared;
-    else if (!namedAsOwn(folder, game))
+    else if (plainOwnFolder(row).empty() || !namedAsOwn(folder, row))
         verdict.removal = FolderRemoval::KeepNotOwn;
+    else if (row.folder_made != 1)
+        verdict.removal = FolderRemoval::KeepNotMade;
+    else if (verdict.identity == helmkit::FolderIdentity{} || helmkit::folderIdentity(verdict.folder) != verdict.identity)
+        verdict.removal = FolderRemoval::KeepReplaced;
     else
         verdict.removal = FolderRemoval::Delete;
     return verdict;

@@ -5,6 +5,7 @@
 #include "utils/SpdlogUtil.h"
 
 #include <helmkit/files.h>
+#include <helmkit/ini.h>
 #include <helmkit/paths.h>
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
@@ -66,6 +67,9 @@ void OvUtil::initPathAndLog()
 
     config = new Config(configPath);
     logInit(dataDir + L"/logs/orvane.log");
+    if (const std::string failure = helmkit::iniReadFailure(configPath); !failure.empty())
+        SPDLOG_WARN("the settings file {} cannot be read ({}): the defaults are used, and no change is saved", configPath,
+                    failure);
     createDataFolders();
     settleRomPath(*config);
 

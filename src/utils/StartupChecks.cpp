@@ -44,3 +44,12 @@ void StartupChecks::instanceLockFailed(const std::string& reason, const Tell& fa
     fatal(tr("无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。")
               .arg(QString::fromStdString(reason)));
 }
+
+void StartupChecks::runningInAnotherSession(const std::wstring& dataDir, const Tell& fatal)
+{
+    SPDLOG_ERROR("a copy of another session uses the data folder {}", helmkit::wideToUtf8(dataDir));
+    fatal(tr("奥凡模拟器已在另一个登录会话中运行，并正在使用同一个数据文件夹（%1）。"
+             "一个数据文件夹同时只能由一个奥凡模拟器使用，以免游戏库和下载记录互相覆盖。"
+             "请先在另一个会话中退出它，再启动本程序。")
+              .arg(QString::fromStdWString(dataDir)));
+}

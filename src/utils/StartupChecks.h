@@ -26,4 +26,9 @@ public:
     // The single-instance lock could not be taken for the reason given: another copy
     // may be running, so the program must not go on. Told through fatal.
     static void instanceLockFailed(const std::string& reason, const Tell& fatal);
+
+    // A copy of the program that runs in another session of the user (another
+    // runtime folder) uses the data folder: this copy cannot bring it forward and
+    // must not use its library. Told through fatal.
+    static void runningInAnotherSession(const std::wstring& dataDir, const Tell& fatal);
 };

@@ -15,7 +15,8 @@ class DownloadMgr;
 // stays retryable) is unfinished; a finished one leaves nothing unfinished, whatever
 // the game's own files are called. Only without a download that still counts (none
 // known, or one the user removed) does the game's folder tell, by the names that
-// download writes: its file's partial file, the unpacker's temporary files and, on a
+// download writes: its file's partial file, the unpacker's temporary files and its list
+// of what it places (UnpackStaging) and, on a
 // platform whose downloads are unpacked, that file itself or the volumes of it
 // split, still waiting for their unpack.
 //

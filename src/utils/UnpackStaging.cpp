@@ -1,5 +1,7 @@
 #include "utils/UnpackStaging.h"
 
+#include "utils/FolderNesting.h"
+
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -19,15 +23,30 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTemporaryPrefix = ".orvane-unpack-";
+// The list of what an unpacking places, beside its temporary files at the top of
+// the folder it unpacks into. Records, each field ended by a NUL: "D", a folder it
+// made; "F", a temporary file and the file that takes its name. Paths are relative
+// to the folder the list lies in.
+constexpr const char* kListPrefix = ".orvane-unpack-list-";
+
+bool startsWith(const fs::path& path, const char* prefix)
+{
+    return path.filename().string().rfind(prefix, 0) == 0;
+}
 
 // Attempts at a temporary name before giving up: the names are random, so a clash
 // means the folder is full of them.
 constexpr int kNameAttempts = 100;
 
-fs::path temporaryBeside(const fs::path& target)
+std::string randomName(const char* prefix)
 {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
-    return target.parent_path() / fmt::format("{}{:012x}", kTemporaryPrefix, engine() & 0xFFFFFFFFFFFFull);
+    return fmt::format("{}{:012x}", prefix, engine() & 0xFFFFFFFFFFFFull);
+}
+
+fs::path temporaryBeside(const fs::path& target)
+{
+    return target.parent_path() / randomName(kTemporaryPrefix);
 }
 
 // The folders being unpacked into now, each as often as an unpacking holds it.
@@ -42,55 +61,98 @@ RunningUnpackings& runningUnpackings()
     return running;
 }
 
-fs::path comparable(const fs::path& folder)
-{
-    fs::path normal = folder.lexically_normal();
-    if (!normal.has_filename() && normal.has_parent_path())
-        normal = normal.parent_path();
-    return normal;
-}
-
-// True when one of the folders is the other or lies below it.
-bool nested(const fs::path& a, const fs::path& b)
-{
-    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return inA == a.end() || inB == b.end();
-}
-
 // Call with the running unpackings' lock held.
 bool unpackedIntoNow(const fs::path& root)
 {
     const auto& roots = runningUnpackings().roots;
-    return std::any_of(roots.begin(), roots.end(), [&root](const fs::path& running) { return nested(running, root); });
+    return std::any_of(roots.begin(), roots.end(),
+                       [&root](const fs::path& running) { return foldernesting::nested(running, root); });
 }
 
-void deleteTemporaryFilesBelow(const fs::path& root)
+// A path a list names, below the list's folder; empty when it would lead elsewhere.
+fs::path listedPath(const fs::path& folder, const std::string& relative)
+{
+    const fs::path path = fs::path(relative).lexically_normal();
+    if (relative.empty() || path.is_absolute() || (!path.empty() && *path.begin() == ".."))
+        return {};
+    return (folder / path).lexically_normal();
+}
+
+struct Leftovers {
+    std::vector<fs::path> files;   // temporary files and the files that took their names
+    std::vector<fs::path> folders; // folders the unpackings made
+    std::vector<fs::path> lists;
+};
+
+void readList(const fs::path& list, Leftovers& leftovers)
+{
+    std::ifstream in(list, std::ios::binary);
+    std::vector<std::string> fields;
+    for (std::string field; std::getline(in, field, '\0');)
+        fields.push_back(field);
+    const fs::path folder = list.parent_path();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == "D" && i + 1 < fields.size()) {
+            if (const fs::path made = listedPath(folder, fields[++i]); !made.empty())
+                leftovers.folders.push_back(made);
+        } else if (fields[i] == "F" && i + 2 < fields.size()) {
+            for (int part = 0; part < 2; ++part) {
+                if (const fs::path file = listedPath(folder, fields[++i]); !file.empty() && file != folder)
+                    leftovers.files.push_back(file);
+            }
+        }
+    }
+    leftovers.lists.push_back(list);
+}
+
+// Deletes what unpackings cut off left below root: the files their lists name and
+// the temporary files, then the lists (so that a deletion cut off in turn is
+// finished later), then the folders the unpackings made that are empty by then,
+// the deepest first.
+void deleteLeftoversBelow(const fs::path& root)
 {
     std::error_code error;
-    std::vector<fs::path> stale;
+    Leftovers leftovers;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().rfind(kTemporaryPrefix, 0) == 0 && it->is_regular_file(error))
-            stale.push_back(it->path());
+        if (!startsWith(it->path(), kTemporaryPrefix) || !it->is_regular_file(error))
+            continue;
+        if (startsWith(it->path(), kListPrefix))
+            readList(it->path(), leftovers);
+        else
+            leftovers.files.push_back(it->path());
     }
-    for (const auto& file : stale) {
-        spdlog::info("deleting {}, left by an unpacking cut off", file.string());
-        fs::remove(file, error);
+    for (const auto& file : leftovers.files) {
+        if (fs::exists(fs::symlink_status(file, error))) {
+            spdlog::info("deleting {}, left by an unpacking cut off", file.string());
+            fs::remove(file, error);
+        }
+    }
+    for (const auto& list : leftovers.lists)
+        fs::remove(list, error);
+    std::sort(leftovers.folders.begin(), leftovers.folders.end(), [](const fs::path& a, const fs::path& b) {
+        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+    });
+    for (const auto& folder : leftovers.folders) {
+        if (fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error))
+            fs::remove(folder, error);
     }
 }
 
 } // namespace
 
-UnpackStaging::UnpackStaging(const fs::path& root) : root_(comparable(root))
+UnpackStaging::UnpackStaging(const fs::path& root) : root_(foldernesting::comparable(root))
 {
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
     if (!unpackedIntoNow(root_))
-        deleteTemporaryFilesBelow(root_);
+        deleteLeftoversBelow(root_);
     running.roots.push_back(root_);
 }
 
 UnpackStaging::~UnpackStaging()
 {
+    if (list_ >= 0)
+        ::close(list_);
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
     running.roots.erase(std::find(running.roots.begin(), running.roots.end(), root_));
@@ -98,12 +160,12 @@ UnpackStaging::~UnpackStaging()
 
 bool UnpackStaging::removeLeftovers(const fs::path& root)
 {
-    const fs::path folder = comparable(root);
+    const fs::path folder = foldernesting::comparable(root);
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
     if (unpackedIntoNow(folder))
         return false;
-    deleteTemporaryFilesBelow(folder);
+    deleteLeftoversBelow(folder);
     return true;
 }
 
@@ -126,7 +188,45 @@ bool UnpackStaging::makeFolders(const fs::path& dir)
         return fail(folder, error.value());
     if (!fs::is_directory(folder, error))
         return fail(folder, ENOTDIR);
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        const fs::path below = made->lexically_relative(root_);
+        if (!below.empty() && *below.begin() != ".." && !note({"D", below.string()}))
+            return false;
+    }
     return true;
+}
+
+bool UnpackStaging::note(std::initializer_list<std::string> fields)
+{
+    if (list_ < 0) {
+        const fs::path list = root_ / randomName(kListPrefix);
+        list_ = ::open(list.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (list_ < 0)
+            return fail(list, errno);
+        listPath_ = list;
+    }
+    std::string record;
+    for (const std::string& field : fields)
+        record.append(field).push_back('\0');
+    for (size_t done = 0; done < record.size();) {
+        const ssize_t n = ::write(list_, record.data() + done, record.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(listPath_, n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void UnpackStaging::dropList()
+{
+    if (list_ < 0)
+        return;
+    ::close(list_);
+    list_ = -1;
+    std::error_code error;
+    fs::remove(listPath_, error);
 }
 
 int UnpackStaging::createFileFor(const fs::path& target, mode_t mode)
@@ -143,7 +243,10 @@ int UnpackStaging::createFileFor(const fs::path& target, mode_t mode)
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             staged_.emplace_back(temporary, target);
-            return fd;
+            if (note({"F", temporary.lexically_relative(root_).string(), target.lexically_relative(root_).string()}))
+                return fd;
+            ::close(fd);
+            return -1;
         }
         if (errno != EEXIST)
             break;
@@ -160,6 +263,7 @@ bool UnpackStaging::finish()
         finished_.push_back(target);
     }
     staged_.clear();
+    dropList();
     return true;
 }
 
@@ -168,6 +272,8 @@ void UnpackStaging::undo()
     std::vector<fs::path> files = finished_;
     for (const auto& staged : staged_)
         files.push_back(staged.first);
+    // The list goes first: it lies in a folder that is to go.
+    dropList();
     remove(files, made_);
     staged_.clear();
     finished_.clear();

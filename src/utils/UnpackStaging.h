@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,9 +15,15 @@
 // then. undo() deletes what was written: the temporary files, the files that took
 // their names and the folders the unpacking made.
 //
-// An unpacking cut off by the program's end leaves its temporary files behind: the
-// next unpacking into the same folder deletes them as it starts, and
-// removeLeftovers() deletes them for a download that is given up instead.
+// Before a file takes its own name, the unpacking lists it (with its temporary file
+// and the folders it made) in a list at the top of root whose name begins as the
+// temporary files' do; the list goes once every file has its name, or once undo()
+// took everything back. An unpacking cut off by the program's end, even in the
+// middle of finish(), leaves its list and temporary files behind: the next unpacking
+// into the same folder deletes what they name as it starts, and removeLeftovers()
+// does so for a download that is given up instead. So exactly what the program
+// placed goes (a file that a listed one was to replace may go with it), and the
+// list tells a rescan that the unpacking never finished.
 //
 // One thread per object. The program unpacks one archive at a time, but a download
 // may be removed on another thread meanwhile: the leftovers below a folder are
@@ -54,16 +62,25 @@ public:
     static void remove(const std::vector<std::filesystem::path>& files,
                        const std::vector<std::filesystem::path>& folders);
 
-    // Deletes the temporary files that unpackings cut off by the program's end left
-    // below root, at any depth. False, deleting nothing, while an unpacking into root
+    // Deletes what unpackings cut off by the program's end left below root, at any
+    // depth: the files their lists name, their temporary files, the folders they made
+    // that are empty then, and the lists. False, deleting nothing, while an unpacking into root
     // or into a folder above or below it runs. Any thread.
     static bool removeLeftovers(const std::filesystem::path& root);
 
 private:
+    // Appends a record to the list, made on first use; false (failed) when it
+    // cannot be written.
+    bool note(std::initializer_list<std::string> fields);
+    // Closes and deletes the list.
+    void dropList();
+
     const std::filesystem::path root_;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> staged_; // temporary file, its place
     std::vector<std::filesystem::path> finished_;
     std::vector<std::filesystem::path> made_;
     int error_ = 0;
     std::filesystem::path failedPath_;
+    int list_ = -1;
+    std::filesystem::path listPath_;
 };

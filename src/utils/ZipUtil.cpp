@@ -1,6 +1,7 @@
 #include "utils/ZipUtil.h"
 
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -121,23 +123,17 @@ fs::path fsPath(const std::wstring& path)
 
 bool writeFileData(archive* a, const fs::path& file)
 {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        logSystemError(utf8(file), errno);
-        return false;
-    }
+    helmkit::InputFile in(file.string(), std::numeric_limits<std::uint64_t>::max());
     std::vector<char> buffer(kBlockSize);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            logSystemError(utf8(file), errno);
+        const auto n = in.read(buffer.data(), buffer.size());
+        if (!n) {
+            spdlog::error("{}: {}", utf8(file), in.failureText());
             return false;
         }
-        if (n == 0)
+        if (*n == 0)
             return true;
-        if (lib().writeData(a, buffer.data(), static_cast<size_t>(n)) != n) {
+        if (lib().writeData(a, buffer.data(), *n) != static_cast<ssize_t>(*n)) {
             logArchiveError(a);
             return false;
         }
@@ -330,6 +326,10 @@ private:
 bool extractFile(archive* a, archive_entry* entry, const std::string& name, const fs::path& target,
                  Unpacking& unpacking)
 {
+    if (lib().entryIsEncrypted(entry)) {
+        spdlog::error("archive entry \"{}\" is encrypted", name);
+        return unpacking.fail(ZipUtil::Failure::EncryptedEntry, name);
+    }
     const mode_t mode = (lib().entryPerm(entry) & 0777) | S_IRUSR | S_IWUSR;
     FileDescriptor fd(unpacking.staging.createFileFor(target, mode));
     if (fd.get() < 0)
@@ -415,8 +415,14 @@ bool readArchive(const std::wstring& archivePath, Unpacking& unpacking)
 {
     const std::vector<std::string> volumes = volumesOf(fsPath(archivePath));
     std::vector<const char*> names;
-    for (const auto& volume : volumes)
+    for (const auto& volume : volumes) {
+        // The archive reader would wait on a FIFO and read a device without end.
+        if (const helmkit::InputFile in(volume, std::numeric_limits<std::uint64_t>::max()); !in.isOpen()) {
+            spdlog::error("{}: {}", volume, in.failureText());
+            return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
+        }
         names.push_back(volume.c_str());
+    }
     names.push_back(nullptr);
 
     Reader reader(lib().readNew());

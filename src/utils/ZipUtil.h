@@ -18,6 +18,7 @@ public:
         NoLibrary,          // libarchive cannot be loaded
         UnreadableArchive,  // missing, no zip archive, damaged or cut short (a volume missing)
         DamagedEntry,       // an entry's data cannot be read, or is not as long as its header says
+        EncryptedEntry,     // an entry's data is encrypted (it needs a password)
         UnsafeEntry,        // an entry that would land outside outDir, or a link or a device
         UnreadableName,     // an entry name that is neither UTF-8 nor CP936
         NameClash,          // an entry whose name, cut to fit the file system, is another entry's
@@ -65,8 +66,10 @@ public:
     // suffix) beside its place and takes its own name only once every entry has
     // been written whole, so no file ever holds part of an entry under its own
     // name; a file already in outDir under that name is replaced only then (the
-    // archive itself too, once it has been read). The temporary files an unpacking
-    // cut off by the program's end left below outDir go as the call starts.
+    // archive itself too, once it has been read). What it places is listed in outDir
+    // before it is placed, and the list goes once every file has its name
+    // (UnpackStaging). What an unpacking cut off by the program's end left below
+    // outDir (its temporary files and what its list names) goes as the call starts.
     // keepGoing, when given, is asked before each entry and each block of data. On
     // a failure, on an empty path, or when keepGoing answers false, the result is
     // false and what the call wrote (temporary files, files that took their names,
@@ -78,9 +81,9 @@ public:
     // that are empty by then. For an unpacking that must not stay.
     static void removeExtracted(const Extraction& done);
 
-    // Deletes the temporary files that unpackings into outDir cut off by the
-    // program's end left below it, for a download given up before its unpacking
-    // ran to its end. Skipped (false) while an unpacking into outDir, or into a
+    // Deletes what unpackings into outDir cut off by the program's end left below
+    // it (their temporary files, the files and folders their lists name), for a
+    // download given up before its unpacking ran to its end. Skipped (false) while an unpacking into outDir, or into a
     // folder above or below it, runs. Any thread.
     static bool removeLeftovers(const std::wstring& outDir);
 };

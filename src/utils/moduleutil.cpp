@@ -125,8 +125,13 @@ apifox::Module* ModuleUtil::findModule(int64_t id)
 
 const helmkit::InstalledSoftware& ModuleCheck::software()
 {
-    if (!software_)
+    if (!software_) {
         software_ = helmkit::InstalledSoftware::read();
+        // Every module then reads as missing: the log says why.
+        if (!software_->readFailure().empty())
+            spdlog::warn("the installed system modules cannot be read: cannot read the registry file {}",
+                         software_->readFailure());
+    }
     return *software_;
 }
 
@@ -239,7 +244,8 @@ bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& insta
         spdlog::warn("start {} fail.", helmkit::wideToUtf8(installer));
         return fail(ModuleInstallFailure::NotStarted);
     }
-    if (!waitForInstaller(process, generation))
+    // An installer that ended once the installers were told to stop was ended by that.
+    if (!waitForInstaller(process, generation) || stopGeneration.load() != generation)
         return fail(ModuleInstallFailure::Stopped);
 
     if (!isRegNameInstalled(regName)) {

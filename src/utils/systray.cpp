@@ -1,6 +1,5 @@
 #include "utils/systray.h"
 
-#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QWidget>
@@ -19,8 +18,7 @@ Systray::Systray(QWidget* mainWindow)
     spdlog::debug("Systray init");
 
     connect(menu->addAction(tr("显示")), &QAction::triggered, this, &Systray::showWindow);
-    // Quits at once, without the main window's closing steps.
-    connect(menu->addAction(tr("退出")), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    connect(menu->addAction(tr("退出")), &QAction::triggered, this, &Systray::quitAsked);
     // The desktop opens the menu on a right click itself.
     setContextMenu(menu);
     show();

@@ -6,7 +6,8 @@ class QMenu;
 class QWidget;
 
 // The main window's icon in the notification area. A click brings the window
-// back; its menu offers "show" and "quit".
+// back; its menu offers "show" and "quit". The quit is the main window's to carry
+// out (quitAsked), as every end of the program is.
 class Systray : public QSystemTrayIcon {
     Q_OBJECT
 
@@ -19,6 +20,10 @@ public:
     // brought back there. Returns whether it went into the tray (only then is
     // a balloon message worth showing).
     bool hideWindow();
+
+signals:
+    // The menu's "退出" was chosen.
+    void quitAsked();
 
 public slots:
     void onIconActivated(QSystemTrayIcon::ActivationReason reason);

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Db, DbFreshSchema, ::testing::Values(
     FreshTable{"Game", {
         "id INTEGER NN pk", "name TEXT NN", "size TEXT NN", "icon TEXT NN", "save_menu TEXT NN",
         "filenames BLOB NN", "emu_type INTEGER NN", "type INTEGER NN", "update_time INTEGER NN",
-        "installed INTEGER NN default 1", "lang INTEGER NN"}}),
+        "installed INTEGER NN default 1", "lang INTEGER NN", "folder_made INTEGER NN default -1",
+        "folder_device INTEGER NN", "folder_inode INTEGER NN", "folder_born INTEGER NN"}}),
     [](const auto& info) { return std::string(info.param.table); });
 
 // Old "Game" tables, each holding the rows 7 and 1000001.
@@ -120,6 +121,8 @@ db::Game storedGame(uint64_t id, std::string name, std::string size, std::string
     g.update_time = time;
     g.installed = true;
     g.lang = 0;
+    // Written before the library knew who made a game's folder.
+    g.folder_made = -1;
     return g;
 }
 

@@ -116,6 +116,7 @@ protected:
         params.emplace("action", action);
         params.emplace("source", "pc");
         httplib::Client client(service.base);
+        testsupport::waitAsLongAsTheTests(client);
         const auto res = client.Post("/clientapi/", params);
         return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
     }
@@ -125,6 +126,7 @@ protected:
     QByteArray serviceGet(const std::string& path)
     {
         httplib::Client client(service.base);
+        testsupport::waitAsLongAsTheTests(client);
         const auto res = client.Get(path);
         return res && res->status == 200 ? QByteArray::fromStdString(res->body) : QByteArray();
     }

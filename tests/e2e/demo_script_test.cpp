@@ -62,7 +62,7 @@ int listenOn(int port)
 bool serviceAnswers(const std::string& base)
 {
     httplib::Client client(base);
-    client.set_connection_timeout(5, 0);
+    testsupport::waitAsLongAsTheTests(client);
     const auto res = client.Get("/__demo/mode");
     return res && res->status == 200;
 }
@@ -145,7 +145,7 @@ TEST_F(DemoScript, ServiceStaysForEveryRestartedCopy)
         ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
             return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
         }), QString::fromUtf8("提示"))) << "no restart question";
-        ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+        ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
         ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
         EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)))
             << "the restarted copy did not show its home page";
@@ -167,7 +167,7 @@ TEST_F(DemoScript, SecondRunBringsTheRunningWindowForward)
     QProcess second;
     second.setProcessEnvironment(orvane.environment(scriptEnvironment()));
     second.start(QStringLiteral(DEMO_SCRIPT), {});
-    const bool ended = second.waitForFinished(30000);
+    const bool ended = second.waitForFinished(static_cast<int>(testsupport::stretched(std::chrono::seconds(30)).count()));
     const std::string output = second.readAllStandardOutput().toStdString();
     if (!ended)
         second.kill();

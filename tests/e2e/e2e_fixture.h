@@ -4,6 +4,7 @@
 #include "x11_input.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -45,6 +46,33 @@ inline bool hasActiveWindowNamed(const QJsonObject& answer, const QString& objec
             return true;
     }
     return false;
+}
+
+// Whether the answer to "windows" lists a window of that class, an active one when
+// `active`.
+inline bool hasWindowOfClass(const QJsonObject& answer, const QString& className, bool active)
+{
+    for (const QJsonValue& window : answer["windows"].toArray()) {
+        if (window["class"].toString() == className && (!active || window["active"].toBool()))
+            return true;
+    }
+    return false;
+}
+
+// The stand-in emulator's record of its runs somewhere below the folder, once one is
+// there; empty when none came within the wait limit.
+inline std::filesystem::path waitForRunRecord(const std::filesystem::path& folder)
+{
+    std::filesystem::path record;
+    testsupport::waitFor([&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+            if (entry.path().filename() == "standin-run.json")
+                record = entry.path();
+        }
+        return !record.empty();
+    });
+    return record;
 }
 
 inline bool isVisible(const QJsonObject& widget)
@@ -92,9 +120,19 @@ inline std::string lastLineOf(std::string text)
 // One way a user asks the program to end.
 struct QuitWay {
     const char* name;
-    // Asks; `downloading`: a download runs, so the close button asks first, and hears OK.
+    // Asks; `downloading`: a download runs, so the close button and the tray menu ask
+    // first, and hear OK.
     std::function<void(OrvaneProgram&, bool downloading)> quit;
 };
+
+// Answers OK to the question the program asks before an end that stops a download
+// (its default answer, Enter, is Cancel); nothing when it does not come.
+inline void confirmEndWhileDownloading(OrvaneProgram& orvane)
+{
+    const auto asked = [](const QJsonObject& answer) { return hasActiveWindowNamed(answer, "MessageBox"); };
+    if (asked(orvane.waitFor("windows", asked)))
+        orvane.request("click MessageBox/btnOk");
+}
 
 inline void PrintTo(const QuitWay& way, std::ostream* out)
 {
@@ -105,14 +143,17 @@ inline void PrintTo(const QuitWay& way, std::ostream* out)
 inline std::vector<QuitWay> quitWays()
 {
     return {
-        {"TrayMenu", [](OrvaneProgram& orvane, bool) { orvane.request("quit"); }},
+        {"TrayMenu",
+         [](OrvaneProgram& orvane, bool downloading) {
+             orvane.request(QString::fromUtf8("tray 退出"));
+             if (downloading)
+                 confirmEndWhileDownloading(orvane);
+         }},
         {"CloseButton",
          [](OrvaneProgram& orvane, bool downloading) {
              orvane.request("click tbCtrl/btnClose");
-             // The question's default answer (Enter) is Cancel: OK is clicked.
-             const auto asked = [](const QJsonObject& answer) { return hasActiveWindowNamed(answer, "MessageBox"); };
-             if (downloading && asked(orvane.waitFor("windows", asked)))
-                 orvane.request("click btnOk");
+             if (downloading)
+                 confirmEndWhileDownloading(orvane);
          }},
         {"Signal",
          [](OrvaneProgram& orvane, bool) { ::kill(static_cast<pid_t>(orvane.process().processId()), SIGTERM); }},
@@ -127,7 +168,7 @@ inline void quitWithinSeconds(OrvaneProgram& orvane, const QuitWay& way, bool do
     ASSERT_EQ(orvane.process().state(), QProcess::Running);
     way.quit(orvane, downloading);
     EXPECT_TRUE(orvane.process().waitForFinished(10000)) << "the program still ran 10 s after the quit";
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(kWaitMs));
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(waitMs()));
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
 }

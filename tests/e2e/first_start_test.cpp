@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <nlohmann/json.hpp>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,15 +126,7 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
     ASSERT_EQ(done["text"].toString(), QString::fromUtf8("启动"));
 
     ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
-    fs::path record;
-    testsupport::waitFor([&] {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(orvane.dataDir() / "Emulator", ec)) {
-            if (entry.path().filename() == "standin-run.json")
-                record = entry.path();
-        }
-        return !record.empty();
-    });
+    const fs::path record = e2e::waitForRunRecord(orvane.dataDir() / "Emulator");
     orvane.screenshot("played");
     ASSERT_FALSE(record.empty()) << "the emulator did not start";
     const std::string runs = testsupport::readFile(record);
@@ -163,12 +157,15 @@ TEST_F(FirstStart, FindsThePreviousInstallationWithoutWaitingForAStuckWineServer
     EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible))) << "the home page did not show";
     orvane.screenshot("start-with-a-stuck-wine-server");
 
+    // The previous installation is taken over once the window is up.
+    const fs::path settingsFile = orvane.dataDir() / "orvane.cfg";
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return testsupport::readFile(settingsFile).find("FirstRun=0") != std::string::npos; }))
+        << testsupport::readFile(settingsFile);
     EXPECT_EQ(wine.runs(), std::vector<std::string>()) << "the start asked the stuck Wine server";
     const std::string log = testsupport::readFilesInOrder(orvane.dataDir() / "logs");
     EXPECT_NE(log.find("compatibility. last version install location"), std::string::npos) << log;
-    const std::string settings = testsupport::readFile(orvane.dataDir() / "orvane.cfg");
-    EXPECT_NE(settings.find("FirstRun=0"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("W=1000"), std::string::npos) << settings;
+    EXPECT_NE(testsupport::readFile(settingsFile).find("W=1000"), std::string::npos) << testsupport::readFile(settingsFile);
 }
 
 TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
@@ -182,10 +179,10 @@ TEST_F(FirstStart, QuitWhileTheStartUpChainWaitsEndsCleanly)
     const QJsonObject loading =
         orvane.waitFor("widget LoadingWidget", isVisible);
     ASSERT_TRUE(isVisible(loading)) << "the loading page did not show";
-    orvane.request("quit"); // as the tray menu's quit does
+    orvane.request("quit"); // as a logout does
 
     if (orvane.process().state() != QProcess::NotRunning) {
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     }
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
@@ -222,6 +219,52 @@ TEST_F(FirstStart, AGameWhoseEmulatorEndsAtOnceWithAnErrorSaysSo)
     orvane.screenshot("ended-at-once");
     EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("退出代码 5"))) << toast["text"].toString().toStdString();
     EXPECT_TRUE(playable(orvane.widget("btnDownload")));
+}
+
+// An arcade game plays in its stand-in emulator, which writes what it was given and
+// ends at once with exit code 0: the start is not told as a failure, and a second
+// start right after the first is not refused.
+TEST_F(FirstStart, AnArcadeGameWhoseEmulatorEndsAtOnceWithZeroPlaysAgainAtOnce)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
+    const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+    const int all = orvane.waitFor("widget lstClassfy", listed)["count"].toInt();
+    ASSERT_GT(all, 0) << "the search page listed no games";
+    ASSERT_TRUE(orvane.request("set cbEmulator ARCADE")["ok"].toBool());
+    const auto arcade = [all](const QJsonObject& list) { return list["count"].toInt() > 0 && list["count"].toInt() < all; };
+    ASSERT_TRUE(arcade(orvane.waitFor("widget lstClassfy", arcade))) << "no arcade games listed";
+    ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
+    ASSERT_TRUE(orvane.request("click SourceDialog/btnOk")["ok"].toBool());
+    const auto playable = [](const QJsonObject& w) { return w["text"].toString() == QString::fromUtf8("启动"); };
+    ASSERT_TRUE(playable(orvane.waitFor("widget lstClassfy/btnDownload", playable))) << "the game did not arrive";
+
+    const fs::path record = orvane.dataDir() / "Emulator/ARCADE";
+    const auto runs = [&record] {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(record, ec)) {
+            if (entry.path().filename() == "standin-run.json")
+                return nlohmann::json::parse(testsupport::readFile(entry.path()), nullptr, false).size();
+        }
+        return size_t{0};
+    };
+    const auto told = [](const QJsonObject& toast) {
+        const QString text = toast["text"].toString();
+        return isVisible(toast)
+            && (text.contains(QString::fromUtf8("无法启动")) || text.contains(QString::fromUtf8("请先关闭上个游戏")));
+    };
+    for (const size_t played : {size_t{1}, size_t{2}}) {
+        ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+        ASSERT_TRUE(testsupport::waitFor([&] { return runs() >= played; })) << "start " << played << " did not run";
+        EXPECT_EQ(runs(), played);
+        // A failure or a refusal would be told within moments.
+        const QJsonObject toast = orvane.waitFor("widget QtToast", told, std::chrono::milliseconds(1500));
+        orvane.screenshot(QString("arcade-played-%1").arg(played));
+        EXPECT_FALSE(told(toast)) << toast["text"].toString().toStdString();
+    }
 }
 
 } // namespace

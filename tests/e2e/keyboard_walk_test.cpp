@@ -6,8 +6,6 @@
 
 #include "e2e_fixture.h"
 
-#include "support/wait.h"
-
 #include <QImage>
 #include <QJsonDocument>
 
@@ -108,16 +106,7 @@ TEST_F(KeyboardWalk, FromTheStartToALaunchedGameARemovalAndAFeedbackWithAPicture
     };
     ASSERT_TRUE(launchable(orvane.waitFor("focus", launchable))) << "the game did not arrive under the focus";
     ASSERT_TRUE(press("Return"));
-    fs::path played;
-    testsupport::waitFor([&] {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(orvane.dataDir() / "Emulator", ec)) {
-            if (entry.path().filename() == "standin-run.json")
-                played = entry.path();
-        }
-        return !played.empty();
-    });
-    EXPECT_FALSE(played.empty()) << "Enter on 启动 did not launch the game";
+    EXPECT_FALSE(e2e::waitForRunRecord(orvane.dataDir() / "Emulator").empty()) << "Enter on 启动 did not launch the game";
 
     // Its removal from "我的游戏", which the arrow keys choose in the navigation (Tab
     // reaches its chosen page only, as in every group of choices); the question starts
@@ -156,24 +145,12 @@ TEST_F(KeyboardWalk, FromTheStartToALaunchedGameARemovalAndAFeedbackWithAPicture
     tabTo([](const QJsonObject& f) { return named(f, "updater"); });
     orvane.screenshot("keyboard-picture-tile");
     ASSERT_TRUE(press("Return"));
-    const auto chooserActive = [](const QJsonObject& answer) {
-        for (const QJsonValue& window : answer["windows"].toArray()) {
-            if (window["class"].toString() == "QFileDialog" && window["active"].toBool())
-                return true;
-        }
-        return false;
-    };
+    const auto chooserActive = [](const QJsonObject& answer) { return e2e::hasWindowOfClass(answer, "QFileDialog", true); };
     ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "Enter on the picture tile opened nothing";
     ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
     // Enter once the chooser offers the typed file below its field, as a user sees it
     // do, so that Enter takes the offer and closes it with the chooser.
-    const auto offered = [](const QJsonObject& answer) {
-        for (const QJsonValue& window : answer["windows"].toArray()) {
-            if (window["class"].toString() == "QListView")
-                return true;
-        }
-        return false;
-    };
+    const auto offered = [](const QJsonObject& answer) { return e2e::hasWindowOfClass(answer, "QListView", false); };
     EXPECT_TRUE(offered(orvane.waitFor("windows", offered))) << "the chooser offered no file";
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible))) << "the picture was not added";

@@ -76,19 +76,30 @@ std::string integrityOf(const fs::path& database)
     return verdict;
 }
 
-int gameRows(const fs::path& database)
+// The answer of a query that counts rows; -1 when the library cannot be read.
+int countOf(const fs::path& database, const char* sql)
 {
     sqlite3* db = nullptr;
     int count = -1;
     if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Game", -1, &query, nullptr) == SQLITE_OK
-            && sqlite3_step(query) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
             count = sqlite3_column_int(query, 0);
         sqlite3_finalize(query);
     }
     sqlite3_close(db);
     return count;
+}
+
+int gameRows(const fs::path& database)
+{
+    return countOf(database, "SELECT count(*) FROM Game");
+}
+
+// The games whose rows record that the program made their folders.
+int madeFolders(const fs::path& database)
+{
+    return countOf(database, "SELECT count(*) FROM Game WHERE folder_made = 1");
 }
 
 size_t occurrences(const std::string& text, const std::string& part)
@@ -218,9 +229,10 @@ protected:
     e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
 };
 
-// A removal deletes only the game's own folder. A row whose folder is the platform
-// folder (a row of an older installation) and a row whose folder lies outside the
-// download folder (which the user moved since) leave the library with their files kept.
+// A removal deletes only the game's own folder that the program made. A row whose
+// folder is the platform folder (a row of an older installation) leaves the library
+// with its files kept; a game the program put in a download folder that the user
+// moved since goes with its files.
 TEST_F(Library, RemovalDeletesOnlyTheGamesOwnFolder)
 {
     const fs::path platform = games() / "LocalGame" / "FC";
@@ -245,19 +257,20 @@ TEST_F(Library, RemovalDeletesOnlyTheGamesOwnFolder)
     EXPECT_EQ(gameRows(database()), 2);
     EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件夹中还有其他游戏")), std::string::npos) << log();
 
-    // Outside the download folder: the row goes, the files stay.
+    // Outside the download folder set now: the program made it, so it goes.
     ASSERT_TRUE(removeFirstTile());
     ASSERT_TRUE(waitForTiles(1)) << log();
-    waitMs(300);
+    const auto movedGone = [&](const QJsonObject&) { return !fs::exists(moved); };
+    EXPECT_TRUE(movedGone(orvane.waitFor("windows", movedGone)));
     orvane.screenshot("library-removed-outside-download-folder");
-    EXPECT_TRUE(fs::exists(moved / "c.nes"));
+    EXPECT_TRUE(fs::exists(moved.parent_path()));
     EXPECT_EQ(gameRows(database()), 1);
-    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件不在当前下载目录中")), std::string::npos) << log();
 
     // The game's own folder goes with it.
     ASSERT_TRUE(removeFirstTile());
     ASSERT_TRUE(waitForTiles(0));
-    EXPECT_FALSE(fs::exists(platform / "0000002"));
+    const auto gone = [&](const QJsonObject&) { return !fs::exists(platform / "0000002"); };
+    EXPECT_TRUE(gone(orvane.waitFor("windows", gone)));
     EXPECT_TRUE(fs::exists(platform / "a.nes"));
     EXPECT_EQ(gameRows(database()), 0);
 }
@@ -285,7 +298,7 @@ TEST_F(Library, EnterOnTheRemovalQuestionKeepsTheGame)
 
 // A row whose folder goes through a link and then ".." (the link pointing out of the
 // download folder): the folder is the one opening the path reaches, the link target's
-// parent. It lies outside the download folder, so the row goes and every file stays,
+// parent. It is not the game's own folder, so the row goes and every file stays,
 // there and in the game's own folder alike.
 TEST_F(Library, RemovalThroughALinkAndDotDotDeletesNothingOutside)
 {
@@ -314,10 +327,79 @@ TEST_F(Library, RemovalThroughALinkAndDotDotDeletesNothingOutside)
                                  own / "g.nes"})
         EXPECT_TRUE(fs::exists(file)) << file << " was deleted";
     // The warning names the folder that was judged and kept.
-    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：")
+    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：")
                          + fs::canonical(outside).string()),
               std::string::npos)
         << log();
+}
+
+// A game the program downloaded into ~/Games, which then became a link to the user's
+// own folder holding a folder of the same name (the download folder changed in
+// between, and the download's row is still listed): the removal takes the row and
+// none of the user's files.
+TEST_F(Library, RemovalTakesNothingWhereALinkNowStandsForTheProgramsFolder)
+{
+    dir.write(relative(orvane.dataDir() / "orvane.cfg"),
+              "[Set]\nCheckUpdate=0\nRomPath=" + (dir / "home" / "NewGames").string() + "\n");
+    const fs::path own = games() / "FC" / "1000002";
+    const fs::path documents = dir / "home" / "Documents";
+    writeLibrary({{1, "Downloaded game", own, "a.nes", 100}});
+    alterLibrary("UPDATE Game SET id = 1000002, type = 1 WHERE id = 1;"
+                 "INSERT INTO DownloadTask VALUES (1, 'Downloaded game', 10, 10, 7, '', 1, 1000002, '1000002.zip', '')");
+    dir.write(relative(documents / "FC" / "1000002" / "letter.txt"), "the user's");
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(1));
+    // The program has recorded which folder it made.
+    const auto recorded = [&](const QJsonObject&) { return madeFolders(database()) == 1; };
+    ASSERT_TRUE(recorded(orvane.waitFor("windows", recorded)));
+    fs::remove_all(games());
+    fs::create_directory_symlink(documents, games());
+
+    ASSERT_TRUE(removeFirstTile());
+    ASSERT_TRUE(waitForTiles(0));
+    orvane.waitFor("widget QtToast", isVisible);
+    waitMs(300);
+    orvane.screenshot("library-removed-folder-replaced-by-a-link");
+    EXPECT_EQ(gameRows(database()), 0);
+    EXPECT_TRUE(fs::exists(documents / "FC" / "1000002" / "letter.txt")) << "the user's file was deleted";
+    EXPECT_NE(log().find("W | " + std::string("游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：")),
+              std::string::npos)
+        << log();
+}
+
+// The program is killed while it deletes a large game's files, its row already gone:
+// the next start deletes the rest.
+TEST_F(Library, ARemovalCutOffByAKillIsFinishedAtTheNextStart)
+{
+    constexpr int kFiles = 40000;
+    const fs::path own = games() / "LocalGame" / "FC" / "0000001";
+    writeLibrary({{1, "Large game", own, "a.nes", 100}});
+    for (int i = 0; i < kFiles; ++i)
+        dir.write(relative(own / "data" / std::to_string(i % 100) / std::to_string(i)), "x");
+    const auto filesLeft = [&own] {
+        size_t files = 0;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(own, error), end; !error && it != end; it.increment(error))
+            files += it->is_regular_file(error);
+        return files;
+    };
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(1));
+
+    ASSERT_TRUE(removeFirstTile());
+    const auto underWay = [&](const QJsonObject&) { return filesLeft() < kFiles; };
+    ASSERT_TRUE(underWay(orvane.waitFor("windows", underWay)));
+    orvane.process().kill();
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
+    ASSERT_GT(filesLeft(), 0u) << "the removal ended before the kill";
+    EXPECT_EQ(gameRows(database()), 0);
+
+    ASSERT_TRUE(orvane.start());
+    const auto finished = [&](const QJsonObject&) { return !fs::exists(own); };
+    EXPECT_TRUE(finished(orvane.waitFor("windows", finished))) << filesLeft() << " files left";
+    EXPECT_TRUE(fs::exists(own.parent_path()));
 }
 
 // The download folder set to the folder above the old one (the home folder above
@@ -343,7 +425,8 @@ TEST_F(Library, AHigherDownloadFolderStillKeepsPlatformFolders)
 
     ASSERT_TRUE(removeFirstTile());
     ASSERT_TRUE(waitForTiles(2));
-    EXPECT_FALSE(fs::exists(platform / "0000003")) << "the game's own folder stayed";
+    const auto ownGone = [&](const QJsonObject&) { return !fs::exists(platform / "0000003"); };
+    EXPECT_TRUE(ownGone(orvane.waitFor("windows", ownGone))) << "the game's own folder stayed";
 
     for (int tiles : {1, 0}) {
         ASSERT_TRUE(removeFirstTile());
@@ -571,10 +654,79 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Play"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct MissingLook {
+    const char* label;
+    const char* settings;
+    const char* tileSays;   // in the cover's tool tip
+    const char* launchSays; // in the launch's error
+};
+
+class MissingGameFiles : public Library, public ::testing::WithParamInterface<MissingLook> {};
+
+// The download folder is the mount point of a disk that is not mounted, an empty
+// plain folder, when the program starts. Every game stays in the library with the
+// name the user gave it; its tile says its files are missing, and "启动" says so in
+// words without fetching an emulator for it. Once the disk is back, the page shown
+// again shows the games whole.
+TEST_P(MissingGameFiles, StayListedAndSayWhatIsMissing)
+{
+    const MissingLook& c = GetParam();
+    dir.write(relative(orvane.dataDir() / "orvane.cfg"), std::string("[Set]\nCheckUpdate=0\n") + c.settings);
+    const fs::path folder = games() / "LocalGame" / "FC";
+    writeLibrary({
+        {1, "我起的名字", folder / "0000001", "a.nes", 200},
+        {2, "Bravo", folder / "0000002", "b.nes", 100},
+    });
+    fs::rename(games(), dir / "unplugged-disk");
+    fs::create_directories(games());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(showMyGames(2));
+    const QString cover = "pageMyGame/lstMyGame/lbl";
+    const auto saysMissing = [&c](const QJsonObject& label) {
+        return label["toolTip"].toString().contains(QString::fromUtf8(c.tileSays));
+    };
+    const QJsonObject missing = orvane.waitFor("widget " + cover, saysMissing);
+    orvane.screenshot(QString("library-files-missing-%1").arg(c.label));
+    ASSERT_TRUE(saysMissing(missing)) << missing["toolTip"].toString().toStdString();
+    EXPECT_TRUE(missing["toolTip"].toString().contains(QString::fromStdString((folder / "0000001" / "a.nes").string())));
+
+    ASSERT_TRUE(orvane.request("click pageMyGame/lstMyGame/btnDownload")["ok"].toBool());
+    const auto told = [&c](const QJsonObject& toast) {
+        return isVisible(toast) && toast["text"].toString().contains(QString::fromUtf8(c.launchSays));
+    };
+    const QJsonObject toast = orvane.waitFor("widget QtToast", told);
+    waitMs(800); // the toast slides in
+    orvane.screenshot(QString("library-files-missing-launch-%1").arg(c.label));
+    EXPECT_TRUE(told(toast)) << toast["text"].toString().toStdString();
+    EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8("我起的名字")));
+    EXPECT_EQ(log().find("need download emu"), std::string::npos) << "an emulator was fetched for missing files";
+    EXPECT_EQ(gameRows(database()), 2);
+
+    // The disk is mounted again.
+    fs::remove_all(games());
+    fs::rename(dir / "unplugged-disk", games());
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    ASSERT_TRUE(showMyGames(2));
+    const auto whole = [](const QJsonObject& label) { return label["toolTip"].toString().isEmpty(); };
+    EXPECT_TRUE(whole(orvane.waitFor("widget " + cover, whole)));
+    waitMs(300);
+    orvane.screenshot(QString("library-files-back-%1").arg(c.label));
+    EXPECT_EQ(gameRows(database()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, MissingGameFiles,
+    ::testing::Values(MissingLook{"light", "Theme=1\nNextLang=1\n", "找不到这些文件", "找不到游戏文件"},
+                      MissingLook{"dark", "Theme=2\nNextLang=1\n", "找不到这些文件", "找不到游戏文件"},
+                      MissingLook{"english", "Theme=1\nNextLang=2\n", "These files cannot be found",
+                                  "cannot be found"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The download folder moved since: four of seven games lie outside it with their
-// files. The rescan says how many would leave the list and, on Cancel, keeps them;
-// confirmed, it rebuilds the list from the download folder and leaves the files
-// outside where they are.
+// files. The rescan says how many would leave the list and, on Enter (Cancel), keeps
+// them; confirmed with OK, it rebuilds the list from the download folder and leaves
+// the files outside where they are.
 TEST_F(Library, ARescanAsksBeforeGamesOutsideTheDownloadFolderLeave)
 {
     const fs::path here = games() / "LocalGame" / "FC";
@@ -599,14 +751,14 @@ TEST_F(Library, ARescanAsksBeforeGamesOutsideTheDownloadFolderLeave)
     ASSERT_TRUE(isVisible(question)) << "the rescan did not ask";
     EXPECT_TRUE(question["text"].toString().contains(QString::fromUtf8("有 4 个游戏")))
         << question["text"].toString().toStdString();
-    ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
     ASSERT_TRUE(waitForLog("rescan cancelled")) << log();
     EXPECT_EQ(tilesShown(), 7);
     EXPECT_EQ(gameRows(database()), 7);
 
     ASSERT_TRUE(clickScan());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget qt_msgbox_label", asked)));
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
     ASSERT_TRUE(waitForLog("rescan done")) << log();
     EXPECT_TRUE(waitForTiles(3));
     orvane.screenshot("library-rescan-confirmed");

@@ -1,7 +1,8 @@
-// Every kind of text of every answer a megabyte long, without naming the members: the
-// demo service lengthens the first string of each member name in each answer (answers
-// of tens of megabytes), and the start-up failure's message and the typed keyword are
-// a megabyte too. The program walks through its steps (home, search page, game
+// Every kind of text of every answer half a megabyte long, without naming the members:
+// the demo service lengthens the first string of each member name in each answer
+// (answers of up to 8 MiB, half the size any answer may have), and the start-up
+// failure's message and the typed keyword are a megabyte. In other runs every name and
+// description is a letter under 3000 combining accents, which cost seconds to lay out. The program walks through its steps (home, search page, game
 // information and its picture viewer, get, download page, emulator cards, a search
 // kept in the history, the start-up failure label) and comes through each with its
 // longest stall within 0.1 s (0.4 s under the sanitizer) of the same step in runs
@@ -30,6 +31,16 @@ using namespace std::chrono_literals;
 constexpr qint64 kStallAllowanceMs = testsupport::stallAllowance(std::chrono::milliseconds(100)).count();
 
 constexpr size_t kLongTextBytes = size_t(1) << 20;
+constexpr size_t kLengthenedBytes = kLongTextBytes / 2;
+
+// "A" under 3000 combining acute accents: a short text that is costly to lay out.
+std::string stackedMarks()
+{
+    std::string text = "A";
+    for (int i = 0; i < 3000; ++i)
+        text += "\xCC\x81";
+    return text;
+}
 
 // Words of Chinese and Latin letters, up to the size given.
 QString typedText(size_t bytes)
@@ -157,33 +168,45 @@ protected:
 
 TEST_F(LongServiceAnswers, EveryStepStallsNoLongerThanWithOrdinaryTexts)
 {
-    // Runs with ordinary and long texts take turns, two of each. A step's reference is
-    // the longer of its two ordinary stalls and its measure the shorter of its two long
-    // ones: a busy moment of the machine in one run does not decide, while a stall that
-    // long texts cause shows in both.
+    // Runs with ordinary texts, long texts and stacked accents take turns, two of each.
+    // A step's reference is the longer of its two ordinary stalls and its measure the
+    // shorter of its two others of a kind: a busy moment of the machine in one run does
+    // not decide, while a stall that the texts cause shows in both.
     const QString ordinaryKeyword = QString::fromUtf8("魂斗罗");
     const std::string ordinaryMessage = "服务暂停";
     const QString longText = typedText(kLongTextBytes);
+    const std::string marks = stackedMarks();
+    const nlohmann::json markedTexts = {{"gamename", marks}, {"orgname", marks}, {"description", marks},
+                                        {"desc", marks}, {"share_name", marks}};
     Stalls reference;
     Stalls lengthened;
+    Stalls marked;
     for (const char* turn : {"1", "2"}) {
         const QString ordinaryRun = QString("reference-%1").arg(turn);
         Stalls ordinary = walk(nlohmann::json::object(), ordinaryKeyword, ordinaryRun);
         ordinary["start-up failure"] = startUpFailure(ordinaryMessage, ordinaryRun);
         const QString longRun = QString("long-%1").arg(turn);
-        Stalls withLongTexts = walk({{"lengthen", kLongTextBytes}}, longText, longRun);
+        Stalls withLongTexts = walk({{"lengthen", kLengthenedBytes}}, longText, longRun);
         withLongTexts["start-up failure"] = startUpFailure(longText.toStdString(), longRun);
         for (const auto& [step, stall] : ordinary)
             reference[step] = std::max(reference[step], stall);
         for (const auto& [step, stall] : withLongTexts)
             lengthened[step] = lengthened.count(step) ? std::min(lengthened[step], stall) : stall;
+        const Stalls withMarks = walk({{"replace", markedTexts}}, ordinaryKeyword, QString("marks-%1").arg(turn));
+        for (const auto& [step, stall] : withMarks)
+            marked[step] = marked.count(step) ? std::min(marked[step], stall) : stall;
     }
 
     for (const auto& [step, stall] : reference) {
         ASSERT_TRUE(lengthened.count(step)) << step << " was not reached with long texts";
-        std::printf("%-18s reference %5lld ms  long texts %5lld ms\n", step.c_str(), static_cast<long long>(stall),
+        std::printf("%-18s reference %5lld ms  long texts %5lld ms", step.c_str(), static_cast<long long>(stall),
                     static_cast<long long>(lengthened.at(step)));
         EXPECT_LE(lengthened.at(step), stall + kStallAllowanceMs) << step;
+        if (marked.count(step)) {  // the start-up failure has no marked run
+            std::printf("  stacked accents %5lld ms", static_cast<long long>(marked.at(step)));
+            EXPECT_LE(marked.at(step), stall + kStallAllowanceMs) << step << " with stacked accents";
+        }
+        std::printf("\n");
     }
 }
 

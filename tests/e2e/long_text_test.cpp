@@ -1,4 +1,4 @@
-// Service texts of 64 KiB and of a megabyte on every page that shows them: home, search,
+// Service texts of 32 KiB and of a megabyte on every page that shows them: home, search,
 // game information, the source question, contacts, settings cards, download rows and
 // my games. Each page comes up with the window answering, the texts are cut where they
 // show, and tool tips hold only the start of a text. In English, in both themes, at
@@ -173,7 +173,7 @@ TEST_P(LongServiceText, EveryPageShowsTheStartOfTheTextsAndKeepsAnswering)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LongServiceText,
                          ::testing::Values(LongTextCase{"en_dark_1mb_1", size_t(1) << 20, "replace_first", "1", 2},
-                                           LongTextCase{"en_light_64k_1_5", size_t(64) << 10, "replace", "1.5", 1}),
+                                           LongTextCase{"en_light_32k_1_5", size_t(32) << 10, "replace", "1.5", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

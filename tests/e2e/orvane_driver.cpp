@@ -37,11 +37,11 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit)
 } // namespace
 
 OrvaneProgram::OrvaneProgram(const fs::path& home, const testsupport::DemoService& service,
-                             const fs::path& screenshots)
+                             const fs::path& screenshots, const std::string& automationSocket)
     : home_(home)
     , dataDir_(home / ".local/share/Orvane")
     , screenshots_(screenshots)
-    , socketPath_(QString::fromStdString((home / "automation.sock").string()))
+    , socketPath_(QString::fromStdString((home / automationSocket).string()))
     , service_(service)
 {
 }
@@ -86,7 +86,7 @@ bool OrvaneProgram::start(const QProcessEnvironment& extra, const QString& launc
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QString::fromStdString((home_ / "output.txt").string()));
     process_.start(launcher.isEmpty() ? QCoreApplication::applicationDirPath() + "/orvane" : launcher, {});
-    if (!process_.waitForStarted(30000))
+    if (!process_.waitForStarted(waitMs()))
         return false;
     startedPid_ = static_cast<pid_t>(process_.processId());
     testsupport::waitFor([this] {
@@ -131,7 +131,8 @@ QJsonObject OrvaneProgram::request(const QString& line)
     socket_.flush();
     QElapsedTimer timer;
     timer.start();
-    while (!socket_.canReadLine() && timer.elapsed() < testsupport::kWaitLimit.count()) {
+    const qint64 limit = waitMs();
+    while (!socket_.canReadLine() && timer.elapsed() < limit) {
         if (!socket_.waitForReadyRead(100) && socket_.state() != QLocalSocket::ConnectedState)
             return {};
     }
@@ -172,12 +173,13 @@ int OrvaneProgram::stop()
     }
     copyPid_ = 0;
     socket_.abort();
-    if (process_.state() == QProcess::NotRunning || (launched && process_.waitForFinished(10000)))
+    const int grace = static_cast<int>(testsupport::stretched(std::chrono::seconds(10)).count());
+    if (process_.state() == QProcess::NotRunning || (launched && process_.waitForFinished(grace)))
         return process_.exitCode();
     process_.terminate();
-    if (!process_.waitForFinished(10000)) {
+    if (!process_.waitForFinished(grace)) {
         process_.kill();
-        process_.waitForFinished(10000);
+        process_.waitForFinished(grace);
     }
     return process_.exitCode();
 }

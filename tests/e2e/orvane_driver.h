@@ -13,19 +13,25 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 // Runs the real orvane executable for an end-to-end test: a fresh home folder, the
 // local demo service as its web service, and the program's automation socket
 // (src/main/Automation.h) to look at what the user would see.
 namespace e2e {
 
-// The wait limit as the milliseconds that Qt's blocking waits take.
-constexpr int kWaitMs = static_cast<int>(testsupport::kWaitLimit.count());
+// The wait limit, stretched for the machine's present load, as the milliseconds that
+// Qt's blocking waits take.
+inline int waitMs()
+{
+    return static_cast<int>(testsupport::stretched().count());
+}
 
 class OrvaneProgram {
 public:
+    // A second program on the same home names an automation socket of its own.
     OrvaneProgram(const std::filesystem::path& home, const testsupport::DemoService& service,
-                  const std::filesystem::path& screenshots);
+                  const std::filesystem::path& screenshots, const std::string& automationSocket = "automation.sock");
     ~OrvaneProgram();
 
     // The environment the program starts with: a home folder of its own, the demo

@@ -206,6 +206,44 @@ protected:
     }
 };
 
+// Clearing the download list while a download is paused keeps that download, the only
+// way left to resume it or to delete its partial file; across a restart too. Its
+// removal then takes the partial file.
+TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
+{
+    const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+        orvane->waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 1u << 20; });
+        ASSERT_GE(sizeOf(partial), 1u << 20) << "no 1 MiB arrived";
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+        const auto paused = [](const QJsonObject& label) { return hasText(label, utf8("已暂停")); };
+        ASSERT_TRUE(paused(orvane->waitFor("widget lstDownload/lblSpeed", paused))) << "the download did not pause";
+
+        ASSERT_TRUE(orvane->request("click btnClear")["ok"].toBool());
+        const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, utf8("提示")); };
+        ASSERT_TRUE(asked(orvane->waitFor("windows", asked))) << "no question";
+        orvane->waitFor("widget qt_msgbox_label", isVisible);
+        orvane->screenshot("clear-question-with-a-paused-download");
+        ASSERT_TRUE(orvane->request("click btnOk")["ok"].toBool());
+        orvane->waitFor("windows", [](const QJsonObject& w) { return !e2e::hasWindowTitled(w, utf8("提示")); });
+        orvane->screenshot("cleared-with-a-paused-download");
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    }
+    ASSERT_TRUE(fs::exists(partial));
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane)) << "the paused download left the list";
+    EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 1) << "the paused download left the list";
+    ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
+    const auto gone = [&](const QJsonObject&) { return !fs::exists(partial); };
+    EXPECT_TRUE(gone(orvane->waitFor("windows", gone))) << "the partial file stayed";
+}
+
 enum class RunEnd { PausedThenQuit, PausedThenKilled, KilledWhileDownloading };
 
 struct RestartCase {
@@ -243,11 +281,11 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
 
         if (c.end == RunEnd::PausedThenQuit) {
             ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
             EXPECT_EQ(orvane->process().exitCode(), 0);
         } else {
             orvane->process().kill();
-            ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+            ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
         }
         kept = sizeOf(partial);
     }
@@ -265,6 +303,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     // stand-in is larger in a sanitizer build.
     const uint64_t total = sizeOf(dir / "demo/files/games" / kLargeGameFile);
     httplib::Client client(service.base);
+    testsupport::waitAsLongAsTheTests(client);
     const auto emulator = client.Get(kLargeGameEmulatorPath);
     ASSERT_TRUE(emulator && emulator->status == 200) << kLargeGameEmulatorPath;
     const int shown = orvane->widget("lstDownload/pb")["text"].toString().chopped(1).toInt();
@@ -343,6 +382,134 @@ TEST_P(QuitWhileCheckingAddresses, EndsWithinSecondsAndTheDownloadResumesAfterAR
 INSTANTIATE_TEST_SUITE_P(Quits, QuitWhileCheckingAddresses, ::testing::ValuesIn(e2e::quitWays()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The question is on the screen, active, for a screenshot.
+bool questionOnScreen(const QJsonObject& windows)
+{
+    return e2e::hasActiveWindowNamed(windows, "MessageBox");
+}
+
+// One way the user ends or restarts the program; `again`: the question was declined
+// once, and the way is taken a second time.
+struct EndWay {
+    const char* name;
+    std::function<void(e2e::OrvaneProgram&, bool again)> ask;
+    bool restarts;
+};
+
+void PrintTo(const EndWay& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+class EndWhileDownloading : public Downloads, public ::testing::WithParamInterface<EndWay> {};
+
+// Every way the user ends or restarts the program while a download runs asks first,
+// saying that the download pauses and where it goes on. Enter (Cancel) keeps the
+// program and the download running; OK ends it, and in the next run the download
+// waits, paused, and resumes to its end.
+TEST_P(EndWhileDownloading, AsksFirstAndTheDownloadWaitsPausedInTheNextRun)
+{
+    const EndWay& way = GetParam();
+    const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+    orvane->waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 1u << 20; });
+    ASSERT_GE(sizeOf(partial), 1u << 20) << "the download does not run";
+
+    const auto asked = [](const QJsonObject& label) { return isVisible(label); };
+    way.ask(*orvane, false);
+    const QJsonObject question = orvane->waitFor("widget MessageBox/qt_msgbox_label", asked);
+    orvane->waitFor("windows", questionOnScreen);
+    orvane->screenshot(QStringLiteral("end-while-downloading-%1").arg(way.name));
+    ASSERT_TRUE(asked(question)) << "nothing was asked";
+    EXPECT_TRUE(question["text"].toString().contains(utf8("下载任务还未完成"))) << question["text"].toString().toStdString();
+    ASSERT_TRUE(orvane->request("key Return")["ok"].toBool());
+    EXPECT_FALSE(asked(orvane->waitFor("widget MessageBox/qt_msgbox_label", [](const QJsonObject& l) { return !isVisible(l); })));
+    const uint64_t before = sizeOf(partial);
+    EXPECT_FALSE(orvane->process().waitForFinished(2000)) << "Enter ended the program";
+    EXPECT_GT(sizeOf(partial), before) << "the download stopped";
+
+    way.ask(*orvane, true);
+    ASSERT_TRUE(asked(orvane->waitFor("widget MessageBox/qt_msgbox_label", asked))) << "nothing was asked again";
+    ASSERT_TRUE(orvane->request("click MessageBox/btnOk")["ok"].toBool());
+    ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs())) << "the program did not end";
+    EXPECT_EQ(orvane->process().exitCode(), 0);
+    ASSERT_TRUE(service.misbehave({}));
+    if (way.restarts) {
+        ASSERT_TRUE(orvane->attachToRestartedCopy()) << "no restarted copy answered";
+        ASSERT_TRUE(isVisible(orvane->waitFor("widget pageFeatured", isVisible)));
+    } else {
+        orvane.reset();
+        orvane = startProgram();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot(QStringLiteral("end-while-downloading-%1-next-run").arg(way.name));
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    EXPECT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndWhileDownloading,
+    ::testing::Values(
+        EndWay{"close_button", [](e2e::OrvaneProgram& orvane, bool) { orvane.request("click tbCtrl/btnClose"); },
+               false},
+        EndWay{"tray_menu", [](e2e::OrvaneProgram& orvane, bool) { orvane.request(utf8("tray 退出")); }, false},
+        EndWay{"theme_change",
+               [](e2e::OrvaneProgram& orvane, bool again) {
+                   if (!again)
+                       ASSERT_TRUE(e2e::openFromAvatarMenu(orvane, "btnSetting", "rbThemeDark"));
+                   orvane.request("click rbThemeDark");
+               },
+               true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A quit while the installer of a system module a game needs runs asks first, saying
+// so. The stopped install is no failure: nothing says the download or the install
+// failed, and in the next run the download waits, paused, and resumes to its end.
+TEST_F(Downloads, AQuitWhileAModuleInstallsAsksAndIsNoFailure)
+{
+    QProcessEnvironment slowInstaller;
+    slowInstaller.insert("ORVANE_STANDIN_INSTALL_SECONDS", "20");
+    {
+        auto orvane = startProgram(slowInstaller);
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kModuleGameName));
+        const fs::path installs = dataDir() / "tmp/standin-installs.log";
+        orvane->waitFor("windows", [&](const QJsonObject&) { return fs::exists(installs); });
+        ASSERT_TRUE(fs::exists(installs)) << "the module's installer did not start";
+
+        ASSERT_TRUE(orvane->request(utf8("tray 退出"))["ok"].toBool());
+        const QJsonObject question = orvane->waitFor("widget MessageBox/qt_msgbox_label", isVisible);
+        orvane->waitFor("windows", questionOnScreen);
+        orvane->screenshot("quit-while-a-module-installs");
+        ASSERT_TRUE(isVisible(question)) << "nothing was asked";
+        EXPECT_TRUE(question["text"].toString().contains(utf8("所需的组件正在安装")))
+            << question["text"].toString().toStdString();
+        ASSERT_TRUE(orvane->request("click MessageBox/btnOk")["ok"].toBool());
+        EXPECT_TRUE(orvane->process().waitForFinished(10000)) << "the program still ran 10 s after the quit";
+        ASSERT_TRUE(orvane->process().state() == QProcess::NotRunning || orvane->process().waitForFinished(e2e::waitMs()));
+        EXPECT_EQ(orvane->process().exitCode(), 0);
+    }
+    const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+    EXPECT_EQ(log.find("download fail."), std::string::npos) << log;
+    EXPECT_EQ(log.find("install module"), std::string::npos) << log;
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot("quit-while-a-module-installs-next-run");
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功"));
+    });
+    EXPECT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
+}
+
 // A Windows program keeps the prefix's Wine server running, and the server is stuck:
 // the get of a game waits for the check of its emulator's system module, which asked
 // that server for the registry, and the quit does not.
@@ -374,7 +541,7 @@ TEST_F(Downloads, ResumesFromTheServiceAtItsNewAddress)
         orvane.waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 2u << 20; });
         ASSERT_GE(sizeOf(partial), 2u << 20) << "no 2 MiB arrived";
         orvane.process().terminate();
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
         EXPECT_EQ(orvane.process().exitCode(), 0);
         kept = sizeOf(partial);
     }
@@ -430,7 +597,7 @@ TEST_F(Downloads, ShowsThePicturesFromTheServiceAtItsNewAddress)
         });
         ASSERT_TRUE(hasText(done, utf8("下载成功"))) << done["text"].toString().toStdString();
         ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
     }
     fs::remove_all(home() / ".cache/QtPixmillCaches");
     const auto failedPictures = [this] {
@@ -507,8 +674,7 @@ TEST_P(FailureSeenLater, ShowsItsCauseOnTheDownloadPage)
     EXPECT_TRUE(retry["enabled"].toBool());
 }
 
-constexpr const char* kModuleNotInstalled =
-    "安装组件失败(2)：【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件";
+constexpr const char* kModuleNotInstalled = "组件【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件";
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, FailureSeenLater,
@@ -519,10 +685,58 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"module_light", Failure::ModuleNotInstalled, "Theme=1\nNextLang=1\n", kModuleNotInstalled, "重试"},
         LookCase{"module_dark", Failure::ModuleNotInstalled, "Theme=2\nNextLang=1\n", kModuleNotInstalled, "重试"},
         LookCase{"module_english", Failure::ModuleNotInstalled, "Theme=1\nNextLang=2\n",
-                 "Component installation failed (2): the installer of “Visual C++ 2010” ended, but the component is "
-                 "not in the Wine prefix <prefix>",
+                 "The installer of the component “Visual C++ 2010” ended, but the component is not in the Wine "
+                 "prefix <prefix>",
                  "Retry"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The catalogue gives a digest that is no MD5 (a checksum of another kind): the
+// download is not checked against it and arrives, rather than failing its check at
+// every retry.
+TEST_F(Downloads, ADigestThatIsNoMd5DoesNotFailTheDownload)
+{
+    ASSERT_TRUE(service.misbehave({{"replace", {{"filemd5", "crc32:1c291ca3"}}}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const auto ended = [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功")) || hasText(label, utf8("文件校验失败"));
+    };
+    const QJsonObject state = orvane->waitFor("widget lstDownload/lblSpeed", ended);
+    EXPECT_EQ(state["text"].toString(), utf8("下载成功"));
+}
+
+// A failure keeps its cause, not the words it was told in: a download that failed while
+// the window spoke English is told in Chinese once the window speaks Chinese, on its
+// row and on the retry's toast.
+TEST_F(Downloads, AFailureIsToldInTheLanguageOfTheWindowThatShowsIt)
+{
+    const fs::path folder = home() / kLargeGameFolder;
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/full", folder / (std::string(kLargeGameFile) + ".cache"));
+    const auto failed = [this](const QJsonObject&) {
+        return testsupport::readFilesInOrder(dataDir() / "logs").find("download fail. task id") != std::string::npos;
+    };
+    writeSettings("NextLang=2\n");
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
+        ASSERT_TRUE(failed(orvane->waitFor("windows", failed))) << "the download did not fail";
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), "No space left on the disk");
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    }
+
+    writeSettings("NextLang=1\n");
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot("failure-told-in-the-next-language");
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("磁盘空间不足"));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const QJsonObject toast = orvane->waitFor("widget QtToast", isVisible);
+    EXPECT_EQ(toast["text"].toString(), utf8("磁盘空间不足"));
+}
 
 // The user removes a game on the download page while it unpacks (a large game takes
 // a while): the unpacking stops, nothing of the game is left, and the game is not
@@ -552,9 +766,11 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
         EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 0);
         orvane->screenshot("removed-while-unpacking-after");
         EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play";
-        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "files of the removed game were left";
+        // What the task wrote goes on the removal thread, after the row.
+        const auto emptied = [&folder](const QJsonObject&) { return !fs::exists(folder) || fs::is_empty(folder); };
+        EXPECT_TRUE(emptied(orvane->waitFor("windows", emptied))) << "files of the removed game were left";
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     auto orvane = startProgram();
     EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
@@ -566,7 +782,7 @@ std::vector<std::string> namesBelow(const fs::path& folder)
     std::vector<std::string> names;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(fs::relative(it->path(), folder).string());
+        names.push_back(it->path().lexically_relative(folder).string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -636,6 +852,9 @@ enum class AfterRestart { Removed, Resumed };
 struct CutOffCase {
     const char* label;
     AfterRestart then;
+    // Killed once the unpacking gives its files their names (some of thousands already
+    // have theirs); else while it writes the disc image under a temporary name.
+    bool whileNaming = false;
 };
 
 class UnpackingCutOff : public Downloads, public ::testing::WithParamInterface<CutOffCase> {};
@@ -648,10 +867,16 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
 {
     const CutOffCase& c = GetParam();
     const std::string disc = randomBytes(24u << 20);
-    dir.write(fs::path("demo/files") / kUnpackedGameFile,
-              makeRawZip({{"game.cue", "FILE \"game.bin\" BINARY\n"}, {"game.bin", disc, 0100644, true, false, true}}));
+    std::vector<RawZipEntry> entries{{"game.cue", "FILE \"game.bin\" BINARY\n"},
+                                     {"game.bin", disc, 0100644, true, false, !c.whileNaming}};
+    for (int i = 0; c.whileNaming && i < 30000; ++i)
+        entries.push_back({"tracks/" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "t"});
+    dir.write(fs::path("demo/files") / kUnpackedGameFile, makeRawZip(entries));
     const fs::path folder = home() / kUnpackedGameFolder;
     const auto halfUnpacked = [&](const QJsonObject&) {
+        std::error_code error;
+        if (c.whileNaming)
+            return fs::exists(folder / "game.cue", error);
         for (const std::string& name : namesBelow(folder)) {
             if (isUnpackTemporary(name) && sizeOf(folder / name) > (1u << 20))
                 return true;
@@ -663,9 +888,11 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
         ASSERT_TRUE(halfUnpacked(orvane->waitFor("windows", halfUnpacked))) << ::testing::PrintToString(namesBelow(folder));
         orvane->process().kill();
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     ASSERT_TRUE(fs::exists(folder / "1000019.zip"));
+    if (c.whileNaming)
+        ASSERT_FALSE(fs::exists(folder / "tracks/29/29999.dat")) << "the kill came after the unpacking had ended";
 
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
@@ -674,7 +901,10 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
         ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
         const auto gone = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
         ASSERT_TRUE(gone(orvane->waitFor("widget lstDownload", gone))) << "the row stayed";
-        orvane->screenshot("cut-off-unpacking-removed");
+        orvane->screenshot(QStringLiteral("cut-off-unpacking-%1").arg(c.label));
+        // The files go on the removal thread, after the row.
+        const auto emptied = [&](const QJsonObject&) { return namesBelow(folder).empty(); };
+        orvane->waitFor("windows", emptied);
         EXPECT_EQ(namesBelow(folder), std::vector<std::string>{}) << "files of the removed download were left";
         EXPECT_EQ(myGames(*orvane), 0);
         return;
@@ -692,6 +922,7 @@ TEST_P(UnpackingCutOff, LeavesNothingBehindAfterARestart)
 
 INSTANTIATE_TEST_SUITE_P(Ends, UnpackingCutOff,
                          ::testing::Values(CutOffCase{"removed", AfterRestart::Removed},
+                                           CutOffCase{"removed_while_naming", AfterRestart::Removed, true},
                                            CutOffCase{"resumed", AfterRestart::Resumed}),
                          [](const auto& info) { return std::string(info.param.label); });
 
@@ -746,6 +977,25 @@ INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
                                            SizeLimitCase{"unpacking", Writing::Unpacking}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The service's transfers send a gibibyte more than the size its answers to the size
+// checks state, without a length: each stops at the announced size and says why, and
+// no partial file is left larger than that (none is left at all).
+TEST_F(Downloads, ATransferPastItsAnnouncedSizeStopsThereAndSaysWhy)
+{
+    ASSERT_TRUE(service.misbehave({{"oversized_files", size_t(1) << 30}}));
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const auto stopped = [](const QJsonObject& label) {
+        return label["text"].toString().contains(utf8("超出了它告知的文件大小"));
+    };
+    const QJsonObject failed = orvane->waitFor("widget lstDownload/lblSpeed", stopped);
+    orvane->screenshot("transfer-past-its-size");
+    EXPECT_TRUE(stopped(failed)) << failed["text"].toString().toStdString();
+    for (const auto& entry : fs::recursive_directory_iterator(home()))
+        EXPECT_NE(entry.path().extension(), ".cache") << entry.path();
+}
+
 // The download folder changes while the search page shows a game: the game got from
 // that page afterwards lands in the new folder and plays from there.
 TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
@@ -764,8 +1014,9 @@ TEST_F(Downloads, GetAfterTheDownloadFolderChangedGoesToTheNewFolder)
     EXPECT_EQ(myGames(*orvane), 1);
 }
 
-// The download folder changes after a game was got: removing the game from "我的游戏"
-// deletes what the program fetched into the earlier folder, and says so once.
+// The download's row is removed and the download folder changes after a game was got:
+// removing the game from "我的游戏" deletes what the program fetched into the earlier
+// folder, and says so once.
 TEST_F(Downloads, RemovalAfterTheDownloadFolderChangedDeletesTheProgramsOwnDownload)
 {
     const fs::path folder = home() / "Games" / kSmallGameFolder;
@@ -774,6 +1025,10 @@ TEST_F(Downloads, RemovalAfterTheDownloadFolderChangedDeletesTheProgramsOwnDownl
     const auto playable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
     ASSERT_TRUE(playable(orvane->waitFor("widget lstClassfy/btnDownload", playable))) << "the game did not arrive";
     ASSERT_TRUE(fs::is_directory(folder));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    ASSERT_TRUE(orvane->request("click lstDownload/btnRemove")["ok"].toBool());
+    const auto noRow = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
+    ASSERT_TRUE(noRow(orvane->waitFor("widget lstDownload", noRow))) << "the download's row stayed";
     ASSERT_NO_FATAL_FAILURE(changeDownloadFolder(*orvane, home() / "New Games"));
     ASSERT_EQ(myGames(*orvane), 1);
 
@@ -819,7 +1074,7 @@ TEST_F(Downloads, AFailedDownloadStaysRetryableThroughARescanAndARestart)
         EXPECT_EQ(myGames(*orvane), 0) << "the rescan offers a game whose download failed to play";
         orvane->screenshot("failed-download-after-rescan");
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
-        ASSERT_TRUE(orvane->process().waitForFinished(e2e::kWaitMs));
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     // The user made room.
     fs::remove(partial);

@@ -54,9 +54,9 @@ TEST_F(SettingsAndFeedback, DarkThemeComesBackAfterTheRestart)
         return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
     }), QString::fromUtf8("提示"))) << "no restart question";
     orvane.screenshot("theme-restart-question");
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
 
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs())) << "the program did not end for its restart";
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     EXPECT_LT(screenshotLightness(orvane, "theme-dark", "wigLeftNav"), 96) << "the restarted program is not dark";
@@ -110,13 +110,7 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
 
     // The add tile opens the file dialog; the path is typed into its name field.
     ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
-    const auto chooserActive = [](const QJsonObject& answer) {
-        for (const QJsonValue& window : answer["windows"].toArray()) {
-            if (window["class"].toString() == "QFileDialog" && window["active"].toBool())
-                return true;
-        }
-        return false;
-    };
+    const auto chooserActive = [](const QJsonObject& answer) { return e2e::hasWindowOfClass(answer, "QFileDialog", true); };
     ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
     ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
     orvane.screenshot("feedback-choose-picture");

@@ -82,7 +82,7 @@ TEST_P(EndOnSignal, EndsAsTheQuitDoesAndKeepsTheRunningDownload)
         partial = running.front();
 
         ASSERT_EQ(::kill(static_cast<pid_t>(orvane.process().processId()), c.signal), 0);
-        ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs))
+        ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::waitMs()))
             << "the program did not end";
         EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(orvane.process().exitCode(), 0);

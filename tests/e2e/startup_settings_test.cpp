@@ -112,7 +112,7 @@ TEST_P(StartUpSettings, OpensInTheMiddleOfTheScreenAndComesForwardForASecondStar
     QProcess second;
     second.setProcessEnvironment(orvane.process().processEnvironment());
     second.start(orvane.process().program(), {});
-    ASSERT_TRUE(second.waitForFinished(e2e::kWaitMs)) << "the second copy did not end";
+    ASSERT_TRUE(second.waitForFinished(e2e::waitMs())) << "the second copy did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
@@ -127,7 +127,7 @@ TEST_P(StartUpSettings, OpensInTheMiddleOfTheScreenAndComesForwardForASecondStar
 
     // Asked to end meanwhile (a logout), it ends cleanly without showing the window.
     ASSERT_EQ(::kill(static_cast<pid_t>(orvane.process().processId()), SIGTERM), 0);
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end";
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs())) << "the program did not end";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_NE(testsupport::readFilesInOrder(orvane.dataDir() / "logs").find("| over"), std::string::npos);

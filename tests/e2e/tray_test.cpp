@@ -188,7 +188,7 @@ TEST_P(TrayMenuAway, WindowComesBackFromTheMenuAndTheMenuQuits)
 
     pickFromTrayMenu(QString::fromUtf8("退出"), prefix + "menu-quit");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs))
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::waitMs()))
         << "the program did not end";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
@@ -243,7 +243,7 @@ TEST_P(TrayMenuOverADialog, QuitsWhileTheDialogWaits)
         if (entry["text"].toString() == QString::fromUtf8("退出"))
             x11input::click(centreOf(entry.toObject()));
     }
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs))
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::waitMs()))
         << "the program did not end";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using e2e::isVisible;
@@ -69,6 +71,45 @@ TEST_F(UserFlows, ClassifyPageSearchesWithFilters)
     })["count"].toInt(), unfiltered) << "reset did not bring back every game";
 }
 
+// A search that cannot load (the service is down) or a keyword that cannot be searched
+// is told, and the page's controls go back to what its tiles show.
+TEST_F(UserFlows, ASearchThatFailsPutsTheControlsBackToTheTilesAndSaysWhy)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    const int unfiltered = openSearchPage(orvane);
+    ASSERT_GT(unfiltered, 0) << "the search page listed no games";
+    const QString all = orvane.widget("cbEmulator")["text"].toString();
+
+    const struct {
+        const char* name;
+        bool serviceDown;
+        const char* set;      // the control and the text set in it
+        const char* click;    // then clicked, when not empty
+        const char* told;
+    } cases[] = {
+        {"platform", true, "cbEmulator GBA", "", "500"},
+        {"keyword", true, "edtKeyword Fighter", "btnSearch", "500"},
+        {"keyword with |", false, "edtKeyword a|b", "btnSearch", "“|”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(service.misbehave(c.serviceDown ? nlohmann::json{{"fail", {{"/clientapi/", 500}}}}
+                                                    : nlohmann::json::object()));
+        orvane.waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); });
+        ASSERT_TRUE(orvane.request(QString::fromUtf8("set ") + QString::fromUtf8(c.set))["ok"].toBool());
+        if (*c.click)
+            ASSERT_TRUE(orvane.request(QString("click ") + c.click)["ok"].toBool());
+        const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // it slides in
+        orvane.screenshot(QString("search-failed-%1").arg(QString(c.name).replace(' ', '-').remove('|')));
+        ASSERT_TRUE(isVisible(toast)) << "nothing was told";
+        EXPECT_TRUE(toast["text"].toString().contains(QString::fromUtf8(c.told))) << toast["text"].toString().toStdString();
+        EXPECT_EQ(orvane.widget("cbEmulator")["text"].toString(), all);
+        EXPECT_EQ(orvane.widget("edtKeyword")["text"].toString(), QString());
+        EXPECT_EQ(orvane.widget("lstClassfy")["count"].toInt(), unfiltered) << "the tiles stay";
+    }
+}
+
 // A keyword typed and searched at once with Return: its suggestions, asked for while
 // the user typed, do not open over the results afterwards.
 TEST_F(UserFlows, SearchWithReturnLeavesNoSuggestionsOverTheResults)
@@ -128,7 +169,8 @@ TEST_F(UserFlows, FoldedNavigationNamesItsButtonsInToolTips)
 }
 
 // A download kept running by a slow service is paused and resumed from the download
-// page's header, then finishes.
+// page's header, then finishes. A header button with no row ticked does nothing and
+// says so, never that it did something.
 TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
@@ -140,6 +182,16 @@ TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
     ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget lblSpeed", isVisible))) << "the download page shows no row";
     orvane.screenshot("download-running");
+    for (const char* button : {"btnRemove", "btnPause"}) {
+        SCOPED_TRACE(button);
+        orvane.waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); });
+        ASSERT_TRUE(orvane.request(QString("click ") + button)["ok"].toBool());
+        const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // it slides in
+        orvane.screenshot(QString("download-page-%1-nothing-ticked").arg(button));
+        EXPECT_EQ(toast["text"].toString(), QString::fromUtf8("请先勾选下载任务"));
+        EXPECT_TRUE(isVisible(orvane.widget("lblSpeed"))) << "the row went";
+    }
     ASSERT_TRUE(orvane.request("click chkAll")["ok"].toBool());
     ASSERT_TRUE(orvane.waitFor("widget chk", [](const QJsonObject& box) { return box["checked"].toBool(); })["checked"].toBool());
     ASSERT_TRUE(orvane.request("click btnPause")["ok"].toBool());
@@ -156,8 +208,9 @@ TEST_F(UserFlows, DownloadPagePausesAndResumesADownload)
     EXPECT_TRUE(finished(done)) << done["text"].toString().toStdString();
 }
 
-// English in the settings, confirmed: the program restarts itself (a new process) and
-// comes back in English.
+// English in the settings: Enter on the restart question keeps the program running;
+// confirmed with OK, the program restarts itself (a new process) and comes back in
+// English.
 TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
@@ -168,14 +221,19 @@ TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
     ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget rbEN", isVisible))) << "the settings did not open";
     orvane.screenshot("settings");
+    const auto asked = [](const QJsonObject& w) { return e2e::hasActiveWindowNamed(w, "MessageBox"); };
     ASSERT_TRUE(orvane.request("click rbEN")["ok"].toBool());
-    ASSERT_TRUE(e2e::hasWindowTitled(orvane.waitFor("windows", [](const QJsonObject& w) {
-        return e2e::hasWindowTitled(w, QString::fromUtf8("提示"));
-    }), QString::fromUtf8("提示"))) << "no restart question";
+    ASSERT_TRUE(asked(orvane.waitFor("windows", asked))) << "no restart question";
     orvane.screenshot("settings-restart-question");
     ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_FALSE(asked(orvane.waitFor("windows", [&](const QJsonObject& w) { return !asked(w); })));
+    EXPECT_FALSE(orvane.process().waitForFinished(1000)) << "Enter on the restart question restarted the program";
 
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::kWaitMs)) << "the program did not end for its restart";
+    ASSERT_TRUE(orvane.request("click rbEN")["ok"].toBool());
+    ASSERT_TRUE(asked(orvane.waitFor("windows", asked))) << "no restart question the second time";
+    ASSERT_TRUE(orvane.request("click MessageBox/btnOk")["ok"].toBool());
+
+    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs())) << "the program did not end for its restart";
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     ASSERT_TRUE(orvane.attachToRestartedCopy()) << "no restarted copy answered";
     const auto english = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, "Orvane"); };
@@ -185,7 +243,7 @@ TEST_F(UserFlows, LanguageChangeRestartsInEnglish)
     EXPECT_EQ(orvane.widget("btnClassify")["text"].toString(), "Browse");
 }
 
-TEST_F(UserFlows, AutomationQuitEndsLikeTheTrayMenu)
+TEST_F(UserFlows, AutomationQuitEndsTheProgramWithZero)
 {
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
     ASSERT_TRUE(orvane.start());
@@ -193,7 +251,7 @@ TEST_F(UserFlows, AutomationQuitEndsLikeTheTrayMenu)
     orvane.screenshot("before-quit");
 
     ASSERT_TRUE(orvane.request("quit")["ok"].toBool());
-    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::kWaitMs));
+    ASSERT_TRUE(orvane.process().state() == QProcess::NotRunning || orvane.process().waitForFinished(e2e::waitMs()));
     EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvane.process().exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(orvane.dataDir() / "Orvane.dmp"))

@@ -289,4 +289,46 @@ TEST_F(Launch, FBAlphaFallsBackToItsNextExecutableAndCopiesTheRom)
     EXPECT_FALSE(fs::exists(dir / "roms/sf2.zip"));
 }
 
+// The arcade adapters try their executables in turn. One that ends at once with exit
+// code 0 has run (the demo's stand-in writes what it was given and ends): the launch
+// succeeds, tries no further executable, and is over as soon as the emulator is, so
+// that the next start is not refused. One that ends at once with an error fails.
+TEST_F(Launch, ArcadeEmulatorEndingAtOnceWithZeroHasRunAndHoldsNothingAfterItsEnd)
+{
+    const struct {
+        const char* name;
+        int64_t id;
+        int type;
+    } emulators[] = {{"FB Alpha", 1260001, ARCADE}, {"MAME", 1230001, MAME}, {"MAMEPlus", 1460001, MAMEPlus}};
+    const struct {
+        const char* exitCode;
+        bool played;
+    } ends[] = {{"0", true}, {"7", false}};
+    for (const auto& emulator : emulators) {
+        db::Emulator row = standinRow(emulator.id, emulator.type);
+        const fs::path dir = install(row, {}, {});
+        row.executes.push_back(row.executes.front());
+        DbUtil::storage()->replace(row);
+        const db::Game g = game(emulator.type, "sf2.zip");
+        for (const auto& end : ends) {
+            SCOPED_TRACE(std::string(emulator.name) + ", exit code " + end.exitCode);
+            fs::remove(dir / "standin-run.json");
+            ScopedEnv exitCode("ORVANE_STANDIN_EXIT_CODE", end.exitCode);
+
+            const LaunchResult result = EmulatorUtil::launchGame(g, romPathOf(g));
+            const auto over = fs::file_time_type::clock::now();
+
+            EXPECT_EQ(bool(result), end.played) << result.reason().toStdString();
+            const size_t runs = runsIn(dir).size();
+            EXPECT_EQ(runs, end.played ? 1u : 2u) << "executables tried";
+            ASSERT_GE(runs, 1u);
+            // The time the launch held on after the emulator's end (its last write).
+            const auto heldOn = over - fs::last_write_time(dir / "standin-run.json");
+            EXPECT_LT(heldOn, std::chrono::milliseconds(1500))
+                << std::chrono::duration_cast<std::chrono::milliseconds>(heldOn).count() << " ms";
+        }
+        EXPECT_EQ(log().find("无法启动“" + g.name + "”：程序启动后随即出错退出（退出代码 0）"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "emulator/FceuxConfig.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
@@ -159,6 +160,23 @@ TEST_F(FceuxConfigFile, OptionAbsentFromALaterFileKeepsItsValue)
         {"ResumeROM \n", "ResumeROM game.nes\n"},
         {"netplaynick \n", "netplaynick player\n"},
     }));
+}
+
+// Whatever stands in the configuration file's place reads as no file: nothing waits
+// on it, reads without end or throws, and the options stay as they were.
+TEST_F(FceuxConfigFile, WhatIsNoConfigurationFileReadsAsNone)
+{
+    const std::string before = roundTrip(nullptr);
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, path(), &why)) << why;
+        FceuxConfig config;
+        config.load(widePath(path()), fceuxOptionTable);
+        const fs::path written = dir_ / "written.cfg";
+        config.save(widePath(written), fceuxOptionTable);
+        EXPECT_EQ(testsupport::readFile(written), before);
+    }
 }
 
 TEST_F(FceuxConfigFile, EmptyValueClearsAText)

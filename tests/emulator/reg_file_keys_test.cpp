@@ -2,6 +2,7 @@
 
 #include "emulator/RegFileKeys.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
@@ -56,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(Files, RegFileKeys, ::testing::ValuesIn(kRegCases),
 TEST(RegFileKeysMissing, UnreadableFileRefused)
 {
     EXPECT_FALSE(regKeysLieUnderUserSoftware(L"/nonexistent/keys.reg"));
+    testsupport::TempDir dir;
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir / "keys.reg", &why)) << why;
+        EXPECT_FALSE(regKeysLieUnderUserSoftware(helmkit::utf8ToWide((dir / "keys.reg").string())));
+    }
 }
 
 } // namespace

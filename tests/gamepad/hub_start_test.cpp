@@ -68,7 +68,7 @@ TEST(HubStart, AControllerLibraryStuckOnTheSessionBusHoldsNeitherALookNorTheEnd)
     const auto child = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pad_query_child";
     helmkit::Process process;
     ASSERT_TRUE(process.start(child.wstring(), {L"unix:path=" + socketPath.wstring()}));
-    const bool ended = process.waitFor(testsupport::kWaitLimit.count());
+    const bool ended = process.waitFor(testsupport::stretched().count());
     if (!ended)
         process.terminate(0);
     EXPECT_TRUE(ended) << "the look or the end waited for the stuck start";

@@ -166,7 +166,7 @@ TEST(OvTasksBlockedLook, EndsWithoutWaitingForTheLook)
     ASSERT_TRUE(waitFor([&gate] { return gate->looking.load(); }));
     // Opens the gate should the end wait for the look, so that the test ends.
     std::thread watchdog([gate] {
-        if (!gate->waitOpen(testsupport::kWaitLimit))
+        if (!gate->waitOpen(testsupport::stretched()))
             gate->openNow();
     });
 

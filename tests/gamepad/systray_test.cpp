@@ -82,12 +82,16 @@ TEST_F(SystrayTest, WithoutATrayHidingMinimisesInstead)
     EXPECT_TRUE(window.isMinimized());
 }
 
-TEST_F(SystrayTest, QuitEntryEndsTheEventLoopWithZero)
+// The quit is the main window's to carry out: the entry asks for it and ends nothing.
+TEST_F(SystrayTest, QuitEntryAsksTheWindowToQuit)
 {
+    int asked = 0;
+    QObject::connect(tray, &Systray::quitAsked, [&asked] { ++asked; });
     QEventLoop loop;
     QTimer::singleShot(0, [this] { menuEntry(1)->trigger(); });
-    QTimer::singleShot(2000, &loop, [&loop] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer::singleShot(200, &loop, [&loop] { loop.exit(99); });
+    EXPECT_EQ(loop.exec(), 99);
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace

@@ -99,7 +99,8 @@ TEST(RunCommand, ReadsOutputLargerThanThePipeBuffer)
 struct StuckCase {
     const char* name;
     std::int64_t limitMs;
-    bool quit;  // the waits are ended once the command runs
+    bool quit;          // the waits are ended once the command runs
+    bool byItsChild;    // the command ends at once; a program it started holds the output
 };
 
 class StuckCommand : public ::testing::TestWithParam<StuckCase> {};
@@ -108,8 +109,9 @@ TEST_P(StuckCommand, EndsItWithWhatItWroteAndReapsIt)
 {
     const testsupport::TempDir dir;
     const std::filesystem::path pidFile = dir / "pid";
-    const std::string command = "\"" + testChildPath().string() + "\" ignore-term out partial pid \""
-                              + pidFile.string() + "\" sleep 600000";
+    const std::string stuck = "ignore-term out partial pid \"" + pidFile.string() + "\" sleep 600000";
+    const std::string command =
+        "\"" + testChildPath().string() + "\" " + (GetParam().byItsChild ? "spawn 7 " + stuck : stuck);
     auto done = std::make_shared<std::promise<helmkit::CommandOutput>>();
     auto run = done->get_future();
     std::thread([done, command, limit = GetParam().limitMs] {
@@ -126,13 +128,18 @@ TEST_P(StuckCommand, EndsItWithWhatItWroteAndReapsIt)
     EXPECT_TRUE(output.started);
     EXPECT_FALSE(output.finished);
     EXPECT_EQ(output.output, "partial");
-    EXPECT_EQ(kill(pid, 0), -1) << "the child is gone, reaped";
+    if (GetParam().byItsChild)
+        EXPECT_TRUE(testsupport::waitFor([pid] { return processEnded(pid); })) << "what the command started runs on";
+    else
+        EXPECT_EQ(kill(pid, 0), -1) << "the child is gone, reaped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StuckCommand, ::testing::Values(
-    StuckCase{"limit", 500, false},
-    StuckCase{"quit_without_a_limit", -1, true},
-    StuckCase{"quit_before_the_limit", 600000, true}),
+    StuckCase{"limit", 500, false, false},
+    StuckCase{"quit_without_a_limit", -1, true, false},
+    StuckCase{"quit_before_the_limit", 600000, true, false},
+    StuckCase{"limit_held_by_its_child", 500, false, true},
+    StuckCase{"quit_held_by_its_child", -1, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // While the waits are ended, nothing starts; afterwards a command runs to its end.

@@ -1,6 +1,9 @@
 #include <helmkit/files.h>
+#include <helmkit/own_folder.h>
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
+#include "support/unfound_folders.h"
 #include "wide_path.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -77,6 +82,25 @@ TEST_F(Files, PresenceTellsAGoneFileFromAnUnreachableOne)
     EXPECT_EQ(helmkit::presence(L""), Presence::Absent);
 }
 
+// Only a plain "not there" from a lookup says that the file is gone. A lookup that
+// fails otherwise (a folder the user may not search, a network share whose server
+// went away) says nothing about it, at whatever entry on the way it fails.
+TEST_F(Files, PresenceTellsAGoneFileOnlyFromAPlainNo)
+{
+    dir_.write("games/GBA/1/rom.gba", "rom");
+    using helmkit::Presence;
+    const std::pair<int, Presence> errors[] = {
+        {ENOENT, Presence::Absent},        {ENOTDIR, Presence::Absent},  {EACCES, Presence::Unreachable},
+        {EIO, Presence::Unreachable},      {ENOTCONN, Presence::Unreachable},
+    };
+    for (const char* failing : {"games", "games/GBA/1", "games/GBA/1/rom.gba"}) {
+        for (const auto& [error, expected] : errors) {
+            const testsupport::UnreachablePath lookups(dir_ / failing, error);
+            EXPECT_EQ(helmkit::presence(at("games/GBA/1/rom.gba")), expected) << failing << ": " << std::strerror(error);
+        }
+    }
+}
+
 TEST_F(Files, CreateDirectoriesMakesPrivateFolders)
 {
     ASSERT_TRUE(helmkit::createDirectories(at("a/b/c/")));
@@ -100,6 +124,47 @@ TEST_F(Files, RemovePathDeletesLinksButNotTheirTargets)
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "doomed")));
     EXPECT_TRUE(fs::exists(dir_ / "keep/precious.txt"));
     EXPECT_FALSE(helmkit::removePath(at("doomed")));
+}
+
+// A folder known by its identity goes only while it is that folder: not a link put
+// in its place, not another folder made under its name; links inside it go, never
+// what they point to.
+TEST_F(Files, RemoveOwnFolderTakesOnlyTheFolderWithItsIdentity)
+{
+    enum class Then { Nothing, LinkInItsPlace, AnotherFolderInItsPlace };
+    const struct {
+        const char* label;
+        Then then;
+        helmkit::FolderDeletion result;
+    } cases[] = {
+        {"the same folder", Then::Nothing, helmkit::FolderDeletion::Deleted},
+        {"a link in its place", Then::LinkInItsPlace, helmkit::FolderDeletion::Replaced},
+        {"another folder in its place", Then::AnotherFolderInItsPlace, helmkit::FolderDeletion::Replaced},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const fs::path own = dir / "Games" / "FC" / "1000042";
+        dir.write("Games/FC/1000042/sub/game.nes", "the game's");
+        dir.write("documents/letter.txt", "the user's");
+        fs::create_directory_symlink(dir / "documents", own / "sub" / "link");
+        const auto identity = helmkit::folderIdentity(widePath(own));
+        ASSERT_TRUE(identity) << c.label;
+        if (c.then == Then::LinkInItsPlace) {
+            fs::rename(own, dir / "moved");
+            fs::create_directory_symlink(dir / "documents", own);
+        } else if (c.then == Then::AnotherFolderInItsPlace) {
+            fs::remove_all(own);
+            dir.write("Games/FC/1000042/mine.txt", "the user's");
+        }
+
+        EXPECT_EQ(helmkit::removeOwnFolder(widePath(own), *identity), c.result) << c.label;
+
+        EXPECT_EQ(fs::exists(fs::symlink_status(own)), c.then != Then::Nothing) << c.label;
+        EXPECT_TRUE(fs::exists(dir / "documents" / "letter.txt")) << c.label;
+        EXPECT_TRUE(fs::exists(dir / "Games" / "FC")) << c.label;
+    }
+    EXPECT_FALSE(helmkit::folderIdentity(at("nothing")));
+    EXPECT_EQ(helmkit::removeOwnFolder(at("nothing"), {}), helmkit::FolderDeletion::NotThere);
 }
 
 TEST_F(Files, RemoveFilesInEmptiesTheFolderOnly)
@@ -212,6 +277,17 @@ TEST_F(Files, TextFilesHoldOneBytePerCharacterWithCrLf)
     dir_.write("eof.txt", "a\rb\r\nc\x1a" "after");
     EXPECT_EQ(helmkit::readTextFile(at("eof.txt")), L"a\rb\nc");
     EXPECT_EQ(helmkit::readTextFile(at("missing.txt")), L"");
+}
+
+// What stands in a text file's place and cannot be read reads as empty, at once.
+TEST_F(Files, TextFileThatCannotBeReadReadsAsEmpty)
+{
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir_ / "stamp.txt", &why)) << why;
+        EXPECT_EQ(helmkit::readTextFile(at("stamp.txt")), L"");
+    }
 }
 
 TEST_F(Files, TextThatCannotBeStoredFailsAndKeepsTheFile)

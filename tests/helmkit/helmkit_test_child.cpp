@@ -9,8 +9,12 @@
 //   exit CODE             exit with that code
 //   crash                 die of SIGSEGV
 //   as ARGV0 ACTION...    run this program again with ARGV0 as its argv[0]
-//   instance NAME         the single-instance check: when another copy runs,
-//                         activate it and exit 0 (1 when that fails); else exit 3
+//   spawn N ACTION...     start this program again with the next N arguments as its
+//                         actions (its own child, left running), and go on after them
+//   instance NAME         the single-instance check: when another copy of this
+//                         session runs, activate it and exit 0 (1 when that
+//                         fails); exit 4 when one of another session holds the
+//                         data folder; else exit 3
 // Without an exit action it exits with 0.
 #include "helmkit/instance.h"
 #include "helmkit/strings.h"
@@ -84,11 +88,26 @@ int main(int argc, char** argv)
             next.push_back(nullptr);
             execv("/proc/self/exe", next.data());
             return 101;
+        } else if (action == "spawn" && hasValue) {
+            const std::size_t count = std::stoul(args[++i]);
+            std::vector<char*> child{argv[0]};
+            for (std::size_t k = 0; k < count && i + 1 < args.size(); ++k)
+                child.push_back(argv[++i + 1]);
+            child.push_back(nullptr);
+            if (fork() == 0) {
+                execv("/proc/self/exe", child.data());
+                std::_Exit(101);
+            }
         } else if (action == "instance" && hasValue) {
             const std::wstring name = helmkit::utf8ToWide(args[++i]);
-            if (helmkit::isAlreadyRunning(name.c_str()))
+            switch (helmkit::isAlreadyRunning(name.c_str())) {
+            case helmkit::RunningCopy::InThisSession:
                 return helmkit::activateRunningInstance(name.c_str()) ? 0 : 1;
-            return 3;
+            case helmkit::RunningCopy::InAnotherSession:
+                return 4;
+            case helmkit::RunningCopy::None:
+                return 3;
+            }
         } else {
             writeAll(STDERR_FILENO, "unknown action: " + action + "\n");
             return 102;

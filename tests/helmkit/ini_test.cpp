@@ -1,5 +1,6 @@
 #include <helmkit/ini.h>
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "wide_path.h"
 
@@ -68,6 +69,27 @@ TEST(IniReadLimits, LongValuesAreCutAndMissingFilesGiveTheDefault)
     const std::wstring file = widePath(dir.write("long.ini", "[s]\nk=" + std::string(300, 'v') + "\n"));
     EXPECT_EQ(helmkit::iniReadString(L"s", L"k", L"", file), std::wstring(259, L'v'));
     EXPECT_EQ(helmkit::iniReadString(L"s", L"k", L"def", widePath(dir / "missing.ini")), L"def");
+}
+
+// Whatever stands in a settings file's place is read as a missing file, told, and
+// left as it is: no write replaces it, and nothing waits on it or throws.
+TEST(IniReadLimits, FilesThatCannotBeReadGiveTheDefaultAndStay)
+{
+    testsupport::TempDir dir;
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        const fs::path path = dir / "settings.ini";
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, path, &why)) << why;
+        const fs::file_type before = fs::symlink_status(path).type();
+        EXPECT_EQ(helmkit::iniReadString(L"Set", L"Lang", L"def", widePath(path)), L"def");
+        EXPECT_EQ(helmkit::iniReadInt(L"Set", L"Lang", 7, widePath(path)), 7);
+        EXPECT_FALSE(helmkit::iniWriteString(L"Set", L"Lang", L"2", widePath(path)));
+        EXPECT_NE(helmkit::iniReadFailure(widePath(path)), "");
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+    }
+    EXPECT_EQ(helmkit::iniReadFailure(widePath(dir / "missing.ini")), "");
+    EXPECT_EQ(helmkit::iniReadFailure(widePath(dir.write("fine.ini", "[Set]\n"))), "");
 }
 
 struct IntCase {

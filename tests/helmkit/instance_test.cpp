@@ -73,11 +73,14 @@ protected:
 
     static constexpr const wchar_t* kName = L"Orvane";
     static constexpr int kGotTheLock = 3;
+    static constexpr int kFoundACopyOfAnotherSession = 4;
 };
+
+using helmkit::RunningCopy;
 
 TEST_F(SingleInstance, SecondCopyActivatesTheFirstAndEnds)
 {
-    EXPECT_FALSE(helmkit::isAlreadyRunning(kName));
+    EXPECT_EQ(helmkit::isAlreadyRunning(kName), RunningCopy::None);
     const std::string socketPath = helmkit::wideToUtf8(helmkit::instanceSocketPath(kName));
     EXPECT_EQ(socketPath, (runtimeDir() / "Orvane.sock").string());
     SocketServer server(socketPath);
@@ -93,12 +96,41 @@ TEST_F(SingleInstance, SecondCopyActivatesTheFirstAndEnds)
 
 TEST_F(SingleInstance, ProgramStartedByTheFirstCopyDoesNotKeepTheLock)
 {
-    ASSERT_FALSE(helmkit::isAlreadyRunning(kName));
+    ASSERT_EQ(helmkit::isAlreadyRunning(kName), RunningCopy::None);
     helmkit::Process started;
     ASSERT_TRUE(started.start(testChildProgram(), {L"sleep", L"30000"}));
     helmkit::releaseInstanceMutex();
     EXPECT_EQ(secondCopy(), kGotTheLock);
     started.terminate();
+}
+
+// A second session of the same user (another runtime folder) on the same data
+// folder: its copy cannot reach the first one, and must not use its library. A copy
+// of the first session on another data folder still finds the session's copy.
+TEST_F(SingleInstance, ACopyOfAnotherSessionFindsTheDataFolderTaken)
+{
+    ASSERT_EQ(helmkit::isAlreadyRunning(kName), RunningCopy::None);
+    SocketServer server(helmkit::wideToUtf8(helmkit::instanceSocketPath(kName)));
+    ASSERT_TRUE(server.listening());
+    {
+        const testsupport::ScopedEnv otherSession("XDG_RUNTIME_DIR", (home() / "run2").string());
+        std::filesystem::create_directories(home() / "run2");
+        EXPECT_EQ(secondCopy(), kFoundACopyOfAnotherSession);
+        // Without a runtime folder it finds the data folder taken too, and nobody
+        // listening beside it.
+        const testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+        EXPECT_EQ(secondCopy(), 1);
+    }
+    EXPECT_EQ(server.receive(), "");
+    {
+        const testsupport::ScopedEnv otherData("XDG_DATA_HOME", (home() / "other-data").string());
+        EXPECT_EQ(secondCopy(), 0);
+        EXPECT_EQ(server.receive(), helmkit::kActivateMessage);
+    }
+
+    helmkit::releaseInstanceMutex();
+    const testsupport::ScopedEnv otherSession("XDG_RUNTIME_DIR", (home() / "run2").string());
+    EXPECT_EQ(secondCopy(), kGotTheLock);
 }
 
 TEST_F(SingleInstance, NobodyListeningMeansNothingIsActivated)
@@ -110,7 +142,7 @@ TEST_F(SingleInstance, WithoutARuntimeFolderTheDataFolderIsUsed)
 {
     testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
     EXPECT_EQ(helmkit::wideToUtf8(helmkit::instanceSocketPath(kName)), (dataHome() / "Orvane" / "Orvane.sock").string());
-    EXPECT_FALSE(helmkit::isAlreadyRunning(kName));
+    EXPECT_EQ(helmkit::isAlreadyRunning(kName), RunningCopy::None);
     EXPECT_EQ(secondCopy(), 1); // the lock is taken, but nobody listens
 }
 
@@ -130,7 +162,7 @@ TEST_P(LockFolder, TakesTheLockOrReportsWhyNot)
     GetParam().prepare(dataHome());
     std::string failure = "stale";
 
-    EXPECT_FALSE(helmkit::isAlreadyRunning(kName, &failure));
+    EXPECT_EQ(helmkit::isAlreadyRunning(kName, &failure), RunningCopy::None);
 
     if (GetParam().reportsFailure) {
         EXPECT_NE(failure, "");

@@ -1,5 +1,6 @@
 #include <helmkit/paths.h>
 
+#include "support/hostile_files.h"
 #include "support/isolated_home.h"
 #include "support/temp_dir.h"
 #include "wide_path.h"
@@ -223,6 +224,14 @@ TEST_F(Folders, DocumentsComeFromTheUserDirsFile)
                                     "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
     fs::copy_file(scratch / "user-dirs.dirs", configHome() / "user-dirs.dirs");
     EXPECT_EQ(helmkit::documentsDir(), widePath(home() / "My \"Docs\""));
+
+    // A folder list that cannot be read is no list.
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, configHome() / "user-dirs.dirs", &why)) << why;
+        EXPECT_EQ(helmkit::documentsDir(), widePath(home() / "Documents"));
+    }
 }
 
 TEST(WellKnownPlaces, ModuleAndTemporaryFolder)

@@ -91,6 +91,56 @@ TEST(Process, TerminateKillsAProgramThatIgnoresTheRequest)
     EXPECT_EQ(process.exitCode(), 128 + SIGKILL);
 }
 
+// The pid a program wrote into the file, once it is there.
+int pidIn(const std::filesystem::path& file)
+{
+    int pid = 0;
+    testsupport::waitFor([&] { return (std::ifstream(file) >> pid) && pid > 0; });
+    return pid;
+}
+
+// Ending a program ends what it started for its work, whether or not that heeds the
+// request to end, while the program runs or after it has ended (an installer that
+// leaves a helper running): at its end, or at the quit.
+TEST(ProcessGroup, EndingAProgramEndsWhatItStarted)
+{
+    testsupport::TempDir dir;
+    const struct {
+        const char* name;
+        std::vector<std::wstring> childActions;
+        bool leaderRuns; // the program still runs when it is ended
+    } cases[] = {
+        {"child", {L"sleep", L"60000"}, true},
+        {"child that ignores the request", {L"ignore-term", L"sleep", L"60000"}, true},
+        {"child of a program that ended", {L"sleep", L"60000"}, false},
+        {"child of a program that ended, ignoring the request", {L"ignore-term", L"sleep", L"60000"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path pidFile = dir / c.name;
+        std::vector<std::wstring> actions{L"spawn", std::to_wstring(c.childActions.size() + 2), L"pid",
+                                          widePath(pidFile)};
+        actions.insert(actions.end(), c.childActions.begin(), c.childActions.end());
+        if (c.leaderRuns)
+            actions.insert(actions.end(), {L"sleep", L"60000"});
+        helmkit::Process process;
+        ASSERT_TRUE(process.start(testChildProgram(), actions));
+        const int child = pidIn(pidFile);
+        ASSERT_GT(child, 0);
+        if (c.childActions.front() == L"ignore-term")
+            ASSERT_TRUE(waitUntilIgnoresTerm(child));
+        if (c.leaderRuns) {
+            EXPECT_TRUE(process.terminate(200));
+            process.wait();
+        } else {
+            ASSERT_TRUE(process.wait());
+            EXPECT_FALSE(processEnded(child)) << "the program's end ended its helper";
+            const helmkit::ChildWaitsEnded quit;
+        }
+        EXPECT_TRUE(testsupport::waitFor([child] { return processEnded(child); })) << "it runs on";
+    }
+}
+
 TEST(Process, ProgramWithoutFolderIsTakenFromTheWorkingFolder)
 {
     testsupport::TempDir dir;
@@ -114,7 +164,7 @@ TEST(Process, MissingProgramDoesNotStart)
 
 // While the waits on child programs are ended (the quit): a wait on another thread
 // returns at once, its program ended; a program that ignores the request to end is
-// killed; nothing starts; a program started on its own goes on. Afterwards programs
+// killed within seconds; nothing starts; a program started on its own goes on. Afterwards programs
 // start again. In a child process of the test, which shows what the program started
 // on its own writes.
 TEST(ProcessDeathTest, EndedChildWaitsEndEveryWaitAndStartNothing)
@@ -137,7 +187,11 @@ TEST(ProcessDeathTest, EndedChildWaitsEndEveryWaitAndStartNothing)
             const helmkit::ChildWaitsEnded ended;
             waitEnded = waiting.wait_for(10s) == std::future_status::ready && waiting.get()
                      && waited.exitCode() == 128 + SIGTERM;
-            stubbornEnded = stubborn.waitFor(60000) && stubborn.exitCode() == 128 + SIGKILL;
+            // Killed after a short grace, far within what any quit may take; the bound
+            // leaves a loaded machine room many times over.
+            const auto before = std::chrono::steady_clock::now();
+            stubbornEnded = stubborn.waitFor(60000) && stubborn.exitCode() == 128 + SIGKILL
+                         && std::chrono::steady_clock::now() - before < 10s;
             helmkit::Process later;
             nothingStarts = !later.start(testChildProgram(), {L"exit", L"0"})
                          && !helmkit::startDetached(testChildProgram(), {L"err", L"started\\n"});

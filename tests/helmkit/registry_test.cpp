@@ -1,8 +1,10 @@
 #include "helmkit/machine.h"
+#include "helmkit/process.h"
 #include "helmkit/registry.h"
 #include "helmkit/strings.h"
 
 #include "support/fake_wine_server.h"
+#include "support/hostile_files.h"
 #include "support/isolated_home.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +233,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegReadString, ::testing::Values(
     RegistryReadCase{"machine_key_not_in_user_hive", RegistryRoot::CurrentUser, kOrvaneKey, L"InstallLocation",
              helmkit::kRegistryFileNotFound, L"unchanged", "Failed to open registry key.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A registry file that cannot be read, whatever stands in its place, reads as a
+// registry that cannot be opened: every reader says which file and why, nothing
+// waits on it, reads without end or throws. A hive far larger than any real one is
+// not read either.
+TEST_F(WineRegistry, UnreadableRegistryFilesAreToldAndNeverWaitedOn)
+{
+    std::vector<std::pair<std::string, std::string>> shapes; // name, why
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, prefix() / "system.reg", &why)) << why;
+        shapes.emplace_back(testsupport::nameOf(shape), "");
+        shapes.back().second = helmkit::InstalledSoftware::read().readFailure();
+    }
+    {
+        std::filesystem::remove(prefix() / "system.reg");
+        std::ofstream huge(prefix() / "system.reg", std::ios::binary | std::ios::trunc);
+        huge << kSystemHive64;
+        huge.seekp((64 << 20) + 1);
+        huge << "\n";
+    }
+    shapes.emplace_back("Huge", helmkit::InstalledSoftware::read().readFailure());
+
+    const std::string file = (prefix() / "system.reg").string() + ": ";
+    EXPECT_EQ(shapes, (std::vector<std::pair<std::string, std::string>>{
+                          {"Folder", file + "Is a directory"},
+                          {"Fifo", file + "not a regular file"},
+                          {"Unreadable", file + "Permission denied"},
+                          {"Endless", file + "not a regular file"},
+                          {"Huge", file + "larger than 67108864 bytes"}}));
+
+    testing::internal::CaptureStderr();
+    std::wstring out = L"unchanged";
+    std::string failure;
+    EXPECT_EQ(helmkit::regQuerySavedString(RegistryRoot::LocalMachine, kOrvaneKey, L"InstallLocation", out, &failure),
+              helmkit::kRegistryReadFailed);
+    EXPECT_EQ(helmkit::regReadString(RegistryRoot::LocalMachine, kOrvaneKey, L"InstallLocation", out),
+              helmkit::kRegistryReadFailed);
+    EXPECT_FALSE(helmkit::isSoftwareInstalled("Orvane"));
+    EXPECT_EQ(out, L"unchanged");
+    EXPECT_EQ(failure, file + "larger than 67108864 bytes");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Cannot read the registry file " + file + "larger than 67108864 bytes.\n"), std::string::npos)
+        << err;
+}
+
+// The program's quit cuts a long read of the registry file short: what it read counts
+// as nothing.
+TEST_F(WineRegistry, QuitCutsALongReadShort)
+{
+    std::string hive = kSystemHive64;
+    for (int n = 0; n < 5000; ++n)
+        hive += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Many" + std::to_string(n)
+              + "] 1700000000\n\"DisplayName\"=\"Many " + std::to_string(n) + "\"\n";
+    writeHive("system.reg", hive);
+    ASSERT_TRUE(helmkit::InstalledSoftware::read().contains("Many 4999"));
+
+    const helmkit::ChildWaitsEnded quit;
+    const helmkit::InstalledSoftware cut = helmkit::InstalledSoftware::read();
+    EXPECT_FALSE(cut.contains("Many 1"));
+    EXPECT_NE(cut.readFailure().find("not read to its end"), std::string::npos) << cut.readFailure();
+}
 
 // A running Wine server of the prefix, with Wine a script that answers
 // "regedit.exe /e <file> <key>" by copying the file "export.reg" beside it (when

@@ -88,8 +88,25 @@ TEST_F(MainWindowTest, CloseWithTheTraySettingOnlyTakesTheWindowOffScreen)
 
 enum class Answer { Ok, Cancel, Dismiss };
 
+// What the download manager works on: a task of that kind in that state, as the
+// worker leaves it while it runs.
+void workOn(int itemType, int status, const wchar_t* name)
+{
+    auto task = std::make_shared<DownloadTask>();
+    task->id = 3;
+    task->name = name;
+    task->status = status;
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->type = itemType;
+    task->items.push_back(item);
+    OvUtil::downloadMgr->appendTasks({task});
+}
+
 struct DownloadCase {
     const char* name;
+    int itemType;
+    int status;
+    const char* stopped;  // what the question says stops
     Answer answer;
     bool closes;
 };
@@ -97,9 +114,12 @@ struct DownloadCase {
 class MainWindowCloseDuringDownload : public MainWindowTest,
                                       public ::testing::WithParamInterface<DownloadCase> {};
 
+// While work runs, the close asks first, saying what stops; Cancel is the default, and
+// only OK closes.
 TEST_P(MainWindowCloseDuringDownload, AsksAndOnlyOkCloses)
 {
-    OvUtil::downloadMgr->currentTaskId = 3;
+    const DownloadCase& c = GetParam();
+    workOn(c.itemType, c.status, L"深海突击队");
     MainWindow window;
     window.show();
     QString question;
@@ -109,24 +129,48 @@ TEST_P(MainWindowCloseDuringDownload, AsksAndOnlyOkCloses)
         ASSERT_NE(box, nullptr);
         question = box->text();
         defaultButton = box->standardButton(box->defaultButton());
-        switch (GetParam().answer) {
+        switch (c.answer) {
         case Answer::Ok: box->button(QMessageBox::Ok)->click(); break;
         case Answer::Cancel: box->button(QMessageBox::Cancel)->click(); break;
         case Answer::Dismiss: qobject_cast<QDialog*>(modal)->reject(); break;
         }
     });
 
-    EXPECT_EQ(window.close(), GetParam().closes);
-    EXPECT_EQ(question, QStringLiteral("下载任务还未完成，确认退出？"));
+    EXPECT_EQ(window.close(), c.closes);
+    EXPECT_TRUE(question.startsWith(QString::fromUtf8(c.stopped))) << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("确认退出？"))) << question.toStdString();
     EXPECT_EQ(defaultButton, QMessageBox::Cancel);
-    EXPECT_EQ(window.isVisible(), !GetParam().closes);
+    EXPECT_EQ(window.isVisible(), !c.closes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MainWindowCloseDuringDownload,
-                         ::testing::Values(DownloadCase{"Ok", Answer::Ok, true},
-                                           DownloadCase{"Cancel", Answer::Cancel, false},
-                                           DownloadCase{"Dismissed", Answer::Dismiss, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr const char* kDownloadStops = "下载任务还未完成：软件关闭后下载会暂停";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MainWindowCloseDuringDownload,
+    ::testing::Values(DownloadCase{"Ok", GAME, DOWNLOADING, kDownloadStops, Answer::Ok, true},
+                      DownloadCase{"Cancel", GAME, DOWNLOADING, kDownloadStops, Answer::Cancel, false},
+                      DownloadCase{"Dismissed", GAME, DOWNLOADING, kDownloadStops, Answer::Dismiss, false},
+                      DownloadCase{"Waiting", GAME, IDLE, kDownloadStops, Answer::Cancel, false},
+                      DownloadCase{"Unpacking", GAME, UNZIPING, kDownloadStops, Answer::Cancel, false},
+                      DownloadCase{"ModuleInstalling", MODULE, INSTALLING, "组件【深海突击队】正在安装：软件关闭会中断安装",
+                                   Answer::Cancel, false},
+                      DownloadCase{"GamesModuleInstalling", GAME, INSTALLING,
+                                   "“深海突击队”所需的组件正在安装：软件关闭会中断安装", Answer::Cancel, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Work that is over, or that the user stopped, holds nothing up: the close asks nothing.
+TEST_F(MainWindowTest, CloseAsksNothingWhenNoWorkRuns)
+{
+    for (const int status : {PAUSE, FAILED, FINISHED}) {
+        SCOPED_TRACE(taskStatusName(status));
+        workOn(GAME, status, L"已停下");
+        MainWindow window;
+        window.show();
+        EXPECT_TRUE(window.close());
+        delete OvUtil::downloadMgr;
+        OvUtil::downloadMgr = new DownloadMgr;
+    }
+}
 
 TEST_F(MainWindowTest, NewDownloadTasksContinueTheStoredIds)
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -132,6 +134,35 @@ TEST_F(ProgramRun, SecondCopyBringsTheFirstToTheFrontAndEnds)
 
     EXPECT_TRUE(waitFor([&] { return logLines("another copy asked for the window") == 1; }));
     EXPECT_EQ(logLines("interior version"), 1);
+    EXPECT_FALSE(first.waitFor(0));
+    first.terminate();
+}
+
+// Another session of the same user (another runtime folder) starts the program on
+// the same data folder: that copy cannot bring the first one forward and must not
+// use its library, so it says why, with the folder, and ends; the first runs on.
+TEST_F(ProgramRun, ACopyOfAnotherSessionOnTheSameDataFolderSaysWhyAndEnds)
+{
+    helmkit::Process first;
+    ASSERT_TRUE(first.start(helmkit::utf8ToWide(ORVANE_PROGRAM)));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(instanceSocket()); }));
+    const fs::path otherRuntime = home() / "run2";
+    fs::create_directories(otherRuntime);
+    fs::permissions(otherRuntime, fs::perms::owner_all);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(otherRuntime.string()));
+    second.setProcessEnvironment(environment);
+    second.start(QString::fromUtf8(ORVANE_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second copy runs";
+
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    const std::string told = second.readAllStandardError().toStdString();
+    EXPECT_NE(told.find(dataDir().string()), std::string::npos) << told;
+    EXPECT_EQ(logLines("a copy of another session uses the data folder"), 1);
+    EXPECT_EQ(logLines("another copy asked for the window"), 0);
     EXPECT_FALSE(first.waitFor(0));
     first.terminate();
 }

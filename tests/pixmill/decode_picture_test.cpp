@@ -1,5 +1,6 @@
 #include "pixmill/DecodePicture.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -8,7 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 using pixmill::Fit;
 using pixmill::PictureShape;
@@ -90,6 +101,13 @@ TEST(DecodePictureFile, ThatIsNoPictureGivesANullImage)
     const auto path = dir.write("x.png", "\x89PNG\r\n\x1a\n not really a picture");
     EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString(path.string()), {{10, 10}, 1.0, 0, Fit::Crop}).isNull());
     EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "missing.png").string()), {}).isNull());
+    // Whatever stands in a picture file's place is not read: nothing waits on it.
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir / "cover.png", &why)) << why;
+        EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "cover.png").string()), {}).isNull());
+    }
 }
 
 // A few MiB of PNG can declare gigapixels, which took seconds to decode: a picture
@@ -131,6 +149,121 @@ TEST(DecodePictureFile, GivenUpGivesANullImage)
     };
     EXPECT_FALSE(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1000)).isNull());
     EXPECT_TRUE(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1)).isNull());
+}
+
+// An SVG document is drawn at the shape's size, cut as it asks.
+TEST(DecodePictureFile, SvgIsDrawnAtTheShapesSize)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.write("picture", R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">
+        <rect width="300" height="200" fill="red"/><rect y="200" width="300" height="200" fill="blue"/>
+        <rect width="37" height="400" fill="lime"/></svg>)");
+    const QImage picture = pixmill::decodePicture(QString::fromStdString(path.string()), {{268, 168}, 1.0, 0, Fit::Crop});
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(268, 168));
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    const std::string colours{colourOf(picture.pixel(134, 166)), colourOf(picture.pixel(1, 126))};
+    EXPECT_EQ(colours, "rg");
+}
+
+// The resident set of the process, now and at its peak since resetPeak(), in bytes.
+qint64 statusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoll(line.substr(field.size() + 1)) * 1024;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// What decoding the pictures, each on a thread of its own and all at once, adds to the
+// resident set at its peak.
+qint64 peakOfDecoding(const std::vector<QString>& paths)
+{
+    resetPeak();
+    const qint64 before = statusBytes("VmRSS");
+    std::vector<std::thread> threads;
+    std::atomic<int> decoded = 0;
+    for (const QString& path : paths) {
+        threads.emplace_back([&decoded, path] {
+            if (!pixmill::decodePicture(path, {{268, 168}, 1.0, 8, Fit::Crop}).isNull())
+                ++decoded;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(decoded, static_cast<int>(paths.size()));
+    return statusBytes("VmHWM") - before;
+}
+
+// Covers of 6000 x 6000 pixels, each of which takes more than half of the decodes'
+// budget: decoding four at once on four threads holds about what decoding one alone
+// holds, not four times as much.
+TEST(DecodeBudget, DecodesOnManyThreadsShareOneBudget)
+{
+    testsupport::TempDir dir;
+    std::vector<QString> paths;
+    {
+        QImage source(6000, 6000, QImage::Format_RGB32);
+        source.fill(Qt::darkCyan);
+        ASSERT_TRUE(source.save(QString::fromStdString((dir / "cover.png").string()), "PNG", 80));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::filesystem::path copy = dir / ("cover" + std::to_string(i) + ".png");
+        std::filesystem::copy_file(dir / "cover.png", copy);
+        paths.push_back(QString::fromStdString(copy.string()));
+    }
+    const qint64 alone = peakOfDecoding({paths.front()});
+    const qint64 together = peakOfDecoding(paths);
+    std::printf("peak of one decode %lld MiB, of four at once %lld MiB\n", static_cast<long long>(alone >> 20),
+                static_cast<long long>(together >> 20));
+    ASSERT_GT(alone, 0);
+    EXPECT_LT(together, alone * 3 / 2);
+}
+
+// An SVG document that takes long to draw: circles over its whole area.
+std::filesystem::path writeSlowSvg(const testsupport::TempDir& dir, int circles)
+{
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">)";
+    for (int i = 0; i < circles; ++i)
+        svg += "<circle cx=\"" + std::to_string(i % 1000) + "\" cy=\"500\" r=\"700\" fill=\"#" +
+               (i % 2 ? "204080" : "804020") + "\" fill-opacity=\"0.5\"/>";
+    return dir.write("slow.svg", svg + "</svg>");
+}
+
+// Given up while it draws, an SVG document stops drawing at the next band: it ends in a
+// small part of the time its whole drawing takes.
+TEST(DecodeBudget, AGivenUpSvgDrawingEndsSoon)
+{
+    testsupport::TempDir dir;
+    const QString path = QString::fromStdString(writeSlowSvg(dir, 400).string());
+    const PictureShape shape{{1000, 1000}, 1.0, 0, Fit::Stretch};
+    const auto start = Clock::now();
+    ASSERT_FALSE(pixmill::decodePicture(path, shape).isNull());
+    const auto whole = Clock::now() - start;
+
+    std::atomic<bool> givenUp = false;
+    Clock::time_point end;
+    std::thread decoder([&] {
+        EXPECT_TRUE(pixmill::decodePicture(path, shape, [&givenUp] { return givenUp.load(); }).isNull());
+        end = Clock::now();
+    });
+    std::this_thread::sleep_for(whole / 5);
+    const auto cancelledAt = Clock::now();
+    givenUp = true;
+    decoder.join();
+    using std::chrono::milliseconds;
+    std::printf("whole drawing %lld ms, ended %lld ms after it was given up\n",
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(whole).count()),
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(end - cancelledAt).count()));
+    EXPECT_LT(end - cancelledAt, whole / 4);
 }
 
 } // namespace

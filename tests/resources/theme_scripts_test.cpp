@@ -5,6 +5,7 @@
 // sheet without a word) or a colour out of the palette.
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QProcess>
 #include <QString>
@@ -33,7 +34,7 @@ ScriptRun runScript(const char* script, const QStringList& definitions)
     arguments << "-P" << QString(ORVANE_CMAKE_SCRIPTS_DIR "/") + script;
     QProcess cmake;
     cmake.start(ORVANE_CMAKE_COMMAND, arguments);
-    const bool finished = cmake.waitForFinished(30000);
+    const bool finished = cmake.waitForFinished(static_cast<int>(testsupport::stretched(std::chrono::seconds(30)).count()));
     return {finished && cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0,
             QString::fromUtf8(cmake.readAllStandardError()).simplified().toStdString()};
 }

@@ -1,5 +1,7 @@
 #include "support/demo_service.h"
 
+#include "support/wait.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,14 @@
 
 namespace testsupport {
 
+void waitAsLongAsTheTests(httplib::Client& client)
+{
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(kWaitLimit);
+    client.set_connection_timeout(limit);
+    client.set_read_timeout(limit);
+    client.set_write_timeout(limit);
+}
+
 DemoService::DemoService(const std::filesystem::path& dataDir, const QStringList& arguments)
     : dataDir(dataDir)
     , authority(dataDir / "tls/ca.pem")
@@ -17,12 +27,13 @@ DemoService::DemoService(const std::filesystem::path& dataDir, const QStringList
     process_.start(QCoreApplication::applicationDirPath() + "/orvane-demo-service",
                    QStringList{"--port", "0", "--https-port", "0", "--data", QString::fromStdString(dataDir.string())} +
                        arguments);
-    if (!process_.waitForStarted(30000))
+    const int limit = static_cast<int>(stretched().count());
+    if (!process_.waitForStarted(limit))
         throw std::runtime_error("the demo service does not start");
     // The plain listener's address comes first, then the TLS listener's.
     for (std::string* address : {&base, &httpsBase}) {
         while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(30000))
+            if (!process_.waitForReadyRead(limit))
                 throw std::runtime_error("the demo service printed no address");
         }
         *address = process_.readLine().trimmed().toStdString();
@@ -40,6 +51,7 @@ DemoService::~DemoService()
 bool DemoService::misbehave(const nlohmann::json& mode) const
 {
     httplib::Client control(base);
+    waitAsLongAsTheTests(control);
     const auto res =
         control.Post("/__demo/mode", mode.is_null() ? std::string("{}") : mode.dump(), "application/json");
     const bool taken = res && res->status == 200;
@@ -50,6 +62,7 @@ bool DemoService::misbehave(const nlohmann::json& mode) const
 std::string DemoService::fetch(const std::string& path) const
 {
     httplib::Client client(base);
+    waitAsLongAsTheTests(client);
     const auto res = client.Get(path);
     return res && res->status == 200 ? res->body : std::string();
 }
@@ -67,6 +80,7 @@ nlohmann::json DemoService::pictures() const
 nlohmann::json DemoService::requestLog(const char* path) const
 {
     httplib::Client control(base);
+    waitAsLongAsTheTests(control);
     const auto res = control.Get(path);
     if (!res || res->status != 200)
         return nlohmann::json::array();

@@ -8,7 +8,17 @@
 #include <filesystem>
 #include <string>
 
+namespace httplib {
+class Client;
+}
+
 namespace testsupport {
+
+// Lets a test's client of a local server wait for a connection and an answer as long
+// as a test waits for any state (kWaitLimit), instead of the client's few seconds: on
+// a machine with every core busy the server answers late, and a late answer is no
+// fault of what the test checks.
+void waitAsLongAsTheTests(httplib::Client& client);
 
 // The local demo service (orvane-demo-service beside the test program), run as a
 // child process on free loopback ports with its TLS listener, for the life of the

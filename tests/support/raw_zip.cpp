@@ -70,10 +70,12 @@ std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord)
         const uint32_t offset = static_cast<uint32_t>(body.size());
         const uint32_t crc = crc32(entry.data);
         const uint32_t size = static_cast<uint32_t>(entry.data.size());
-        const std::string packed = entry.bzip2 ? bzip2(entry.data) : entry.data;
+        const std::string packed = (entry.encrypted ? std::string(12, 'E') : std::string())
+            + (entry.bzip2 ? bzip2(entry.data) : entry.data);
         const uint32_t packedSize = static_cast<uint32_t>(packed.size());
         const uint32_t method = entry.bzip2 ? kBzip2 : kStored;
-        const uint32_t flags = (entry.utf8Flag ? 0x0800 : 0) | (entry.sizeAfterData ? 0x0008 : 0);
+        const uint32_t flags =
+            (entry.utf8Flag ? 0x0800 : 0) | (entry.sizeAfterData ? 0x0008 : 0) | (entry.encrypted ? 0x0001 : 0);
         const uint32_t version = entry.bzip2 ? 46 : 20;
 
         put32(body, 0x04034b50);

@@ -16,6 +16,9 @@ struct RawZipEntry {
     // Compressed with bzip2 (method 12). Bytes that do not compress unpack at a few
     // MiB a second of processor time: an unpacking that a test can interrupt.
     bool bzip2 = false;
+    // Flag bit 0: the data is encrypted (as a packer with a password does; the bytes
+    // here are not really encrypted, and 12 of them stand for the encryption header).
+    bool encrypted = false;
 };
 
 // Without the end record the archive is read front to back like a stream: entries

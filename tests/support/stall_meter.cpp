@@ -1,25 +1,20 @@
 #include "support/stall_meter.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include "helmkit/stall_clock.h"
 
-#include <algorithm>
+#include <QTimer>
 
 namespace testsupport {
 
 struct StallMeter::Ticks {
     QTimer timer;
-    QElapsedTimer sinceLast;
-    qint64 longestMs = 0;
+    helmkit::StallClock clock;
 };
 
 StallMeter::StallMeter() : ticks_(std::make_unique<Ticks>())
 {
     ticks_->timer.setInterval(10);
-    ticks_->sinceLast.start();
-    QObject::connect(&ticks_->timer, &QTimer::timeout, [ticks = ticks_.get()] {
-        ticks->longestMs = std::max(ticks->longestMs, ticks->sinceLast.restart());
-    });
+    QObject::connect(&ticks_->timer, &QTimer::timeout, [ticks = ticks_.get()] { ticks->clock.tick(); });
     ticks_->timer.start();
 }
 
@@ -27,7 +22,7 @@ StallMeter::~StallMeter() = default;
 
 std::chrono::milliseconds StallMeter::longest() const
 {
-    return std::chrono::milliseconds(std::max(ticks_->longestMs, ticks_->sinceLast.elapsed()));
+    return ticks_->clock.longest();
 }
 
 } // namespace testsupport

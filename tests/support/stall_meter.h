@@ -6,9 +6,11 @@
 namespace testsupport {
 
 // Measures how long the calling thread's event loop goes without handling a
-// timer that is due every 10 ms: the longest stall of a window while the meter
-// lives (a test prints it; it asserts no timing). Create and read it on the GUI
-// thread; the stalls count only while the thread handles events (waitFor does).
+// timer that is due every 10 ms, less the time the thread waited for a processor
+// meanwhile: the longest stall the window itself caused while the meter lives, the
+// same on a quiet machine and on one with every core busy. Create and read it on
+// the GUI thread; the stalls count only while the thread handles events (waitFor
+// does).
 class StallMeter {
 public:
     StallMeter();

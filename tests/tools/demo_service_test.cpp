@@ -2,6 +2,7 @@
 // the address line, HEAD and range requests on downloads, the answer envelopes, the
 // contents of game and emulator archives, uploads and the misbehaviour switches.
 
+#include "support/demo_service.h"
 #include "support/temp_dir.h"
 
 #include <archive.h>
@@ -225,7 +226,7 @@ protected:
     httplib::Client client() const
     {
         httplib::Client c(base_);
-        c.set_read_timeout(20, 0);
+        testsupport::waitAsLongAsTheTests(c);
         return c;
     }
 

@@ -66,6 +66,17 @@ TEST_F(ContactCopy, CopyButtonCopiesItsValue)
     EXPECT_EQ(toasts.size(), 1);
 }
 
+// A contact the service left empty: nothing to copy, so nothing is said to be copied.
+TEST_F(ContactCopy, AnEmptyValueCopiesNothingAndSaysNothing)
+{
+    ContactUsDialog withoutQQ({"help@orvane.example", "", "20002", "https://orvane.example/"}, &parent);
+    EXPECT_FALSE(withoutQQ.findChild<QToolButton*>(QStringLiteral("tbCopyQQ"))->isEnabled());
+    EXPECT_TRUE(withoutQQ.findChild<QToolButton*>(QStringLiteral("tbCopyQQGroup"))->isEnabled());
+    QTest::mouseClick(withoutQQ.findChild<QLabel*>(QStringLiteral("lblQQ")), Qt::LeftButton);
+    EXPECT_EQ(clipboard(), QStringLiteral("before"));
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
 struct SiteCase {
     const char* name;
     std::string website;

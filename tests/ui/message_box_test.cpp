@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Button = QMessageBox::StandardButton;
@@ -64,12 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"TitleBarCloseAnswersNoButton", QMessageBox::Ok, QMessageBox::Cancel,
                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Action::CloseTitleBar,
                 QMessageBox::NoButton},
-        BoxCase{"WithoutDefaultTheAcceptingButtonIsDefault", QMessageBox::Ok | QMessageBox::Cancel,
-                QMessageBox::NoButton, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
-                Action::ClickCancel, QMessageBox::Cancel},
-        BoxCase{"YesNoWithoutDefaultHasNoDefault", QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, Action::CloseTitleBar,
+        // A question whose caller names no default starts on the answer that declines.
+        BoxCase{"WithoutDefaultTheDecliningButtonIsDefault", QMessageBox::Ok | QMessageBox::Cancel,
+                QMessageBox::NoButton, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+                Action::ClickOk, QMessageBox::Ok},
+        BoxCase{"YesNoWithoutDefaultStartsOnNo", QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No, Action::CloseTitleBar,
                 QMessageBox::NoButton},
+        BoxCase{"MessageWithOkAloneStartsOnOk", QMessageBox::Ok, QMessageBox::NoButton, QMessageBox::Ok,
+                QMessageBox::Ok, Action::ClickOk, QMessageBox::Ok},
         BoxCase{"DefaultOutsideButtonsIsShownAndDefault", QMessageBox::Ok, QMessageBox::Save,
                 QMessageBox::Ok | QMessageBox::Save, QMessageBox::Save, Action::ClickOk, QMessageBox::Ok}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -120,15 +125,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"CancelDefaultAtStart", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Focus::AtStart,
                 QMessageBox::Cancel},
-        KeyCase{"OkDefaultAtStart", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, Focus::AtStart,
+        KeyCase{"NoDefaultNamedStartsOnCancel", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
+                Focus::AtStart, QMessageBox::Cancel},
+        KeyCase{"OkDefaultAtStart", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, Focus::AtStart,
                 QMessageBox::Ok},
         KeyCase{"TabToOkPastTheCancelDefault", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Focus::Ok,
                 QMessageBox::Ok},
-        KeyCase{"TabToCancelPastTheOkDefault", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
+        KeyCase{"TabToCancelPastTheOkDefault", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
                 Focus::Cancel, QMessageBox::Cancel},
         KeyCase{"TitleBarCloseClosesWithoutAnswer", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
                 Focus::TitleBarClose, QMessageBox::NoButton}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// confirm, the form every question of the program takes: Enter declines, only OK
+// goes on.
+TEST(MessageBoxConfirm, EnterDeclinesAndOnlyOkGoesOn)
+{
+    const struct {
+        const char* name;
+        std::function<void(QWidget* modal, QMessageBox* box)> answer;
+        bool expected;
+    } cases[] = {
+        {"Enter", [](QWidget* modal, QMessageBox*) { QTest::keyClick(modal->focusWidget(), Qt::Key_Return); }, false},
+        {"Escape", [](QWidget* modal, QMessageBox*) { QTest::keyClick(modal->focusWidget(), Qt::Key_Escape); }, false},
+        {"OK", [](QWidget*, QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, true},
+        {"title bar", [](QWidget* modal, QMessageBox*) { titleBarCloseButton(modal)->click(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        onModal([&](QWidget* modal) {
+            auto* box = modal->findChild<QMessageBox*>();
+            ASSERT_NE(box, nullptr);
+            c.answer(modal, box);
+            if (modal->isVisible()) {
+                ADD_FAILURE() << "the question stayed up";
+                titleBarCloseButton(modal)->click();
+            }
+        });
+        EXPECT_EQ(MessageBox2::confirm(&parent, QStringLiteral("确认删除【游戏】？")), c.expected);
+    }
+}
 
 // A name from the service inside a question, or a long path: the box wraps it, however
 // long, and stays narrower than a small screen. Text a line may break anyway (a path

@@ -1,5 +1,6 @@
 #include "utils/Config.h"
 
+#include "support/hostile_files.h"
 #include "support/isolated_home.h"
 
 #include <helmkit/strings.h>
@@ -214,6 +215,25 @@ TEST_F(ConfigTest, NewFileIsOwnerOnly)
     struct stat info {};
     ASSERT_EQ(::stat(cfgPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Whatever stands in the settings file's place, the settings read as the defaults and
+// a save leaves it as it was, its mode included.
+TEST_F(ConfigTest, WhatIsNoSettingsFileGivesDefaultsAndStays)
+{
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, cfgPath(), &why)) << why;
+        const auto before = std::filesystem::status(cfgPath()).permissions();
+        Config config(wide(cfgPath()));
+        EXPECT_EQ(config.W, 1440);
+        EXPECT_TRUE(config.FirstRun);
+        config.Ticket = L"secret";
+        config.save();
+        EXPECT_EQ(std::filesystem::status(cfgPath()).permissions(), before);
+        EXPECT_EQ(Config(wide(cfgPath())).Ticket, L"");
+    }
 }
 
 TEST_F(ConfigTest, AutoModeAsksForAGamepadAtEachUse)

@@ -1,5 +1,6 @@
 #include "utils/OvUtil.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
@@ -66,6 +67,19 @@ TEST_F(CropFile, GivesNothingWhenEitherFileCannotBeOpened)
     std::ofstream(log) << "text";
     OvUtil::tmpDir = helmkit::utf8ToWide((dir.path() / "no-such-folder").string());
     EXPECT_EQ(OvUtil::cropFile(helmkit::utf8ToWide(log.string())), L"");
+}
+
+// Whatever stands in the log's place gives nothing at once, and nothing is copied.
+TEST_F(CropFile, GivesNothingForWhatIsNoReadableFile)
+{
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        const fs::path log = dir.path() / "orvane.log";
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, log, &why)) << why;
+        EXPECT_EQ(OvUtil::cropFile(helmkit::utf8ToWide(log.string())), L"");
+        EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    }
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 
 #include "wine_prefix.h"
 
+#include "support/wait.h"
+
 #include "utils/moduleutil.h"
 #include "utils/web/apifox/Module.h"
 
+#include <helmkit/process.h>
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
 
@@ -21,6 +24,27 @@ namespace fs = std::filesystem;
 using testsupport::readFile;
 
 constexpr const char* kEntryKey = "OrvaneStandinKept";
+
+// The copies of the stand-in installer in the folder (named on their command lines)
+// left running: they start with a switch of their own. Those ended but not reaped
+// yet are left out.
+std::vector<int> leftChildren(const fs::path& folder)
+{
+    std::vector<int> pids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = readFile(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        const bool ended = close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0;
+        const std::string commandLine = readFile(entry.path() / "cmdline");
+        if (!ended && commandLine.find("/standin-child") != std::string::npos
+            && commandLine.find(folder.filename().string()) != std::string::npos)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
 
 struct KeptRunningCase {
     const char* name;
@@ -77,6 +101,17 @@ TEST_P(WineServerKeptRunning, InstalledModuleIsFoundRightAfterItsInstaller)
     std::wstring displayName;
     EXPECT_EQ(helmkit::regReadString(helmkit::RegistryRoot::LocalMachine, entry, L"DisplayName", displayName), 0);
     EXPECT_EQ(helmkit::wideToUtf8(displayName), c.displayName);
+
+    if (c.installerLeavesChild) {
+        // Its Windows child runs on in the installer's group, Wine's server and services
+        // in sessions of their own: the quit ends the child and leaves them.
+        ASSERT_FALSE(leftChildren(folder.path()).empty()) << "the installer left no child";
+        const int servers = prefix->runningServers();
+        { const helmkit::ChildWaitsEnded quit; }
+        EXPECT_TRUE(testsupport::waitFor([this] { return leftChildren(folder.path()).empty(); }))
+            << "the installer's child runs on";
+        EXPECT_EQ(prefix->runningServers(), servers);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineServerKeptRunning,

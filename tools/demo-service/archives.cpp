@@ -35,6 +35,10 @@ std::string makeZip(const std::vector<ArchiveEntry>& entries)
     check(a.get(), archive_write_set_format_zip(a.get()));
     // Names travel as UTF-8 with the zip's UTF-8 flag set, whatever the locale.
     check(a.get(), archive_write_set_format_option(a.get(), "zip", "hdrcharset", "UTF-8"));
+    // Stored, not deflated: the stand-in bytes do not compress, and deflating a game of
+    // 12 MiB made the first answer that names it (with its MD5) wait seconds on a busy
+    // machine, past the client's read limit.
+    check(a.get(), archive_write_set_format_option(a.get(), "zip", "compression", "store"));
     check(a.get(), archive_write_set_bytes_in_last_block(a.get(), 1));
     check(a.get(), archive_write_open2(a.get(), &out, nullptr, appendToString, nullptr, nullptr));
 

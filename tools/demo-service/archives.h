@@ -11,8 +11,8 @@ struct ArchiveEntry {
     int mode = 0644;      // 0755 for programs and scripts
 };
 
-// A zip archive of the entries, in memory. Throws std::runtime_error when the archive
-// library fails.
+// A zip archive of the entries, stored without compression, in memory. Throws
+// std::runtime_error when the archive library fails.
 std::string makeZip(const std::vector<ArchiveEntry>& entries);
 
 } // namespace demo

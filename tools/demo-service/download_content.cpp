@@ -89,7 +89,8 @@ std::string emulatorArchive(const CatalogueEmulator& emulator, const fs::path& s
     return makeZip(entries);
 }
 
-// Records that it ran beside itself; inside the Wine prefix named by WINEPREFIX (which
+// Records that it ran beside itself, takes ORVANE_STANDIN_INSTALL_SECONDS when that is
+// set, as a large installer does; inside the Wine prefix named by WINEPREFIX (which
 // the client sets for every program it starts) it then leaves what the client's
 // installed-test looks for, making the prefix's folder first when it is missing, as
 // Wine does.
@@ -100,6 +101,7 @@ std::string moduleInstaller(const CatalogueModule& module)
                          "here=$(cd \"$(dirname \"$0\")\" && pwd)\n"
                          "printf '%s module=" + std::to_string(module.id) +
                          " args=%s\\n' \"$(date +%s)\" \"$*\" >> \"$here/standin-installs.log\"\n"
+                         "[ -z \"$ORVANE_STANDIN_INSTALL_SECONDS\" ] || sleep \"$ORVANE_STANDIN_INSTALL_SECONDS\"\n"
                          "[ -n \"$WINEPREFIX\" ] || exit 0\n"
                          "mkdir -p \"$WINEPREFIX\"\n";
     if (module.regName == "DirectX9c x86") {

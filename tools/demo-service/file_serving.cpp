@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -96,7 +97,13 @@ void serveStored(ServiceContext& ctx, const httplib::Request& req, httplib::Resp
             res.status = 404;
             return;
         }
-        serveFile(req, res, *path, ctx.mode.get());
+        const Misbehaviour mode = ctx.mode.get();
+        if (mode.oversizedFiles > 0 && req.method == "GET") {
+            std::ifstream in(*path, std::ios::binary);
+            sendOversizedFile(res, std::string(std::istreambuf_iterator<char>(in), {}), mode.oversizedFiles);
+            return;
+        }
+        serveFile(req, res, *path, mode);
     } catch (const std::exception& e) {
         res.status = 500;
         res.set_content(std::string("cannot make the file: ") + e.what(), "text/plain");

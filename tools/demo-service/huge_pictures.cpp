@@ -1,5 +1,7 @@
 #include "huge_pictures.h"
 
+#include "deflated.h"
+
 #include <httplib.h>
 #include <zlib.h>
 
@@ -12,10 +14,12 @@ namespace demo {
 
 namespace {
 
-constexpr std::array kNames = {"", "declared", "undeclared", "endless", "vast"};
+constexpr std::array kNames = {"", "declared", "undeclared", "endless", "vast", "inside"};
 constexpr size_t kGiB = size_t(1) << 30;
 constexpr size_t kPiece = size_t(64) << 10;
-constexpr uint32_t kVastSide = 30000; // a multiple of the rows deflated at once
+// Multiples of the rows deflated at once.
+constexpr uint32_t kVastSide = 30000;
+constexpr uint32_t kInsideSide = 8016;
 
 void appendBigEndian(std::string& out, uint32_t value)
 {
@@ -42,21 +46,8 @@ std::string blackRows(uint32_t width, uint32_t height)
     z_stream stream{};
     if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
         throw std::runtime_error("deflateInit failed");
-    const auto deflated = [&](int flush) {
-        std::string out;
-        std::array<unsigned char, 1 << 16> buffer{};
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
-        stream.avail_in = static_cast<uInt>(block.size());
-        do {
-            stream.next_out = buffer.data();
-            stream.avail_out = buffer.size();
-            deflate(&stream, flush);
-            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-        return out;
-    };
-    std::string out = deflated(Z_FULL_FLUSH); // with the stream's header
-    const std::string repeated = deflated(Z_FULL_FLUSH);
+    std::string out = deflated(stream, block, Z_FULL_FLUSH); // with the stream's header
+    const std::string repeated = deflated(stream, block, Z_FULL_FLUSH);
     deflateEnd(&stream);
     const uLong blockSum = adler32(1, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
     uLong sum = blockSum;
@@ -69,15 +60,15 @@ std::string blackRows(uint32_t width, uint32_t height)
     return out;
 }
 
-std::string vastPng()
+std::string blackPng(uint32_t side)
 {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
-    appendBigEndian(header, kVastSide);
-    appendBigEndian(header, kVastSide);
+    appendBigEndian(header, side);
+    appendBigEndian(header, side);
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no interlace
     appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", blackRows(kVastSide, kVastSide));
+    appendChunk(png, "IDAT", blackRows(side, side));
     appendChunk(png, "IEND", "");
     return png;
 }
@@ -99,7 +90,7 @@ HugePicture hugePictureFromName(const std::string& name)
         if (name == kNames[i])
             return static_cast<HugePicture>(i);
     }
-    throw std::invalid_argument("huge_pictures takes \"declared\", \"undeclared\", \"endless\" or \"vast\"");
+    throw std::invalid_argument("huge_pictures takes \"declared\", \"undeclared\", \"endless\", \"vast\" or \"inside\"");
 }
 
 std::string hugePictureName(HugePicture kind)
@@ -129,7 +120,12 @@ void sendHugePicture(httplib::Response& res, HugePicture kind)
         break;
     }
     case HugePicture::Vast: {
-        static const std::string png = vastPng();
+        static const std::string png = blackPng(kVastSide);
+        res.set_content(png, "image/png");
+        break;
+    }
+    case HugePicture::Inside: {
+        static const std::string png = blackPng(kInsideSide);
         res.set_content(png, "image/png");
         break;
     }

@@ -173,6 +173,10 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             }
         } else if (key == "huge_pictures") {
             m.hugePictures = hugePictureFromName(member<std::string>(doc, "huge_pictures"));
+        } else if (key == "huge_answers") {
+            m.hugeAnswers = hugeAnswerFromName(member<std::string>(doc, "huge_answers"));
+        } else if (key == "oversized_files") {
+            m.oversizedFiles = member<size_t>(doc, "oversized_files");
         } else if (key == "host_header") {
             m.hostHeader = member<std::string>(doc, "host_header");
         } else if (key == "hostile_names") {
@@ -204,7 +208,9 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
                           {"bytes_per_s", m.bytesPerSecond},
                           {"drip_ms", m.dripMs},
                           {"drip_paths", m.dripPaths},
-                          {"huge_pictures", hugePictureName(m.hugePictures)}};
+                          {"huge_pictures", hugePictureName(m.hugePictures)},
+                          {"huge_answers", hugeAnswerName(m.hugeAnswers)},
+                          {"oversized_files", m.oversizedFiles}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();
     doc["msg"] = m.forcedMsg ? nlohmann::json(*m.forcedMsg) : nlohmann::json();
@@ -242,6 +248,10 @@ std::chrono::milliseconds answerDrip(const Misbehaviour& m, const std::string& p
 
 void sendJson(httplib::Response& res, nlohmann::json answer, const Misbehaviour& m)
 {
+    if (m.hugeAnswers != HugeAnswer::None) {
+        sendHugeAnswer(res, m.hugeAnswers);
+        return;
+    }
     if (m.hostileNames)
         prefixShownTexts(answer);
     if (m.forcedStatus && answer.is_object()) {

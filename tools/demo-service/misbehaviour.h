@@ -1,5 +1,6 @@
 #pragma once
 
+#include "huge_answers.h"
 #include "huge_pictures.h"
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,9 @@ struct Misbehaviour {
     std::map<std::string, int> dripPaths;     // request path prefix -> ms before each byte of
                                               // the whole answer, headers included (plain http)
     HugePicture hugePictures = HugePicture::None; // every picture answer is one of these
+    HugeAnswer hugeAnswers = HugeAnswer::None; // every JSON answer is one of these
+    size_t oversizedFiles = 0;                // every download's GET sends this many bytes
+                                              // more than its file, without a length
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
     bool hostileNames = false;                // shown texts begin with kHostileMarkup
     nlohmann::json replacedMembers = nlohmann::json::object(); // member name -> the value it
@@ -60,6 +64,7 @@ struct Misbehaviour {
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
 //    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
 //    "huge_pictures":"declared"|"undeclared"|"endless"|"vast",
+//    "huge_answers":"declared"|"endless"|"gzip_bomb", "oversized_files":N,
 //    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."},
 //    "lengthen":N}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the

@@ -3,8 +3,10 @@
 #include "fs_path.h"
 #include "home_folders.h"
 
+#include "helmkit/input_file.h"
+
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -12,6 +14,9 @@ namespace fs = std::filesystem;
 namespace helmkit {
 
 namespace {
+
+// The user's folder list is a few lines long.
+constexpr std::uint64_t kMaxUserDirsBytes = 64u << 10;
 
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when unknown.
 std::string dataFolder()
@@ -32,7 +37,8 @@ std::wstring withoutTrailingSeparators(const std::string& dir)
 // shell's backslash escapes undone; empty when the file has no such line.
 std::string userDir(const std::string& name, const std::string& home)
 {
-    std::ifstream in(fs::path(detail::configFolder()) / "user-dirs.dirs");
+    const FileBytes read = readFile((fs::path(detail::configFolder()) / "user-dirs.dirs").string(), kMaxUserDirsBytes);
+    std::istringstream in(read.bytes);
     const std::string prefix = name + "=\"";
     for (std::string line; std::getline(in, line);) {
         const std::string::size_type start = line.find_first_not_of(" \t");

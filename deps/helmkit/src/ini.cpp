@@ -1,6 +1,7 @@
 #include "helmkit/ini.h"
 
 #include "fs_path.h"
+#include "helmkit/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -28,6 +27,9 @@ constexpr std::wstring::size_type kMaxValueLength = 259;
 // Carriage returns count as blanks, so that a line end of several never reaches a value.
 constexpr const char* kBlanks = " \t\r";
 constexpr mode_t kNewFileMode = 0600;
+// Settings files are a few KiB; one far larger is not read (each read of a key
+// reads the whole file).
+constexpr std::uint64_t kMaxIniBytes = 4u << 20;
 
 // The file as lines without their line ends. Lines are kept byte for byte so that
 // a rewrite changes nothing but the key it sets.
@@ -77,12 +79,10 @@ std::optional<std::pair<std::string, std::string>> keyAndValue(const std::string
 
 std::optional<IniLines> readIni(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const FileBytes read = readFile(file.string(), kMaxIniBytes);
+    if (!read)
         return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
+    const std::string& bytes = read.bytes;
 
     IniLines ini;
     std::string::size_type start = 0;
@@ -221,6 +221,12 @@ std::mutex& writeMutex()
 }
 
 } // namespace
+
+std::string iniReadFailure(const std::wstring& file)
+{
+    const InputFile in(detail::toFsPath(file).string(), kMaxIniBytes);
+    return in.failure() == ReadFailure::Missing ? std::string() : in.failureText();
+}
 
 std::wstring iniReadString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& def, const std::wstring& file)

@@ -19,20 +19,33 @@ namespace helmkit {
 
 namespace {
 
-// The lock's descriptor: set once at start-up, closed by releaseInstanceMutex.
-std::atomic<int> g_lockFd{-1};
+// The locks' descriptors: set once at start-up, closed by releaseInstanceMutex.
+std::atomic<int> g_sessionLockFd{-1};
+std::atomic<int> g_dataLockFd{-1};
 
-// The folder for the lock and the socket, made with its parents when missing (a
-// very first start may have no data folder at all); empty when none.
-std::string instanceFolder(const std::wstring& name)
+// The session's runtime folder; empty when none is set.
+std::string runtimeFolder()
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-        return runtime;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/' ? std::string(runtime) : std::string();
+}
+
+// The data folder, made with its parents when missing (a very first start may
+// have none at all); empty when it cannot be.
+std::string dataFolder(const std::wstring& name)
+{
     const std::wstring data = appDataDir();
     if (data.empty())
         return {};
     const std::wstring folder = joinPath(data, name);
     return createDirectories(folder) ? wideToUtf8(folder) : std::string();
+}
+
+// The folder of the socket: the runtime folder, else the data folder.
+std::string instanceFolder(const std::wstring& name)
+{
+    const std::string runtime = runtimeFolder();
+    return runtime.empty() ? dataFolder(name) : runtime;
 }
 
 std::string instanceFile(const wchar_t* name, const char* extension)
@@ -41,6 +54,38 @@ std::string instanceFile(const wchar_t* name, const char* extension)
         return {};
     const std::string folder = instanceFolder(name);
     return folder.empty() ? std::string() : folder + "/" + wideToUtf8(name) + extension;
+}
+
+enum class LockState { Taken, HeldByAnother, Failed };
+
+// Takes the exclusive lock on the file, made when missing; *fd holds it when Taken.
+// A lock needs no write access, so a lock file the user may only read serves.
+LockState takeLock(const std::string& path, int* fd, std::string* why)
+{
+    *fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (*fd < 0) {
+        *why = path + ": " + std::strerror(errno);
+        return LockState::Failed;
+    }
+    int rc;
+    while ((rc = flock(*fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0)
+        return LockState::Taken;
+    const int error = errno;
+    close(*fd);
+    *fd = -1;
+    if (error == EWOULDBLOCK)
+        return LockState::HeldByAnother;
+    *why = path + ": " + std::strerror(error);
+    return LockState::Failed;
+}
+
+// Puts the descriptor (-1: none) in the slot, closing the one it held.
+void replaceLock(std::atomic<int>& slot, int fd)
+{
+    if (const int old = slot.exchange(fd); old >= 0)
+        close(old);
 }
 
 bool sendAll(int fd, const char* data, std::size_t size)
@@ -64,34 +109,48 @@ std::wstring instanceSocketPath(const wchar_t* name)
     return utf8ToWide(instanceFile(name, ".sock"));
 }
 
-bool isAlreadyRunning(const wchar_t* name, std::string* failure)
+RunningCopy isAlreadyRunning(const wchar_t* name, std::string* failure)
 {
     auto fail = [failure](const std::string& why) {
         if (failure)
             *failure = why;
-        return false;
+        return RunningCopy::None;
     };
     if (failure)
         failure->clear();
-    const std::string path = instanceFile(name, ".lock");
-    if (path.empty())
+    if (!name || !isPlainName(std::wstring(name)))
         return fail("no folder for the instance lock");
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(path + ": " + std::strerror(errno));
-    int rc;
-    while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    const std::string data = dataFolder(name);
+    if (data.empty())
+        return fail("no folder for the instance lock");
+    const std::string file = "/" + wideToUtf8(name) + ".lock";
+    std::string why;
+
+    const std::string runtime = runtimeFolder();
+    int sessionFd = -1;
+    if (!runtime.empty() && runtime != data) {
+        switch (takeLock(runtime + file, &sessionFd, &why)) {
+        case LockState::Taken:
+            break;
+        case LockState::HeldByAnother:
+            return RunningCopy::InThisSession;
+        case LockState::Failed:
+            return fail(why);
+        }
     }
-    if (rc != 0) {
-        const int error = errno;
-        close(fd);
-        if (error == EWOULDBLOCK)
-            return true;
-        return fail(path + ": " + std::strerror(error));
+    int dataFd = -1;
+    const LockState library = takeLock(data + file, &dataFd, &why);
+    if (library != LockState::Taken) {
+        if (sessionFd >= 0)
+            close(sessionFd);
+        if (library == LockState::Failed)
+            return fail(why);
+        // Without a runtime folder the copy that holds the data folder listens there.
+        return sessionFd >= 0 ? RunningCopy::InAnotherSession : RunningCopy::InThisSession;
     }
-    if (const int old = g_lockFd.exchange(fd); old >= 0)
-        close(old);
-    return false;
+    replaceLock(g_sessionLockFd, sessionFd);
+    replaceLock(g_dataLockFd, dataFd);
+    return RunningCopy::None;
 }
 
 bool activateRunningInstance(const wchar_t* name)
@@ -113,8 +172,8 @@ bool activateRunningInstance(const wchar_t* name)
 
 void releaseInstanceMutex()
 {
-    if (const int fd = g_lockFd.exchange(-1); fd >= 0)
-        close(fd);
+    replaceLock(g_sessionLockFd, -1);
+    replaceLock(g_dataLockFd, -1);
 }
 
 } // namespace helmkit

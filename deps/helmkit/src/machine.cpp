@@ -1,12 +1,12 @@
 #include "helmkit/machine.h"
 
+#include "helmkit/input_file.h"
 #include "helmkit/strings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <sys/utsname.h>
 
@@ -19,14 +19,14 @@ namespace helmkit {
 namespace {
 
 constexpr const char* kAllFUuid = "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF";
+// The identifier files hold one short line.
+constexpr std::uint64_t kMaxValueFileBytes = 4096;
 
 // The file's first line without surrounding blanks; empty when it cannot be read.
 std::string readValue(const char* path)
 {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return trim(line);
+    const std::string text = readFile(std::string(path), kMaxValueFileBytes).bytes;
+    return trim(text.substr(0, text.find('\n')));
 }
 
 std::string toUpper(std::string text)

@@ -5,6 +5,7 @@
 #include "helmkit/strings.h"
 #include "child_waits.h"
 #include "pidfd.h"
+#include "process_groups.h"
 #include "spawn.h"
 #include "wine.h"
 
@@ -28,8 +29,6 @@ using detail::remainingMs;
 
 constexpr std::int64_t kKillWaitMs = 5000;
 constexpr auto kPollStep = std::chrono::milliseconds(10);
-// How long a program whose wait was ended may take to end before it is killed.
-constexpr std::int64_t kEndedWaitGraceMs = 200;
 
 // The end of the waits on child programs (ChildWaitsEnded): a flag, and an eventfd
 // that is readable while it is set, which every wait polls beside the program's
@@ -116,20 +115,26 @@ struct Process::State {
     bool reaped = false;
     std::optional<int> exitCode;
 
-    // Reaps the child when it has ended; true once it is reaped.
+    // Reaps the child when it has ended; true once it is reaped. What it left running
+    // in its group is kept for the quit first, while its id still names the group.
     bool reapIfEnded()
     {
         std::lock_guard lock(mutex);
         if (reaped)
             return true;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+            // Reaped elsewhere (SIGCHLD ignored): ended, code unknown.
+            reaped = errno == ECHILD;
+            return reaped;
+        }
+        if (info.si_pid != pid)
+            return false;
+        detail::keepLeftGroup(pid);
         int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
             reaped = true;
             exitCode = exitCodeOf(status);
-        } else if (r < 0 && errno == ECHILD) {
-            // Reaped elsewhere (SIGCHLD ignored): ended, code unknown.
-            reaped = true;
         }
         return reaped;
     }
@@ -153,10 +158,9 @@ struct Process::State {
     Wait waitEnded(std::optional<Clock::time_point> deadline, bool endable)
     {
         const ChildWaitsEnd& waits = childWaitsEnd();
-        const auto waitsEnded = [&waits, endable] { return endable && waits.ended.load(); };
         if (pidfd >= 0 && (!endable || waits.event >= 0)) {
             for (;;) {
-                if (waitsEnded())
+                if (endable && waits.ended.load())
                     return hasEnded() ? Wait::Ended : Wait::WaitsEnded;
                 pollfd p[2] = {{pidfd, POLLIN, 0}, {waits.event, POLLIN, 0}};
                 const int r = poll(p, endable ? 2 : 1, remainingMs(deadline));
@@ -171,7 +175,7 @@ struct Process::State {
             }
         }
         while (!hasEnded()) {
-            if (waitsEnded())
+            if (endable && waits.ended.load())
                 return Wait::WaitsEnded;
             if (deadline && Clock::now() >= *deadline)
                 return Wait::TimedOut;
@@ -180,20 +184,27 @@ struct Process::State {
         return Wait::Ended;
     }
 
-    // Asks the child to end and kills it after the grace time; true once it has ended.
+    // Asks the child and its group to end and kills them when they have not after the
+    // grace time; true once the child has ended.
     bool end(std::int64_t graceMs)
     {
         if (!signal(SIGTERM))
             return false;
-        if (waitEnded(deadlineIn(graceMs), false) == Wait::Ended)
+        const auto deadline = deadlineIn(graceMs);
+        if (waitEnded(deadline, false) == Wait::Ended && detail::waitForGroupEnd(pid, deadline))
             return true;
         return signal(SIGKILL) && waitEnded(deadlineIn(kKillWaitMs), false) == Wait::Ended;
     }
 
+    // Signals the child and its group. Only while the child is not reaped: until then
+    // its id names nothing else.
     bool signal(int sig)
     {
         std::lock_guard lock(mutex);
-        return reaped || detail::sendSignal(pidfd, pid, sig);
+        if (reaped)
+            return true;
+        const bool group = ::kill(-pid, sig) == 0;
+        return detail::sendSignal(pidfd, pid, sig) || group;
     }
 };
 
@@ -274,7 +285,7 @@ bool Process::waitFor(std::int64_t ms)
     case State::Wait::WaitsEnded:
         break;
     }
-    return state_->end(kEndedWaitGraceMs) && state_->reapIfEnded();
+    return state_->end(kQuitGraceMs) && state_->reapIfEnded();
 }
 
 std::optional<int> Process::exitCode() const
@@ -333,14 +344,18 @@ bool startDetached(const std::wstring& program, const std::vector<std::wstring>&
 ChildWaitsEnded::ChildWaitsEnded()
 {
     ChildWaitsEnd& waits = childWaitsEnd();
-    std::lock_guard lock(waits.mutex);
-    if (waits.holders++ > 0)
-        return;
-    waits.ended = true;
-    if (waits.event >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(waits.event, &one, sizeof one);
+    {
+        std::lock_guard lock(waits.mutex);
+        if (waits.holders++ > 0)
+            return;
+        waits.ended = true;
+        if (waits.event >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(waits.event, &one, sizeof one);
+        }
     }
+    // What programs that have ended left running in their groups.
+    detail::endLeftGroups(kQuitGraceMs);
 }
 
 ChildWaitsEnded::~ChildWaitsEnded()

@@ -1,15 +1,27 @@
 #include "registry_hive.h"
 
+#include "child_waits.h"
+#include "helmkit/input_file.h"
 #include "helmkit/strings.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace helmkit::detail {
 
 namespace {
+
+// A hive far larger than any real one (a prefix's system.reg is a few MiB) is not
+// read: its reading would hold whoever waits for it.
+constexpr std::uint64_t kMaxHiveBytes = 64u << 20;
+// The hive's header, where it says whether the prefix is a 64-bit one, lies within
+// its first lines.
+constexpr std::size_t kHeaderBytes = 4096;
+// How many lines a read takes between two looks for the program's quit.
+constexpr std::size_t kLinesBetweenLooks = 4096;
 
 std::wstring lower(std::wstring text)
 {
@@ -145,36 +157,102 @@ std::optional<unsigned> readHexNumber(const std::wstring& text, std::size_t& pos
     return digits > 0 ? std::optional<unsigned>(value) : std::nullopt;
 }
 
-// Cuts the text into lines without their line ends.
-std::vector<std::wstring> splitLines(const std::wstring& text)
-{
-    std::vector<std::wstring> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
+} // namespace
+
+// The lines of a hive's UTF-8 text one at a time, without their line ends, so
+// that only the lines of the wanted keys are ever decoded.
+class HiveLines {
+public:
+    explicit HiveLines(std::string_view text) : text_(text) {}
+
+    // The next line; nothing after the last.
+    std::optional<std::string_view> next()
+    {
+        if (pos_ > text_.size())
+            return std::nullopt;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        std::string_view line(text_.data() + pos_, end - pos_);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos_ = end + 1;
+        return line;
     }
-    return lines;
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+namespace {
+
+std::wstring wideLine(std::string_view line)
+{
+    return utf8ToWide(std::string(line));
 }
 
-// Reads the file's lines as wide text: UTF-16LE after its byte-order mark, else UTF-8.
-std::optional<std::vector<std::wstring>> readLines(const std::string& file)
+// Whether a hive's key line may name a key at or below one of the roots, judged on
+// the line's escaped bytes, so that the lines of every other key (nearly all of
+// them) are not decoded at all. A root the hive would write with escapes (other than
+// its separators) lets every line through.
+class KeyLineFilter {
+public:
+    explicit KeyLineFilter(const std::vector<std::wstring>& rootIds)
+    {
+        for (const auto& root : rootIds) {
+            std::string escaped;
+            for (const wchar_t c : root) {
+                if (c == L'\\')
+                    escaped += "\\\\";
+                else if (c > L' ' && c < 0x7F && c != L'[' && c != L']' && c != L'"')
+                    escaped += static_cast<char>(c);
+                else
+                    everyLine_ = true;
+            }
+            everyLine_ = everyLine_ || escaped.empty();
+            prefixes_.push_back(std::move(escaped));
+        }
+    }
+
+    bool mayMatch(std::string_view line) const
+    {
+        if (everyLine_)
+            return true;
+        std::string_view path = line.substr(1);
+        while (path.substr(0, 2) == "\\\\")
+            path.remove_prefix(2);
+        return std::any_of(prefixes_.begin(), prefixes_.end(), [path](const std::string& prefix) {
+            return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin(), [](char a, char b) {
+                       return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+                   });
+        });
+    }
+
+private:
+    std::vector<std::string> prefixes_; // lower case, as the root ids
+    bool everyLine_ = false;
+};
+
+// The file's text as UTF-8: an export (UTF-16LE after its byte-order mark)
+// converted, a hive as it is. Nothing, with `failure` set unless the file is
+// missing, when it cannot be read.
+std::optional<std::string> readHiveText(const std::string& file, std::string* failure)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    FileBytes read = readFile(file, kMaxHiveBytes);
+    if (!read) {
+        if (failure && read.failure != ReadFailure::Missing)
+            *failure = file + ": " + read.failureText;
         return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const std::string& bytes = read.bytes;
     if (bytes.rfind("\xFF\xFE", 0) != 0)
-        return splitLines(utf8ToWide(bytes));
+        return std::move(read.bytes);
     std::u16string units;
+    units.reserve(bytes.size() / 2);
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
         units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-    return splitLines(fromUtf16(units));
+    return wideToUtf8(fromUtf16(units));
 }
 
 // The path of an exported key line ("[HKEY_LOCAL_MACHINE\Software]" gives
@@ -192,11 +270,10 @@ std::optional<std::wstring> exportedKeyPath(const std::wstring& line, const std:
     return path.substr(root.size());
 }
 
-// The data of a value after "=", starting at pos of lines[index]; hexadecimal
-// lists may continue on the following lines, and index moves past them.
-std::optional<RegistryValue> parseData(const std::vector<std::wstring>& lines, std::size_t& index, std::size_t pos)
+// The data of a value after "=", starting at pos of the line; hexadecimal lists
+// may continue on the lines that follow, which are taken from `lines`.
+std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos, HiveLines& lines)
 {
-    const std::wstring& line = lines[index];
     RegistryValue value;
     if (startsWith(line, pos, L"\"")) {
         value.type = 1;
@@ -230,8 +307,7 @@ std::optional<RegistryValue> parseData(const std::vector<std::wstring>& lines, s
         if (!startsWith(line, pos, L":"))
             return std::nullopt;
         ++pos;
-        for (const std::wstring* text = &line;;) {
-            const std::wstring& current = *text;
+        for (std::wstring current = line;;) {
             while (pos < current.size()) {
                 if (const auto byte = readHexNumber(current, pos, 2))
                     value.data.push_back(static_cast<unsigned char>(*byte));
@@ -239,9 +315,12 @@ std::optional<RegistryValue> parseData(const std::vector<std::wstring>& lines, s
                     ++pos;
             }
             const auto last = current.find_last_not_of(L" \t");
-            if (last == std::wstring::npos || current[last] != L'\\' || index + 1 >= lines.size())
+            if (last == std::wstring::npos || current[last] != L'\\')
                 return value;
-            text = &lines[++index];
+            const auto next = lines.next();
+            if (!next)
+                return value;
+            current = wideLine(*next);
             pos = 0;
         }
     } else {
@@ -257,48 +336,84 @@ std::optional<RegistryValue> parseData(const std::vector<std::wstring>& lines, s
 
 } // namespace
 
-std::optional<RegistryHive> RegistryHive::load(const std::string& file, const std::vector<std::wstring>& roots)
+std::optional<std::vector<RegistryHive>> RegistryHive::loadEach(const std::string& file,
+                                                                const std::vector<std::wstring>& roots,
+                                                                const std::optional<std::wstring>& valueName,
+                                                                std::string* failure)
 {
-    const auto lines = readLines(file);
-    if (!lines)
+    const auto text = readHiveText(file, failure);
+    if (!text)
         return std::nullopt;
-    return parse(*lines, {}, roots);
+    std::vector<RegistryHive> hives;
+    for (const auto& root : roots) {
+        HiveLines lines(*text);
+        hives.push_back(parse(lines, {}, {root}, valueName));
+        // A read cut short by the program's quit found nothing for certain.
+        if (childWaitsAreEnded()) {
+            if (failure)
+                *failure = file + ": not read to its end, the program is ending";
+            return std::nullopt;
+        }
+    }
+    return hives;
 }
 
 std::optional<RegistryHive> RegistryHive::loadExport(const std::string& file, const std::wstring& rootName,
                                                      const std::vector<std::wstring>& roots)
 {
-    const auto lines = readLines(file);
-    if (!lines)
+    const auto text = readHiveText(file, nullptr);
+    if (!text)
         return std::nullopt;
-    return parse(*lines, rootName, roots);
+    HiveLines lines(*text);
+    return parse(lines, rootName, roots);
 }
 
 std::optional<bool> RegistryHive::isWin64File(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    for (std::string line; std::getline(in, line) && line.rfind('[', 0) != 0;) {
-        if (line == "#arch=win64" || line == "#arch=win64\r")
+    InputFile in(file, kMaxHiveBytes);
+    std::string head(kHeaderBytes, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const auto n = in.read(head.data() + got, head.size() - got);
+        if (!n)
+            return std::nullopt;
+        if (*n == 0)
+            break;
+        got += *n;
+    }
+    head.resize(got);
+    HiveLines lines(head);
+    while (const auto line = lines.next()) {
+        if (line->rfind('[', 0) == 0)
+            break;
+        if (*line == "#arch=win64")
             return true;
     }
     return false;
 }
 
-RegistryHive RegistryHive::parse(const std::vector<std::wstring>& lines, const std::wstring& rootName,
-                                 const std::vector<std::wstring>& roots)
+RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName, const std::vector<std::wstring>& roots,
+                                 const std::optional<std::wstring>& valueName)
 {
+    const std::optional<std::wstring> wantedValue = valueName ? std::optional(lower(*valueName)) : std::nullopt;
     std::vector<std::wstring> rootIds;
     for (const auto& root : roots)
         rootIds.push_back(keyId(root));
 
+    const KeyLineFilter filter(rootIds);
     RegistryHive hive;
     Key* current = nullptr;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring& line = lines[i];
-        if (startsWith(line, 0, L"[")) {
+    std::size_t count = 0;
+    while (const auto raw = lines.next()) {
+        // A hive of a few MiB takes milliseconds; the largest read, with every key
+        // wanted, seconds: the quit does not wait for it.
+        if (++count % kLinesBetweenLooks == 0 && childWaitsAreEnded())
+            break;
+        if (raw->rfind('[', 0) == 0) {
             current = nullptr;
+            if (rootName.empty() && !filter.mayMatch(*raw))
+                continue;
+            const std::wstring line = wideLine(*raw);
             std::optional<std::wstring> name;
             if (!rootName.empty()) {
                 name = exportedKeyPath(line, rootName);
@@ -316,7 +431,8 @@ RegistryHive RegistryHive::parse(const std::vector<std::wstring>& lines, const s
                     break;
                 }
             }
-        } else if (current && (startsWith(line, 0, L"\"") || startsWith(line, 0, L"@"))) {
+        } else if (current && (raw->rfind('"', 0) == 0 || raw->rfind('@', 0) == 0)) {
+            const std::wstring line = wideLine(*raw);
             std::size_t pos = 1;
             std::wstring name;
             if (line[0] == L'"') {
@@ -327,8 +443,11 @@ RegistryHive RegistryHive::parse(const std::vector<std::wstring>& lines, const s
             }
             if (!startsWith(line, pos, L"="))
                 continue;
-            if (auto value = parseData(lines, i, pos + 1))
-                current->values[lower(name)] = std::move(*value);
+            name = lower(name);
+            if (wantedValue && name != *wantedValue)
+                continue;
+            if (auto value = parseData(line, pos + 1, lines))
+                current->values[name] = std::move(*value);
         }
     }
     return hive;
@@ -360,16 +479,15 @@ std::vector<std::wstring> RegistryHive::subkeys(const std::wstring& path) const
 {
     const std::wstring id = keyId(path);
     std::vector<std::wstring> names;
-    std::vector<std::wstring> seen;
+    std::unordered_set<std::wstring> seen;
     for (const auto& keyPath : order_) {
         if (keyPath.size() <= id.size() + 1 || !isAtOrBelow(keyPath, id))
             continue;
         const std::size_t start = id.empty() ? 0 : id.size() + 1;
         const std::size_t end = keyPath.find(L'\\', start);
         const std::wstring childId = keyPath.substr(start, end - start);
-        if (std::find(seen.begin(), seen.end(), childId) != seen.end())
+        if (!seen.insert(childId).second)
             continue;
-        seen.push_back(childId);
         names.push_back(keys_.at(keyPath).path.substr(start, childId.size()));
     }
     return names;

@@ -24,6 +24,8 @@
 // Key and value names are compared without regard to ASCII letter case.
 namespace helmkit::detail {
 
+class HiveLines;
+
 struct RegistryValue {
     unsigned type = 0;               // the Windows value type (1 text, 2 expandable text, 4 dword, ...)
     std::vector<unsigned char> data; // as the registry holds it: text is UTF-16LE with its NUL
@@ -31,9 +33,16 @@ struct RegistryValue {
 
 class RegistryHive {
 public:
-    // Reads the hive file, keeping only the keys at or below one of `roots` (key
-    // paths separated by '\'). Empty when the file cannot be read.
-    static std::optional<RegistryHive> load(const std::string& file, const std::vector<std::wstring>& roots);
+    // Reads the hive file once, and for each of `roots` (key paths separated by '\')
+    // gives the hive of the keys at or below it, with the values named `valueName`
+    // only when it is given (a hive holds many values that a lookup does not need).
+    // Only a regular file of a sane size is read (see helmkit/input_file.h). Empty when
+    // the file cannot be read; then, unless it is missing, `failure` (when given) says
+    // which file and why.
+    static std::optional<std::vector<RegistryHive>> loadEach(const std::string& file,
+                                                             const std::vector<std::wstring>& roots,
+                                                             const std::optional<std::wstring>& valueName,
+                                                             std::string* failure = nullptr);
 
     // Reads an exported file in the same way; its keys lie under `rootName`
     // ("HKEY_LOCAL_MACHINE"), which is left out of their paths, and keys under
@@ -61,8 +70,8 @@ private:
     };
 
     // Both file forms; an empty rootName reads a Wine hive.
-    static RegistryHive parse(const std::vector<std::wstring>& lines, const std::wstring& rootName,
-                              const std::vector<std::wstring>& roots);
+    static RegistryHive parse(HiveLines& lines, const std::wstring& rootName, const std::vector<std::wstring>& roots,
+                              const std::optional<std::wstring>& valueName = std::nullopt);
     Key& addKey(const std::wstring& path);
 
     std::map<std::wstring, Key> keys_;    // by lower-case path

@@ -90,7 +90,9 @@ CommandOutput runCommandFor(const std::string& commandLine, std::int64_t limitMs
     CommandOutput result{{}, true};
     const bool allRead = readUntilClosed(fds[0], deadline, result.output);
     close(fds[0]);
-    const bool endedInTime = child.waitFor(allRead ? detail::remainingMs(deadline) : 0);
+    // Output still open past the limit is held by the program or by what it started:
+    // its group ends, before the program is reaped.
+    const bool endedInTime = allRead && child.waitFor(detail::remainingMs(deadline));
     if (!endedInTime) {
         child.terminate(kEndGraceMs);
         child.wait();

@@ -86,7 +86,10 @@ pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& work
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&setup.attr, &none);
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, led by the child, which whatever it starts joins: ending
+    // the child ends them too (process_groups.h).
+    posix_spawnattr_setpgroup(&setup.attr, 0);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> args = pointers(argv);
     const std::vector<std::string> merged = environment.empty() ? std::vector<std::string>() : mergedEnvironment(environment);

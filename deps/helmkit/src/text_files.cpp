@@ -1,10 +1,10 @@
 #include "helmkit/files.h"
 
 #include "fs_path.h"
+#include "helmkit/input_file.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace helmkit {
@@ -12,15 +12,14 @@ namespace helmkit {
 namespace {
 
 constexpr char kEndOfText = '\x1A';
+constexpr std::uint64_t kMaxTextFileBytes = 16u << 20;
 
 } // namespace
 
 std::wstring readTextFile(const std::wstring& path)
 {
-    std::ifstream in(detail::toFsPath(path), std::ios::binary);
-    if (!in)
-        return {};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const FileBytes read = readFile(detail::toFsPath(path).string(), kMaxTextFileBytes);
+    const std::string& bytes = read.bytes;
     const std::string::size_type end = std::min(bytes.find(kEndOfText), bytes.size());
 
     std::wstring text;

@@ -62,32 +62,57 @@ bool isWin64Prefix()
     return std::filesystem::is_directory(wideToUtf8(winePrefixPath(L"drive_c/windows/syswow64")), ec);
 }
 
-// The size in bytes of the text in the ANSI code page, its NUL left out: a
-// character the code page lacks becomes one '?' for each UTF-16 unit, as Windows
-// converts it.
-std::size_t ansiSize(const std::wstring& text)
-{
-    const iconv_t cd = iconv_open(kAnsiCodePage, "WCHAR_T");
-    std::size_t size = 0;
-    for (const wchar_t c : text) {
-        std::size_t bytes = c >= 0x10000 ? 2 : 1;
-        if (c >= 0x80 && cd != reinterpret_cast<iconv_t>(-1)) {
-            wchar_t in[1] = {c};
-            char out[8];
-            char* inPtr = reinterpret_cast<char*>(in);
-            std::size_t inLeft = sizeof in;
-            char* outPtr = out;
-            std::size_t outLeft = sizeof out;
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-                bytes = sizeof out - outLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        size += bytes;
+// Measures texts in the ANSI code page: the size in bytes of a text, its NUL left
+// out; a character the code page lacks becomes one '?' for each UTF-16 unit, as
+// Windows converts it. The converter is opened at the first character beyond ASCII
+// and serves every text measured after it.
+class AnsiMeasure {
+public:
+    AnsiMeasure() = default;
+    ~AnsiMeasure()
+    {
+        if (cd_ != kNone)
+            iconv_close(cd_);
     }
-    if (cd != reinterpret_cast<iconv_t>(-1))
-        iconv_close(cd);
-    return size;
-}
+    AnsiMeasure(const AnsiMeasure&) = delete;
+    AnsiMeasure& operator=(const AnsiMeasure&) = delete;
+
+    std::size_t size(const std::wstring& text)
+    {
+        std::size_t size = 0;
+        for (const wchar_t c : text) {
+            std::size_t bytes = c >= 0x10000 ? 2 : 1;
+            if (c >= 0x80 && converter() != kNone) {
+                wchar_t in[1] = {c};
+                char out[8];
+                char* inPtr = reinterpret_cast<char*>(in);
+                std::size_t inLeft = sizeof in;
+                char* outPtr = out;
+                std::size_t outLeft = sizeof out;
+                if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
+                    bytes = sizeof out - outLeft;
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            }
+            size += bytes;
+        }
+        return size;
+    }
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+    iconv_t converter()
+    {
+        if (!opened_) {
+            cd_ = iconv_open(kAnsiCodePage, "WCHAR_T");
+            opened_ = true;
+        }
+        return cd_;
+    }
+
+    iconv_t cd_ = kNone;
+    bool opened_ = false;
+};
 
 // Runs regedit under Wine and waits for it; true when it ended with exit code 0.
 bool runRegedit(const std::vector<std::wstring>& arguments)
@@ -181,36 +206,41 @@ std::vector<std::optional<detail::RegistryHive>> exportedKeys(const detail::Wine
 // the Wine server last saved them.
 enum class Source { Now, Saved };
 
-// The keys with everything under them, one hive for each. The hive file is read
-// while no Wine server of the prefix runs, and for the saved keys. A running server
-// may not have written there what its programs changed: the keys as they are now
-// are then asked of it, and the file read (with a warning) for those it could not
-// give. Empty hives without a prefix or when nothing can be read.
-std::vector<std::optional<detail::RegistryHive>> readKeys(RegistryRoot root, const std::vector<std::wstring>& keys,
-                                                          Source source = Source::Now)
-{
-    const std::string file = hiveFile(root);
-    if (file.empty())
-        return std::vector<std::optional<detail::RegistryHive>>(keys.size());
-    const auto server = source == Source::Now ? detail::runningWineServer() : std::nullopt;
-    auto hives = server ? exportedKeys(*server, root, keys) : std::vector<std::optional<detail::RegistryHive>>(keys.size());
-    std::optional<detail::RegistryHive> fromFile;
-    for (auto& hive : hives) {
-        if (hive)
-            continue;
-        if (!fromFile) {
-            if (server)
-                printError(("The Wine server could not be asked; read " + file + " instead.").c_str());
-            fromFile = detail::RegistryHive::load(file, keys);
-        }
-        hive = fromFile;
-    }
-    return hives;
-}
+// The keys with everything under them, one hive for each, and, when the registry
+// file was there but could not be read, which it was and why.
+struct KeysRead {
+    std::vector<std::optional<detail::RegistryHive>> hives;
+    std::string failure;
+};
 
-std::optional<detail::RegistryHive> readKey(RegistryRoot root, const std::wstring& key, Source source = Source::Now)
+// The hive file is read while no Wine server of the prefix runs, and for the saved
+// keys. A running server may not have written there what its programs changed: the
+// keys as they are now are then asked of it, and the file read (with a warning) for
+// those it could not give. Empty hives without a prefix or when nothing can be read;
+// a file that cannot be read is named on standard error.
+KeysRead readKeys(RegistryRoot root, const std::vector<std::wstring>& keys, const std::optional<std::wstring>& valueName,
+                  Source source = Source::Now)
 {
-    return readKeys(root, {key}, source).front();
+    KeysRead read;
+    const std::string file = hiveFile(root);
+    if (file.empty()) {
+        read.hives.resize(keys.size());
+        return read;
+    }
+    const auto server = source == Source::Now ? detail::runningWineServer() : std::nullopt;
+    read.hives = server ? exportedKeys(*server, root, keys) : std::vector<std::optional<detail::RegistryHive>>(keys.size());
+    if (std::all_of(read.hives.begin(), read.hives.end(), [](const auto& hive) { return hive.has_value(); }))
+        return read;
+    if (server)
+        printError(("The Wine server could not be asked; read " + file + " instead.").c_str());
+    auto fromFile = detail::RegistryHive::loadEach(file, keys, valueName, &read.failure);
+    if (!read.failure.empty())
+        printError(("Cannot read the registry file " + read.failure + ".").c_str());
+    for (std::size_t i = 0; fromFile && i < keys.size(); ++i) {
+        if (!read.hives[i])
+            read.hives[i] = std::move((*fromFile)[i]);
+    }
+    return read;
 }
 
 // Patterns come from the service, so they run on an engine whose time grows only
@@ -244,12 +274,13 @@ std::wstring uninstallKey(RegistryView view)
 std::vector<std::string> displayNames(const detail::RegistryHive& hive, const std::wstring& key)
 {
     std::vector<std::string> names;
+    AnsiMeasure ansi;
     for (const auto& entry : hive.subkeys(key)) {
         const auto* value = hive.value(key + L'\\' + entry, L"DisplayName");
         if (!value)
             continue;
         const std::wstring name = detail::registryText(value->data);
-        if (ansiSize(name) < kDisplayNameBuffer)
+        if (ansi.size(name) < kDisplayNameBuffer)
             names.push_back(wideToUtf8(name));
     }
     return names;
@@ -263,7 +294,7 @@ bool findUninstallEntry(const std::string& pattern, RegistryView view)
     if (!regex)
         return false;
     const std::wstring key = uninstallKey(view);
-    const auto hive = readKey(RegistryRoot::LocalMachine, key);
+    const auto hive = readKeys(RegistryRoot::LocalMachine, {key}, L"DisplayName").hives.front();
     if (!hive || !hive->hasKey(key)) {
         printError("Failed to open registry key.");
         return false;
@@ -285,8 +316,11 @@ InstalledSoftware InstalledSoftware::read()
     const std::vector<std::wstring> keys{uninstallKey(RegistryView::Bits32), uninstallKey(RegistryView::Bits64)};
     // A 32-bit prefix has one view: one key, read once.
     const bool oneView = keys[0] == keys[1];
-    const auto hives = readKeys(RegistryRoot::LocalMachine, oneView ? std::vector<std::wstring>{keys[0]} : keys);
+    const KeysRead read =
+        readKeys(RegistryRoot::LocalMachine, oneView ? std::vector<std::wstring>{keys[0]} : keys, L"DisplayName");
+    const auto& hives = read.hives;
     InstalledSoftware software;
+    software.readFailure_ = read.failure;
     if (hives[0])
         software.names32_ = displayNames(*hives[0], keys[0]);
     if (const auto& hive64 = hives[oneView ? 0 : 1])
@@ -315,9 +349,15 @@ struct StringRead {
 };
 
 StringRead readString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out,
-                      Source source = Source::Now)
+                      Source source = Source::Now, std::string* failure = nullptr)
 {
-    const auto hive = readKey(root, subKey, source);
+    KeysRead read = readKeys(root, {subKey}, valueName, source);
+    const auto& hive = read.hives.front();
+    if (!read.failure.empty()) {
+        if (failure)
+            *failure = std::move(read.failure);
+        return {kRegistryReadFailed, "Failed to open registry key."};
+    }
     if (!hive || !hive->hasKey(subKey))
         return {kRegistryFileNotFound, "Failed to open registry key."};
     const auto* value = hive->value(subKey, valueName);
@@ -343,9 +383,9 @@ long regQueryString(RegistryRoot root, const std::wstring& subKey, const std::ws
 }
 
 long regQuerySavedString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
-                         std::wstring& out)
+                         std::wstring& out, std::string* failure)
 {
-    return readString(root, subKey, valueName, out, Source::Saved).code;
+    return readString(root, subKey, valueName, out, Source::Saved, failure).code;
 }
 
 bool exportRegistry(const std::string& key, const std::string& file)

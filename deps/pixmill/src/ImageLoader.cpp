@@ -6,13 +6,12 @@
 #include "pixmill/CacheFolder.h"
 
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iostream>
 #include <stdexcept>
 
 namespace pixmill {
@@ -35,12 +34,17 @@ namespace ImageLoader {
 
 namespace {
 
-std::string readBytes(const std::wstring& path)
+// The index lists one short record for each picture of the cache.
+constexpr std::uint64_t kMaxIndexBytes = 64u << 20;
+
+// The index's text; empty (no index) when it cannot be read.
+std::string readIndex(const std::wstring& path)
 {
-    std::ifstream in(std::filesystem::path(helmkit::wideToUtf8(path)), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const helmkit::FileBytes read = helmkit::readFile(path, kMaxIndexBytes);
+    if (!read && read.failure != helmkit::ReadFailure::Missing)
+        std::cerr << "cannot read the picture cache's index " << helmkit::wideToUtf8(path) << ": " << read.failureText
+                  << std::endl;
+    return read.bytes;
 }
 
 } // namespace
@@ -66,7 +70,7 @@ void init()
 
     const std::wstring indexPath = helmkit::joinPath(dir, L"CacheInfo.json");
     if (helmkit::exists(indexPath)) {
-        if (auto stored = pixmill::parseCacheIndex(readBytes(indexPath)))
+        if (auto stored = pixmill::parseCacheIndex(readIndex(indexPath)))
             index = std::move(*stored);
     }
     options().cacheDir = dir;

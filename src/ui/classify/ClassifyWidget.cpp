@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTimer>
 
@@ -267,8 +268,12 @@ void ClassifyWidget::search(int page)
     const QString language = filterValue(ui->cbLanguage);
     const QString keyword = ui->edtKeyword->text().trimmed();
     // The settings file keeps the history joined with "|".
-    if (keyword.contains(QLatin1Char('|')))
+    if (keyword.contains(QLatin1Char('|'))) {
+        showQueryOfTiles();
+        AppUtil2::warning(tr("搜索关键字不能包含“|”"), nullptr);
         return;
+    }
+    const Query asked = currentQuery(page);
     if (!keyword.isEmpty() && OvUtil::config) {
         QStringList& history = OvUtil::config->SearchHistories;
         history.removeAll(keyword);
@@ -287,18 +292,42 @@ void ClassifyWidget::search(int page)
     if (!self)
         return;
     if (result == 1) {
-        shownPage = page;
+        tilesQuery = asked;
         ui->pagination->setPageSize(kPageSize);
         ui->pagination->setTotal(totalOf(answer));
         ui->pagination->rebuild();
         showGames(answer);
     } else {
-        // The tiles stay those of the page shown, and so does the pager; asking for
-        // the failed page again searches again.
-        lastPage = shownPage;
-        ui->pagination->setCurrentPage(shownPage);
+        // The tiles stay those of the query shown, and so do the controls; asking for
+        // the failed query again searches again.
+        showQueryOfTiles();
         AppUtil2::error(QString::fromStdString(*err));
     }
+}
+
+ClassifyWidget::Query ClassifyWidget::currentQuery(int page) const
+{
+    return {ui->cbCategory->currentIndex(), ui->cbLanguage->currentIndex(), ui->cbOrder->currentIndex(),
+            ui->cbEmulator->currentIndex(),  ui->edtKeyword->text(),         page};
+}
+
+void ClassifyWidget::showQueryOfTiles()
+{
+    const std::pair<QComboBox*, int> boxes[] = {{ui->cbCategory, tilesQuery.category},
+                                                {ui->cbLanguage, tilesQuery.language},
+                                                {ui->cbOrder, tilesQuery.order},
+                                                {ui->cbEmulator, tilesQuery.emulator}};
+    for (const auto& [box, index] : boxes) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(index);
+    }
+    {
+        // No suggestions for a keyword put back.
+        const QSignalBlocker quiet(ui->edtKeyword);
+        ui->edtKeyword->setText(tilesQuery.keyword);
+    }
+    lastPage = tilesQuery.page;
+    ui->pagination->setCurrentPage(tilesQuery.page);
 }
 
 void ClassifyWidget::showGames(const apifox::GameList& answer)

@@ -78,11 +78,25 @@ private:
     // A new query (Search, a filter change, a chosen suggestion) starts on page 1.
     void searchFromFirstPage();
 
+    // The filters (as the boxes' indexes), keyword and page of a search.
+    struct Query {
+        int category = 0;
+        int language = 0;
+        int order = 0;
+        int emulator = 0;
+        QString keyword;
+        int page = 1;
+    };
+    Query currentQuery(int page) const;
+    // Puts every control back to the query whose tiles are shown: after a search that
+    // could not load, or a keyword that cannot be searched.
+    void showQueryOfTiles();
+
     Ui::ClassifyWidget* ui;
-    // The page last asked for through the pager, and the page whose tiles are shown:
-    // a page that could not be loaded leaves the pager on the shown one.
+    // The page last asked for through the pager: asking for it again does nothing.
     int lastPage = -1;
-    int shownPage = 1;
+    // The query whose tiles are shown.
+    Query tilesQuery;
     // The filter groups; written on the chain's thread, read on the GUI thread,
     // both under optionsMutex.
     std::unique_ptr<apifox::GameList> options;

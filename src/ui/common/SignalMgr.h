@@ -22,4 +22,7 @@ signals:
     void gameRenamed(uint64_t gameId, const QString& name);
     // An installed emulator was removed.
     void emulatorRemoved(uint64_t emuId);
+    // Games were added to the library from outside the pages (the migration of a
+    // previous installation).
+    void libraryChanged();
 };

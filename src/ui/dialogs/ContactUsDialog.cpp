@@ -84,6 +84,10 @@ void ContactUsDialog::showContacts(const apifox::ContactUs& info)
     ui->lblEmail->setText(QString::fromStdString(info.email));
     ui->lblQQ->setText(QString::fromStdString(info.qq));
     ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
+    // A contact the service left empty has nothing to copy.
+    ui->tbCopyEmail->setEnabled(!info.email.empty());
+    ui->tbCopyQQ->setEnabled(!info.qq.empty());
+    ui->tbCopyQQGroup->setEnabled(!info.qq_group.empty());
     // The button shows the address cut to the dialog's width and opens it whole. A
     // button takes "&" for a shortcut mark: doubled, it shows as itself.
     website = QString::fromStdString(info.website);
@@ -124,6 +128,8 @@ bool ContactUsDialog::eventFilter(QObject* watched, QEvent* event)
 
 void ContactUsDialog::copy(const QLabel* label)
 {
+    if (label->text().isEmpty())
+        return;
     QGuiApplication::clipboard()->setText(label->text(), QClipboard::Clipboard);
     if (const auto& toast = dialogServices().infoToast)
         toast(tr("复制成功"));

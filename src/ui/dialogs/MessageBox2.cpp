@@ -8,6 +8,23 @@
 #include <QMetaEnum>
 #include <QPushButton>
 
+namespace {
+
+// The button a question without a named default starts on: the first that declines,
+// else the first that accepts; none when there is neither.
+QPushButton* firstDefaultCandidate(QMessageBox* box)
+{
+    for (const QMessageBox::ButtonRole role : {QMessageBox::RejectRole, QMessageBox::NoRole, QMessageBox::AcceptRole}) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == role)
+                return qobject_cast<QPushButton*>(button);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 MessageBox2::MessageBox2(QWidget* parent)
     : BaseDialog(parent), ui(new Ui::MessageBox)
 {
@@ -42,18 +59,24 @@ QMessageBox::StandardButton MessageBox2::exec(QWidget* parent, const QString& ti
         button->setAutoDefault(false);
         if (box->defaultButton())
             continue;
-        const bool isDefault = defaultButton != QMessageBox::NoButton
-            ? standard == defaultButton
-            : box->buttonRole(button) == QMessageBox::AcceptRole;
-        if (isDefault)
+        if (defaultButton != QMessageBox::NoButton && standard == defaultButton)
             box->setDefaultButton(button);
     }
+    if (defaultButton == QMessageBox::NoButton)
+        box->setDefaultButton(firstDefaultCandidate(box));
     connect(box, &QMessageBox::buttonClicked, dialog, &QDialog::accept);
     connect(box, &QDialog::finished, dialog, &QDialog::finished);
     dialog->ui->verticalLayout_3->addWidget(box);
 
     return execAndDelete(dialog, [box](const MessageBox2&) { return box->standardButton(box->clickedButton()); },
                          QMessageBox::NoButton);
+}
+
+bool MessageBox2::confirm(QWidget* parent, const QString& text)
+{
+    return exec(parent, tr("提示"), text, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+                QMessageBox::Cancel)
+        == QMessageBox::Ok;
 }
 
 QMessageBox::StandardButton MessageBox2::warning(QWidget* parent, const QString& title, const QString& text,

@@ -6,6 +6,7 @@
 #include "db/DbUtil.h"
 #include "utils/AppUtil2.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/web/OvHttp.h"
@@ -107,8 +108,8 @@ void DownloadWidget::showStatus()
         showFinal(tr("解压中"));
         break;
     case FAILED:
-        // The reason of a failure in an earlier run is not kept.
-        show(info.reason.empty() ? tr("下载失败") : QString::fromStdWString(info.reason), tr("重试"));
+        // A failure stored by a version that kept no reason has none.
+        show(info.reason.empty() ? tr("下载失败") : DownloadReason::words(info.reason), tr("重试"));
         break;
     case FINISHED:
         showFinal(tr("下载成功"));

@@ -183,8 +183,10 @@ void DownloadMgrWidget::loadPage(int index)
 {
     QCoreApplication::processEvents();
     std::vector<db::DownloadTask> rows;
-    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+    if (!readStored([&rows] { DbUtil::getAll(rows); })) {
+        showPageOfRows();
         return;
+    }
     if (!rows.empty()) {
         ui->pagination->setPageSize(kPageSize);
         ui->pagination->setTotal(static_cast<int>(rows.size()));
@@ -204,11 +206,20 @@ void DownloadMgrWidget::showRows(int index)
 {
     // Read before clearing: a library that cannot be read now leaves the rows shown.
     std::vector<db::DownloadTask> rows;
-    if (!readStored([&] { DbUtil::getDownloadTasks(rows, index, kPageSize); }))
+    if (!readStored([&] { DbUtil::getDownloadTasks(rows, index, kPageSize); })) {
+        showPageOfRows();
         return;
+    }
+    rowsPage = index;
     ui->lstDownload->clear();
     for (const auto& row : rows)
         addItem(shownInfo(row));
+}
+
+void DownloadMgrWidget::showPageOfRows()
+{
+    lastPage = rowsPage + 1;
+    ui->pagination->setCurrentPage(rowsPage + 1);
 }
 
 bool DownloadMgrWidget::readStored(const std::function<void()>& read)
@@ -335,13 +346,18 @@ void DownloadMgrWidget::on_btnStart_clicked()
 {
     // A resume may wait for the service while the list is rebuilt: rows are held
     // through guarded pointers.
-    std::vector<QPointer<DownloadWidget>> paused;
+    std::vector<QPointer<DownloadWidget>> startable;
     for (int i = 0; i < rowCount(); ++i) {
         DownloadWidget* row = rowAt(i);
-        if (row && row->isChecked() && row->downloadInfo().status == PAUSE)
-            paused.emplace_back(row);
+        const int status = row ? row->downloadInfo().status : REMOVED;
+        if (row && row->isChecked() && (status == PAUSE || status == FAILED))
+            startable.emplace_back(row);
     }
-    for (const auto& row : paused) {
+    if (startable.empty()) {
+        tellNothingToDo(rowTicked(), tr("勾选的任务中没有已暂停或失败的任务"));
+        return;
+    }
+    for (const auto& row : startable) {
         if (row)
             row->resume();
     }
@@ -351,45 +367,79 @@ void DownloadMgrWidget::on_btnPause_clicked()
 {
     std::vector<DownloadInfo> checked;
     getCheckedTasks(checked);
-    if (!OvUtil::downloadMgr)
+    std::erase_if(checked, [](const DownloadInfo& info) { return !DownloadWidget::canPause(info.status); });
+    if (checked.empty()) {
+        tellNothingToDo(rowTicked(), tr("勾选的任务中没有等待或正在下载的任务"));
         return;
+    }
     for (const DownloadInfo& info : checked) {
-        if (DownloadWidget::canPause(info.status))
+        if (OvUtil::downloadMgr)
             OvUtil::downloadMgr->pauseTask(static_cast<int>(info.id));
     }
 }
 
 void DownloadMgrWidget::on_btnRemove_clicked()
 {
-    bool any = false;
-    for (int i = rowCount() - 1; i >= 0; --i) {
-        DownloadWidget* row = rowAt(i);
-        if (!row || !row->isChecked())
-            continue;
-        any = true;
-        const int64_t id = row->downloadInfo().id;
-        DbUtil::remove<db::DownloadTask>(id);
+    std::vector<DownloadInfo> checked;
+    getCheckedTasks(checked);
+    if (checked.empty()) {
+        tellNothingToDo(false, {});
+        return;
+    }
+    for (const DownloadInfo& info : checked) {
+        DbUtil::remove<db::DownloadTask>(info.id);
         if (OvUtil::downloadMgr)
-            OvUtil::downloadMgr->removeTask(static_cast<int>(id));
+            OvUtil::downloadMgr->removeTask(static_cast<int>(info.id));
     }
     ui->chkAll->setChecked(false);
-    if (any) {
+    {
         const auto busy = showBusy();
         loadPage(ui->pagination->currentPage() - 1);
     }
     AppUtil2::success(tr("删除成功"));
 }
 
+bool DownloadMgrWidget::rowTicked() const
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        if (DownloadWidget* row = rowAt(i); row && row->isChecked())
+            return true;
+    }
+    return false;
+}
+
+void DownloadMgrWidget::tellNothingToDo(bool ticked, const QString& noneFits)
+{
+    AppUtil2::warning(ticked ? noneFits : tr("请先勾选下载任务"), this);
+}
+
 void DownloadMgrWidget::on_btnClear_clicked()
 {
-    if (rowCount() == 0)
+    if (rowCount() == 0) {
+        AppUtil2::warning(tr("没有可以清空的下载记录"), this);
         return;
-    const auto answer = MessageBox2::warning(this, tr("提示"), tr("确认清空下载记录？"),
-                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    }
+    if (!MessageBox2::confirm(this, tr("确认清空下载记录？未完成的下载会保留在列表中。")))
         return;
     const auto busy = showBusy();
-    DbUtil::removeAll<db::DownloadTask>();
+    // The record of an unfinished download is the only way to resume it or to remove
+    // the files it has written: only the records of downloads that ended go.
+    std::vector<db::DownloadTask> rows;
+    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+        return;
+    std::vector<int64_t> ended;
+    for (const db::DownloadTask& row : rows) {
+        const int status = shownInfo(row).status;
+        if (status == FINISHED || status == REMOVED)
+            ended.push_back(row.id);
+    }
+    store([&ended] {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (const int64_t id : ended)
+            storage->remove<db::DownloadTask>(id);
+        transaction.commit();
+    });
     loadPage(0);
 }
 

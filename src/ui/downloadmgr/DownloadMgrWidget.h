@@ -65,6 +65,8 @@ private:
     void addItem(const DownloadInfo& info);
     // Empties the list and shows the stored rows of page index.
     void showRows(int index);
+    // Puts the pager back on the page whose rows are shown, after a page could not be read.
+    void showPageOfRows();
     // Runs a read of the stored rows. When the library fails, the rows shown stay
     // and the user is told why, each time, in words; false then.
     bool readStored(const std::function<void()>& read);
@@ -75,12 +77,17 @@ private:
     // What a stored row shows: its task's state, reason and progress when the
     // download manager holds the task, else the record as stored.
     static DownloadInfo shownInfo(const db::DownloadTask& row);
+    bool rowTicked() const;
+    // A header button with nothing to act on says why: no row is ticked, or none of
+    // the ticked rows is one it acts on (noneFits).
+    void tellNothingToDo(bool ticked, const QString& noneFits);
     int rowCount() const;
     DownloadWidget* rowAt(int index) const;
     std::unique_ptr<LoadingWidget2> showBusy();
 
     Ui::DownloadMgrWidget* ui;
     int lastPage = -1;
+    int rowsPage = 0;  // the page (0-based) whose rows are shown
     bool firstShow = true;
     // Tasks the manager reported added in this run: their stored rows are live
     // already and are not restored a second time.

@@ -11,12 +11,12 @@
 #include "ui_FeedbackDialog.h"
 
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
 #include <widgetkit/KeyboardFocus.h>
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,8 +117,12 @@ bool FeedbackDialog::eventFilter(QObject* obj, QEvent* event)
 void FeedbackDialog::showImages()
 {
     for (int k = 0; k < imageLabels.size(); ++k) {
-        if (k < images.size())
-            imageLabels[k]->setPixmap(QPixmap(images[k]));
+        if (k < images.size()) {
+            QPixmap picture;
+            const helmkit::FileBytes read = helmkit::readFile(images[k].toStdString(), kMaxImageBytes);
+            picture.loadFromData(reinterpret_cast<const uchar*>(read.bytes.data()), static_cast<uint>(read.bytes.size()));
+            imageLabels[k]->setPixmap(picture);
+        }
         imageLabels[k]->setVisible(k < images.size());
     }
     imageCountLabel->setText(QStringLiteral("%1/%2").arg(images.size()).arg(kMaxImages));
@@ -135,8 +139,15 @@ void FeedbackDialog::onItemAdded()
     const qsizetype n = std::min<qsizetype>(chosen.size(), kMaxImages - images.size());
     for (qsizetype i = 0; i < n; ++i) {
         const QString& file = chosen[i];
-        if (QFileInfo(file).size() > kMaxImageBytes) {
+        // Only a picture file is taken: a folder or a FIFO chosen in its place would
+        // hold the window when it is shown or sent.
+        const helmkit::InputFile picture(file.toStdString(), kMaxImageBytes);
+        if (picture.failure() == helmkit::ReadFailure::TooLarge) {
             SPDLOG_WARN("file too large. file {}", file);
+            continue;
+        }
+        if (!picture.isOpen()) {
+            SPDLOG_WARN("file cannot be read. file {}: {}", file, picture.failureText());
             continue;
         }
         if (!images.contains(file))

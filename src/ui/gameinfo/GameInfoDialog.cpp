@@ -15,6 +15,7 @@
 
 #include "ui_GameInfoDialog.h"
 
+#include <pixmill/DecodePicture.h>
 #include <pixmill/ImageLoader.h>
 #include <widgetkit/BoundedText.h>
 
@@ -158,7 +159,9 @@ void GameInfoDialog::onCarouselClicked(int index, QVariant)
     QList<BannerItem> pictures;
     for (const BannerItem& shot : screenshots) {
         BannerItem picture;
-        picture.pixmap = QPixmap(shot.data.toString());
+        // Read as the loader reads its pictures: only a picture file of the cache, within
+        // the decoder's bounds.
+        picture.pixmap = QPixmap::fromImage(pixmill::decodePicture(shot.data.toString(), pixmill::PictureShape{}));
         pictures.append(picture);
     }
     PictureDialog viewer(QString::fromStdString(game.gamename), pictures, index, this);

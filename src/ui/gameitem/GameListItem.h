@@ -5,6 +5,9 @@
 #include <QListWidgetItem>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 // One game of a page's grid of tiles. The item holds the game's row and the tags
 // its tile shows, so that the page orders, filters and removes games whose tiles
 // are not built (VisibleTiles builds them near the view only); a tile, while it
@@ -22,4 +25,6 @@ public:
 
     db::Game game;
     QStringList tags;
+    // The ROM files of the game found missing, where its page looks for them.
+    std::vector<std::wstring> missingFiles;
 };

@@ -6,13 +6,15 @@
 #include "ui/dialogs/MessageBox2.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
-#include "utils/DownloadTypes.h"
+#include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/LibraryNotice.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 
 #include "ui_MyGameItem.h"
+
+#include <widgetkit/PlainToolTip.h>
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
@@ -53,19 +55,6 @@ void tellLibraryFailure(const std::exception& error, const QString& otherwise)
     AppUtil2::error(cause.isEmpty() ? otherwise : cause, nullptr);
 }
 
-// True when the download list holds a finished download of the game: its files
-// are what the program itself fetched.
-bool downloadedByTheProgram(uint64_t gameId)
-{
-    using db::storage::Cmp;
-    const auto finished = db::storage::Query<db::DownloadTask>()
-                              .where(&db::DownloadTask::item_type, Cmp::Equal, GAME)
-                              .where(&db::DownloadTask::tid, Cmp::Equal, gameId)
-                              .where(&db::DownloadTask::status, Cmp::Equal, FINISHED)
-                              .limit(1);
-    return !DbUtil::storage()->select(&db::DownloadTask::id, finished).empty();
-}
-
 } // namespace
 
 MyGameItem::MyGameItem(QWidget* parent) : AbstractItem(parent), ui(new Ui::MyGameItem)
@@ -88,6 +77,15 @@ void MyGameItem::setDbGame(const db::Game& game)
 {
     AbstractItem::setDbGame(game);
     ui->btnRename->setVisible(game.type != 1);
+}
+
+void MyGameItem::setMissingFiles(const std::vector<std::wstring>& paths)
+{
+    QStringList files;
+    for (const std::wstring& path : paths)
+        files << QString::fromStdWString(path);
+    ui->lbl->setNotice(files.isEmpty() ? QString() : tr("找不到游戏文件"));
+    ui->lbl->setToolTip(files.isEmpty() ? QString() : plainToolTip(tr("找不到这些文件：\n%1").arg(files.join('\n'))));
 }
 
 QLabel* MyGameItem::nameLabel() const
@@ -135,13 +133,10 @@ void MyGameItem::on_btnOpen_clicked()
 void MyGameItem::on_btnRemove_clicked()
 {
     // The page may rebuild its tiles while the question is up (a download finished),
-    // so the question belongs to the window, never to the tile. Its OK deletes the
-    // user's files: Cancel is the default, so that Enter keeps the game.
+    // so the question belongs to the window, never to the tile.
     const GridWatch watch(this);
     const QString name = fullName();
-    const auto answer = MessageBox2::warning(window(), tr("提示"), tr("确认删除【%1】？").arg(name),
-                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (!MessageBox2::confirm(window(), tr("确认删除【%1】？").arg(name)))
         return;
     // A removal deletes files: it is not carried out for a game whose row may have
     // changed while the user was asked.
@@ -158,58 +153,69 @@ void MyGameItem::on_btnRemove_clicked()
 
 bool MyGameItem::removeGame()
 {
-    const db::Game& game = *dbGame();
-    // The row goes first: when the library cannot be written, the files stay too.
-    // Every row that names a folder counts, also one whose file list cannot be read.
-    std::vector<db::Game> rows;
-    bool downloaded = false;
+    // The row as the library holds it: it records whether the program made the folder.
+    db::Game game = *dbGame();
+    FileRemoval::Job job;
     try {
-        rows = DbUtil::getGameFolders();
-        downloaded = game.type == 1 && downloadedByTheProgram(game.id);
-        DbUtil::storage()->remove<db::Game>(game.id);
+        DbUtil::getById<db::Game>(game.id, game);
     } catch (const std::exception& e) {
-        SPDLOG_ERROR("remove game {} failed: {}", game.id, e.what());
-        tellLibraryFailure(e, tr("删除游戏记录失败"));
-        return false;
+        SPDLOG_WARN("game {} is removed as its tile knows it: {}", game.id, e.what());
     }
-    tellRemoval(game, rows, downloaded);
-    return true;
+    job.game = game;
+    if (OvUtil::config) {
+        std::lock_guard lock(OvUtil::config->mutex);
+        job.romPath = OvUtil::config->RomPath;
+    }
+    // The row goes first: when the library cannot be written, the files stay too. The
+    // files go on the removal thread; a removal cut off is finished at the next start.
+    const auto removeRow = [&game] {
+        try {
+            DbUtil::storage()->remove<db::Game>(game.id);
+            return true;
+        } catch (const std::exception& e) {
+            SPDLOG_ERROR("remove game {} failed: {}", game.id, e.what());
+            tellLibraryFailure(e, tr("删除游戏记录失败"));
+            return false;
+        }
+    };
+    return FileRemoval::run(std::move(job), removeRow, QCoreApplication::instance(), &MyGameItem::tellRemoval);
 }
 
-void MyGameItem::tellRemoval(const db::Game& game, const std::vector<db::Game>& rows, bool downloaded)
+void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
 {
-    const std::wstring folder = helmkit::utf8ToWide(game.save_menu);
-    if (game.save_menu.empty() || !helmkit::exists(folder)) {
-        AppUtil2::success(tr("删除成功"), nullptr);
+    if (!outcome.finished)
         return;
-    }
-    std::wstring romPath;
-    {
-        std::lock_guard lock(OvUtil::config->mutex);
-        romPath = OvUtil::config->RomPath;
-    }
-    const GameUtil::FolderVerdict verdict = GameUtil::folderRemoval(game, rows, romPath, downloaded);
-    const std::string judged = helmkit::wideToUtf8(verdict.folder.empty() ? folder : verdict.folder);
+    const FolderVerdict& verdict = outcome.verdict;
+    const std::string judged = helmkit::wideToUtf8(verdict.folder);
     const QString shown = QString::fromStdString(judged);
+    const auto kept = [&judged, &shown](const char* why, const QString& text) {
+        SPDLOG_WARN("game folder {} {}", judged, why);
+        AppUtil2::warning(text.arg(shown), nullptr);
+    };
     switch (verdict.removal) {
-    case GameUtil::FolderRemoval::Delete:
-        if (helmkit::removePath(verdict.folder))
+    case FolderRemoval::Delete:
+    case FolderRemoval::Gone:
+        if (outcome.complete)
             AppUtil2::success(tr("删除成功"), nullptr);
         else
             AppUtil2::error(tr("游戏已从游戏库删除，它的文件未能全部删除：%1").arg(shown), nullptr);
         break;
-    case GameUtil::FolderRemoval::KeepOutside:
-        SPDLOG_WARN("game folder {} lies outside the download folder, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件不在当前下载目录中，已保留：%1").arg(shown), nullptr);
+    case FolderRemoval::Unreachable:
+        kept("cannot be reached, nothing deleted", tr("游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1"));
         break;
-    case GameUtil::FolderRemoval::KeepShared:
-        SPDLOG_WARN("game folder {} holds other games, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1").arg(shown), nullptr);
+    case FolderRemoval::KeepShared:
+        kept("holds other games, kept", tr("游戏已从游戏库删除，它的文件夹中还有其他游戏，文件已保留：%1"));
         break;
-    case GameUtil::FolderRemoval::KeepNotOwn:
-        SPDLOG_WARN("game folder {} is not named as the game's own, kept", judged);
-        AppUtil2::warning(tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1").arg(shown),
-                          nullptr);
+    case FolderRemoval::KeepNotOwn:
+        kept("is not named as the game's own, kept",
+             tr("游戏已从游戏库删除，它的文件夹不是这个游戏自己的文件夹，文件已保留：%1"));
+        break;
+    case FolderRemoval::KeepNotMade:
+        kept("was not made by the program, kept", tr("游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1"));
+        break;
+    case FolderRemoval::KeepReplaced:
+        kept("is no longer the folder the program made, kept",
+             tr("游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1"));
         break;
     }
 }

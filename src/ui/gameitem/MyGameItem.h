@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/gameitem/AbstractItem.h"
+#include "utils/FileRemoval.h"
 
+#include <string>
 #include <vector>
 
 namespace Ui {
@@ -10,10 +12,11 @@ class MyGameItem;
 
 // The tile of the my-games page: cover with remove, open-folder and rename buttons
 // (rename only for imported games), name and the launch button. A removal deletes
-// the game's library row and announces it through SignalMgr::gameRemoved; it
-// deletes the game's folder too when that is the game's own folder below RomPath
-// (GameUtil::folderRemoval), and otherwise keeps the files. One toast tells the
-// outcome: "删除成功" only when nothing of the game is left, else what stayed.
+// the game's library row and announces it through SignalMgr::gameRemoved; the
+// removal thread (FileRemoval) then deletes the game's folder too when it is the
+// game's own folder that the program made (GameUtil::folderRemoval), and otherwise
+// keeps the files. One toast tells the outcome when the files are done: "删除成功"
+// only when nothing of the game is left, else what stayed.
 // A removal confirmed after the page rebuilt its tiles is not carried out, and the
 // user is told so. A rename stores the new name of the game by its id, also when
 // the page rebuilt its tiles while the name was asked for, and announces it through
@@ -26,6 +29,10 @@ public:
     ~MyGameItem() override;
 
     void setDbGame(const db::Game& game) override;
+    // Shows that these ROM files of the game cannot be found (none: the game is
+    // whole): the cover says so and names them in its tool tip. The tile still offers
+    // its launch, which says so too, and its removal.
+    void setMissingFiles(const std::vector<std::wstring>& paths);
 
     QLabel* nameLabel() const override;
     QtFcLabel* iconLabel() const override;
@@ -39,17 +46,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Deletes the game's row, then its folder where it may; false, with the cause
-    // told, when the row could not be deleted (nothing is deleted then).
+    // Deletes the game's row and hands its folder to the removal thread, which
+    // deletes it where it may; false, with the cause told, when the row could not be
+    // deleted (nothing is deleted then).
     bool removeGame();
     // Stores the new name of the game with that id and announces it; tells the
     // outcome. Uses nothing of a tile.
     static void renameGame(uint64_t id, const QString& current, const QString& name);
-    // Deletes the removed game's folder where it may (the rows are every library
-    // row's folder and ROM names; downloaded: its files are the program's own
-    // download) and tells the outcome in one toast: success when nothing of the game
-    // is left, otherwise what stayed and why.
-    void tellRemoval(const db::Game& game, const std::vector<db::Game>& rows, bool downloaded);
+    // Tells the outcome of a removal in one toast: success when nothing of the game
+    // is left, otherwise what stayed and why. Uses nothing of a tile: the tile may be
+    // gone when the removal ends.
+    static void tellRemoval(const FileRemoval::Outcome& outcome);
     QString fullName() const;
 
     Ui::MyGameItem* ui;

@@ -22,6 +22,11 @@ constexpr int kTagPixels = 12;
 constexpr int kLeastTagPixels = 9;
 constexpr int kTagPadding = 4;
 constexpr int kTagInset = 2;
+// The notice's text size, the room above and below it on its band, and the least
+// room between its text and the cover's left and right edges.
+constexpr int kNoticePixels = 14;
+constexpr int kNoticePadding = 6;
+constexpr int kNoticeInset = 8;
 
 // The badges along the bottom edge, left to right, each inside the cover: a name too
 // wide for the room left is drawn smaller, down to kLeastTagPixels, then cut with "…".
@@ -55,6 +60,26 @@ void paintTags(QPainter& painter, const QStringList& tags, QSize cover)
     }
 }
 
+// The notice across the middle of the cover, on a wash that greys the whole
+// picture: white on dark whatever the picture and the theme. A text too wide is cut
+// with "…".
+void paintNotice(QPainter& painter, const QString& text, QSize cover)
+{
+    painter.fillRect(QRect(QPoint(0, 0), cover), QColor(0, 0, 0, 140));
+    QFont font = painter.font();
+    font.setPixelSize(kNoticePixels);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int room = cover.width() - 2 * kNoticeInset;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    const QRect band(0, (cover.height() - metrics.height()) / 2 - kNoticePadding, cover.width(),
+                     metrics.height() + 2 * kNoticePadding);
+    painter.fillRect(band, QColor(0, 0, 0, 150));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(band, Qt::AlignCenter, shown);
+}
+
 // The picture reduced (smoothly) to fit size when it is larger: covers arrive
 // decoded at full size, and a page holds dozens of them.
 QPixmap atMost(const QPixmap& picture, QSize limit, Qt::AspectRatioMode mode)
@@ -75,6 +100,14 @@ void QtFcLabel::addTag(QString text)
 {
     // A tag is service text (a platform's short name) that each paint lays out.
     tags.append(boundedText(text));
+}
+
+void QtFcLabel::setNotice(const QString& text)
+{
+    if (text == noticeText)
+        return;
+    noticeText = text;
+    update();
 }
 
 void QtFcLabel::setPixmap(const QPixmap& newPixmap)
@@ -169,6 +202,8 @@ void QtFcLabel::paintEvent(QPaintEvent* event)
             painter.drawPixmap(rect(), cache);
         }
     }
+    if (!noticeText.isEmpty())
+        paintNotice(painter, noticeText, size());
     paintTags(painter, tags, size());
     if (keyboardfocus::hasKeyboardFocus(this)) {
         painter.setBrush(Qt::NoBrush);

@@ -9,7 +9,8 @@
 #include <string>
 
 // The cover of a game tile: a picture clipped to rounded corners (the top two, or
-// all four), with gradient tag badges along the bottom edge. The prepared picture
+// all four), with gradient tag badges along the bottom edge and, where set, a
+// notice across its middle on a wash that greys the picture. The prepared picture
 // is kept until a new cover or a new fixed size arrives, so later paints only draw;
 // from the first paint on, the cover is kept at no more than the size it is drawn
 // at (twice the fixed size, or the label's size in device pixels). A cover loaded by
@@ -27,6 +28,11 @@ public:
     // Appends a badge; tags only accumulate. No repaint of its own.
     void addTag(QString text);
     const QStringList& tagList() const { return tags; }
+
+    // What keeps the game from being played (its files missing), told across the
+    // cover; empty for none.
+    void setNotice(const QString& text);
+    const QString& notice() const { return noticeText; }
 
     // Kept for callers that colour the free area; the painting leaves it to the
     // style sheet (the label paints a styled background).
@@ -60,6 +66,7 @@ private:
     void setPreparedPixmap(const QPixmap& prepared);
 
     QStringList tags;
+    QString noticeText;
     QColor backgroundColor;
     QColor focusRing = Qt::black;
     QSize pixmapSize{-1, -1};

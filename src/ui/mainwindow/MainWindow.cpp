@@ -4,21 +4,23 @@
 
 #include "db/DbUtil.h"
 #include "ui/classify/ClassifyWidget.h"
+#include "ui/common/ProgramEnd.h"
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/DialogServices.h"
 #include "ui/dialogs/InputDialog.h"
-#include "ui/dialogs/MessageBox2.h"
 #include "ui/featured/FeaturedWidget.h"
 #include "ui/gamepadtest/GamepadTestDialog.h"
 #include "ui/loading/LoadingWidget.h"
 #include "ui/mainwindow/EarlyDialog.h"
 #include "ui/mainwindow/LibraryTidy.h"
+#include "utils/FileRemoval.h"
 #include "ui/mainwindow/UserInfoWidget.h"
 #include "ui/mygame/MyGameWidget.h"
 #include "ui/setting/SettingDialog.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/Handler.h"
 #include "utils/LibraryNotice.h"
@@ -150,13 +152,10 @@ MainWindow::MainWindow(QWidget* parent)
     // open brings that dialog forward.
     listenForOtherCopies();
     checkRomPath();
-    // The download folder as the check left it; the clean-up waits for the event loop.
-    std::wstring romPath;
-    {
-        std::lock_guard lock(OvUtil::config->mutex);
-        romPath = OvUtil::config->RomPath;
-    }
-    QTimer::singleShot(0, this, [romPath] { tidyDb(romPath); });
+    // The clean-up waits for the event loop.
+    QTimer::singleShot(0, this, [] { tidyDb(); });
+    // Removals cut off by the last run's end are finished, on the removal thread.
+    FileRemoval::resumeAtStart();
     initView();
     initSignal();
 }
@@ -222,17 +221,17 @@ void MainWindow::openSettingsBeforeStart()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(OvUtil::kRestartCode); });
 }
 
-// The clean-up looks at every game's files: with a large library that takes a
-// while, so it starts once the window is up, looks on a pool thread and makes its
-// changes back on the GUI thread. A library that cannot be read or written now
-// leaves it undone, never the start.
-void MainWindow::tidyDb(const std::wstring& romPath)
+// The clean-up reads the whole library and looks at every emulator's program: with
+// a large library that takes a while, so it starts once the window is up, looks on a
+// pool thread and makes its changes back on the GUI thread. A library that cannot be
+// read or written now leaves it undone, never the start.
+void MainWindow::tidyDb()
 {
-    QThreadPool::globalInstance()->start([romPath] {
+    QThreadPool::globalInstance()->start([] {
         auto plan = std::make_shared<LibraryTidy::Plan>();
         std::exception_ptr failure;
         try {
-            *plan = LibraryTidy::find(romPath);
+            *plan = LibraryTidy::find();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -396,6 +395,8 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Restart))
+        return;
     helmkit::removeFilesIn(OvUtil::tmpDir);
     helmkit::removeFilesIn(OvUtil::cacheDir);
     SPDLOG_INFO("clear cache");
@@ -431,13 +432,15 @@ void MainWindow::onLeftNavItemChanged(int index)
 void MainWindow::onTaskStatusChanged(DownloadInfo info)
 {
     if (info.status == FAILED && !info.reason.empty())
-        AppUtil2::error(QString::fromStdWString(info.reason), nullptr);
+        AppUtil2::error(DownloadReason::words(info.reason), nullptr);
 }
 
 Systray* MainWindow::tray()
 {
-    if (!systray)
+    if (!systray) {
         systray = new Systray(this);
+        connect(systray, &Systray::quitAsked, this, &MainWindow::quitFromTray);
+    }
     return systray;
 }
 
@@ -539,7 +542,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!confirmQuitDuringDownload()) {
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Quit)) {
         event->ignore();
         return;
     }
@@ -549,11 +552,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-bool MainWindow::confirmQuitDuringDownload()
+void MainWindow::quitFromTray()
 {
-    if (OvUtil::downloadMgr->currentTaskId == 0)
-        return true;
-    return MessageBox2::warning(this, tr("提示"), tr("下载任务还未完成，确认退出？"), QMessageBox::Ok,
-                                QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    // The window may be hidden in the tray: the question then stands on its own.
+    if (ProgramEnd::confirm(isVisible() ? this : nullptr, ProgramEnd::Kind::Quit))
+        QCoreApplication::exit(0);
 }

@@ -79,9 +79,9 @@ private:
     // The settings dialog, before the window shows, for a download folder that
     // cannot be used.
     void openSettingsBeforeStart();
-    // The library's clean-up (LibraryTidy) for games below romPath: its file checks
-    // on a pool thread, its changes on the GUI thread. It needs no window.
-    static void tidyDb(const std::wstring& romPath);
+    // The library's clean-up (LibraryTidy): its file checks on a pool thread, its
+    // changes on the GUI thread. It needs no window.
+    static void tidyDb();
     void initView();
     void initSignal();
     // Shortly after the first frame: the home page, the start-up chain, then the tray
@@ -113,8 +113,8 @@ private:
     void listenForOtherCopies();
     void onOtherCopy();
     void bringToFront();
-    // Asks before a close would cut the running download short; true to go on.
-    bool confirmQuitDuringDownload();
+    // The tray menu's quit, once ProgramEnd lets it.
+    void quitFromTray();
 
     Ui::MainWindow* ui;
     UserInfoWidget* userInfoWidget = nullptr;

@@ -52,25 +52,41 @@ bool isFinalStatus(int status)
     return status == FAILED || status == FINISHED || status == REMOVED;
 }
 
-// What a launch finds of the platform's emulator and the system modules it needs.
+// Whether a download of the platform's emulator is under way (waiting, running or
+// paused).
+bool emulatorDownloadRuns(int platform)
+{
+    DownloadMgr* downloads = OvUtil::downloadMgr;
+    const auto task = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, platform));
+    return task && !isFinalStatus(downloads->toDownloadInfo(task).status);
+}
+
+// What a launch finds of the platform's emulator and the system modules it needs,
+// and of the game's files.
 struct Readiness {
     bool ready = false;       // the emulator and every module are installed
     QStringList lostModules;  // missing modules that Wine lost after their install
+    // The game names ROM files and none of them is found.
+    bool allFilesMissing = false;
 };
 
-// The platform's emulator and system modules as the checks find them. The module
-// check reads the registry of the Windows programs, which waits for Wine while a
-// Windows program runs, so it runs as a job of the pool behind the busy overlay over
-// the window while the window stays responsive. Nothing when the wait ended before
-// the job did (the application quits).
-std::optional<Readiness> emulatorReady(QWidget* window, int platform)
+// The platform's emulator and system modules, and the game's files, as the checks
+// find them. The module check reads the registry of the Windows programs, which
+// waits for Wine while a Windows program runs, and the files may lie on a slow
+// network share, so they run as a job of the pool behind the busy overlay over the
+// window while the window stays responsive. Nothing when the wait ended before the
+// job did (the application quits).
+std::optional<Readiness> emulatorReady(QWidget* window, const db::Game& game)
 {
+    const int platform = static_cast<int>(game.emu_type);
     const auto overlay = LoadingWidget2::show(window);
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
     const auto ready = std::make_shared<std::optional<Readiness>>();
-    OvUtil::threadPool->start([platform, ready, waiting] {
+    const auto check = [platform, game, ready, waiting] {
         Readiness result;
+        result.allFilesMissing =
+            !game.filenames.empty() && GameUtil::missingRomPaths(game).size() == game.filenames.size();
         if (EmulatorUtil::isEmuInstalled(platform)) {
             const std::vector<apifox::Module> missing = ModuleCheck().missingModules(platform);
             result.ready = missing.empty();
@@ -82,7 +98,11 @@ std::optional<Readiness> emulatorReady(QWidget* window, int platform)
             if (waiting)
                 waiting->quit();
         });
-    });
+    };
+    // The job starts from the loop, after what the GUI thread was handed before: a
+    // download that ended before the check marked its emulator installed by then.
+    QMetaObject::invokeMethod(
+        &loop, [check] { OvUtil::threadPool->start(check); }, Qt::QueuedConnection);
     loop.exec();
     return *ready;
 }
@@ -114,8 +134,14 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
     row.installed = DbUtil::getById<db::Game>(game.id, stored) && stored.installed;
     // The page that shows the game may have been made before the download folder
     // changed: a catalogue game not installed yet goes to the folder set now.
-    if (row.type == 1 && !row.installed)
-        row.save_menu = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
+    if (row.type == 1 && !row.installed) {
+        const std::string folder = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
+        // What the row knew of the folder the program made holds for that folder only.
+        if (folder != row.save_menu)
+            row.folder_made = 0;
+            row.folder_device = row.folder_inode = row.folder_born = 0;
+        row.save_menu = folder;
+    }
     DbUtil::storage()->replace(row);
 
     auto task = std::make_shared<DownloadTask>();
@@ -162,7 +188,13 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
         // The tile may be rebuilt while the check runs.
         const QPointer<MainWindow> self(this);
         const QPointer<ProgressButton> target(button);
-        const std::optional<Readiness> ready = emulatorReady(this, platform);
+        const bool downloading = emulatorDownloadRuns(platform);
+        std::optional<Readiness> ready = emulatorReady(this, game);
+        // A download of the emulator that ended while the check ran may have placed
+        // what the check found missing: the check is made again, so that the launch
+        // neither fetches the emulator a second time nor waits for a download that is over.
+        if (self && ready && !ready->ready && downloading && !emulatorDownloadRuns(platform))
+            ready = emulatorReady(this, game);
         if (!self || !ready)
             return;
         if (!ready->lostModules.isEmpty()) {
@@ -175,7 +207,9 @@ void MainWindow::onLaunchGame(const db::Game& game, ProgressButton* button)
                             nullptr);
             return;
         }
-        if (!ready->ready) {
+        // A game none of whose files can be found is worth no download: its launch
+        // below says what is missing.
+        if (!ready->ready && !ready->allFilesMissing) {
             SPDLOG_INFO("need download emu {} or emu dependencies", emuTypeName(platform));
             downloadEmulatorFor(game, target);
             return;
@@ -253,15 +287,14 @@ void MainWindow::downloadEmulatorFor(const db::Game& game, ProgressButton* butto
         return;
     }
 
-    DownloadMgr* downloads = OvUtil::downloadMgr;
-    const auto queued = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, platform));
-    if (queued && !isFinalStatus(downloads->toDownloadInfo(queued).status)) {
+    if (emulatorDownloadRuns(platform)) {
         AppUtil2::info(tr("已存在模拟器下载任务"), nullptr);
         return;
     }
     if (!installed && !EmulatorUtil::checkDownloadAddress(emulator, nullptr))
         return;
     AppUtil2::info(tr("下载模拟器中"), nullptr);
+    DownloadMgr* downloads = OvUtil::downloadMgr;
     const auto task = downloads->createEmuTask(emulator);
     if (!task->items.empty())
         task->items.front()->finished = installed;

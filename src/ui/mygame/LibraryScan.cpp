@@ -68,23 +68,6 @@ bool fetchCatalogueGame(db::Game& candidate)
     return true;
 }
 
-bool hasRomOnDisk(const db::Game& game)
-{
-    const auto paths = GameUtil::getRomPaths(game);
-    return std::any_of(paths.begin(), paths.end(), [](const std::wstring& path) { return helmkit::exists(path); });
-}
-
-// True when the game's folder or one of its ROM files cannot be reached: what is
-// missing may well come back.
-bool filesUnreachable(const db::Game& game)
-{
-    const auto unreachable = [](const std::wstring& path) {
-        return helmkit::presence(path) == helmkit::Presence::Unreachable;
-    };
-    const auto paths = GameUtil::getRomPaths(game);
-    return unreachable(helmkit::utf8ToWide(game.save_menu)) || std::any_of(paths.begin(), paths.end(), unreachable);
-}
-
 // Imports the local folders of games the library does not know, each under its
 // folder's id, or under a new id when its name is no number or its id is taken
 // (by a row in `rows` or an earlier folder). The rows to store; a folder that
@@ -184,10 +167,10 @@ LibraryScan::Plan LibraryScan::plan(const std::wstring& romPath, int lang, Downl
         if (plan.downloads.listed(id)) {
             plan.kept.emplace(id, row);
         } else if (row.installed && !found.count(id)) {
-            if (filesUnreachable(row)) {
-                SPDLOG_WARN("rescan keeps game {} as it is: its files cannot be reached. {}", id, row.save_menu);
+            if (!GameUtil::missingRomPaths(row).empty()) {
+                SPDLOG_WARN("rescan keeps game {} as it is: its files cannot be found. {}", id, row.save_menu);
                 plan.kept.emplace(id, row);
-            } else if (hasRomOnDisk(row)) {
+            } else if (!row.filenames.empty()) {
                 ++plan.leaving;
             }
         }
@@ -231,6 +214,13 @@ LibraryScan::RescanResult LibraryScan::rebuild(Plan plan, const Progress& progre
             next.emplace(row.id, std::move(row));
         } else if (candidate.type == 1) {
             if (fetchCatalogueGame(candidate)) {
+                // What the library knew of who made the folder holds for the same folder.
+                if (known != old.end() && known->second.save_menu == candidate.save_menu) {
+                    candidate.folder_made = known->second.folder_made;
+                    candidate.folder_device = known->second.folder_device;
+                    candidate.folder_inode = known->second.folder_inode;
+                    candidate.folder_born = known->second.folder_born;
+                }
                 next.emplace(candidate.id, std::move(candidate));
             } else if (known != old.end()) {
                 // The service did not answer: the library keeps what it knew.

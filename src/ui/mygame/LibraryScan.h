@@ -24,7 +24,8 @@ class LibraryScan {
 public:
     using Progress = std::function<void(int done, int total)>;
     // Asked before a rebuild would take `leaving` installed games whose files are
-    // still on disk out of the library; true goes on, false keeps the library as it is.
+    // all on disk, outside the game folders, out of the library; true goes on, false
+    // keeps the library as it is.
     using ConfirmLeaving = std::function<bool(int leaving)>;
     // True once a rebuild is to end early (its page went, the program quits).
     using Stopped = std::function<bool()>;
@@ -42,12 +43,13 @@ public:
         std::vector<db::Game> candidates;  // findCandidates
         std::map<uint64_t, db::Game> old;  // the library as it was
         // Rows that stay as they are: a game whose download is unfinished, or an
-        // installed one whose files cannot be reached (helmkit::presence: its
-        // folder linked to a disk that is not mounted, say).
+        // installed one outside the candidates with ROM files that cannot be found
+        // (GameUtil::romFileFound: its folder on a disk that is not mounted, say),
+        // which the library keeps, shown as missing them.
         std::map<uint64_t, db::Game> kept;
-        // Installed games whose ROM files are still on disk that the rebuild would
-        // take out of the library (their folder is not among the candidates: the
-        // download folder moved, say): confirmLeaving is asked when there are any.
+        // Installed games outside the candidates whose ROM files are all on disk
+        // that the rebuild would take out of the library (the download folder
+        // moved, say): confirmLeaving is asked when there are any.
         int leaving = 0;
         std::wstring localGamePath;  // RomPath/LocalGame, where imports go
         int lang = 0;                // the interface language, the setting Lang
@@ -84,6 +86,9 @@ public:
     // - Local folders of games the library does not know are imported (their files
     //   moved into the folder of their id); showError tells of a folder that
     //   cannot be.
+    // - An installed game outside the candidates keeps its row as it is when ROM
+    //   files of it cannot be found (Plan::kept); one whose files are all found
+    //   elsewhere leaves, the user having been asked (Plan::leaving).
     // stopped is asked before each game and before the write: once it holds,
     // nothing more is asked or written (files an import moved already stay in the
     // folder of their id, where the next rebuild finds them).

@@ -10,6 +10,7 @@
 #include "ui/gameitem/VisibleTiles.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "ui/mygame/LibraryScan.h"
+#include "ui/mygame/MissingFilesCheck.h"
 #include "ui/mygame/RescanJob.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
@@ -77,6 +78,8 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     orderDescending[ui->btnOrderByTime] = true;
     orderDescending[ui->btnOrderByName] = true;
     init();
+    filesCheck = new MissingFilesCheck(OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance(), this);
+    connect(filesCheck, &MissingFilesCheck::checked, this, &MyGameWidget::showMissingFiles);
     if (OvUtil::downloadMgr) {
         connect(OvUtil::downloadMgr, &DownloadMgr::dbGameFinished, this, [this](uint64_t) {
             if (ui->btnAll->isChecked() || ui->btnInet->isChecked())
@@ -88,6 +91,12 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     if (OvUtil::signalMgr) {
         connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &MyGameWidget::onGameRemoved);
         connect(OvUtil::signalMgr, &SignalMgr::gameRenamed, this, &MyGameWidget::onGameRenamed);
+        // A list already shown takes the new games in; one not shown yet reads them
+        // when it first shows.
+        connect(OvUtil::signalMgr, &SignalMgr::libraryChanged, this, [this] {
+            if (!firstShow)
+                reloadList();
+        });
     }
 }
 
@@ -221,6 +230,30 @@ void MyGameWidget::reloadList()
         ui->lstMyGame->addItem(item);
     }
     filter();
+    checkFiles();
+}
+
+void MyGameWidget::checkFiles()
+{
+    std::vector<db::Game> games;
+    games.reserve(static_cast<size_t>(ui->lstMyGame->count()));
+    for (int row = 0; row < ui->lstMyGame->count(); ++row)
+        games.push_back(gameItem(ui->lstMyGame, row)->game);
+    filesCheck->check(std::move(games));
+}
+
+void MyGameWidget::showMissingFiles(const std::map<uint64_t, std::vector<std::wstring>>& missing)
+{
+    for (int row = 0; row < ui->lstMyGame->count(); ++row) {
+        GameListItem* item = gameItem(ui->lstMyGame, row);
+        const auto found = missing.find(item->game.id);
+        std::vector<std::wstring> files = found == missing.end() ? std::vector<std::wstring>() : found->second;
+        if (files == item->missingFiles)
+            continue;
+        item->missingFiles = std::move(files);
+        if (auto* tile = qobject_cast<MyGameItem*>(ui->lstMyGame->itemWidget(item)))
+            tile->setMissingFiles(item->missingFiles);
+    }
 }
 
 AbstractItem* MyGameWidget::buildTile(GameListItem* item)
@@ -228,6 +261,7 @@ AbstractItem* MyGameWidget::buildTile(GameListItem* item)
     auto* tile = new MyGameItem;
     tile->setTags(item->tags);
     tile->setDbGame(item->game);
+    tile->setMissingFiles(item->missingFiles);
     return tile;
 }
 
@@ -268,8 +302,11 @@ void MyGameWidget::onGameRemoved(uint64_t gameId)
 
 void MyGameWidget::initIfNeed()
 {
-    if (!firstShow)
+    if (!firstShow) {
+        // The files may have come back, or gone, since the page was last shown.
+        checkFiles();
         return;
+    }
     firstShow = false;
     const auto overlay = LoadingWidget2::show(overlayParent());
     processEventsOnce();
@@ -334,8 +371,7 @@ void MyGameWidget::on_btnScan_clicked()
                                 "文件仍保留在磁盘上。\n是否继续扫描？")
                                  .arg(leaving)
                                  .arg(folder);
-        return MessageBox2::warning(window, tr("提示"), text, QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok;
+        return MessageBox2::confirm(window, text);
     }, this);
     connect(rescan, &RescanJob::progress, this, [this](int done, int total) {
         rescanOverlay->setText(tr("处理中 (%1/%2)").arg(done).arg(total));

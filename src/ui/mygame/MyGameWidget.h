@@ -5,12 +5,15 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AbstractItem;
 class GameListItem;
 class LoadingWidget2;
+class MissingFilesCheck;
 class RescanJob;
 class QAbstractButton;
 class QPushButton;
@@ -32,6 +35,9 @@ class MyGameWidget;
 //
 // The grid's items hold the games; tiles are built only for the rows in view or
 // near it (VisibleTiles), so a library of thousands of games opens at once.
+//
+// A game whose files cannot be found stays listed; its tile says so
+// (MissingFilesCheck, at every listing and every showing of the page).
 //
 // GUI thread only. The long steps run behind the busy overlay; the rebuild from
 // the game folders runs on the pool (RescanJob), the window answering meanwhile.
@@ -68,6 +74,9 @@ private:
     void onGameRenamed(uint64_t gameId, const QString& name);
     void updateOrderIcons(QAbstractButton* btn);
     QWidget* overlayParent();
+    // Looks again for the files of the games listed; their tiles show the answer.
+    void checkFiles();
+    void showMissingFiles(const std::map<uint64_t, std::vector<std::wstring>>& missing);
 
     Ui::MyGameWidget* ui;
     QPushButton* importButton = nullptr;
@@ -77,6 +86,7 @@ private:
     bool firstShow = true;
     VisibleTiles* tiles = nullptr;
     QSize tileSize;
+    MissingFilesCheck* filesCheck = nullptr;
     // The rebuild from the game folders while it runs, and its overlay.
     RescanJob* rescan = nullptr;
     std::unique_ptr<LoadingWidget2> rescanOverlay;

@@ -8,6 +8,7 @@
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/FileRemoval.h"
 #include "utils/EmuType.h"
 #include "utils/EmulatorUtil.h"
 #include "utils/Handler.h"
@@ -155,8 +156,7 @@ void EmuItemWidget::on_tbOpen_clicked()
 void EmuItemWidget::on_tbRemove_clicked()
 {
     const QString name = QString::fromStdString(emulator.name);
-    if (MessageBox2::warning(this, tr("提示"), tr("确认删除模拟器【%1】?").arg(name),
-                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+    if (!MessageBox2::confirm(this, tr("确认删除模拟器【%1】?").arg(name)))
         return;
     try {
         db::Emulator row;
@@ -169,9 +169,11 @@ void EmuItemWidget::on_tbRemove_clicked()
         AppUtil2::error(tr("模拟器卸载失败"), this);
         return;
     }
-    if (const auto folder = ownFolder(emulator))
-        helmkit::removeFilesIn(*folder);
-    else
+    if (const auto folder = ownFolder(emulator)) {
+        FileRemoval::Job job;
+        job.emptied.push_back(*folder);
+        FileRemoval::run(std::move(job));
+    } else
         SPDLOG_WARN("emulator folder refused, nothing deleted: {}", emulator.name);
     updateStatus();
     if (OvUtil::downloadMgr)
@@ -182,8 +184,7 @@ void EmuItemWidget::on_tbRemove_clicked()
 
 void EmuItemWidget::on_tbReset_clicked()
 {
-    if (MessageBox2::warning(this, tr("提示"), tr("确认重置配置？"), QMessageBox::Ok | QMessageBox::Cancel,
-                             QMessageBox::Cancel) != QMessageBox::Ok)
+    if (!MessageBox2::confirm(this, tr("确认重置配置？")))
         return;
     const auto folder = ownFolder(emulator);
     if (!folder)

@@ -81,8 +81,7 @@ void ModuleItemWidget::on_btnInstall_clicked()
     if (taskId() != 0)
         return;
     if (module.name.compare(0, 11, "VS2015-2022") == 0
-        && MessageBox2::warning(this, tr("提示"), tr("安装时，将会重启系统，确认安装？"),
-                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+        && !MessageBox2::confirm(this, tr("安装时，将会重启系统，确认安装？")))
         return;
     SPDLOG_INFO("download module {}...", module.name);
     ui->btnInstall->start(ModuleUtil::makeModuleTask(module));

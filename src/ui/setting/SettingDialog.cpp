@@ -1,8 +1,8 @@
 #include "ui/setting/SettingDialog.h"
 
 #include "db/DbUtil.h"
+#include "ui/common/ProgramEnd.h"
 #include "ui/dialogs/FileChooser.h"
-#include "ui/dialogs/MessageBox2.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "ui/setting/EmuItemWidget.h"
 #include "ui/setting/ModuleItemWidget.h"
@@ -350,7 +350,7 @@ void SettingDialog::onTaskStatusChanged(DownloadInfo info)
 
 void SettingDialog::askRestart(const QString& question)
 {
-    if (MessageBox2::warning(this, tr("提示"), question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Restart, question))
         return;
     done(0);
     restartProgram();

@@ -1,5 +1,6 @@
 #include "ui/update/UpdateDialog.h"
 
+#include "ui/common/ProgramEnd.h"
 #include "ui/update/UpdateRules.h"
 #include "utils/AppUtil2.h"
 #include "utils/Config.h"
@@ -61,6 +62,9 @@ void UpdateDialog::retranslate()
 void UpdateDialog::on_btnOk_clicked()
 {
     if (ui->btnOk->taskId() != 0 || !OvUtil::downloadMgr)
+        return;
+    // The installer starts once it has arrived, and the program quits for it.
+    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Quit))
         return;
     const std::string address = httpsAddress(info.downloadurl);
     if (address.empty()) {

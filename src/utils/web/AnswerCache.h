@@ -19,7 +19,8 @@ std::string fileName(const std::string& key);
 
 // True and `out` filled when the key has an entry whose stamp holds a non-negative
 // integer (or floating-point) `ct` no more than 43199 s before now and not after
-// now, and whose body parses as JSON. Anything else is a miss and leaves `out`.
+// now, and whose body is no larger than an answer may be (AnswerReading.h) and parses
+// as JSON. Anything else is a miss and leaves `out`.
 bool read(const std::wstring& dir, const std::string& key, nlohmann::json& out);
 
 // Writes the body file, then the stamp; a file that cannot be written is passed

@@ -1,6 +1,6 @@
 #include "utils/web/Envelope.h"
 
-#include "utils/web/ServiceText.h"
+#include <servicetext/ServiceText.h>
 
 #include <fmt/format.h>
 
@@ -51,10 +51,12 @@ int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text)
     if (code == 1)
         return code;
     const auto msg = answer.find("msg");
-    if (statusEnvelope && msg != answer.end())
-        text = servicetext::bounded(msg->get_ref<const std::string&>());  // throws for a msg that is no string
-    else
-        text = fmt::format("未知异常[{}]", code);
+    text.clear();
+    if (statusEnvelope && msg != answer.end()) {
+        const std::string& said = msg->get_ref<const std::string&>();  // throws for a msg that is no string
+        if (said.find_first_not_of(" \t\r\n") != std::string::npos)
+            text = servicetext::bounded(said);
+    }
     return code;
 }
 

@@ -17,8 +17,9 @@ bool usesStatusEnvelope(const std::string& hostHeader, const std::string& client
 // Integers stand as they are, floating-point numbers are truncated toward zero,
 // true and false count as 1 and 0; a number beyond int's range makes the answer
 // unreadable (nlohmann::json::out_of_range). For a result other than 1 `text` receives the
-// explanation: the answer's `msg` (status envelope only), bounded as ServiceText.h says,
-// or "未知异常[<result>]".
+// explanation: the answer's `msg` (status envelope only), bounded as ServiceText.h says;
+// empty when the answer gives none (no `msg`, or one of blanks alone), for the caller
+// to word.
 // Throws nlohmann::json::type_error when the member, or a `msg` that is needed,
 // has another JSON type.
 int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text);

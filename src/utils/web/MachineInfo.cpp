@@ -1,21 +1,23 @@
 #include "utils/web/MachineInfo.h"
 
+#include <helmkit/input_file.h>
 #include <helmkit/process.h>
 #include <helmkit/strings.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
 
 constexpr std::int64_t kQueryLimitMs = 30000;
+// The processor list of a machine with hundreds of cores fits.
+constexpr std::uint64_t kMaxSystemFileBytes = 4u << 20;
 
+// A file of the system's (a device's attribute, the processor list); empty when it
+// cannot be read.
 std::string readSmallFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return helmkit::readFile(path.string(), kMaxSystemFileBytes).bytes;
 }
 
 // The double-quoted fields of one `lspci -mm` line, in order.

@@ -1,6 +1,7 @@
 #include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/AnswerCache.h"
+#include "utils/web/AnswerReading.h"
 #include "utils/web/Envelope.h"
 #include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
@@ -66,18 +67,18 @@ void logRequest(int id, const ovhttp_detail::Request& request)
 
 httplib::Result send(const ovhttp_detail::Request& request)
 {
-    return ovhttp_detail::sendWatched(request.base, request.path, &OVHttp::makeClient,
-                                      [&request](httplib::Client& client, const std::string& path) {
-                                          switch (request.method) {
-                                          case ovhttp_detail::Method::FormPost:
-                                              return client.Post(path, request.params);
-                                          case ovhttp_detail::Method::MultipartPost:
-                                              return client.Post(path, request.items);
-                                          case ovhttp_detail::Method::Get:
-                                              break;
-                                          }
-                                          return client.Get(path);
-                                      },
+    const auto made = [&request] {
+        switch (request.method) {
+        case ovhttp_detail::Method::FormPost:
+            return formPostRequest(request.params);
+        case ovhttp_detail::Method::MultipartPost:
+            return multipartPostRequest(request.items);
+        case ovhttp_detail::Method::Get:
+            break;
+        }
+        return getRequest();
+    };
+    return ovhttp_detail::sendWatched(request.base, request.path, made(), &OVHttp::makeClient,
                                       OVHttp::context().requestDeadline);
 }
 
@@ -92,9 +93,7 @@ std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
 
 httplib::Result head(const std::string& origin, const std::string& path)
 {
-    return ovhttp_detail::sendWatched(
-        origin, path, &makeCheckClient, [](httplib::Client& client, const std::string& p) { return client.Head(p); },
-        OVHttp::context().requestDeadline);
+    return ovhttp_detail::sendWatched(origin, path, headRequest(), &makeCheckClient, OVHttp::context().requestDeadline);
 }
 
 // Keeps the failure that tells the user most: an answer with an error beats no
@@ -161,7 +160,7 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
         logged = transportErrorText(res.error());
     } else if (res->status != 200) {
         result = res->status;
-        text = fmt::format("{}({})", tr("网络错误").toStdString(), res->status);
+        text = statusText(res->status).toStdString();
     } else {
         try {
             if (jsondepth::textNestsDeeperThan(res->body, jsondepth::kMaxAnswerDepth))
@@ -172,14 +171,17 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
             std::string failure;
             result = envelope::result(out, statusEnvelope, failure);
             if (statusEnvelope && result == -9) {
-                failure += "（请重新打开软件）";
+                failure = failure.empty() ? tr("登录已失效，请重新打开软件").toStdString()
+                                          : failure + tr("（请重新打开软件）").toStdString();
                 clearTicket();
+            } else if (result != 1 && failure.empty()) {
+                failure = tr("服务器未能完成请求，请稍后重试（代码 %1）").arg(result).toStdString();
             }
             if (result != 1)
                 setText(err, failure);
         } catch (const nlohmann::json::exception& e) {
             ovhttp_detail::logReadingFailure(e, out);
-            setText(err, tr("JSON解析错误").toStdString());
+            setText(err, errorText(900));
             return 900;
         }
         if (spdlog::should_log(spdlog::level::debug)) {
@@ -201,7 +203,7 @@ void printException(const std::exception& e, int& result, std::shared_ptr<std::s
     if (err && !err->empty())
         return;
     result = 900;
-    setText(err, OVHttp::tr("JSON解析错误").toStdString());
+    setText(err, OVHttp::errorText(900));
 }
 
 bool OVHttp::readCache(const std::string& key, nlohmann::json& out)
@@ -213,7 +215,7 @@ std::shared_ptr<httplib::Client> OVHttp::makeClient(const std::string& base)
 {
     auto client = std::make_shared<httplib::Client>(base);
     client->set_connection_timeout(5, 0);
-    client->set_read_timeout(5, 0);
+    client->set_read_timeout(kAnswerReadLimit.count(), 0);
     client->set_write_timeout(5, 0);
     client->set_keep_alive(false);
     client->set_follow_location(false);
@@ -235,7 +237,7 @@ std::string OVHttp::errorText(int code)
 {
     switch (code) {
     case 900:
-        return tr("JSON解析错误").toStdString();
+        return tr("服务器的回答无法识别，请稍后重试").toStdString();
     case 1:
         return tr("成功").toStdString();
     case 223:
@@ -243,6 +245,17 @@ std::string OVHttp::errorText(int code)
     default:
         return tr("未知错误").toStdString();
     }
+}
+
+QString OVHttp::statusText(int status)
+{
+    if (status == 404 || status == 410)
+        return tr("服务器上找不到请求的内容（HTTP %1）").arg(status);
+    if (status == 401 || status == 403)
+        return tr("服务器拒绝了请求（HTTP %1）").arg(status);
+    if (status >= 500 && status < 600)
+        return tr("服务器出错了，请稍后重试（HTTP %1）").arg(status);
+    return tr("服务器无法处理请求（HTTP %1）").arg(status);
 }
 
 int64_t OVHttp::getContentLength(const std::string& base, const std::string& path, AddressFailure* failure)
@@ -291,8 +304,8 @@ std::string OVHttp::getUrlEffective(const std::vector<std::string>& urls, Addres
 
 namespace ovhttp_detail {
 
-httplib::Result sendWatched(const std::string& origin, const std::string& path, const OriginClientFactory& makeClient,
-                            const RequestSender& send, std::chrono::seconds limit)
+httplib::Result sendWatched(const std::string& origin, const std::string& path, const httplib::Request& request,
+                            const OriginClientFactory& makeClient, std::chrono::seconds limit)
 {
     helmkit::RequestWatch watch(limit, helmkit::RequestGroup::current());
     httplib::Result result = sendFollowingRedirects(
@@ -303,9 +316,12 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
             return client;
         },
         [&](httplib::Client& client, const std::string& hopPath) {
-            if (watch.end() != helmkit::RequestWatch::End::None)
+            const auto ended = [&watch] { return watch.end() != helmkit::RequestWatch::End::None; };
+            if (ended())
                 return httplib::Result(nullptr, httplib::Error::Canceled);
-            return send(client, hopPath);
+            httplib::Request hop = request;
+            hop.path = hopPath;
+            return readBoundedAnswer(client, std::move(hop), ended);
         });
     // An answer that arrived whole stands, even when the end came just after it.
     if (result)

@@ -7,7 +7,8 @@
 // when it reports a failure; the HTTP status when it is not 200; 1001 + n for the
 // HTTP client's error n (1014 "Connection timed out" for a request that passed its
 // deadline, 1008 for one whose request group was cancelled,
-// helmkit/request_watch.h); 900 when the answer or its record cannot be read and no
+// helmkit/request_watch.h; 1065 for an answer larger than any answer may be, 1066
+// for a read that waited out the client's read limit, TransportErrors.h); 900 when the answer or its record cannot be read and no
 // earlier failure stands; 110 when an upload file cannot be opened; 0 when the wait
 // of a request that waits was cut short. The error text goes into the caller's
 // holder when one is given (an empty shared_ptr writes nothing). Nothing here throws.
@@ -103,8 +104,11 @@ public:
     // The "clientparams" value, in the interface language of this moment.
     static std::string clientParams();
 
-    // "JSON解析错误" for 900, "成功" for 1, "文件太大" for 223, else "未知错误" (translated).
+    // The fixed text of a result, translated: that the answer could not be read for
+    // 900, "成功" for 1, "文件太大" for 223, else "未知错误".
     static std::string errorText(int code);
+    // An answer's error status in words, with the status (translated).
+    static QString statusText(int status);
 
     // The Content-Length a HEAD of base + path reports (whatever the status), read
     // up to its first character that is not a digit; 0 without one or on a transport

@@ -27,7 +27,7 @@ using AnswerReader = std::function<void(const nlohmann::json& answer)>;
 
 // The reading-failure rule: logs the warning with the answer; an error text that
 // already stands keeps its result, otherwise the result becomes 900 with the text
-// "JSON解析错误".
+// of OVHttp::errorText(900).
 void printException(const std::exception& e, int& result, std::shared_ptr<std::string> err,
                     const nlohmann::json& answer);
 
@@ -51,12 +51,14 @@ struct Request {
 int fetch(const Request& request, nlohmann::json& out, std::shared_ptr<std::string> err, const std::string* cacheKey,
           const AnswerReader& read = {}, bool onlyAccepted = false);
 
-// Sends the request as sendFollowingRedirects does, watched (helmkit/request_watch.h): it ends
-// `limit` after its start, or when the request group of the calling thread is
-// cancelled, with the client's error ConnectionTimeout or Canceled. A cancelled
+// Sends the request (AnswerReading.h makes them) to origin + path as
+// sendFollowingRedirects does, reading each answer bounded (AnswerReading.h), watched
+// (helmkit/request_watch.h): it ends `limit` after its start, or when the request
+// group of the calling thread is cancelled, with the client's error
+// ConnectionTimeout or Canceled, also while its answer keeps arriving. A cancelled
 // group's request never reaches the network.
-httplib::Result sendWatched(const std::string& origin, const std::string& path, const OriginClientFactory& makeClient,
-                            const RequestSender& send, std::chrono::seconds limit);
+httplib::Result sendWatched(const std::string& origin, const std::string& path, const httplib::Request& request,
+                            const OriginClientFactory& makeClient, std::chrono::seconds limit);
 
 // Runs job on the application thread pool while the calling thread waits in a local
 // event loop. The job gets an error holder of its own (a copy of the caller's text,

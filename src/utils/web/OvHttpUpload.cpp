@@ -3,12 +3,15 @@
 
 #include "utils/web/OvHttpFetch.h"
 
+#include "utils/web/AnswerReading.h"
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"
 #include "utils/web/RequestLog.h"
-#include "utils/web/ServiceText.h"
 #include "utils/SpdlogUtil.h"
 
+#include <servicetext/ServiceText.h>
+
+#include <helmkit/input_file.h>
 #include <helmkit/machine.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
@@ -16,10 +19,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace httplib::detail {
 // The HTTP client's MIME type for a path's extension; null when it knows none.
@@ -30,6 +29,9 @@ namespace {
 
 constexpr const char* kUploadPath = "/index/index/upload";
 constexpr const char* kFeedbackPath = "/index/index/feedback/";
+// What is uploaded are screenshots of up to 5 MiB and zipped logs and crash dumps:
+// a file beyond this is no such file, and is not read into memory.
+constexpr std::uint64_t kMaxUploadBytes = 64u << 20;
 
 std::string contentTypeOf(const std::string& path)
 {
@@ -89,18 +91,16 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
 
     for (const auto& file : files) {
         const std::string path = helmkit::wideToUtf8(file);
-        std::error_code ec;
-        std::ifstream in(std::filesystem::path(path), std::ios::binary);
-        if (!in || std::filesystem::is_directory(std::filesystem::path(path), ec))
+        helmkit::FileBytes content = helmkit::readFile(path, kMaxUploadBytes);
+        if (!content) {
+            SPDLOG_WARN("ID: {}, upload file {} cannot be read: {}", id, path, content.failureText);
             return 110;
-        const FormItems form{{"file", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-                              helmkit::wideToUtf8(helmkit::fileName(file)), contentTypeOf(path)}};
-        in.close();
+        }
+        const FormItems form{{"file", std::move(content.bytes), helmkit::wideToUtf8(helmkit::fileName(file)),
+                              contentTypeOf(path)}};
         SPDLOG_DEBUG("ID: {}, {}", id, formLogText(form));
-        auto res = ovhttp_detail::sendWatched(
-            serviceBaseUrl, kUploadPath, clients,
-            [&form](httplib::Client& c, const std::string& p) { return c.Post(p, form); },
-            OVHttp::context().uploadDeadline);
+        auto res = ovhttp_detail::sendWatched(serviceBaseUrl, kUploadPath, multipartPostRequest(form), clients,
+                                              OVHttp::context().uploadDeadline);
 
         nlohmann::json answer;
         const int result = OVHttp::parseRes(res, id, answer, err);
@@ -112,7 +112,7 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
         } catch (const nlohmann::json::exception& e) {
             ovhttp_detail::logReadingFailure(e, answer);
             if (err)
-                *err = OVHttp::tr("JSON解析错误").toStdString();
+                *err = OVHttp::errorText(900);
             return 900;
         }
         if (record.code != 1) {
@@ -177,7 +177,7 @@ int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>&
     } catch (const nlohmann::json::exception& e) {
         ovhttp_detail::logReadingFailure(e, answer);
         if (err)
-            *err = tr("JSON解析错误").toStdString();
+            *err = errorText(900);
         return 900;
     }
     return result;

@@ -13,9 +13,6 @@
 // redirects itself.
 using OriginClientFactory = std::function<std::shared_ptr<httplib::Client>(const std::string& origin)>;
 
-// Sends one request of the path through the client.
-using RequestSender = std::function<httplib::Result(httplib::Client& client, const std::string& path)>;
-
 constexpr int kMaxRedirects = 20;
 
 // True when the result is a redirect that is followed: an answer 301, 302, 303, 307

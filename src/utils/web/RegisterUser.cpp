@@ -23,10 +23,10 @@ int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
     apifox::UserInfo user;
     const int result = OVHttp::registerUser(user, err);
     if (result != 1) {
-        // The client's own text ("网络错误(500)", the service's message) tells the
+        // The client's own text (the error status in words, the service's message) tells the
         // user more than the generic one, which stands in only when there is none.
         if (err && err->empty())
-            *err = "user register fail";
+            *err = tr("无法在服务器上登记本机，请稍后重试").toStdString();
         return result;
     }
     SPDLOG_INFO("user register success. uid: {}", user.uid);

@@ -28,6 +28,10 @@ constexpr const char* kTransportErrors[] = {
 
 std::string transportErrorText(httplib::Error error)
 {
+    if (error == kAnswerTooLarge)
+        return "Answer too large";
+    if (error == kReadTimedOut)
+        return "Read timed out";
     constexpr int count = static_cast<int>(std::size(kTransportErrors));
     const int n = static_cast<int>(error);
     return n >= 1 && n <= count ? kTransportErrors[n - 1] : kTransportErrors[0];
@@ -35,26 +39,43 @@ std::string transportErrorText(httplib::Error error)
 
 QString transportErrorMessage(httplib::Error error)
 {
+    // Each source text is marked where it stands, so that lupdate keeps it in the catalogues.
     const auto text = [](const char* source) { return QCoreApplication::translate("TransportErrors", source); };
+    if (error == kAnswerTooLarge)
+        return text("服务器的应答大得异常，已停止接收，请稍后重试");
+    if (error == kReadTimedOut)
+        return text("服务器没有及时应答，请稍后重试");
     switch (error) {
     case httplib::Error::Connection:
     case httplib::Error::BindIPAddress:
-        return text("无法连接到服务器，请检查网络后重试");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "无法连接到服务器，请检查网络后重试"));
     case httplib::Error::Read:
     case httplib::Error::Write:
-        return text("与服务器的连接中断了，请重试");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "与服务器的连接中断了，请重试"));
     case httplib::Error::ConnectionTimeout:
-        return text("连接服务器超时，请检查网络后重试");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "连接服务器超时，请检查网络后重试"));
     case httplib::Error::SSLConnection:
     case httplib::Error::SSLLoadingCerts:
-        return text("无法与服务器建立安全连接");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "无法与服务器建立安全连接"));
     case httplib::Error::SSLServerVerification:
-        return text("服务器的证书未通过验证，无法建立安全连接");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "服务器的证书未通过验证，无法建立安全连接"));
     case httplib::Error::ExceedRedirectCount:
-        return text("服务器转向的次数过多");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "服务器转向的次数过多"));
     case httplib::Error::Canceled:
-        return text("请求已取消");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "请求已取消"));
     default:
-        return text("网络请求失败，请重试");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "网络请求失败，请重试"));
     }
+}
+
+ReadSilence::ReadSilence(std::chrono::milliseconds readLimit) : readLimit_(readLimit), lastArrival_(Clock::now()) {}
+
+void ReadSilence::arrived()
+{
+    lastArrival_ = Clock::now();
+}
+
+httplib::Error ReadSilence::judged(httplib::Error error) const
+{
+    return error == httplib::Error::Read && Clock::now() - lastArrival_ >= readLimit_ ? kReadTimedOut : error;
 }

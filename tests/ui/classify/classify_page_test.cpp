@@ -11,6 +11,7 @@
 #include "utils/OvUtil.h"
 
 #include <widgetkit/QtPagination.h>
+#include <widgetkit/QtToast.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -158,26 +159,53 @@ TEST_F(ClassifyPageTest, NewQueryGoesBackToTheFirstPage)
     EXPECT_LT(pager()->pageCount(), allPages);
 }
 
-// A page that cannot be loaded leaves the tiles and the pager on the page shown,
-// whether it was asked for through the pager or by a new query; once the service
-// answers again, the same page can be asked for again.
-TEST_F(ClassifyPageTest, FailedPageLeavesThePagerOnTheShownPage)
+// A page that cannot be loaded leaves the tiles, the pager, the filters and the keyword
+// on the query shown, whether it was asked for through the pager or by a new query,
+// and says why; so does a keyword that cannot be searched. Once the service answers
+// again, the same page can be asked for again.
+TEST_F(ClassifyPageTest, FailedPageLeavesEveryControlOnTheShownQuery)
 {
     page->initIfNeed();
     goToPage(2);
     QWidget* second = firstTile();
     ASSERT_EQ(pager()->currentPage(), 2);
-
-    misbehave({{"fail", {{"/clientapi/", 500}}}});
-    const std::function<void()> failing[] = {
-        [&] { goToPage(5); },
-        [&] { goToPage(3); },
-        [&] { combo("cbOrder")->setCurrentIndex(1); },
+    const auto controls = [this] {
+        QStringList shown;
+        for (const char* box : {"cbCategory", "cbLanguage", "cbOrder", "cbEmulator"})
+            shown << combo(box)->currentText();
+        return shown << keyword()->text() << QString::number(pager()->currentPage());
     };
-    for (const auto& attempt : failing) {
-        attempt();
-        EXPECT_EQ(pager()->currentPage(), 2);
+    const QStringList before = controls();
+
+    const struct {
+        const char* name;
+        bool serviceDown;
+        std::function<void()> attempt;
+        const char* told;
+    } cases[] = {
+        {"pager, far", true, [&] { goToPage(5); }, "500"},
+        {"pager, next", true, [&] { goToPage(3); }, "500"},
+        {"order", true, [&] { combo("cbOrder")->setCurrentIndex(1); }, "500"},
+        {"platform", true, [&] { combo("cbEmulator")->setCurrentIndex(combo("cbEmulator")->findText("GBA")); }, "500"},
+        {"keyword", true, [&] { searchFor("Fighter"); }, "500"},
+        {"keyword with |, searched", false, [&] { searchFor("a|b"); }, "“|”"},
+        {"keyword with |, then the pager", false,
+         [&] {
+             keyword()->setText("a|b");
+             goToPage(3);
+         },
+         "“|”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        misbehave(c.serviceDown ? nlohmann::json{{"fail", {{"/clientapi/", 500}}}} : nlohmann::json::object());
+        const int toastsBefore = static_cast<int>(window->findChildren<QtToast*>().size());
+        c.attempt();
+        EXPECT_EQ(controls(), before);
         EXPECT_EQ(firstTile(), second) << "the tiles stay";
+        const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+        ASSERT_GT(toasts.size(), toastsBefore) << "nothing was told";
+        EXPECT_TRUE(toasts.back()->text().contains(QString::fromUtf8(c.told))) << toasts.back()->text().toStdString();
     }
 
     misbehave({});

@@ -12,9 +12,11 @@
 #include "db/DbUtil.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/OvUtil.h"
 
 #include <widgetkit/QtPagination.h>
+#include <widgetkit/QtToast.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -324,20 +327,51 @@ TEST_F(DownloadPageTest, TasksComeBackAfterARestartWithoutDuplicates)
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "恢复");
 }
 
-// A task that failed keeps its reason in its record, so that the row of the next run
-// says why, as it did in this one.
+// A task that failed keeps the cause of its failure in its record: the row of the next
+// run says why in the window's language, and in another once the language changes. A
+// record of an earlier version holds the words it was told in: they stand as they are.
 TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
 {
-    const std::wstring reason = L"与服务器的连接中断了，请重试";
+    using Cause = DownloadReason::Cause;
     insertEarlierTask();
-    OvUtil::downloadMgr->changeTaskStatus(1, FAILED, reason);
-    ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == QString::fromStdWString(reason); }));
+    OvUtil::downloadMgr->changeTaskStatus(1, FAILED, DownloadReason::of(Cause::DiskFull));
+    ASSERT_TRUE(waitFor([&] { return rowOf(1) && stateOf(rowOf(1)) == "磁盘空间不足"; }));
+    const struct {
+        int64_t id;
+        std::wstring reason;
+        QString chinese;
+        QString english;
+    } failures[] = {
+        {1, {}, "磁盘空间不足", "No space left on the disk"},
+        {2, DownloadReason::ofWriteError(EISDIR), "写入文件失败（同一位置有一个同名的文件夹）",
+         "Cannot write the file (a folder of the same name is in the way)"},
+        {3, DownloadReason::of(Cause::UnpackDamagedEntry, {"50%2.bin"}), "解压缩失败：压缩包中的“50%2.bin”已损坏",
+         "Unpacking failed: “50%2.bin” in the archive is damaged"},
+        {4, L"The connection to the server was cut. Try again.", "The connection to the server was cut. Try again.",
+         "The connection to the server was cut. Try again."},
+        {5, L"与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试"},
+    };
+    for (const auto& failure : failures) {
+        if (failure.reason.empty())
+            continue;
+        db::DownloadTask row = storedRow(failure.id, FAILED, INSTALLER);
+        row.reason = failure.reason;
+        DbUtil::storage()->replace(row);
+    }
 
     restart();
 
     EXPECT_EQ(storedStatus(1), FAILED);
-    EXPECT_EQ(stateOf(rowOf(1)), QString::fromStdWString(reason));
     EXPECT_EQ(buttonOf(rowOf(1), "btnPause")->text(), "重试");
+    for (const auto& failure : failures)
+        EXPECT_EQ(stateOf(rowOf(failure.id)), failure.chinese);
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/ov_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    for (const auto& failure : failures)
+        EXPECT_EQ(stateOf(rowOf(failure.id)), failure.english);
+    QCoreApplication::removeTranslator(&english);
 }
 
 // Rows show their tasks as the download manager holds them, whenever they are built:
@@ -433,6 +467,9 @@ TEST_F(DownloadPageTest, AFailedRowOfAnEarlierRunShowsWhatItsRetryStartsFrom)
     }
 }
 
+// The header acts on the ticked rows each button applies to: pause on the waiting and
+// running ones, start on the paused and failed ones. A button with nothing to act on
+// acts on nothing and says why, never that it did something.
 TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
 {
     for (int64_t id = 1; id <= 6; ++id)
@@ -441,20 +478,45 @@ TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
     const std::map<int64_t, int> states = {{1, IDLE}, {2, DOWNLOADING}, {3, UNZIPING}, {4, INSTALLING}, {5, PAUSE}};
     for (const auto& [id, status] : states)
         OvUtil::downloadMgr->changeTaskStatus(static_cast<int>(id), status, L"");
-    OvUtil::downloadMgr->changeTaskStatus(6, FAILED, L"网络错误");
+    OvUtil::downloadMgr->changeTaskStatus(6, FAILED, DownloadReason::of(DownloadReason::Cause::DiskFull));
     ASSERT_TRUE(waitFor([&] { return rowOf(6)->downloadInfo().status == FAILED; }));
-    tick({1, 2, 3, 4, 5, 6});
 
+    const auto lastToast = [this] {
+        const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+        return toasts.isEmpty() ? QString() : toasts.back()->text();
+    };
+    const struct {
+        const char* button;
+        std::vector<int64_t> ticked;
+        const char* told;
+    } idle[] = {
+        {"btnPause", {}, "请先勾选下载任务"},
+        {"btnStart", {}, "请先勾选下载任务"},
+        {"btnRemove", {}, "请先勾选下载任务"},
+        {"btnPause", {3, 4}, "勾选的任务中没有等待或正在下载的任务"},
+        {"btnStart", {3, 4}, "勾选的任务中没有已暂停或失败的任务"},
+    };
+    for (const auto& c : idle) {
+        SCOPED_TRACE(std::string(c.button) + " with " + std::to_string(c.ticked.size()) + " ticked");
+        tick(c.ticked);
+        QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+        header(c.button)->click();
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_EQ(lastToast(), QString::fromUtf8(c.told));
+        EXPECT_EQ(list()->count(), 6);
+    }
+
+    tick({1, 2, 3, 4, 5, 6});
     QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
     header("btnPause")->click();
     EXPECT_EQ(reports(spy), (std::map<int64_t, std::vector<int>>{{1, {PAUSE}}, {2, {PAUSE}}}));
     ASSERT_TRUE(waitFor([&] { return rowOf(1)->downloadInfo().status == PAUSE && rowOf(2)->downloadInfo().status == PAUSE; }));
 
-    spy.clear(); // rows 1, 2 and 5 are paused now
+    spy.clear(); // rows 1, 2 and 5 are paused now, 6 failed
     header("btnStart")->click();
     const auto started = reports(spy);
-    EXPECT_EQ(started.size(), 3u);
-    for (int64_t id : {1, 2, 5})
+    EXPECT_EQ(started.size(), 4u);
+    for (int64_t id : {1, 2, 5, 6})
         EXPECT_EQ(started.at(id).front(), IDLE) << id;
 }
 
@@ -484,10 +546,12 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
     EXPECT_EQ(list()->count(), 9);
 }
 
-TEST_F(DownloadPageTest, ClearAsksAndDeletesEveryRecordButNoTask)
+// Clearing takes the records of the downloads that ended; an unfinished download
+// keeps its record, the only way left to resume it or to remove what it wrote.
+TEST_F(DownloadPageTest, ClearAsksAndDeletesTheRecordsOfEndedDownloadsOnly)
 {
     for (int64_t id = 1; id <= 12; ++id)
-        storedRow(id, PAUSE, INSTALLER);
+        storedRow(id, id % 3 == 0 ? PAUSE : id % 3 == 1 ? FINISHED : FAILED, INSTALLER);
     page->initIfNeed();
 
     onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click(); });
@@ -496,17 +560,37 @@ TEST_F(DownloadPageTest, ClearAsksAndDeletesEveryRecordButNoTask)
 
     onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
     header("btnClear")->click();
-    EXPECT_EQ(list()->count(), 0);
+    const std::vector<int64_t> unfinished{12, 11, 9, 8, 6, 5, 3, 2};
+    EXPECT_EQ(shownIds(), unfinished);
     std::vector<db::DownloadTask> rows;
-    EXPECT_FALSE(DbUtil::getAll(rows));
-    EXPECT_EQ(pager()->pageCount(), 2) << "the pager keeps its pages";
+    DbUtil::getAll(rows);
+    std::vector<int64_t> stored;
+    for (const auto& row : rows)
+        stored.insert(stored.begin(), row.id);
+    EXPECT_EQ(stored, unfinished);
 
     // The tasks stay with the manager, and their reports find no row.
     QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
     OvUtil::downloadMgr->startTask(4);
     EXPECT_EQ(spy.count(), 1);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(DbUtil::getAll(rows));
+    EXPECT_EQ(storedStatus(4), -1);
+}
+
+// Nothing to clear: no question, and the page says so.
+TEST_F(DownloadPageTest, ClearOnAnEmptyListSaysSoWithoutAsking)
+{
+    page->initIfNeed();
+    bool asked = false;
+    onModal([&asked](QWidget* dialog) {
+        asked = true;
+        dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click();
+    });
+    header("btnClear")->click();
+    EXPECT_FALSE(asked);
+    const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.back()->text(), "没有可以清空的下载记录");
 }
 
 TEST_F(DownloadPageTest, RowOfADeletedGameOrEmulatorShowsRemoved)

@@ -4,6 +4,7 @@
 
 #include "support/shown_text.h"
 #include "ui/download/DownloadWidget.h"
+#include "utils/DownloadReason.h"
 
 #include <widgetkit/QtElidedLabel.h>
 
@@ -30,7 +31,7 @@ DownloadInfo report(int status, int itemType = GAME)
     info.dbId = 1000005;
     info.totalSize = 10 << 20;
     info.cachedSize = 1 << 20;
-    info.reason = L"网络错误(404)";
+    info.reason = DownloadReason::ofHttpStatus(404);
     return info;
 }
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"ready", READY, GAME, "准备下载", "暂停", false, true},
                       StatusCase{"ready_ok", READY_OK, EMULATOR, "准备下载", "暂停", false, true},
                       StatusCase{"paused", PAUSE, GAME, "已暂停", "恢复", false, true},
-                      StatusCase{"failed", FAILED, GAME, "网络错误(404)", "重试", false, true},
+                      StatusCase{"failed", FAILED, GAME, "服务器上找不到要下载的文件（HTTP 404）", "重试", false, true},
                       StatusCase{"unzipping", UNZIPING, GAME, "解压中", nullptr, false, true},
                       StatusCase{"finished_game", FINISHED, GAME, "下载成功", nullptr, true, false},
                       // Ended for good: nothing to pause, no button that says so.

@@ -14,18 +14,23 @@
 #include "db/DbUtil.h"
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 #include "utils/OvUtil.h"
 
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
 #include <widgetkit/QtCarousel.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -123,7 +128,7 @@ TEST_F(Screenshots, DownloadPage)
     auto* page = new DownloadMgrWidget;
     show(page);
     page->initIfNeed();
-    OvUtil::downloadMgr->changeTaskStatus(2, FAILED, L"网络错误(404)");
+    OvUtil::downloadMgr->changeTaskStatus(2, FAILED, DownloadReason::ofHttpStatus(404));
     DownloadInfo running = DownloadMgrWidget::toDownloadInfo([] {
         db::DownloadTask row;
         DbUtil::getById<db::DownloadTask>(12, row);
@@ -137,6 +142,13 @@ TEST_F(Screenshots, DownloadPage)
     // The older rows: failed (in this run and an earlier one), finished, removed.
     page->loadPage(1);
     save("downloads-older");
+    // Clearing asks first, then keeps the unfinished downloads.
+    QTimer::singleShot(1000, [this] {
+        save("downloads-clear-question", true);
+        QApplication::activeModalWidget()->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click();
+    });
+    page->findChild<QPushButton*>("btnClear")->click();
+    save("downloads-cleared");
 }
 
 } // namespace

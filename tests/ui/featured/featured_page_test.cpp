@@ -14,6 +14,7 @@
 #include "utils/web/OvHttp.h"
 #include "utils/web/apifox/ListBound.h"
 
+#include "support/demo_service.h"
 #include "support/stall_meter.h"
 
 #include <widgetkit/QtCarousel.h>
@@ -46,7 +47,7 @@ public:
     explicit ReversedPictures(const std::string& demoBase)
     {
         httplib::Client demo(demoBase);
-        demo.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit));
+        testsupport::waitAsLongAsTheTests(demo);
         auto answer = demo.Get("/index/index/getAdList/");
         ads_ = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -98,7 +99,7 @@ public:
     ManyAds(const std::string& demoBase, size_t count)
     {
         httplib::Client demo(demoBase);
-        demo.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit));
+        testsupport::waitAsLongAsTheTests(demo);
         auto answer = demo.Get("/index/index/getAdList/");
         nlohmann::json ads = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
         const nlohmann::json first = ads["data"].at(0);
@@ -111,8 +112,8 @@ public:
             ad["img_url"] = base() + "/ad/" + std::to_string(i);
             ads["data"].push_back(ad);
         }
-        server_.Get("/index/index/getAdList/", [ads](const httplib::Request&, httplib::Response& res) {
-            res.set_content(ads.dump(), "application/json");
+        server_.Get("/index/index/getAdList/", [list = ads.dump()](const httplib::Request&, httplib::Response& res) {
+            res.set_content(list, "application/json");
         });
         server_.Get(R"(/ad/\d+)", [this](const httplib::Request&, httplib::Response& res) {
             ++pictureRequests;
@@ -139,34 +140,40 @@ private:
 
 // Stands in front of the demo service and gives each game list of the home page's
 // answer `count` games: the service's own, again and again, each with an id of its own.
+// The answers are made before the page asks, so that they come within the client's
+// read limit on a busy machine too.
 class LongHomeLists {
 public:
     LongHomeLists(const std::string& demoBase, size_t count)
     {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        server_.Post("/clientapi/", [demoBase, count](const httplib::Request& req, httplib::Response& res) {
-            httplib::Client demo(demoBase);
-            demo.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit));
-            auto answer = demo.Post("/clientapi/", req.body, req.get_header_value("Content-Type"));
-            nlohmann::json home = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
-            uint64_t id = 2000000;
-            for (auto& [name, games] : home.items()) {
-                if (name.rfind("game_list_", 0) != 0 || !games.is_array() || games.empty())
-                    continue;
-                nlohmann::json lengthened = nlohmann::json::array();
-                for (size_t i = 0; i < count; ++i) {
-                    nlohmann::json game = games[i % games.size()];
-                    game["gameid"] = std::to_string(++id);
-                    lengthened.push_back(game);
-                }
-                games = lengthened;
+        httplib::Client demo(demoBase);
+        testsupport::waitAsLongAsTheTests(demo);
+        const httplib::Params question{
+            {"model", "appstore"}, {"action", "pc_index"}, {"source", "pc"}, {"clientparams", OVHttp::clientParams()}};
+        auto answer = demo.Post("/clientapi/", question);
+        nlohmann::json home = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
+        uint64_t id = 2000000;
+        for (auto& [name, games] : home.items()) {
+            if (name.rfind("game_list_", 0) != 0 || !games.is_array() || games.empty())
+                continue;
+            nlohmann::json lengthened = nlohmann::json::array();
+            for (size_t i = 0; i < count; ++i) {
+                nlohmann::json game = games[i % games.size()];
+                game["gameid"] = std::to_string(++id);
+                lengthened.push_back(game);
             }
-            res.set_content(home.dump(), "application/json");
+            games = lengthened;
+        }
+        home_ = home.dump();
+        auto ads = demo.Get("/index/index/getAdList/");
+        ads_ = ads ? ads->body : std::string();
+
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        server_.Post("/clientapi/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(home_, "application/json");
         });
-        server_.Get("/index/index/getAdList/", [demoBase](const httplib::Request&, httplib::Response& res) {
-            httplib::Client demo(demoBase);
-            auto answer = demo.Get("/index/index/getAdList/");
-            res.set_content(answer ? answer->body : std::string(), "application/json");
+        server_.Get("/index/index/getAdList/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(ads_, "application/json");
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -179,6 +186,8 @@ public:
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 private:
+    std::string home_;
+    std::string ads_;
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;

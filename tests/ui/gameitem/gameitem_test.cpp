@@ -7,6 +7,7 @@
 
 #include "db/DbUtil.h"
 #include "support/shown_text.h"
+#include "support/stall_meter.h"
 #include "support/wait.h"
 #include "ui/common/ProgressButton.h"
 #include "ui/common/SignalMgr.h"
@@ -16,6 +17,8 @@
 #include "ui/gameitem/QtFcLabel.h"
 #include "ui/gameitem/WeekItem.h"
 #include "utils/DownloadMgr.h"
+#include "utils/FileRemoval.h"
+#include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/web/BaseUrls.h"
 
@@ -31,8 +34,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -298,7 +303,8 @@ TEST_F(TileClick, ACoverIsMadeAgainWhenTheTileIsResized)
 
 class LibraryTile : public GamePageTest {
 protected:
-    // Answers the removal question with Ok (or Cancel) and clicks remove.
+    // Answers the removal question with Ok (or Cancel), clicks remove and waits until
+    // the removal's files are done and its outcome told.
     void remove(MyGameItem& tile, QMessageBox::StandardButton answer = QMessageBox::Ok)
     {
         onModal([answer](QWidget* modal) {
@@ -307,7 +313,17 @@ protected:
             box->button(answer)->click();
         });
         tile.findChild<QToolButton*>("btnRemove")->click();
+        FileRemoval::waitUntilIdle();
+        QCoreApplication::processEvents();
     }
+};
+
+// What stands at the game's folder by the time it is removed.
+enum class Swap {
+    None,
+    TopForLink,   // the folder above its platform folder became a link to another folder
+                  // that holds a folder of the same name
+    OtherFolder,  // the folder was deleted and another made under its name
 };
 
 struct RemovalCase {
@@ -324,8 +340,12 @@ struct RemovalCase {
     bool downloadFolderAbove = false;
     // The other row's file list cannot be read, so that every other read skips the row.
     bool otherRowUnreadable = false;
-    // The download list holds a finished download of the game.
-    bool downloaded = false;
+    // What the row says of the folder: 1 the program made it (recorded once the
+    // folder was there), 0 it did not, -1 written by an earlier version.
+    int made = 1;
+    Swap swap = Swap::None;
+    // Where the link above points, relative to the test folder.
+    const char* linkTo = "outside/inner";
 };
 
 fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
@@ -335,8 +355,9 @@ fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::
 
 class TileRemoval : public LibraryTile, public ::testing::WithParamInterface<RemovalCase> {};
 
-// The row always goes; the files only where the folder is the game's own, whatever
-// links and ".." its path goes through and wherever the download folder is set.
+// The row always goes; the files only where the folder is the game's own folder that
+// the program made and that is still the folder it made, whatever links and ".." its
+// path goes through and wherever the download folder is set now.
 TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
 {
     const RemovalCase& c = GetParam();
@@ -352,7 +373,8 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
         const fs::path link = casePath(c.link, romPath(), dir.path());
         fs::create_directories(link.parent_path());
         std::ofstream(link.parent_path() / "own.nes") << "x";
-        fs::create_directory_symlink(dir / "outside" / "inner", link);
+        fs::create_directories(dir / c.linkTo);
+        fs::create_directory_symlink(dir / c.linkTo, link);
     }
     fs::create_directories(path);
     std::ofstream(path / "keep.me") << "x";
@@ -372,30 +394,47 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
 
     db::Game game = storeGame(id, "Contra", c.type);
     game.save_menu = gamepage::utf8(path);
+    if (c.made == 1)
+        GameUtil::recordFolderMade(game);
+    else
+        game.folder_made = c.made;
     DbUtil::storage()->replace(game);
-    if (c.downloaded)
-        DbUtil::storage()->replace(
-            db::DownloadTask{1, L"Contra", 10, 10, FINISHED, L"", GAME, static_cast<int>(id), L"1000042.zip"});
+    // The user's own folder, with a folder of the same name as the game's in it.
+    const fs::path users = dir / "documents";
+    fs::create_directories(users / "FC" / "1000042");
+    std::ofstream(users / "FC" / "1000042" / "letter.txt") << "x";
+    if (c.swap == Swap::TopForLink) {
+        const fs::path top = path.parent_path().parent_path();
+        fs::remove_all(top);
+        fs::create_directory_symlink(users, top);
+    } else if (c.swap == Swap::OtherFolder) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+        std::ofstream(path / "keep.me") << "x";
+    }
     MyGameItem tile;
     tile.setDbGame(game);
     QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
 
     remove(tile);
-    QCoreApplication::processEvents();
 
     EXPECT_EQ(removed.count(), 1);
     EXPECT_FALSE(rowExists(id));
     EXPECT_EQ(rowExists(7), *c.otherRowFolder != '\0' && !c.otherRowUnreadable);
     EXPECT_TRUE(fs::exists(dir / "outside" / "precious"));
     EXPECT_TRUE(fs::exists(dir / "outside" / "inner" / "precious"));
+    EXPECT_TRUE(fs::exists(users / "FC" / "1000042" / "letter.txt"));
     EXPECT_TRUE(fs::exists(neighbour / "neighbour.nes"));
     if (*c.link)
         EXPECT_TRUE(fs::exists(casePath(c.link, romPath(), dir.path()).parent_path() / "own.nes"));
     if (c.filesDeleted) {
         EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(log().find("游戏已从游戏库删除"), std::string::npos) << log();
     } else {
-        EXPECT_TRUE(fs::exists(path / "keep.me"));
-        EXPECT_NE(log().find("W | "), std::string::npos) << "a warning toast";
+        if (c.swap != Swap::TopForLink) {
+            EXPECT_TRUE(fs::exists(path / "keep.me"));
+        }
+        EXPECT_NE(log().find("W | 游戏已从游戏库删除"), std::string::npos) << log();
     }
 }
 
@@ -430,18 +469,29 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, "", "", true},
                       RemovalCase{"own_folder_below_a_higher_download_folder", "@rom/LocalGame/FC/0000042", 2, true,
                                   "", "", true},
-                      // The program's own download, fetched before the download folder changed.
-                      RemovalCase{"downloaded_into_an_earlier_download_folder", "old/FC/1000042", 1, true, "", "",
-                                  false, false, true},
-                      RemovalCase{"not_downloaded_in_an_earlier_download_folder", "old/FC/1000042", 1, false},
-                      RemovalCase{"downloaded_into_a_folder_not_its_own", "old/Saves/1000042", 1, false, "", "", false,
-                                  false, true},
-                      RemovalCase{"downloaded_folder_linked_out", "old/FC/1000042", 1, false, "", "old/FC/1000042",
-                                  false, false, true},
-                      RemovalCase{"downloaded_with_dot_dot", "old/FC/1000042/sub/..", 1, false, "", "", false, false,
-                                  true},
-                      RemovalCase{"downloaded_folder_holds_another_rows_folder", "old/FC/1000042", 1, false,
-                                  "old/FC/1000042/inner", "", false, false, true}),
+                      // Made by the program before the download folder changed.
+                      RemovalCase{"made_in_an_earlier_download_folder", "old/FC/1000042", 1, true},
+                      RemovalCase{"not_made_by_the_program", "@rom/FC/1000042", 1, false, "", "", false, false, 0},
+                      RemovalCase{"made_into_a_folder_not_its_own", "old/Saves/1000042", 1, false},
+                      RemovalCase{"made_folder_linked_out", "old/FC/1000042", 1, false, "", "old/FC/1000042"},
+                      RemovalCase{"made_with_dot_dot", "old/FC/1000042/sub/..", 1, false},
+                      RemovalCase{"made_folder_holds_another_rows_folder", "old/FC/1000042", 1, false,
+                                  "old/FC/1000042/inner"},
+                      // Recorded through a link that stands for its platform folder: the
+                      // path resolves to a folder named as the game's own, but the program
+                      // never records a folder so.
+                      RemovalCase{"recorded_through_a_link_for_its_platform_folder", "old/Link/1000042", 1, false,
+                                  "", "old/Link", false, false, 1, Swap::None, "elsewhere/FC"},
+                      // The download folder of that time became a link to the user's folder,
+                      // which holds a folder of the same name.
+                      RemovalCase{"download_folder_replaced_by_a_link", "old/FC/1000042", 1, false, "", "", false,
+                                  false, 1, Swap::TopForLink},
+                      RemovalCase{"folder_made_again_by_someone_else", "@rom/FC/1000042", 1, false, "", "", false,
+                                  false, 1, Swap::OtherFolder},
+                      // Rows of an earlier version: the name tells.
+                      RemovalCase{"earlier_version_own_folder", "@rom/FC/1000042", 1, true, "", "", false, false, -1},
+                      RemovalCase{"earlier_version_folder_not_its_own", "@rom/Saves/1000042", 1, false, "", "", false,
+                                  false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTile, RemovalOfAGameWhoseFolderIsAlreadyGoneDropsTheRow)
@@ -452,6 +502,36 @@ TEST_F(LibraryTile, RemovalOfAGameWhoseFolderIsAlreadyGoneDropsTheRow)
     QSignalSpy removed(OvUtil::signalMgr, &SignalMgr::gameRemoved);
     remove(tile);
     EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(rowExists(kGame));
+    EXPECT_EQ(log().find("游戏已从游戏库删除"), std::string::npos) << log();
+}
+
+// A game of tens of thousands of files: its folder goes while the window goes on
+// answering, and the outcome is told once the files are gone.
+TEST_F(LibraryTile, RemovalOfALargeGameKeepsTheWindowAnswering)
+{
+    constexpr int kFiles = 20000;
+    db::Game game = storeGame(kGame, "Contra", 1);
+    const fs::path folder = game.save_menu;
+    for (int i = 0; i < kFiles; ++i) {
+        fs::create_directories(folder / std::to_string(i % 40));
+        std::ofstream(folder / std::to_string(i % 40) / std::to_string(i)) << "x";
+    }
+    GameUtil::recordFolderMade(game);
+    DbUtil::storage()->replace(game);
+    MyGameItem tile;
+    tile.setDbGame(game);
+    onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
+    const testsupport::StallMeter stalls;
+    const auto start = std::chrono::steady_clock::now();
+
+    tile.findChild<QToolButton*>("btnRemove")->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !fs::exists(folder); }));
+
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "removal of a game of " << kFiles << " files: " << whole.count() << " ms, longest GUI stall "
+              << stalls.longest().count() << " ms\n";
+    EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the removal";
     EXPECT_FALSE(rowExists(kGame));
 }
 

@@ -86,7 +86,7 @@ TEST_F(ContactEntry, AFailureIsShownInTheDialogInWords)
         QLabel* error = label(dialog, "lblLoadError");
         ASSERT_NE(error, nullptr);
         EXPECT_TRUE(waitFor([error] { return error->isVisible(); }));
-        EXPECT_TRUE(error->text().contains(QStringLiteral("网络错误(500)"))) << error->text().toStdString();
+        EXPECT_TRUE(error->text().contains(QStringLiteral("服务器出错了，请稍后重试（HTTP 500）"))) << error->text().toStdString();
         EXPECT_FALSE(loadingShown(dialog));
         const QWidget* contacts = dialog->findChild<QWidget*>("wigContacts");
         EXPECT_TRUE(contacts && !contacts->isVisible());

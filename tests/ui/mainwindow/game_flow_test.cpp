@@ -25,11 +25,13 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -64,6 +66,18 @@ protected:
         db::Game row;
         EXPECT_TRUE(toDbGame(info, row));
         return row;
+    }
+    // The FC game in the library as installed, with its ROM on the disk.
+    static void storeFcGameWithItsRom(db::Game& game)
+    {
+        game = catalogueGame(kFcGame);
+        game.installed = true;
+        game.filenames = {"game.nes"};
+        DbUtil::storage()->replace(game);
+        const std::vector<std::wstring> roms = GameUtil::getRomPaths(game);
+        ASSERT_EQ(roms.size(), 1u);
+        fs::create_directories(fs::path(helmkit::wideToUtf8(roms.front())).parent_path());
+        std::ofstream(helmkit::wideToUtf8(roms.front())) << "rom";
     }
     static void follow(ProgressButton& button, const db::Game& game)
     {
@@ -211,14 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, GetAfterFolderChange,
 
 TEST_F(GameFlow, MissingEmulatorTurnsTheLaunchIntoAnEmulatorDownloadOnTheSameButton)
 {
-    db::Game game = catalogueGame(kFcGame);
-    game.installed = true;
-    game.filenames = {"game.nes"};
-    DbUtil::storage()->replace(game);
-    const std::vector<std::wstring> roms = GameUtil::getRomPaths(game);
-    ASSERT_EQ(roms.size(), 1u);
-    fs::create_directories(fs::path(helmkit::wideToUtf8(roms.front())).parent_path());
-    std::ofstream(helmkit::wideToUtf8(roms.front())) << "rom";
+    db::Game game;
+    ASSERT_NO_FATAL_FAILURE(storeFcGameWithItsRom(game));
     ASSERT_FALSE(EmulatorUtil::isEmuInstalled(FC));
 
     ProgressButton button;
@@ -237,6 +245,42 @@ TEST_F(GameFlow, MissingEmulatorTurnsTheLaunchIntoAnEmulatorDownloadOnTheSameBut
     EXPECT_EQ(button.taskId(), followed);
 
     ASSERT_TRUE(waitFor([&] { return button.text() == QStringLiteral("启动"); }));
+    EXPECT_TRUE(EmulatorUtil::isEmuInstalled(FC));
+}
+
+// The emulator download ends while a launch's check runs: the check found the emulator
+// missing, but by the time the launch decides it is there, so the game starts and no
+// second download is made. The GUI thread is held, as a busy machine may hold it, from
+// just after the check has started until the download is over and the check has answered.
+TEST_F(GameFlow, ALaunchWhoseCheckOutlastsTheEmulatorDownloadStartsTheGame)
+{
+    db::Game game;
+    ASSERT_NO_FATAL_FAILURE(storeFcGameWithItsRom(game));
+    ProgressButton button;
+    follow(button, game);
+    window->onGameButtonClicked(game, &button);
+    const int emulatorTask = button.taskId();
+    ASSERT_NE(emulatorTask, 0);
+
+    const auto holdUntilTheDownloadEnds = [] {
+        DownloadMgr* downloads = OvUtil::downloadMgr;
+        const auto task = downloads->findTaskByItemId(DownloadMgr::makeItemId(EMULATOR, FC));
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched();
+        while (task && downloads->toDownloadInfo(task).status != FINISHED && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        OvUtil::threadPool->waitForDone(static_cast<int>(testsupport::stretched().count()));
+    };
+    // Handed on once, so that it comes after what the launch hands the GUI thread first.
+    QMetaObject::invokeMethod(
+        qApp, [&] { QMetaObject::invokeMethod(qApp, holdUntilTheDownloadEnds, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
+    ProgressButton other;
+    follow(other, game);
+    window->onLaunchGame(game, &other);
+
+    EXPECT_EQ(other.taskId(), 0);
+    EXPECT_EQ(OvUtil::downloadMgr->taskIdCounter, emulatorTask) << "the emulator was fetched again";
+    EXPECT_TRUE(logged("game " + game.name + " over"));
     EXPECT_TRUE(EmulatorUtil::isEmuInstalled(FC));
 }
 

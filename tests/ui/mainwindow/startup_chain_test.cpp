@@ -66,7 +66,7 @@ TEST_F(StartupChain, FailedRegistrationShowsItsErrorAndRetryRecovers)
     MainWindow window;
     window.show();
     ASSERT_TRUE(waitFor([&] { return !failureText(window).isEmpty(); }));
-    EXPECT_EQ(failureText(window), QStringLiteral("网络错误(500)"));
+    EXPECT_EQ(failureText(window), QStringLiteral("服务器出错了，请稍后重试（HTTP 500）"));
     EXPECT_FALSE(showsHomePage(window));
     EXPECT_EQ(logLines("gamepad watcher started"), 0);
 

@@ -1,10 +1,12 @@
-// The library clean-up at start: emulators whose program is gone and games whose
-// files are gone, the latter only while the download folder itself is there. It
-// runs once the window's event loop runs, its file checks off the GUI thread.
+// The library clean-up at start: emulators whose program is gone and games that
+// name no ROM file are no longer installed; no game ever leaves the library because
+// its files cannot be found. It runs once the window's event loop runs, its file
+// checks off the GUI thread.
 
 #include "app_fixture.h"
 
 #include "db/DbUtil.h"
+#include "support/unfound_folders.h"
 #include "ui/mainwindow/LibraryTidy.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "utils/Config.h"
@@ -15,7 +17,6 @@
 #include "utils/OvUtil.h"
 
 #include <helmkit/strings.h>
-
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ using mainwindowtest::waitFor;
 
 class TidyLibrary : public mainwindowtest::AppTest {
 protected:
+    static fs::path romPath() { return helmkit::wideToUtf8(OvUtil::config->RomPath); }
+
     static db::Game installedGame(uint64_t id, const std::string& file)
     {
         db::Game game;
@@ -37,7 +40,7 @@ protected:
         game.type = 1;
         game.emu_type = GBA;
         game.installed = true;
-        game.save_menu = helmkit::wideToUtf8(OvUtil::config->RomPath) + "/GBA/" + std::to_string(id);
+        game.save_menu = (romPath() / "GBA" / std::to_string(id)).string();
         game.filenames = {file};
         DbUtil::storage()->replace(game);
         return game;
@@ -48,10 +51,11 @@ protected:
         fs::create_directories(rom.parent_path());
         std::ofstream(rom) << "rom";
     }
-    static bool stored(uint64_t id)
+    static std::vector<db::Game> games()
     {
-        db::Game row;
-        return DbUtil::getById<db::Game>(id, row);
+        std::vector<db::Game> rows;
+        DbUtil::getAll(rows);
+        return rows;
     }
     static size_t installedCount()
     {
@@ -70,26 +74,16 @@ protected:
         DbUtil::storage()->replace(emulator);
         return emulator;
     }
-    // Closes the settings dialog that an unusable download folder opens.
-    static void closeSettingsWhenAsked()
-    {
-        onModal([](QWidget* modal) { modal->close(); });
-    }
 };
 
-TEST_F(TidyLibrary, GamesWithoutFilesGoAndEmulatorsWithoutProgramAreNotInstalled)
+// The window comes up first: the clean-up waits for the event loop, so a large
+// library does not hold back the first window.
+TEST_F(TidyLibrary, EmulatorsWithoutProgramAreNotInstalledOnceTheWindowIsUp)
 {
-    const db::Game kept = installedGame(1000001, "kept.gba");
-    createRom(kept);
-    installedGame(1000002, "gone.gba");
     installedEmulator();
-
     MainWindow window;
-    ASSERT_TRUE(waitFor([] { return !stored(1000002); }));
-    EXPECT_TRUE(stored(1000001));
-    EXPECT_FALSE(stored(1000002));
-    EXPECT_FALSE(EmulatorUtil::isEmuInstalled(GBA));
-    EXPECT_EQ(logLines("removed. because not exist game."), 1);
+    EXPECT_TRUE(EmulatorUtil::isEmuInstalled(GBA)) << "tidied before the window could show";
+    EXPECT_TRUE(waitFor([] { return !EmulatorUtil::isEmuInstalled(GBA); }));
 }
 
 // Earlier versions stored a game as installed when its download began: such a row
@@ -107,124 +101,88 @@ TEST_F(TidyLibrary, GamesThatNameNoRomFileAreNotInstalled)
     std::vector<db::Game> installed;
     DbUtil::getInstalledGames(installed);
     EXPECT_EQ(installed.front().id, 1000001u);
-    EXPECT_TRUE(stored(1000002));
+    EXPECT_EQ(games().size(), 2u);
 }
 
-// A game whose files are gone while its download is unfinished (a failed download
-// an earlier rescan had taken for installed) keeps its row, not installed, so that
-// the download can still be retried; the files of a finished one say it is gone.
-TEST_F(TidyLibrary, GamesWhoseDownloadIsUnfinishedStayForIt)
+// Where the files of the library's games cannot be found, at one level of folders
+// (testsupport::Unfound: the mount points of disks that are not mounted, links to
+// disks gone, a folder the user may not search, a network share whose server went
+// away), every game stays as it is: a catalogue game, one imported and renamed by
+// the user, and one whose download failed since.
+struct UnfoundLevel {
+    const char* name;
+    std::vector<const char*> folders; // below the download folder
+    bool asksForAFolder;              // out of reach, the start asks for another download folder
+};
+
+class TidyUnfoundFiles : public TidyLibrary,
+                         public ::testing::WithParamInterface<std::tuple<UnfoundLevel, testsupport::Unfound>> {};
+
+TEST_P(TidyUnfoundFiles, KeepsEveryGameAsItIs)
 {
-    installedGame(1000002, "failed.gba");
-    installedGame(1000003, "finished.gba");
-    for (const auto& [task, status] : {std::pair{1, FAILED}, std::pair{2, FINISHED}}) {
-        db::DownloadTask row;
-        row.id = task;
-        row.status = status;
-        row.item_type = GAME;
-        row.tid = 1000001 + task;
-        DbUtil::storage()->replace(row);
-    }
-
-    MainWindow window;
-    ASSERT_TRUE(waitFor([] { return !stored(1000003); }));
-    db::Game failed;
-    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, failed));
-    EXPECT_FALSE(failed.installed);
-}
-
-// A download folder on a disk that is not mounted says nothing about the games.
-TEST_F(TidyLibrary, UnreachableDownloadFolderKeepsEveryGame)
-{
-    installedGame(1000002, "gone.gba");
-    OvUtil::config->RomPath = helmkit::utf8ToWide((home() / "unmounted/Games").string());
-
-    closeSettingsWhenAsked();
-    MainWindow window;
-    // A game gone from the folder in use after the settings: once the clean-up ran,
-    // it has gone, or the clean-up said that folder is unreachable too.
-    installedGame(1000003, "gone.gba");
-    ASSERT_TRUE(waitFor([this] {
-        return !stored(1000003) || logLines("game folder not reachable, library not tidied.") == 1;
-    }));
-    EXPECT_TRUE(stored(1000002));
-}
-
-// A platform folder, or the folder of imported games, linked to a disk that is not
-// mounted: its games cannot be reached and stay as they are (the user's name of an
-// import too); a game whose own folder is plainly gone still goes.
-class TidyLinkedFolder : public TidyLibrary, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(TidyLinkedFolder, OnADiskThatIsNotMountedKeepsItsGames)
-{
-    const fs::path romPath = helmkit::wideToUtf8(OvUtil::config->RomPath);
-    const fs::path linked = GetParam();
-    const fs::path disk = home() / "disk";
-    fs::create_directories(disk / linked);
-    fs::remove_all(romPath / linked);
-    fs::create_symlink(disk / linked, romPath / linked);
-
-    db::Game catalogue = installedGame(1000002, "kept.gba");
-    createRom(catalogue);
+    const auto& [level, how] = GetParam();
+    createRom(installedGame(1000002, "catalogue.gba"));
     db::Game imported = installedGame(2, "mine.gba");
     imported.type = 2;
     imported.name = "我改的名字";
-    imported.save_menu = (romPath / "LocalGame" / "GBA" / "0000002").string();
+    imported.save_menu = (romPath() / "LocalGame" / "GBA" / "0000002").string();
     DbUtil::storage()->replace(imported);
     createRom(imported);
-    db::Game gone = installedGame(1000003, "gone.gba");
-    gone.save_menu = (romPath / "FC" / "1000003").string();
-    DbUtil::storage()->replace(gone);
-    fs::rename(disk, home() / "unplugged");
+    createRom(installedGame(1000003, "failed.gba"));
+    db::DownloadTask failed;
+    failed.id = 1;
+    failed.status = FAILED;
+    failed.item_type = GAME;
+    failed.tid = 1000003;
+    DbUtil::storage()->replace(failed);
+    installedEmulator();
+    const std::vector<db::Game> before = games();
 
-    if (linked == "LocalGame")
-        closeSettingsWhenAsked(); // its platform folders cannot be made now
+    std::vector<fs::path> folders;
+    for (const char* folder : level.folders)
+        folders.push_back(romPath() / folder);
+    const testsupport::UnfoundFolders unfound(folders, how);
+    if (how != testsupport::Unfound::EmptyFolder && level.asksForAFolder)
+        onModal([](QWidget* modal) { modal->close(); });
+
     MainWindow window;
-    ASSERT_TRUE(waitFor([] { return !stored(1000003); }));
-    db::Game row;
-    ASSERT_TRUE(DbUtil::getById<db::Game>(1000002, row));
-    EXPECT_EQ(row, catalogue);
-    ASSERT_TRUE(DbUtil::getById<db::Game>(2, row));
-    EXPECT_EQ(row, imported);
+    ASSERT_TRUE(waitFor([] { return !EmulatorUtil::isEmuInstalled(GBA); })) << "the clean-up did not run";
+    EXPECT_EQ(games(), before);
+    EXPECT_EQ(logLines("removed. because not exist game"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, TidyLinkedFolder, ::testing::Values("GBA", "LocalGame"));
-
-// The window comes up first: the clean-up waits for the event loop, so a large
-// library does not hold back the first window.
-TEST_F(TidyLibrary, RunsOnceTheWindowIsUp)
-{
-    installedGame(1000002, "gone.gba");
-    MainWindow window;
-    EXPECT_TRUE(stored(1000002)) << "tidied before the window could show";
-    EXPECT_TRUE(waitFor([] { return !stored(1000002); }));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Levels, TidyUnfoundFiles,
+    ::testing::Combine(::testing::Values(UnfoundLevel{"DownloadFolder", {""}, true},
+                                         UnfoundLevel{"LocalGame", {"LocalGame"}, true},
+                                         UnfoundLevel{"PlatformFolders", {"GBA", "LocalGame/GBA"}, true},
+                                         UnfoundLevel{"GameFolders",
+                                                      {"GBA/1000002", "GBA/1000003", "LocalGame/GBA/0000002"},
+                                                      false}),
+                       ::testing::ValuesIn(testsupport::everyUnfound())),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + testsupport::nameOf(std::get<1>(info.param));
+    });
 
 // Between the look at the files and the change a row may change on the GUI thread
 // (a download finished, an emulator was installed again): such rows stay as they are.
 TEST_F(TidyLibrary, RowsChangedSinceTheLookStay)
 {
-    db::Game redownloaded = installedGame(1000002, "gone.gba");
     db::Game withoutRoms = installedGame(1000003, "unused.gba");
     withoutRoms.filenames.clear();
     DbUtil::storage()->replace(withoutRoms);
     db::Emulator emulator = installedEmulator();
-    const LibraryTidy::Plan plan = LibraryTidy::find(OvUtil::config->RomPath);
-    ASSERT_EQ(plan.gamesGone.size(), 1u);
+    const LibraryTidy::Plan plan = LibraryTidy::find();
     ASSERT_EQ(plan.gamesWithoutRoms.size(), 1u);
     ASSERT_EQ(plan.emulatorsGone.size(), 1u);
 
-    redownloaded.filenames = {"fresh.gba"};
-    createRom(redownloaded);
-    DbUtil::storage()->replace(redownloaded);
     withoutRoms.filenames = {"now.gba"};
     DbUtil::storage()->replace(withoutRoms);
     emulator.version = "2";
     DbUtil::storage()->replace(emulator);
     LibraryTidy::apply(plan);
 
-    EXPECT_TRUE(stored(1000002));
-    EXPECT_EQ(installedCount(), 2u);
+    EXPECT_EQ(installedCount(), 1u);
     EXPECT_TRUE(EmulatorUtil::isEmuInstalled(GBA));
 }
 

@@ -16,12 +16,14 @@
 #include "ui/mygame/MyGameWidget.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmuType.h"
+#include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
 #include "support/wait.h"
 
 #include "support/stall_meter.h"
+#include "support/unfound_folders.h"
 #include "support/wait.h"
 
 #include <helmkit/strings.h>
@@ -263,8 +265,10 @@ TEST_F(MyGames, RemovedGameLeavesTheGrid)
 TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
 {
     storeGame(1000001, "A", 1);
-    const db::Game doomed = storeGame(3, "B", 2);
+    db::Game doomed = storeGame(3, "B", 2);
     writeRom(doomed);
+    GameUtil::recordFolderMade(doomed);
+    DbUtil::storage()->replace(doomed);
     page->initIfNeed();
     MyGameItem* tile = nullptr;
     for (auto* t : list()->findChildren<MyGameItem*>())
@@ -273,6 +277,7 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
     ASSERT_NE(tile, nullptr);
     onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
     tile->findChild<QToolButton*>("btnRemove")->click();
+    FileRemoval::waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), std::vector<uint64_t>{1000001});
     EXPECT_FALSE(fs::exists(doomed.save_menu));
@@ -283,6 +288,8 @@ struct RemovalToastCase {
     const char* name;
     // The game's folder below the test folder; empty: the game's own folder below RomPath.
     const char* folder;
+    // The library records that the program made the folder.
+    bool made;
     bool filesKept;
     const char* told; // a part of the one toast's text
 };
@@ -300,6 +307,10 @@ TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
         DbUtil::storage()->replace(game);
     }
     writeRom(game);
+    if (c.made) {
+        GameUtil::recordFolderMade(game);
+        DbUtil::storage()->replace(game);
+    }
     page->initIfNeed();
     MyGameItem* tile = list()->findChildren<MyGameItem*>().front();
     onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });
@@ -320,8 +331,10 @@ TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, RemovalFromThePage,
-    ::testing::Values(RemovalToastCase{"own_folder", "", false, "删除成功"},
-                      RemovalToastCase{"outside_the_download_folder", "elsewhere/LocalGame/FC/3", true, "已保留"}),
+    ::testing::Values(RemovalToastCase{"own_folder", "", true, false, "删除成功"},
+                      RemovalToastCase{"made_outside_the_download_folder", "elsewhere/LocalGame/FC/3", true, false,
+                                       "删除成功"},
+                      RemovalToastCase{"not_made_by_the_program", "", false, true, "已保留"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A download finishes while a tile's question is up: the page rebuilds its grid and
@@ -507,9 +520,9 @@ TEST_F(MyGamesOnline, RescanRebuildsFromTheFoldersWithoutLosingRows)
     task.item_type = GAME;
     task.tid = 1000003;
     DbUtil::storage()->replace(task);
-    // A game whose folder is gone, a catalogue folder with a local id, and a local
-    // folder without a number.
-    storeGame(1000004, "没了", 1, FC);
+    // A game whose folder cannot be found (it stays, shown as missing its files), a
+    // catalogue folder with a local id, and a local folder without a number.
+    const db::Game unfound = storeGame(1000004, "没了", 1, FC);
     fs::create_directories(romPath() / "FC" / "42");
     std::ofstream(romPath() / "FC" / "42" / "a.nes") << "x";
     fs::create_directories(romPath() / "LocalGame" / "FC" / "abc");
@@ -531,12 +544,13 @@ TEST_F(MyGamesOnline, RescanRebuildsFromTheFoldersWithoutLosingRows)
     EXPECT_EQ(byId[1999999].name, "服务不认识");
     ASSERT_TRUE(byId.count(1000003)) << "a download in progress keeps its row";
     EXPECT_FALSE(byId[1000003].installed);
-    EXPECT_FALSE(byId.count(1000004));
+    ASSERT_TRUE(byId.count(1000004)) << "a game whose files cannot be found left the library";
+    EXPECT_EQ(byId[1000004], unfound);
     EXPECT_FALSE(byId.count(42));
     const auto local = std::find_if(rows.begin(), rows.end(), [](const db::Game& g) { return g.type == 2; });
     ASSERT_NE(local, rows.end());
     EXPECT_EQ(local->filenames, std::vector<std::string>{"mine.nes"});
-    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.size(), 6u);
 }
 
 // A game whose download has not finished is never made installed by a rescan,
@@ -635,7 +649,7 @@ TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
         DbUtil::storage()->replace(moved);
         writeRom(moved);
     }
-    // Outside too, but nothing of it is left to lose.
+    // Outside too, but its files cannot be found: it stays, whatever the answer.
     db::Game gone = storeGame(8, "gone", 2, FC);
     gone.save_menu = gamepage::utf8(dir / "old-download-folder" / "LocalGame" / "FC" / "8");
     DbUtil::storage()->replace(gone);
@@ -658,7 +672,7 @@ TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
     EXPECT_FALSE(asked.isEmpty());
     std::vector<uint64_t> left = shown();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_EQ(left, (std::vector<uint64_t>{1, 2, 3, 8}));
     EXPECT_TRUE(fs::exists(dir / "old-download-folder" / "LocalGame" / "FC" / "4" / "game.nes"));
 }
 
@@ -666,7 +680,10 @@ TEST_F(MyGames, RescanAsksBeforeGamesWithFilesOnDiskLeave)
 TEST_F(MyGames, RescanWritesItsRowsTogetherOrNotAtAll)
 {
     writeRom(storeGame(1, "kept", 2, FC));
-    storeGame(1000004, "folder gone", 1, FC);
+    // A rescan drops a game that is not installed and has no download.
+    db::Game dropped = storeGame(1000004, "not installed", 1, FC);
+    dropped.installed = false;
+    DbUtil::storage()->replace(dropped);
     const fs::path unnumbered = romPath() / "LocalGame" / "FC" / "mine";
     fs::create_directories(unnumbered);
     std::ofstream(unnumbered / "mine.nes") << "x";
@@ -701,34 +718,84 @@ TEST_F(MyGames, RescanLeavesOutFileNamesThatAreNotUtf8)
     EXPECT_EQ(game.filenames, std::vector<std::string>{"ok.nes"});
 }
 
-// A platform folder and the folder of imported games linked to a disk that is not
-// mounted: their games cannot be reached, and a rescan keeps them as they are
-// rather than dropping them unasked; a game whose own folder is plainly gone goes.
-TEST_F(MyGames, RescanKeepsGamesWhoseFoldersCannotBeReached)
-{
-    const fs::path disk = dir / "disk";
-    for (const char* folder : {"FC", "LocalGame"}) {
-        fs::create_directories(disk / folder);
-        fs::remove_all(romPath() / folder);
-        fs::create_symlink(disk / folder, romPath() / folder);
-    }
-    const db::Game catalogue = storeGame(1000002, "网络游戏", 1, FC);
-    writeRom(catalogue);
-    db::Game imported = storeGame(2, "我改的名字", 2, FC);
-    writeRom(imported);
-    const db::Game gone = storeGame(1000003, "没了", 1, GBA);
-    fs::rename(disk, dir / "unplugged");
+// The files of the library's games cannot be found at one level of folders
+// (testsupport::Unfound: the mount points of disks that are not mounted, links to
+// disks gone, a folder the user may not search, a network share whose server went
+// away). A rescan keeps every game as it is, the name the user gave an imported one
+// included; their tiles say that the files are missing, and say it no more once the
+// files are back and the page is shown again.
+struct RescanUnfoundLevel {
+    const char* name;
+    std::vector<const char*> folders; // below the download folder
+};
 
+class RescanOfUnfoundFiles
+    : public MyGames,
+      public ::testing::WithParamInterface<std::tuple<RescanUnfoundLevel, testsupport::Unfound>> {
+protected:
+    // The notices of the tiles built, in grid order.
+    std::vector<QString> notices() const
+    {
+        std::vector<QString> shownNotices;
+        for (int row = 0; row < list()->count(); ++row) {
+            if (MyGameItem* tile = tileAt(row))
+                shownNotices.push_back(tile->iconLabel()->notice());
+        }
+        return shownNotices;
+    }
+};
+
+TEST_P(RescanOfUnfoundFiles, KeepsTheGamesAndTheirTilesSayTheFilesAreMissing)
+{
+    const auto& [level, how] = GetParam();
+    const db::Game catalogue = storeGame(1000002, "网络游戏", 1, FC, 2);
+    writeRom(catalogue);
+    const db::Game imported = storeGame(2, "我改的名字", 2, FC, 1);
+    writeRom(imported);
+    page->initIfNeed();
+    const std::vector<QString> whole{QString(), QString()};
+    ASSERT_TRUE(testsupport::waitFor([&] { return notices() == whole; }));
+
+    std::vector<fs::path> folders;
+    for (const char* folder : level.folders)
+        folders.push_back(romPath() / folder);
+    testsupport::UnfoundFolders unfound(folders, how);
     rescan();
 
-    EXPECT_FALSE(rowExists(gone.id));
     for (const db::Game& game : {catalogue, imported}) {
         const auto row = DbUtil::storage()->get_pointer<db::Game>(game.id);
         ASSERT_NE(row, nullptr) << game.name;
         EXPECT_EQ(*row, game);
     }
-    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1000002, 2}));
+    // The games below the folders out of reach (LocalGame holds only the imported one).
+    const auto noticeFor = [&folders](const db::Game& game) {
+        for (const fs::path& folder : folders) {
+            if (!fs::path(game.save_menu).lexically_relative(folder).string().starts_with(".."))
+                return QString::fromUtf8("找不到游戏文件");
+        }
+        return QString();
+    };
+    const std::vector<QString> missing{noticeFor(catalogue), noticeFor(imported)};
+    EXPECT_TRUE(testsupport::waitFor([&] { return notices() == missing; }))
+        << notices().front().toStdString() << " | " << notices().back().toStdString();
+    EXPECT_TRUE(tileAt(1)->iconLabel()->toolTip().contains(QString::fromStdString(imported.save_menu)));
+
+    unfound.comeBack();
+    page->initIfNeed();
+    EXPECT_TRUE(testsupport::waitFor([&] { return notices() == whole; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, RescanOfUnfoundFiles,
+    ::testing::Combine(::testing::Values(RescanUnfoundLevel{"DownloadFolder", {""}},
+                                         RescanUnfoundLevel{"LocalGame", {"LocalGame"}},
+                                         RescanUnfoundLevel{"PlatformFolders", {"FC", "LocalGame/FC"}},
+                                         RescanUnfoundLevel{"GameFolders", {"FC/1000002", "LocalGame/FC/2"}}),
+                       ::testing::ValuesIn(testsupport::everyUnfound())),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + testsupport::nameOf(std::get<1>(info.param));
+    });
 
 // The folders are looked at, the games imported and the library written off the
 // GUI thread: while a large library is rebuilt the window keeps handling its

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <fstream>
+
 namespace {
 
 class Screenshots : public gamepage::GamePageTest {
@@ -157,11 +159,15 @@ TEST_F(Screenshots, GameInfoDialog)
     save(dialog, "gameinfo");
 }
 
+// Two games whose files cannot be found: a catalogue game and an imported one.
 TEST_F(Screenshots, MyGames)
 {
     for (uint64_t id = 1000001; id <= 1000009; ++id)
         libraryGame(id);
-    storeGame(42, "My own game 2", 2, 125);
+    db::Game unfound = libraryGame(1000003);
+    unfound.filenames = {"game.nes"};
+    DbUtil::storage()->replace(unfound);
+    writeRom(storeGame(42, "My own game 2", 2, 125));
     storeGame(43, "My own game 10", 2, 125);
     QDialog frame;
     openMyGames(frame);
@@ -183,6 +189,7 @@ TEST_F(Screenshots, LargeLibrary)
             game.emu_type = imported ? 120 : 125;
             game.name = (i % 7 == 0 ? "A rather long name of game number " : "Game ") + std::to_string(i);
             game.icon = imported ? std::string() : "/images/cover/" + std::to_string(1000001 + i % 220) + ".png";
+            game.save_menu = (dir / "shared").string();
             game.filenames = {"game.nes"};
             game.update_time = i;
             game.installed = true;
@@ -191,6 +198,8 @@ TEST_F(Screenshots, LargeLibrary)
         }
         transaction.commit();
     }
+    std::filesystem::create_directories(dir / "shared");
+    std::ofstream(dir / "shared" / "game.nes") << "rom";
     QDialog frame;
     MyGameWidget* page = openMyGames(frame);
     save(frame, "mygames-large-top");

@@ -14,6 +14,7 @@
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/EmulatorUtil.h"
+#include "utils/FileRemoval.h"
 #include "utils/OvUtil.h"
 #include "utils/moduleutil.h"
 #include "utils/web/apifox/ListBound.h"
@@ -194,6 +195,7 @@ TEST_F(CardsTest, RemovalEmptiesOnlyTheEmulatorsOwnFolder)
     settingtest::answerQuestion(QMessageBox::Ok);
     child<QToolButton>(*gba, "tbRemove")->click();
     OvUtil::signalMgr = nullptr;
+    FileRemoval::waitUntilIdle();
 
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
@@ -224,6 +226,7 @@ TEST_F(CardsTest, RemovalLeavesFoldersOutsideThePlatformFolderAlone)
         child<QToolButton>(emulator, "tbRemove")->click();
         EXPECT_FALSE(stored(999).installed) << name;
     }
+    FileRemoval::waitUntilIdle();
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
     EXPECT_TRUE(fs::exists(dataDir() / "orvane.cfg"));
 }

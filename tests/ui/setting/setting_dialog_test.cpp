@@ -168,7 +168,7 @@ TEST_F(SettingDialogTest, AutoStartQuotesAProgramPathWithABlank)
     fs::copy(program.parent_path() / "theme", copy.parent_path() / "theme", fs::copy_options::recursive);
     QProcess run;
     run.start(QString::fromStdString(copy.string()), {"--gtest_filter=SettingDialogTest.AutoStartFollowsTheSetting"});
-    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_TRUE(run.waitForFinished(static_cast<int>(testsupport::stretched().count())));
     EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
 }
 

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using downloadtest::DownloadTest;
+using downloadtest::shownReason;
 using downloadtest::SlowServer;
 using testsupport::readFile;
 
@@ -203,7 +204,7 @@ TEST_P(UnusableAnswer, FailsAndLeavesThePartialFileAsItWas)
     const DownloadInfo end = runTask(gameTask({server.url("1000002.zip")}, "1000002.zip"));
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason);
     EXPECT_EQ(server.ranges(), std::vector<std::string>{"bytes=4096-"});
     EXPECT_EQ(readFile(gamesDir() / "1000002.zip.cache"), head);
     EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
@@ -246,7 +247,7 @@ TEST_P(HugeSize, IsRefusedOrAddsUpToTheLargestSize)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason);
     EXPECT_EQ(end.totalSize, c.shownTotal);
     for (const auto& info : statusSignals)
         EXPECT_GE(info.totalSize, 0) << taskStatusName(info.status);
@@ -320,7 +321,7 @@ TEST_P(WriteFailure, SaysWhyAndShowsWhatWasWritten)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason);
     EXPECT_EQ(static_cast<uint64_t>(end.downloadedSize + end.cachedSize), c.written);
     EXPECT_EQ(end.totalSize, 1 << 20);
     EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
@@ -372,7 +373,7 @@ TEST_P(UnpackWriteFailure, SaysWhyAndLeavesOnlyTheArchive)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason);
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(gamesDir()))
         left.push_back(entry.path().filename().string());
@@ -479,7 +480,7 @@ TEST_F(DownloadTest, HostileArchiveFailsTheUnpackWithoutEscaping)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), "解压缩失败：压缩包中的“../escaped.txt”不是可以安全解压的普通文件");
+    EXPECT_EQ(shownReason(end), "解压缩失败：压缩包中的“../escaped.txt”不是可以安全解压的普通文件");
     EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
     EXPECT_TRUE(fs::exists(gamesDir() / "1000002.zip"));
     EXPECT_TRUE(finishedGames.empty());

@@ -5,6 +5,7 @@
 #include "support/wait.h"
 
 #include "utils/DownloadMgr.h"
+#include "utils/DownloadReason.h"
 
 #include <QObject>
 #include <QProcess>
@@ -24,6 +25,12 @@
 namespace downloadtest {
 
 using DemoService = testsupport::DemoService;
+
+// A task's reason as its row shows it.
+inline std::string shownReason(const DownloadInfo& info)
+{
+    return DownloadReason::words(info.reason).toStdString();
+}
 
 // A loopback server for what the demo service does not play: it serves one file at
 // /file/<name> in small slices with a pause between them, can answer GET (not HEAD)

@@ -3,15 +3,23 @@
 
 #include "download_fixture.h"
 
+#include "support/stall_meter.h"
+#include "support/wait.h"
+#include "utils/FileRemoval.h"
+
 #include <helmkit/strings.h>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 
 namespace {
+
+using namespace std::string_literals;
 
 namespace fs = std::filesystem;
 using downloadtest::DownloadTest;
@@ -134,6 +142,7 @@ TEST_P(Remove, ErasesAnIdleTaskAndOnlyItsOwnPartialFiles)
     dir.write("emu/fceux.zip.cache", "partial");
 
     mgr().removeTask(static_cast<int>(task->id));
+    FileRemoval::waitUntilIdle();
 
     EXPECT_EQ(statusSignals.back().id, task->id);
     EXPECT_EQ(statusSignals.back().status, REMOVED);
@@ -154,8 +163,14 @@ TEST_F(TaskList, RemovalTakesWhatAnUnpackingCutOffLeft)
 {
     const std::vector<std::string> made{"fceux.zip",        "fceux.zip.001",
                                         "fceux.zip.002",    "fceux.zip.cache",
-                                        ".orvane-unpack-0123456789ab", "cfg/.orvane-unpack-ba9876543210"};
+                                        ".orvane-unpack-0123456789ab", "cfg/.orvane-unpack-ba9876543210",
+                                        "placed.dll",       "data/deep/placed.bin"};
     const std::vector<std::string> own{"fceux.zip.bak", "fceux.zip.1", "cfg/own.ini"};
+    // The unpacking's list: two files it placed (one in folders it made) and the
+    // temporary files it had not renamed yet.
+    const std::string list = "F\0.orvane-unpack-aaaaaaaaaaaa\0placed.dll\0D\0data\0D\0data/deep\0"
+                             "F\0data/deep/.orvane-unpack-bbbbbbbbbbbb\0data/deep/placed.bin\0"
+                             "F\0.orvane-unpack-0123456789ab\0fceux.cfg\0"s;
     for (const bool finished : {false, true}) {
         const fs::path folder = dir / (finished ? "finished" : "unfinished");
         auto item = emulatorItem();
@@ -168,16 +183,51 @@ TEST_F(TaskList, RemovalTakesWhatAnUnpackingCutOffLeft)
             dir.write(folder / name, "made");
         for (const auto& name : own)
             dir.write(folder / name, "own");
+        dir.write(folder / ".orvane-unpack-list-0123456789ab", list);
 
         mgr().removeTask(static_cast<int>(task->id));
+        FileRemoval::waitUntilIdle();
 
         for (const auto& name : made) {
             const bool kept = finished && name != "fceux.zip.cache";
             EXPECT_EQ(fs::exists(folder / name), kept) << name << (finished ? " of a finished item" : "");
         }
+        EXPECT_EQ(fs::exists(folder / "data"), finished);
+        EXPECT_EQ(fs::exists(folder / ".orvane-unpack-list-0123456789ab"), finished);
         for (const auto& name : own)
             EXPECT_TRUE(fs::exists(folder / name)) << name;
     }
+}
+
+// A download whose unpacking was cut off left tens of thousands of temporary files:
+// its removal deletes them while the window goes on answering.
+TEST_F(TaskList, RemovalOfThousandsOfLeftoversKeepsTheWindowAnswering)
+{
+    constexpr int kLeftovers = 20000;
+    const fs::path folder = dir / "unfinished";
+    auto item = emulatorItem();
+    item->dir = wide(folder);
+    item->unzip = true;
+    auto task = pausedTask(item);
+    ASSERT_TRUE(mgr().appendTasks({task}));
+    for (int i = 0; i < kLeftovers; ++i)
+        dir.write(folder / std::to_string(i % 40) / (".orvane-unpack-" + std::to_string(i)), "x");
+    const auto leftovers = [&folder] {
+        size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files += entry.is_regular_file();
+        return files;
+    };
+    const testsupport::StallMeter stalls;
+    const auto start = std::chrono::steady_clock::now();
+
+    mgr().removeTask(static_cast<int>(task->id));
+    ASSERT_TRUE(testsupport::waitFor([&] { return leftovers() == 0; }));
+
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "removal of " << kLeftovers << " leftovers: " << whole.count() << " ms, longest GUI stall "
+              << stalls.longest().count() << " ms\n";
+    EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the removal";
 }
 
 } // namespace

@@ -84,13 +84,31 @@ INSTANTIATE_TEST_SUITE_P(
                  true, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(DownloadTest, FillItemUrlsTakesTheDigest)
+// A digest that is no MD5 could never match the file: it is not taken, so that the
+// file is not refused (and fetched whole again) at every retry.
+TEST_F(DownloadTest, FillItemUrlsTakesTheDigestWhenItIsAnMd5)
 {
-    auto item = std::make_shared<tagDownloadTaskItem>();
-    apifox::DownloadUrl a = answer("0", {}, "http://m/a");
-    a.filemd5 = "0123456789abcdef0123456789abcdef";
-    ASSERT_TRUE(mgr().fillItemUrls(item, a));
-    EXPECT_EQ(item->md5, *a.filemd5);
+    const struct {
+        const char* given;
+        const char* taken;
+    } digests[] = {
+        {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"},
+        {"0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF"},
+        {"", ""},
+        {"0123456789abcdef", ""},
+        {"crc32:1c291ca3", ""},
+        {"0123456789abcdef0123456789abcdeg", ""},
+        {" 0123456789abcdef0123456789abcdef", ""},
+    };
+    for (const auto& digest : digests) {
+        SCOPED_TRACE(digest.given);
+        auto item = std::make_shared<tagDownloadTaskItem>();
+        item->md5 = "stale";
+        apifox::DownloadUrl a = answer("0", {}, "http://m/a");
+        a.filemd5 = digest.given;
+        ASSERT_TRUE(mgr().fillItemUrls(item, a));
+        EXPECT_EQ(item->md5, digest.taken);
+    }
 }
 
 struct ModuleCase {

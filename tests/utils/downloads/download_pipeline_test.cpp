@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using downloadtest::DemoDownloadTest;
 using downloadtest::DownloadTest;
+using downloadtest::shownReason;
 using testsupport::readFile;
 
 constexpr const char* kSmallGame = "/files/games/1000002.zip";   // tens of KiB
@@ -99,7 +100,7 @@ TEST_P(AddressCheck, FailsBeforeAnyTransferSayingWhyAndKeepsTheAddresses)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason);
     EXPECT_EQ(task->items.front()->urls.size(), urls.size());
     EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
 }
@@ -145,7 +146,7 @@ TEST_F(DemoDownloadTest, TargetOutsideTheItemFolderFailsBeforeAnyTransfer)
         const DownloadInfo end = runTask(task);
 
         EXPECT_EQ(end.status, FAILED) << c.label;
-        EXPECT_EQ(helmkit::wideToUtf8(end.reason), "无法下载：文件的保存位置不在它的文件夹内") << c.label;
+        EXPECT_EQ(shownReason(end), "无法下载：文件的保存位置不在它的文件夹内") << c.label;
         EXPECT_TRUE(fs::is_empty(outside)) << c.label;
     }
 }
@@ -236,7 +237,7 @@ TEST_F(DemoDownloadTest, DroppedConnectionFailsAndResumesToTheSameFile)
 
     const DownloadInfo failed = runTask(task);
     ASSERT_EQ(failed.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(failed.reason), "与服务器的连接中断了，请重试");
+    EXPECT_EQ(shownReason(failed), "与服务器的连接中断了，请重试");
     const auto kept = fs::file_size(gamesDir() / "1000058.zip.cache");
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, real.size());
@@ -275,7 +276,7 @@ TEST_P(Md5, DecidesWhetherTheFileIsKept)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, c.status);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason);
     EXPECT_EQ(fs::exists(gamesDir() / "1000002.zip"), c.targetAfter);
 }
 
@@ -394,7 +395,7 @@ TEST_P(ModuleInstall, RunsTheDownloadedInstaller)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, c.status);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), expectedReason());
+    EXPECT_EQ(shownReason(end), expectedReason());
     EXPECT_EQ(end.itemType, MODULE);
     EXPECT_FALSE(fs::exists(dir / "tmp/module-2.zip"));
     const bool ran = fs::exists(dir / "tmp/standin-installs.log");
@@ -455,7 +456,7 @@ TEST_F(DownloadTest, ARestoredModuleTheServiceNoLongerListsFailsInWordsAndKeepsI
     const DownloadInfo end = waitForEnd(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(helmkit::wideToUtf8(end.reason), "组件【DirectX 9.0c】已不在服务提供的组件列表中，无法下载");
+    EXPECT_EQ(shownReason(end), "组件【DirectX 9.0c】已不在服务提供的组件列表中，无法下载");
     EXPECT_EQ(end.name, L"DirectX 9.0c");
     EXPECT_EQ(end.itemType, MODULE);
     EXPECT_EQ(end.dbId, 9);
@@ -468,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
         InstallCase{"Installed", true, kVisualCpp2010, false, FINISHED, ""},
         InstallCase{"InstalledIntoThePrefixOfTheHomeFolder", true, kVisualCpp2010, true, FINISHED, ""},
         InstallCase{"InstallerLeavesNothing", true, "Never Installed Runtime", false, FAILED,
-                    "安装组件失败(2)：【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件"},
+                    "组件【Visual C++ 2010】的安装程序已结束，但 Wine 前缀 <prefix> 中没有该组件"},
         InstallCase{"NotInRegistry", false, "", false, FAILED,
                     "组件【Visual C++ 2010】已不在服务提供的组件列表中，无法安装"}),
     [](const auto& info) { return std::string(info.param.label); });

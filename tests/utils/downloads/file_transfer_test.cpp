@@ -67,16 +67,18 @@ private:
     int port_ = 0;
 };
 
+// A 200 answer with the body and its length.
+std::string okAnswer(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"
+        + body;
+}
+
 // Answers the first connection with the whole answer at once, before it has read the
 // request, so that all of it waits in the client's socket when the client reads.
 class EagerServer {
 public:
-    explicit EagerServer(std::string body)
-        : answer_("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size())
-                  + "\r\nConnection: close\r\n\r\n" + body)
-        , thread_([this] { serve(); })
-    {
-    }
+    explicit EagerServer(std::string answer) : answer_(std::move(answer)), thread_([this] { serve(); }) {}
     ~EagerServer()
     {
         listener_.close();
@@ -159,12 +161,13 @@ std::string patterned(size_t bytes)
 
 class FileTransferTest : public ::testing::Test {
 protected:
-    FileTransfer::Request requestFor(const std::string& base)
+    FileTransfer::Request requestFor(const std::string& base, int64_t total)
     {
         FileTransfer::Request request;
         request.base = base;
         request.path = "/file";
         request.partialPath = helmkit::utf8ToWide((dir / "file.cache").string());
+        request.total = total;
         return request;
     }
 
@@ -183,10 +186,10 @@ TEST_F(FileTransferTest, OneReadTakesAllThatHasArrived)
     // Less than a loopback connection's first receive window, so all of it arrives
     // before the client reads.
     const std::string body = patterned(48 * 1024);
-    EagerServer server(body);
+    EagerServer server(okAnswer(body));
     std::optional<int> unreadAtFirstPiece;
     const auto result = transfer.run(
-        requestFor(server.base()),
+        requestFor(server.base(), static_cast<int64_t>(body.size())),
         [&](uint64_t, uint64_t) {
             if (!unreadAtFirstPiece)
                 unreadAtFirstPiece = unreadBytesFrom(server.port());
@@ -203,11 +206,53 @@ TEST_F(FileTransferTest, OneReadTakesAllThatHasArrived)
 TEST_F(FileTransferTest, BodyLargerThanTheBlocksArrivesWhole)
 {
     const std::string body = patterned(3 * 1024 * 1024 + 4321);
-    EagerServer server(body);
-    const auto result = transfer.run(requestFor(server.base()), [](uint64_t, uint64_t) { return true; }, [] {});
+    EagerServer server(okAnswer(body));
+    const auto result = transfer.run(requestFor(server.base(), static_cast<int64_t>(body.size())),
+                                     [](uint64_t, uint64_t) { return true; }, [] {});
     ASSERT_EQ(result.outcome, FileTransfer::Outcome::Complete) << result.text;
     EXPECT_TRUE(partialContents() == body) << "the partial file differs from the body";
 }
+
+// The file was announced with kAnnounced bytes (its HEAD answer); the transfer sends
+// more. Nothing past the announced size is written, and the transfer says why it stopped.
+constexpr int64_t kAnnounced = 16583;
+
+struct PastTotalCase {
+    const char* name;
+    int64_t offset;      // bytes of the file already in the partial file
+    std::string answer;  // sent whole, the connection closed after it
+};
+
+void PrintTo(const PastTotalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TransferPastItsSize : public FileTransferTest, public ::testing::WithParamInterface<PastTotalCase> {};
+
+TEST_P(TransferPastItsSize, StopsAtTheAnnouncedSize)
+{
+    const PastTotalCase& c = GetParam();
+    dir.write("file.cache", patterned(static_cast<size_t>(c.offset)));
+    EagerServer server(c.answer);
+    FileTransfer::Request request = requestFor(server.base(), kAnnounced);
+    request.offset = c.offset;
+    const auto result = transfer.run(request, [](uint64_t, uint64_t) { return true; }, [] {});
+    EXPECT_EQ(result.outcome, FileTransfer::Outcome::PastTotal) << result.text;
+    EXPECT_LE(fs::file_size(dir / "file.cache"), static_cast<uintmax_t>(kAnnounced));
+}
+
+const std::string kMiBMore = patterned(size_t(1) << 20);
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TransferPastItsSize,
+    ::testing::Values(
+        PastTotalCase{"without_a_length", 0, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kMiBMore},
+        PastTotalCase{"with_a_larger_length", 0, okAnswer(kMiBMore)},
+        PastTotalCase{"resumed_without_a_length", 4096,
+                      "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4096-16582/16583\r\n"
+                      "Connection: close\r\n\r\n" + kMiBMore}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTransferTest, CancelOfItsRequestGroupEndsATransferThatIsStillConnecting)
 {
@@ -226,7 +271,7 @@ TEST_F(FileTransferTest, CancelOfItsRequestGroupEndsATransferThatIsStillConnecti
     FileTransfer::Outcome outcome = FileTransfer::Outcome::Complete;
     std::thread runner([&] {
         const helmkit::RequestGroup::Scope scope(group);
-        outcome = transfer.run(requestFor(full.base()), [](uint64_t, uint64_t) { return true; }, [] {}).outcome;
+        outcome = transfer.run(requestFor(full.base(), 1), [](uint64_t, uint64_t) { return true; }, [] {}).outcome;
         done = true;
     });
     ASSERT_TRUE(testsupport::waitFor([&] { return connectingTo(full.port()); })) << "no connect began";

@@ -1,11 +1,18 @@
 #include "utils/ZipUtil.h"
 
+#include "support/hostile_files.h"
 #include "support/raw_zip.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -167,6 +174,21 @@ TEST(ZipExtract, FailsOnMissingEmptyOrDamagedInput)
     EXPECT_FALSE(ZipUtil::extract(wide(dir / "truncated.zip"), wide(dir / "out")));
 }
 
+// Whatever stands in the archive's place (or in a later volume's) is refused at once
+// as an archive that cannot be read, and nothing is unpacked.
+TEST(ZipExtract, RefusesWhatIsNoArchiveFile)
+{
+    TempDir dir;
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dir / "game.zip", &why)) << why;
+        const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "game.zip"), wide(dir / "out"));
+        EXPECT_EQ(result.failure, ZipUtil::Failure::UnreadableArchive);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out/inside"));
+    }
+}
+
 // An unpacking stopped by its caller or failing on the way leaves the folder as it
 // was: no temporary file, no file under its own name, no folder it made, and the
 // files it would have replaced with their old contents.
@@ -315,6 +337,54 @@ TEST(ZipLeftovers, GoWithARemovalUnlessAnUnpackingRunsThere)
     }
 }
 
+// The program was killed while its unpacking gave the files their names, some of
+// them already under their own: what the unpacking placed and the folders it made go
+// with the download, the user's own files stay, and until then its list of what it
+// places tells that the unpacking never finished.
+TEST(ZipLeftovers, OfAnUnpackingKilledWhileItNamesItsFilesGoWhole)
+{
+    constexpr int kEntries = 10000;
+    TempDir dir;
+    std::vector<RawZipEntry> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.push_back({fmt::format("d{:02}/f{:05}.bin", i % 50, i), "x"});
+    writeBytes(dir / "a.zip", makeRawZip(entries));
+    dir.write("out/own.txt", "the user's");
+    dir.write("out/d00/own.txt", "the user's");
+    const auto before = treeOf(dir / "out");
+    // libarchive is loaded before the fork, as the program has it loaded.
+    writeBytes(dir / "small.zip", makeRawZip({{"s.txt", "s"}}));
+    ASSERT_TRUE(ZipUtil::extract(wide(dir / "small.zip"), wide(dir / "small")));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+        ::_exit(0);
+    }
+    // The first entry takes its name once every entry has been written.
+    const fs::path first = dir / "out/d00/f00000.bin";
+    std::error_code error;
+    while (!fs::exists(first, error) && ::waitpid(child, nullptr, WNOHANG) == 0)
+        ::usleep(50);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    size_t named = 0;
+    bool listed = false;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "out")) {
+        const std::string name = entry.path().filename().string();
+        named += name.size() == 10 && name[0] == 'f';
+        listed = listed || name.rfind(".orvane-unpack-list-", 0) == 0;
+    }
+    ASSERT_GT(named, 0u);
+    ASSERT_LT(named, static_cast<size_t>(kEntries)) << "the kill came after the unpacking had ended";
+    EXPECT_TRUE(listed) << "nothing tells that the unpacking did not finish";
+
+    EXPECT_TRUE(ZipUtil::removeLeftovers(wide(dir / "out")));
+
+    EXPECT_EQ(treeOf(dir / "out"), before);
+}
+
 // An archive split raw into name.zip.001, .002, .003, as the service serves large games.
 class SplitArchive : public ::testing::Test {
 protected:
@@ -422,6 +492,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{tooLongName() + "1.bin", "one"}, {tooLongName() + "2.bin", "two"}},
                     ZipUtil::Failure::NameClash,
                     tooLongName() + "2.bin"},
+        FailureCase{"EncryptedEntry",
+                    {{"a.txt", "a"}, {"secret.bin", "x", 0100644, true, false, false, true}},
+                    ZipUtil::Failure::EncryptedEntry,
+                    "secret.bin"},
         FailureCase{"FolderWhereAFileGoes",
                     {{"disc.bin/", "", 040755}, {"disc.bin", "x"}},
                     ZipUtil::Failure::WriteFailed,

@@ -5,7 +5,9 @@
 #include "utils/Config.h"
 
 #include "support/isolated_home.h"
+#include "support/hostile_files.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 #include <helmkit/strings.h>
 
@@ -99,10 +101,21 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    // Runs the migration as the start does and waits for its end.
     void migrate()
     {
-        compatibility(MigrationTarget{*config_, helmkit::utf8ToWide((dataDir() / "orvane.db").string()),
-                                      [this](const QString& text) { toasts_ << text; }});
+        PreviousVersionMigration migration(MigrationTarget{
+            *config_, helmkit::utf8ToWide((dataDir() / "orvane.db").string()),
+            [this](const QString& text) { toasts_ << text; }});
+        ASSERT_TRUE(testsupport::waitFor([&migration] { return migration.isFinished(); }));
+    }
+
+    // What the log says of one run of the migration.
+    std::string migrateAndLog()
+    {
+        const std::size_t before = log().size();
+        migrate();
+        return log().substr(before);
     }
 
     // The settings as the next start reads them.
@@ -212,6 +225,39 @@ TEST_F(MigrationTest, WithoutTheOldDatabaseTakesOverTheSettingsOnly)
     EXPECT_NE(log().find("compatibility. dbPath not exist\n"), std::string::npos) << log();
     EXPECT_EQ(log().find("compatibility. success"), std::string::npos) << log();
     EXPECT_FALSE(fs::exists(dataDir() / "orvane.db"));
+}
+
+// Whatever stands in the place of the registry file, the old settings file or the old
+// database, the migration says so in the log and goes on: nothing waits on it, reads
+// without end or throws, and the current settings stay where the old ones cannot be
+// read.
+TEST_F(MigrationTest, FilesThatCannotBeReadAreToldAndLeftAlone)
+{
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        config_->FirstRun = true;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, prefix() / "system.reg", &why)) << why;
+        std::string lines = migrateAndLog();
+        EXPECT_NE(lines.find("compatibility. cannot read the registry file " + (prefix() / "system.reg").string()),
+                  std::string::npos) << lines;
+        EXPECT_NE(lines.find("compatibility. queryValue fail. 1016\n"), std::string::npos) << lines;
+        EXPECT_TRUE(config_->FirstRun);
+
+        fs::remove_all(prefix() / "system.reg");
+        registerPreviousVersion();
+        ASSERT_TRUE(testsupport::putHostileFile(shape, installDir() / "orvane.cfg", &why)) << why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, installDir() / "database/orvane.db", &why)) << why;
+        config_->W = 1234;
+        config_->save();
+        lines = migrateAndLog();
+        // The paths as the previous version's drive leads to them, links followed.
+        EXPECT_NE(lines.find("compatibility. cannot read /"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("compatibility. database fail. /"), std::string::npos) << lines;
+        EXPECT_FALSE(config_->FirstRun);
+        EXPECT_EQ(storedSettings()->W, 1234);
+        EXPECT_TRUE(fs::is_regular_file(settingsFile()));
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The 12-hour answer cache: file names, stamp, hits, expiry, and what is never kept.
 
 #include "client_fixture.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
+
+#include "utils/web/AnswerReading.h"
 
 #include <helmkit/timeutil.h>
 
@@ -44,7 +47,7 @@ struct StampCase {
     const char* name;
     std::string stamp;  // "{age}" is replaced by now minus the age
     long long age;
-    const char* body;
+    std::string body;
     bool hit;
 };
 
@@ -79,8 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"NegativeStamp", "{\"ct\": -5}", 0, kCached, false},
                       StampCase{"StampAsString", "{\"ct\": \"{age}\"}", 10, kCached, false},
                       StampCase{"StampNotJson", "ct={age}", 10, kCached, false},
-                      StampCase{"BodyNotJson", "{\"ct\": {age}}", 10, "{\"from\":", false}),
+                      StampCase{"BodyNotJson", "{\"ct\": {age}}", 10, "{\"from\":", false},
+                      // Kept by an earlier version, larger than any answer may be: not read.
+                      StampCase{"BodyLargerThanAnyAnswer", "{\"ct\": {age}}", 10,
+                                R"({"from":"cache","pad":")" + std::string(kMaxAnswerBytes, ' ') + R"("})", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever stands in the place of a stored answer or of its stamp, the request goes to
+// the network: nothing waits on it, reads without end or throws.
+TEST_F(AnswerCache, EntryThatIsNoFileGoesToTheNetwork)
+{
+    std::string key = "contactUs";
+    service.answerJson(R"({"from":"network"})");
+    for (const bool inTheStamp : {false, true}) {
+        for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+            SCOPED_TRACE(testsupport::nameOf(shape) + (inTheStamp ? " stamp" : " answer"));
+            writeEntry(key, kCached, "{\"ct\": " + std::to_string(helmkit::unixTime()) + "}");
+            std::string why;
+            ASSERT_TRUE(testsupport::putHostileFile(shape, inTheStamp ? cacheStamp(key) : cacheBody(key), &why))
+                << why;
+            nlohmann::json out;
+            EXPECT_EQ(get(out, service.base(), "/c", holder(), &key), 1);
+            EXPECT_EQ(out.value("from", ""), "network");
+            std::filesystem::remove_all(cacheStamp(key));
+            std::filesystem::remove_all(cacheBody(key));
+        }
+    }
+}
 
 struct RefusedCase {
     const char* name;

@@ -149,7 +149,7 @@ TEST(Redirects, HttpsIsNeverLeftForPlainHttp)
         origins.push_back(origin);
         return std::make_shared<httplib::Client>("http://127.0.0.1:9");
     };
-    const RequestSender send = [&origins](httplib::Client&, const std::string& path) {
+    const auto send = [&origins](httplib::Client&, const std::string& path) {
         if (origins.size() == 1)
             return redirectTo("https://mirror.invalid:8443/b?x=1");
         EXPECT_EQ(path, "/b?x=1");

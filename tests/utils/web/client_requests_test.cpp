@@ -134,7 +134,7 @@ TEST_F(Requests, GameInfoReadsGameinfoAndStampsTheLanguage)
     service.answerJson(R"({"status":1})");
     auto err = holder();
     EXPECT_EQ(OVHttp::getGameInfo(game, 7, err), 900);
-    EXPECT_EQ(*err, "JSON解析错误");
+    EXPECT_EQ(*err, "服务器的回答无法识别，请稍后重试");
 }
 
 TEST_F(Requests, GameNamesFalseOnlyWhenTheWaitIsCutShort)

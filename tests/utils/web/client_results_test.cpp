@@ -48,29 +48,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResultCase{"Accepted", 200, R"({"status":1,"msg":"fine"})", nullptr, 1, ""},
         ResultCase{"StatusWithMsg", 200, R"({"status":0,"msg":"维护中"})", nullptr, 0, "维护中"},
-        ResultCase{"StatusWithoutMsg", 200, R"({"status":0})", nullptr, 0, "未知异常[0]"},
-        ResultCase{"FloatStatusTruncated", 200, R"({"status":-2.7})", nullptr, -2, "未知异常[-2]"},
-        ResultCase{"BooleanStatus", 200, R"({"status":false})", nullptr, 0, "未知异常[0]"},
-        ResultCase{"StatusBeyondIntIsUnreadable", 200, R"({"status":1e300})", nullptr, 900, "JSON解析错误"},
-        ResultCase{"HugeNegativeStatusIsUnreadable", 200, R"({"status":-1e300})", nullptr, 900, "JSON解析错误"},
+        ResultCase{"StatusWithoutMsg", 200, R"({"status":0})", nullptr, 0, "服务器未能完成请求，请稍后重试（代码 0）"},
+        ResultCase{"StatusWithEmptyMsg", 200, R"({"status":0,"msg":""})", nullptr, 0,
+                   "服务器未能完成请求，请稍后重试（代码 0）"},
+        ResultCase{"StatusWithBlankMsg", 200, R"({"status":5,"msg":" \n "})", nullptr, 5,
+                   "服务器未能完成请求，请稍后重试（代码 5）"},
+        ResultCase{"FloatStatusTruncated", 200, R"({"status":-2.7})", nullptr, -2, "服务器未能完成请求，请稍后重试（代码 -2）"},
+        ResultCase{"BooleanStatus", 200, R"({"status":false})", nullptr, 0, "服务器未能完成请求，请稍后重试（代码 0）"},
+        ResultCase{"StatusBeyondIntIsUnreadable", 200, R"({"status":1e300})", nullptr, 900, "服务器的回答无法识别，请稍后重试"},
+        ResultCase{"HugeNegativeStatusIsUnreadable", 200, R"({"status":-1e300})", nullptr, 900, "服务器的回答无法识别，请稍后重试"},
         ResultCase{"IntegerStatusBeyondIntIsUnreadable", 200, R"({"status":4294967297})", nullptr, 900,
-                   "JSON解析错误"},
+                   "服务器的回答无法识别，请稍后重试"},
         ResultCase{"LargestIntStatusStands", 200, R"({"status":2147483647.9})", nullptr, 2147483647,
-                   "未知异常[2147483647]"},
-        ResultCase{"CodeBeyondIntIsUnreadable", 200, R"({"code":1e300})", "other.invalid", 900, "JSON解析错误"},
+                   "服务器未能完成请求，请稍后重试（代码 2147483647）"},
+        ResultCase{"CodeBeyondIntIsUnreadable", 200, R"({"code":1e300})", "other.invalid", 900, "服务器的回答无法识别，请稍后重试"},
         ResultCase{"NoStatusIgnoresCode", 200, R"({"code":0})", nullptr, 1, ""},
         ResultCase{"NotAnObject", 200, R"([1,2])", nullptr, 1, ""},
-        ResultCase{"StatusAsString", 200, R"({"status":"1"})", nullptr, 900, "JSON解析错误"},
-        ResultCase{"MsgNotAString", 200, R"({"status":3,"msg":7})", nullptr, 900, "JSON解析错误"},
-        ResultCase{"HtmlBody", 200, "<html><body>busy</body></html>", nullptr, 900, "JSON解析错误"},
-        ResultCase{"HttpNotFound", 404, "{}", nullptr, 404, "网络错误(404)"},
-        ResultCase{"HttpServerError", 500, R"({"status":1})", nullptr, 500, "网络错误(500)"},
-        ResultCase{"HostAtEndOfClientApi", 200, R"({"status":4})", "<client-api>", 4, "未知异常[4]"},
-        ResultCase{"OtherHostCode", 200, R"({"code":2,"msg":"no"})", "other.invalid", 2, "未知异常[2]"},
+        ResultCase{"StatusAsString", 200, R"({"status":"1"})", nullptr, 900, "服务器的回答无法识别，请稍后重试"},
+        ResultCase{"MsgNotAString", 200, R"({"status":3,"msg":7})", nullptr, 900, "服务器的回答无法识别，请稍后重试"},
+        ResultCase{"HtmlBody", 200, "<html><body>busy</body></html>", nullptr, 900, "服务器的回答无法识别，请稍后重试"},
+        ResultCase{"HttpNotFound", 404, "{}", nullptr, 404, "服务器上找不到请求的内容（HTTP 404）"},
+        ResultCase{"HttpServerError", 500, R"({"status":1})", nullptr, 500, "服务器出错了，请稍后重试（HTTP 500）"},
+        ResultCase{"HostAtEndOfClientApi", 200, R"({"status":4})", "<client-api>", 4, "服务器未能完成请求，请稍后重试（代码 4）"},
+        ResultCase{"OtherHostCode", 200, R"({"code":2,"msg":"no"})", "other.invalid", 2, "服务器未能完成请求，请稍后重试（代码 2）"},
         ResultCase{"OtherHostIgnoresStatus", 200, R"({"code":1,"status":0})", "other.invalid", 1, ""},
         ResultCase{"OtherHostWithoutCode", 200, R"({"status":0})", "other.invalid", 1, ""},
-        ResultCase{"OtherHostMinus9IsPlain", 200, R"({"code":-9})", "other.invalid", -9, "未知异常[-9]"},
-        ResultCase{"OtherHostCodeAsString", 200, R"({"code":"2"})", "other.invalid", 900, "JSON解析错误"}),
+        ResultCase{"OtherHostMinus9IsPlain", 200, R"({"code":-9})", "other.invalid", -9, "服务器未能完成请求，请稍后重试（代码 -9）"},
+        ResultCase{"OtherHostCodeAsString", 200, R"({"code":"2"})", "other.invalid", 900, "服务器的回答无法识别，请稍后重试"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ClientFailures = webtest::ClientTest;
@@ -95,7 +99,7 @@ TEST_F(ClientFailures, FailureLineNamesTheRequestNumber)
     const int id = std::stoi(number[1]);
     EXPECT_GE(id, 100001);
     EXPECT_LE(id, 200000);
-    EXPECT_NE(text.find("ID: " + std::to_string(id) + ", http error. 网络错误(404)"), std::string::npos) << text;
+    EXPECT_NE(text.find("ID: " + std::to_string(id) + ", http error. 服务器上找不到请求的内容（HTTP 404）"), std::string::npos) << text;
 }
 
 TEST_F(ClientFailures, StatusMinus9ClearsTheTicket)
@@ -104,7 +108,7 @@ TEST_F(ClientFailures, StatusMinus9ClearsTheTicket)
     nlohmann::json out;
     auto err = holder();
     EXPECT_EQ(get(out, service.base(), "/x", err, nullptr), -9);
-    EXPECT_EQ(*err, "未知异常[-9]（请重新打开软件）");
+    EXPECT_EQ(*err, "登录已失效，请重新打开软件");
     EXPECT_TRUE(config->Ticket.empty());
 
     config->Ticket = L"again";
@@ -141,7 +145,7 @@ TEST_F(ClientFailures, AnswerNestedBeyondAnyRecordIsUnreadable)
         nlohmann::json out;
         auto err = holder();
         EXPECT_EQ(get(out, service.base(), "/deep", err, nullptr), c.result) << c.body.size();
-        EXPECT_EQ(*err, c.result == 900 ? "JSON解析错误" : "");
+        EXPECT_EQ(*err, c.result == 900 ? "服务器的回答无法识别，请稍后重试" : "");
     }
 }
 
@@ -159,7 +163,7 @@ TEST_F(ClientFailures, RecordMissingAMemberGives900)
     apifox::ContactUs contact;
     auto err = holder();
     EXPECT_EQ(get(contact, service.base(), "/c", err, nullptr), 900);
-    EXPECT_EQ(*err, "JSON解析错误");
+    EXPECT_EQ(*err, "服务器的回答无法识别，请稍后重试");
     EXPECT_NE(log().find("parse json fail."), std::string::npos);
 }
 
@@ -195,7 +199,7 @@ TEST_P(ErrorTexts, FixedTextOfCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorTexts,
-                         ::testing::Values(TextCase{900, "JSON解析错误"}, TextCase{1, "成功"},
+                         ::testing::Values(TextCase{900, "服务器的回答无法识别，请稍后重试"}, TextCase{1, "成功"},
                                            TextCase{223, "文件太大"}, TextCase{5, "未知错误"}));
 
 } // namespace

@@ -1,6 +1,7 @@
 // Uploads and feedback: the multipart forms and how answers end them.
 
 #include "client_fixture.h"
+#include "support/hostile_files.h"
 #include "support/isolated_home.h"
 #include "support/stall_meter.h"
 #include "utils/web/MachineInfo.h"
@@ -78,6 +79,24 @@ TEST_F(Upload, MissingFileStopsWith110AndNoText)
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(service.requestCount(), 1u);
     EXPECT_EQ(*err, "");
+}
+
+// A file to send that is no file to read (a folder, a FIFO, one the user may not read,
+// a device) stops the call as a missing one does, at once, and the log says why.
+TEST_F(Upload, FileThatCannotBeReadStopsWith110)
+{
+    answerStored();
+    const std::wstring bad = helmkit::utf8ToWide((dir / "up/shot.png").string());
+    for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, helmkit::wideToUtf8(bad), &why)) << why;
+        std::vector<apifox::UploadRes> results;
+        EXPECT_EQ(OVHttp::upload({bad}, results, holder()), 110);
+        EXPECT_TRUE(results.empty());
+        EXPECT_NE(log().find("upload file " + helmkit::wideToUtf8(bad) + " cannot be read"), std::string::npos) << log();
+    }
+    EXPECT_EQ(service.requestCount(), 0u);
 }
 
 TEST_F(Upload, RefusedFileStopsWithItsCodeAndMsg)
@@ -227,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"NoCodeIsNotAccepted", "{}", 0, "success"},
                       AnswerCase{"CodeTrue", R"({"code":true})", 1, "success"},
                       AnswerCase{"CodeRefused", R"({"code":0,"msg":"太频繁"})", 0, "太频繁"},
-                      AnswerCase{"CodeAsString", R"({"code":"1"})", 900, "JSON解析错误"},
-                      AnswerCase{"MsgNotAString", R"({"code":1,"msg":[]})", 900, "JSON解析错误"},
-                      AnswerCase{"NotAnObject", R"("ok")", 900, "JSON解析错误"},
+                      AnswerCase{"CodeAsString", R"({"code":"1"})", 900, "服务器的回答无法识别，请稍后重试"},
+                      AnswerCase{"MsgNotAString", R"({"code":1,"msg":[]})", 900, "服务器的回答无法识别，请稍后重试"},
+                      AnswerCase{"NotAnObject", R"("ok")", 900, "服务器的回答无法识别，请稍后重试"},
                       AnswerCase{"StatusRefused", R"({"status":0,"msg":"关闭"})", 0, "关闭"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -107,10 +107,10 @@ TEST_P(DemoMisbehaviour, GivesTheResultCodeAndText)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, DemoMisbehaviour,
-    ::testing::Values(MisbehaviourCase{"NotFound", {{"fail", {{"*", 404}}}}, 404, "网络错误(404)"},
-                      MisbehaviourCase{"MalformedJson", {{"malformed_json", true}}, 900, "JSON解析错误"},
+    ::testing::Values(MisbehaviourCase{"NotFound", {{"fail", {{"*", 404}}}}, 404, "服务器上找不到请求的内容（HTTP 404）"},
+                      MisbehaviourCase{"MalformedJson", {{"malformed_json", true}}, 900, "服务器的回答无法识别，请稍后重试"},
                       MisbehaviourCase{"StatusWithMsg", {{"status", 0}, {"msg", "维护中"}}, 0, "维护中"},
-                      MisbehaviourCase{"StatusWithoutMsg", {{"status", 3}}, 3, "未知异常[3]"}),
+                      MisbehaviourCase{"StatusWithoutMsg", {{"status", 3}}, 3, "服务器未能完成请求，请稍后重试（代码 3）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientOnDemoService, StatusMinus9EmptiesTheTicket)
@@ -119,7 +119,7 @@ TEST_F(ClientOnDemoService, StatusMinus9EmptiesTheTicket)
     apifox::GameList page;
     auto err = holder();
     EXPECT_EQ(OVHttp::getGameList(page, 1, 40, "0", "0", 1, "0", "", err), -9);
-    EXPECT_EQ(err->rfind("（请重新打开软件）"), err->size() - std::string("（请重新打开软件）").size());
+    EXPECT_EQ(*err, "登录已失效，请重新打开软件");
     QCoreApplication::processEvents();
     EXPECT_TRUE(config->Ticket.empty());
 }

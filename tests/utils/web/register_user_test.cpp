@@ -73,7 +73,7 @@ TEST_P(FailedRegistrations, KeepTheSettingsAndTheClientsText)
 INSTANTIATE_TEST_SUITE_P(Answers, FailedRegistrations,
     testing::Values(
         FailedRegistration{"ServiceRefuses", 200, R"({"status":5,"msg":"busy"})", 5, "busy"},
-        FailedRegistration{"ServerError", 500, "{}", 500, "网络错误(500)"}),
+        FailedRegistration{"ServerError", 500, "{}", 500, "服务器出错了，请稍后重试（HTTP 500）"}),
     [](const testing::TestParamInfo<FailedRegistration>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "emulator/ConfigItem.h"
 
 #include "utils/web/Envelope.h"
-#include "utils/web/ServiceText.h"
+#include <servicetext/ServiceText.h>
 #include "utils/web/apifox/Game.h"
 #include "utils/web/apifox/Readers.h"
 
@@ -63,6 +63,7 @@ TEST_P(ServiceTextBound, ReadsTheTextBounded)
 const size_t kMiB = size_t(1) << 20;
 const std::string kLimitAscii(kServiceTextLimit, 'a');
 const std::string kAddressStart = "http://127.0.0.1:8780/files/";
+const std::string kAcute = "\xCC\x81"; // U+0301, a combining mark
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceTextBound, ::testing::Values(
     BoundCase{"short_text_whole", "魂斗罗 Contra", "魂斗罗 Contra"},
@@ -81,7 +82,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceTextBound, ::testing::Values(
     BoundCase{"long_address_refused", kAddressStart + std::string(kMiB, 'a'), ""},
     BoundCase{"long_service_path_refused", "/images/shot/" + std::string(kMiB, 'a'), ""},
     BoundCase{"text_mentioning_an_address_cut", "see http://" + std::string(kMiB, 'a'),
-              "see http://" + std::string(kServiceTextLimit - 11, 'a') + kEllipsis}),
+              "see http://" + std::string(kServiceTextLimit - 11, 'a') + kEllipsis},
+    // What a text costs to lay out: marks stacked on one letter beyond those any
+    // writing uses are dropped, however short the text.
+    BoundCase{"stacked_marks_dropped", "A" + repeated(kAcute, 3000) + "B",
+              "A" + repeated(kAcute, servicetext::kMarksPerCharacter) + "B"},
+    BoundCase{"marks_leading_the_text_dropped", repeated(kAcute, 3000), repeated(kAcute, servicetext::kMarksPerCharacter)},
+    BoundCase{"every_letter_keeps_its_marks", repeated("e\xCC\xA3\xCC\x82", 3000),
+              repeated("e\xCC\xA3\xCC\x82", kServiceTextLimit / 3) + kEllipsis},
+    BoundCase{"vietnamese_whole", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t e\xCC\xA3\xCC\x82",
+              "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t e\xCC\xA3\xCC\x82"},
+    BoundCase{"address_losing_marks_refused", kAddressStart + "e" + repeated(kAcute, 5), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every string of a record, at any depth (lists, nested records), comes bounded.

@@ -67,7 +67,8 @@ std::vector<std::string> listFileNames(const std::string& dir);
 
 // Text files hold one byte per character (U+0000 to U+00FF) and end lines with
 // CR LF. Reading turns CR LF into a line feed and stops at a byte 0x1A; a file
-// that cannot be opened reads as empty.
+// that cannot be read as helmkit/input_file.h reads files (not a regular file, more
+// than 16 MiB) reads as empty.
 std::wstring readTextFile(const std::wstring& path);
 
 // Writes the text in the form above, replacing the file. False, with the file

@@ -6,8 +6,14 @@
 // INI files in UTF-8 with private-profile rules: sections and keys match without
 // regard to letter case, values are trimmed, the first matching section and key
 // win, keys before the first header belong to the section "", and lines the
-// reader does not know are kept as they are.
+// reader does not know are kept as they are. Only a regular file of up to 4 MiB is
+// read (helmkit/input_file.h): anything else reads as a missing file, and is never
+// rewritten.
 namespace helmkit {
+
+// Why the file cannot be read, for a log line ("Is a directory", "Permission
+// denied"); empty when it can, or when it is not there.
+std::string iniReadFailure(const std::wstring& file);
 
 // The key's value cut to 259 characters, or def when the file, section or key is missing.
 std::wstring iniReadString(const std::wstring& section, const std::wstring& key,

@@ -38,8 +38,9 @@ struct CommandOutput {
 // Runs the command line (program searched on PATH) with standard input empty and
 // reads what it writes to standard output and standard error until every writer
 // has closed the output, then waits for the program to end; both together take at
-// most `limitMs` milliseconds (negative: no limit). A program still running then is
-// asked to end (SIGTERM) and killed (SIGKILL) when it has not after a short grace
+// most `limitMs` milliseconds (negative: no limit). A program still running then, or
+// whose output is still held open by what it started, is asked to end (SIGTERM)
+// with its process group and killed (SIGKILL) when they have not after a short grace
 // time, and the output read so far is given. While the waits on child programs are
 // ended (ChildWaitsEnded) the same happens at once, and a command is not started
 // then ("Error creating process"). The child is always reaped before the return;
@@ -81,6 +82,11 @@ Process adoptChild(int pid);
 // A started program: its process id together with a pidfd, so that a signal never
 // reaches another process that reused the id (on kernels without pidfd the id
 // alone is used). Movable, not copyable.
+//
+// Every program started here leads a process group of its own, which the programs
+// it starts join (a Windows program's group holds the Windows programs it started;
+// Wine's server and services keep sessions of their own and are not part of it).
+// Ending a program ends its group.
 //
 // One thread may wait while another calls terminate(); the waiting thread then
 // sees the end. Destroying the object does not end the program: a program still
@@ -135,10 +141,10 @@ public:
     // it runs, before a wait, or when the end could not be read.
     std::optional<int> exitCode() const;
 
-    // Asks the program to end (SIGTERM) and, when it has not ended after
-    // `graceMs`, ends it (SIGKILL). Returns once it has ended (true), or false
-    // when nothing was started or it could not be signalled. Does not reap it:
-    // wait() afterwards gives the exit code.
+    // Asks the program and its process group to end (SIGTERM) and, when they have
+    // not ended after `graceMs`, ends them (SIGKILL). Returns once the program has
+    // ended (true), or false when nothing was started or it could not be signalled.
+    // Does not reap it: wait() afterwards gives the exit code.
     bool terminate(std::int64_t graceMs = 3000);
 
 private:
@@ -150,11 +156,17 @@ private:
 
 // Ends the waits on child programs, for the program's quit: while an object of
 // this class lives, every Process wait (wait, waitFor; running on any thread when
-// the object is made, or made later) ends its program (SIGTERM, then SIGKILL after
-// 200 ms) and returns at once, the program ended, so that no quit waits for a child
-// stuck in whatever it does; and Process::start and startDetached start nothing. A
-// program started by startDetached goes on by itself. Objects may overlap; made
-// and destroyed on any thread.
+// the object is made, or made later) ends its program with its group (SIGTERM, then
+// SIGKILL after kQuitGraceMs) and returns at once, the program ended, so that no quit
+// waits for a child stuck in whatever it does; and Process::start and startDetached
+// start nothing. The first object also ends, in the same way, what the programs that
+// ended before left running in their groups (an installer's helper); making it takes
+// at most that grace time. A program started by startDetached goes on by itself.
+// Objects may overlap; made and destroyed on any thread.
+// How long the quit lets a program and its group end before killing them: a quit
+// must not wait for a program that ignores the request.
+inline constexpr std::int64_t kQuitGraceMs = 200;
+
 class ChildWaitsEnded {
 public:
     ChildWaitsEnded();

@@ -12,7 +12,13 @@
 // thread waits for regedit, a Wine start; the file is read, with a line on
 // standard error, when regedit fails). The server is found under whatever
 // temporary folder it was started in, and regedit is sent to it. Without a prefix
-// every read finds nothing. The start-with-the-system value is an XDG
+// every read finds nothing. A registry file that cannot be read (a folder, a FIFO,
+// a file the user may not read, one far larger than any real one) reads as a
+// registry that cannot be opened, with a line on standard error that names it and
+// says why; nothing waits on it. A registry file is read within milliseconds when
+// it has a real hive's size (a few MiB) and at most seconds at the size limit; the
+// program's quit (helmkit::ChildWaitsEnded) cuts such a read short, and it then
+// counts as a file that cannot be read. The start-with-the-system value is an XDG
 // autostart entry instead.
 namespace helmkit {
 
@@ -35,6 +41,8 @@ std::wstring winePrefixPath(const std::wstring& relative);
 // Error codes of regReadString, as the Windows registry gives them.
 inline constexpr long kRegistryFileNotFound = 2;
 inline constexpr long kRegistryMoreData = 234;
+// The registry file is there but cannot be read (ERROR_REGISTRY_IO_FAILED).
+inline constexpr long kRegistryReadFailed = 1016;
 
 // Writes the autostart entry "<valueName>.desktop" in $XDG_CONFIG_HOME/autostart
 // (else ~/.config/autostart) that starts the command: one program path, written to
@@ -84,9 +92,14 @@ public:
     // of the 64-bit view.
     bool contains(const std::string& pattern) const;
 
+    // Which registry file could not be read and why ("/home/u/.wine/system.reg: Is a
+    // directory"), for a log line; empty when every read succeeded or found no file.
+    const std::string& readFailure() const { return readFailure_; }
+
 private:
     std::vector<std::string> names32_; // UTF-8
     std::vector<std::string> names64_;
+    std::string readFailure_;
 };
 
 // Reads one value of the key (the key's own view, no redirection) as text: 0 and
@@ -94,6 +107,7 @@ private:
 // key." on standard error and kRegistryFileNotFound. Without the value, or with a
 // value longer than 510 bytes (254 UTF-16 characters and the NUL):
 // "Failed to RegQueryValueEx." and kRegistryFileNotFound or kRegistryMoreData.
+// kRegistryReadFailed when the registry file cannot be read.
 // `out` stays as it was on failure.
 long regReadString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
                    std::wstring& out);
@@ -106,8 +120,9 @@ long regQueryString(RegistryRoot root, const std::wstring& subKey, const std::ws
 // regQueryString as the prefix's registry files hold the value: never asks a running
 // Wine server, so it never waits for Wine, however the server fares. A server saves
 // what its programs changed there within about half a minute and when it ends, so a
-// change younger than that may be missing. Any thread.
+// change younger than that may be missing. Any thread. On kRegistryReadFailed,
+// `failure` (when given) says which file could not be read and why.
 long regQuerySavedString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName,
-                         std::wstring& out);
+                         std::wstring& out, std::string* failure = nullptr);
 
 } // namespace helmkit

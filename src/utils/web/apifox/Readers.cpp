@@ -1,6 +1,6 @@
 #include "utils/web/apifox/Readers.h"
 
-#include "utils/web/ServiceText.h"
+#include <servicetext/ServiceText.h>
 
 #include <limits>
 #include <string>

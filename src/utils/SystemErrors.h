@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// A system error number (errno) in words for the user, in the window's language
+// (translation context "SystemErrors"): the causes a user meets when the program
+// writes files (no permission, a read-only disk, a folder in the way, a name too
+// long ...); 0 as an unknown cause, any other number as "系统错误 <number>". Any
+// thread.
+QString systemErrorWords(int error);

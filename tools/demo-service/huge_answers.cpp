@@ -1,0 +1,138 @@
+#include "huge_answers.h"
+
+#include "deflated.h"
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace demo {
+
+namespace {
+
+constexpr std::array kNames = {"", "declared", "endless", "gzip_bomb"};
+constexpr std::size_t kGiB = std::size_t(1) << 30;
+constexpr std::size_t kInflatedBlock = std::size_t(1) << 20;
+constexpr std::size_t kInflatedBlocks = 8 * 1024; // 8 GiB
+
+const std::string kAnswerStart = "{\"status\":1,\"msg\":\"\",\"data\":[";
+
+// The answer's bytes from `offset` on: its start, then "0," without end.
+std::string answerPiece(std::size_t offset, std::size_t length)
+{
+    std::string piece;
+    piece.reserve(length);
+    for (std::size_t at = offset; piece.size() < length; ++at)
+        piece += at < kAnswerStart.size() ? kAnswerStart[at] : ((at - kAnswerStart.size()) % 2 == 0 ? '0' : ',');
+    return piece;
+}
+
+bool sendAnswerPiece(std::size_t offset, std::size_t total, httplib::DataSink& sink)
+{
+    if (offset >= total)
+        return false;
+    const std::string piece = answerPiece(offset, std::min<std::size_t>(64 << 10, total - offset));
+    return sink.write(piece.data(), piece.size());
+}
+
+void appendLittleEndian(std::string& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+// A gzip member: the answer's start, then blocks of "0," deflated once (after a full
+// flush, so that they refer to nothing before them) and repeated.
+std::string gzipBomb()
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    const std::string start = kAnswerStart;
+    std::string block;
+    for (std::size_t i = 0; i < kInflatedBlock / 2; ++i)
+        block += "0,";
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10); // gzip header, no name, Unix
+    out += deflated(stream, start, Z_FULL_FLUSH);
+    const std::string repeated = deflated(stream, block, Z_FULL_FLUSH);
+    deflateEnd(&stream);
+    const auto crcOf = [](const std::string& bytes) {
+        return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    };
+    uLong crc = crcOf(start);
+    const uLong blockCrc = crcOf(block);
+    for (std::size_t i = 0; i < kInflatedBlocks; ++i) {
+        out += repeated;
+        crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(block.size()));
+    }
+    out += std::string("\x03\x00", 2); // the last block: empty, fixed codes
+    appendLittleEndian(out, static_cast<uint32_t>(crc));
+    appendLittleEndian(out, static_cast<uint32_t>(start.size() + kInflatedBlock * kInflatedBlocks)); // modulo 2^32
+    return out;
+}
+
+} // namespace
+
+HugeAnswer hugeAnswerFromName(const std::string& name)
+{
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (name == kNames[i])
+            return static_cast<HugeAnswer>(i);
+    }
+    throw std::invalid_argument("huge_answers takes \"declared\", \"endless\" or \"gzip_bomb\"");
+}
+
+std::string hugeAnswerName(HugeAnswer kind)
+{
+    return kNames.at(static_cast<std::size_t>(kind));
+}
+
+void sendHugeAnswer(httplib::Response& res, HugeAnswer kind)
+{
+    constexpr const char* kType = "application/json; charset=utf-8";
+    switch (kind) {
+    case HugeAnswer::None:
+        break;
+    case HugeAnswer::Declared:
+        res.set_content_provider(kGiB, kType, [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            return sendAnswerPiece(offset, kGiB, sink);
+        });
+        break;
+    case HugeAnswer::Endless:
+        res.set_chunked_content_provider(kType, [](std::size_t offset, httplib::DataSink& sink) {
+            return sendAnswerPiece(offset, SIZE_MAX, sink);
+        });
+        break;
+    case HugeAnswer::GzipBomb: {
+        static const auto bomb = std::make_shared<const std::string>(gzipBomb());
+        // Sent through a provider with a length, which the server compresses no further.
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content_provider(bomb->size(), kType, [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(bomb->data() + offset, std::min(length, bomb->size() - offset));
+        });
+        break;
+    }
+    }
+}
+
+void sendOversizedFile(httplib::Response& res, std::string bytes, std::size_t extra)
+{
+    auto file = std::make_shared<const std::string>(std::move(bytes));
+    const std::size_t total = extra > SIZE_MAX - file->size() ? SIZE_MAX : file->size() + extra;
+    res.set_content_provider("application/octet-stream", [file, total](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= total) {
+            sink.done();
+            return true;
+        }
+        if (offset < file->size())
+            return sink.write(file->data() + offset, std::min<std::size_t>(64 << 10, file->size() - offset));
+        static const std::string zeros(std::size_t(64) << 10, '\0');
+        return sink.write(zeros.data(), std::min(zeros.size(), total - offset));
+    });
+}
+
+} // namespace demo
