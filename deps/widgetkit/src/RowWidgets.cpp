@@ -41,6 +41,8 @@ QWidget* lastStopAbove(QListWidget* list, int row)
 void setRowWidget(QListWidget* list, QListWidgetItem* item, QWidget* widget)
 {
     list->setItemWidget(item, widget);
+    if (!widget)
+        return;
     QWidget* previous = lastStopAbove(list, list->row(item));
     // The first row's stops follow the list's own place in the Tab order, whether or
     // not the list and the widgets before it take the focus now (Qt orders only widgets

@@ -10,7 +10,7 @@ class QWidget;
 // widgets out of order, after rows further down.
 namespace rowwidgets {
 
-// QListWidget::setItemWidget, then puts the Tab stops of the widget right after those of
+// QListWidget::setItemWidget, then puts the Tab stops of a widget right after those of
 // the nearest row above that has a widget, or for the first such row right after the
 // list's own place in the Tab order. GUI thread.
 void setRowWidget(QListWidget* list, QListWidgetItem* item, QWidget* widget);
