@@ -185,15 +185,44 @@ QJsonObject tray()
     return out;
 }
 
-QJsonObject sendKeys(const QString& text)
+// The widget keys go to: as the keyboard's, an open popup's focused widget (else the
+// popup: a completer's list takes Enter before its field does); else the focused one,
+// or that of an open modal dialog, as the dialog's will be once the window manager has
+// given it the focus (one just opened may not have it yet, and the focused widget may
+// then still be one of the window behind it).
+QWidget* keyTarget()
 {
-    const QKeySequence sequence(text, QKeySequence::PortableText);
-    // An open modal dialog takes the keys, as it will once the window manager has given
-    // it the focus: one just opened may not have it yet, and the focused widget may
-    // then still be one of the window behind it.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     QWidget* target = QApplication::focusWidget();
     if (QWidget* modal = QApplication::activeModalWidget(); modal && target != modal && !modal->isAncestorOf(target))
         target = modal->focusWidget() ? modal->focusWidget() : modal;
+    return target;
+}
+
+QJsonObject focus()
+{
+    QWidget* focused = keyTarget();
+    if (!focused)
+        return {{"found", false}};
+    QJsonObject out = describe(focused);
+    out["objectName"] = focused->objectName();
+    out["keyboardFocus"] = focused->property("keyboardFocus").toBool();
+    // The part of it the widgets around it leave in sight.
+    QRect shown(focused->mapToGlobal(QPoint(0, 0)), focused->size());
+    for (const QWidget* around = focused->parentWidget(); around; around = around->parentWidget()) {
+        shown &= QRect(around->mapToGlobal(QPoint(0, 0)), around->size());
+        if (around->isWindow())
+            break;
+    }
+    out["shown"] = geometryOf(shown);
+    return out;
+}
+
+QJsonObject sendKeys(const QString& text)
+{
+    const QKeySequence sequence(text, QKeySequence::PortableText);
+    QWidget* target = keyTarget();
     if (!target)
         target = QApplication::activeWindow();
     if (sequence.isEmpty() || !target)
@@ -262,6 +291,8 @@ QJsonObject answer(const QString& request)
         return takeLongestStall();
     if (command == "key")
         return sendKeys(argument);
+    if (command == "focus")
+        return focus();
     if (command == "quit") {
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         return {{"ok", true}};

@@ -19,9 +19,14 @@
 //   set <objectName> <text> replaces the text of that line edit or text edit as typed
 //                           text, or picks the item of that text in that combo box, or
 //                           makes the row of that text current in that list
-//   key <sequence>          sends the key sequence (e.g. "Return") to the open modal
-//                           dialog's focused widget (else the dialog), without one to
-//                           the focused widget, else the active window
+//   key <sequence>          sends the key sequence (e.g. "Return") where the keyboard's
+//                           would go: an open popup's focused widget (else the popup),
+//                           the open modal dialog's focused widget (else the dialog),
+//                           without one the focused widget, else the active window
+//   focus                   the widget those keys go to, as "widget" describes it,
+//                           with its objectName, whether its focus came from the
+//                           keyboard (keyboardFocus) and the part of it the widgets
+//                           around it leave in sight (shown, global geometry)
 //   screen                  the primary screen's available area (global geometry, in
 //                           the program's own units) and its device pixel ratio
 //   tray                    the notification-area icon: available (a tray host

@@ -5,7 +5,7 @@
 #include "utils/ThemePalette.h"
 
 #include <helmkit/paths.h>
-#include <widgetkit/KeyboardFocusMark.h>
+#include <widgetkit/KeyboardFocus.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -100,8 +100,12 @@ bool OvUtil::applyTheme()
     if (theme == 0)
         theme = systemPrefersDark() ? 2 : 1;
     const QString file = themeFile(theme);
-    // Both files supply the same resource paths: only one theme may be registered.
-    QResource::unregisterResource(themeFile(theme == 2 ? 1 : 2));
+    // Both files supply the same resource paths: only one theme may be registered, and
+    // once, so that a later change of theme (a test's) is not hidden by an earlier file.
+    for (int registered : {1, 2}) {
+        while (QResource::unregisterResource(themeFile(registered))) {
+        }
+    }
     if (!QResource::registerResource(file)) {
         SPDLOG_ERROR("fail to register resource. {}", file);
         return false;
@@ -112,7 +116,8 @@ bool OvUtil::applyTheme()
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(themePalette(theme));
     qApp->setStyleSheet("file:///:/style.css");
-    // The sheet rings the keyboard's focus only, which the mark tells it.
+    // The sheet rings the keyboard's focus only, which the mark tells it; the same
+    // rule keeps that focus in view and lets Enter press the button that holds it.
     keyboardfocus::install();
     themeInUse = config->Theme;
     return true;

@@ -4,6 +4,7 @@
 #include "x11_input.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -45,6 +46,33 @@ inline bool hasActiveWindowNamed(const QJsonObject& answer, const QString& objec
             return true;
     }
     return false;
+}
+
+// Whether the answer to "windows" lists a window of that class, an active one when
+// `active`.
+inline bool hasWindowOfClass(const QJsonObject& answer, const QString& className, bool active)
+{
+    for (const QJsonValue& window : answer["windows"].toArray()) {
+        if (window["class"].toString() == className && (!active || window["active"].toBool()))
+            return true;
+    }
+    return false;
+}
+
+// The stand-in emulator's record of its runs somewhere below the folder, once one is
+// there; empty when none came within the wait limit.
+inline std::filesystem::path waitForRunRecord(const std::filesystem::path& folder)
+{
+    std::filesystem::path record;
+    testsupport::waitFor([&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+            if (entry.path().filename() == "standin-run.json")
+                record = entry.path();
+        }
+        return !record.empty();
+    });
+    return record;
 }
 
 inline bool isVisible(const QJsonObject& widget)

@@ -126,15 +126,7 @@ TEST_F(FirstStart, GetsAGameAndPlaysItInItsEmulator)
     ASSERT_EQ(done["text"].toString(), QString::fromUtf8("启动"));
 
     ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
-    fs::path record;
-    testsupport::waitFor([&] {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(orvane.dataDir() / "Emulator", ec)) {
-            if (entry.path().filename() == "standin-run.json")
-                record = entry.path();
-        }
-        return !record.empty();
-    });
+    const fs::path record = e2e::waitForRunRecord(orvane.dataDir() / "Emulator");
     orvane.screenshot("played");
     ASSERT_FALSE(record.empty()) << "the emulator did not start";
     const std::string runs = testsupport::readFile(record);

@@ -40,6 +40,17 @@ void PrintTo(const FitCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The window's pages and the navigation buttons that show them.
+struct Page {
+    const char* button;
+    const char* page;
+};
+
+constexpr Page kPages[] = {{"btnChoiceness", "pageFeatured"},
+                           {"btnClassify", "pageClassify"},
+                           {"btnMyGame", "pageMyGame"},
+                           {"btnDownloadMgr", "pageDownloadMgr"}};
+
 class ScreenFit : public e2e::ProgramTest, public ::testing::WithParamInterface<FitCase> {
 protected:
     void SetUp() override
@@ -102,15 +113,7 @@ protected:
 TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    struct Page {
-        const char* button;
-        const char* page;
-    };
-    const Page pages[] = {{"btnChoiceness", "pageFeatured"},
-                          {"btnClassify", "pageClassify"},
-                          {"btnMyGame", "pageMyGame"},
-                          {"btnDownloadMgr", "pageDownloadMgr"}};
-    for (const Page& p : pages) {
+    for (const Page& p : kPages) {
         ASSERT_TRUE(orvane.request(QString("click %1").arg(p.button))["ok"].toBool()) << p.button;
         ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible))) << p.page;
         orvane.screenshot(QString::fromStdString(shot(p.page)));
@@ -122,13 +125,9 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
                                                         : "请输入关键字（按Backspace弹出搜索历史）";
             EXPECT_EQ(orvane.widget("edtKeyword")["toolTip"].toString(), QString::fromUtf8(hint));
         }
-        // The search page gives way to the room the window gives it on any screen;
-        // a screen of 1280 or more logical pixels has room for every page without
-        // scrolling sideways.
-        if (available.width() >= 1280 || std::string(p.page) == "pageClassify") {
-            EXPECT_LE(orvane.widget(p.page)["w"].toInt(), orvane.widget("stack")["w"].toInt())
-                << p.page << " is wider than the room the window gives it";
-        }
+        // Every page gives way to the room the window gives it on any screen.
+        EXPECT_LE(orvane.widget(p.page)["w"].toInt(), orvane.widget("stack")["w"].toInt())
+            << p.page << " is wider than the room the window gives it";
 
         ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
         const auto filling = [this](const QJsonObject&) { return isMaximised() && mainWindow() == available; };
@@ -289,25 +288,53 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     EXPECT_FALSE(isVisible(orvane.waitFor("widget SourceDialog", [](const QJsonObject& d) { return !isVisible(d); })));
 }
 
-// A page that does not fit beside the navigation (below 1280 logical pixels) scrolls
-// sideways, with a scroll bar, rather than cutting off its right column. The Chinese
-// page fits a screen 1024 wide, without a scroll bar; the English one needs more room.
-TEST_P(ScreenFit, HomePageShowsAScrollBarWhenItDoesNotFit)
+// No page scrolls sideways on any screen: each page of the window, its home page's own
+// view included, and each page of the settings gives way to the room it gets (wraps,
+// cuts or stacks its contents), in the window's first size and maximised.
+TEST_P(ScreenFit, NoPageScrollsSideways)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(1000)); // it settles
-    orvane.screenshot(QString::fromStdString(shot("home-page")));
-    const QRect view = rectOf(orvane.widget("scrollFeatured/qt_scrollarea_viewport"));
-    const QRect content = rectOf(orvane.widget("scrollFeatured/scrollAreaWidgetContents"));
-    const QJsonObject bar = orvane.widget("scrollFeatured/qt_scrollarea_hcontainer");
-    if (GetParam().language == 1 && available.width() >= 1024) {
-        EXPECT_LE(content.width(), view.width()) << "the page does not fit its view";
+    // Contents of `inner` no wider than the view of the scroll area `view`, and that
+    // area's sideways scroll bar hidden.
+    const auto expectFits = [this](const QString& view, const QString& inner, const std::string& step) {
+        const QJsonObject area = orvane.widget(view + "/qt_scrollarea_viewport");
+        if (!isVisible(area))
+            return;
+        EXPECT_LE(orvane.widget(view + "/" + inner)["w"].toInt(), area["w"].toInt())
+            << step << ": " << inner.toStdString() << " scrolls sideways in " << view.toStdString();
+        EXPECT_FALSE(isVisible(orvane.widget(view + "/qt_scrollarea_hcontainer")))
+            << step << ": a sideways scroll bar on " << view.toStdString();
+    };
+    for (const bool maximised : {false, true}) {
+        if (maximised) {
+            ASSERT_TRUE(orvane.request("click tbCtrl/btnMax")["ok"].toBool());
+            orvane.waitFor("windows", [this](const QJsonObject&) { return isMaximised(); });
+        }
+        for (const Page& p : kPages) {
+            const std::string step = std::string(p.page) + (maximised ? "-maximised" : "");
+            ASSERT_TRUE(orvane.request(QString("click %1").arg(p.button))["ok"].toBool()) << p.button;
+            ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible))) << p.page;
+            orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500));
+            orvane.screenshot(QString::fromStdString(shot(("sideways-" + step).c_str())));
+            expectFits(QString("%1Scroll").arg(p.page), p.page, step);
+            if (std::string(p.page) == "pageFeatured")
+                expectFits("scrollFeatured", "scrollAreaWidgetContents", step);
+        }
     }
-    if (content.width() > view.width()) {
-        EXPECT_TRUE(isVisible(bar)) << "contents " << content.width() << " px wide in a view of " << view.width()
-                                    << " px, and no scroll bar";
-    } else {
-        EXPECT_FALSE(isVisible(bar)) << "a scroll bar beside contents that fit";
+
+    ASSERT_TRUE(orvane.request("click tbAvatar")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible)));
+    ASSERT_TRUE(orvane.request("click btnSetting")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget SettingDialog", isVisible)));
+    for (const char* tab : {"btnRoutine", "btnEmu", "btnModule", "btnLicense"}) {
+        ASSERT_TRUE(orvane.request(QString("click %1").arg(tab))["ok"].toBool());
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500));
+        orvane.screenshot(QString::fromStdString(shot((std::string("sideways-SettingDialog-") + tab).c_str())));
+        const QRect dialog = rectOf(orvane.widget("SettingDialog"));
+        EXPECT_TRUE(available.contains(dialog)) << tab << ": " << describe(dialog);
+        expectFits("SettingDialog/scrollContents", "centralWidget", tab);
+        for (const char* list : {"lstEmu", "lstModule"})
+            expectFits(QString("SettingDialog/%1").arg(list), "qt_scrollarea_viewport", tab);
     }
 }
 
@@ -351,6 +378,7 @@ TEST_P(ScreenFit, DownloadRowsKeepTheirButtonsInViewWithLongNames)
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndLanguages, ScreenFit,
                          ::testing::Values(FitCase{"zh_light_1", "1", 1, 1}, FitCase{"en_dark_1", "1", 2, 2},
+                                           FitCase{"zh_dark_1_25", "1.25", 1, 2}, FitCase{"en_light_1_25", "1.25", 2, 1},
                                            FitCase{"zh_dark_1_5", "1.5", 1, 2}, FitCase{"en_light_1_5", "1.5", 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 

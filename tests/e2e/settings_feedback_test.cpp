@@ -110,13 +110,7 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
 
     // The add tile opens the file dialog; the path is typed into its name field.
     ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
-    const auto chooserActive = [](const QJsonObject& answer) {
-        for (const QJsonValue& window : answer["windows"].toArray()) {
-            if (window["class"].toString() == "QFileDialog" && window["active"].toBool())
-                return true;
-        }
-        return false;
-    };
+    const auto chooserActive = [](const QJsonObject& answer) { return e2e::hasWindowOfClass(answer, "QFileDialog", true); };
     ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
     ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
     orvane.screenshot("feedback-choose-picture");

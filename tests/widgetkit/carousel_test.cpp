@@ -1,5 +1,10 @@
 #include "widgetkit/QtCarousel.h"
 
+#include "widgetkit/KeyboardFocus.h"
+
+#include <QApplication>
+#include <QPushButton>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -363,6 +368,43 @@ TEST(CarouselMouse, PointingAtAnIndicatorShowsItsSlide)
     EXPECT_EQ(changed.count(), 2) << "pointing again reports the slide again";
     sendMouse(carousel, QEvent::MouseMove, {189, 191});
     EXPECT_EQ(carousel.currentIndex(), 2) << "between the bars";
+}
+
+// From the keyboard: Tab reaches a carousel that has slides, Enter or Space opens the
+// current slide as a click on it does, and the focus shows as a ring around that slide.
+TEST(CarouselKeyboard, TabReachesItAndEnterOrSpaceOpensTheCurrentSlide)
+{
+    keyboardfocus::install();
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* carousel = new QtCarousel(&window);
+    carousel->setMode(QtCarousel::Single);
+    carousel->setGeometry(0, 40, 400, 200);
+    carousel->setProperty("focusRing", QColor(Qt::black));
+    window.resize(400, 240);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(before->hasFocus()) << "a carousel without slides is a Tab stop";
+
+    carousel->setItems(slides(3));
+    carousel->setCurrentIndex(1);
+    carousel->onTimeout();
+    const QImage unfocused = carousel->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(carousel->hasFocus()) << "Tab does not reach the carousel";
+    EXPECT_NE(carousel->grab().toImage(), unfocused) << "the focus shows nothing";
+
+    QSignalSpy clicked(carousel, &QtCarousel::clicked);
+    QTest::keyClick(carousel, Qt::Key_Return);
+    QTest::keyClick(carousel, Qt::Key_Right);
+    QTest::keyClick(carousel, Qt::Key_Space);
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked[0][1].toString(), QStringLiteral("slide 1"));
+    EXPECT_EQ(clicked[1][1].toString(), QStringLiteral("slide 2"));
 }
 
 } // namespace

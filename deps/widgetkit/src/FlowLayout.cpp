@@ -1,5 +1,7 @@
 #include "widgetkit/FlowLayout.h"
 
+#include <QBoxLayout>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -8,6 +10,39 @@ FlowLayout::FlowLayout(QWidget* parent, int spacing)
     : QLayout(parent)
 {
     setSpacing(spacing);
+}
+
+FlowLayout* FlowLayout::replaceRow(QBoxLayout* row, const QList<QWidgetList>& groups, int stretchBefore)
+{
+    QWidget* owner = row->parentWidget();
+    auto* flow = new FlowLayout(nullptr, row->spacing());
+    flow->setContentsMargins(row->contentsMargins());
+    while (QLayoutItem* item = row->takeAt(0))
+        delete item; // not its widget
+    for (int i = 0; i < groups.size(); ++i) {
+        if (i == stretchBefore)
+            flow->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        if (groups[i].size() == 1) {
+            flow->addWidget(groups[i].front());
+            continue;
+        }
+        auto* together = new QWidget(owner);
+        auto* line = new QHBoxLayout(together);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(row->spacing());
+        for (QWidget* widget : groups[i])
+            line->addWidget(widget);
+        flow->addWidget(together);
+    }
+    if (auto* outer = qobject_cast<QBoxLayout*>(row->parent())) {
+        const int index = outer->indexOf(row);
+        delete row;
+        outer->insertLayout(index, flow);
+    } else {
+        delete row;
+        owner->setLayout(flow);
+    }
+    return flow;
 }
 
 FlowLayout::~FlowLayout()
@@ -81,26 +116,67 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+namespace {
+
+bool isStretch(QLayoutItem* item)
+{
+    return item->spacerItem() && (item->spacerItem()->expandingDirections() & Qt::Horizontal);
+}
+
+// An item of a row, at the size it gets; the stretch, if any, goes before it.
+struct Placed {
+    QLayoutItem* item;
+    QSize size;
+    bool stretchBefore;
+};
+
+} // namespace
+
 int FlowLayout::arrange(const QRect& rect, bool place) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
     int y = area.y();
+    QList<Placed> row;
+    int rowWidth = 0;
     int rowHeight = 0;
+    bool stretchPending = false;
+    const auto endRow = [&] {
+        if (place) {
+            int x = area.x();
+            const int room = area.width() - rowWidth;
+            for (int i = 0; i < row.size(); ++i) {
+                if (row[i].stretchBefore && i > 0)
+                    x += room;
+                const int top = y + (rowHeight - row[i].size.height()) / 2;
+                row[i].item->setGeometry(QRect(QPoint(x, top), row[i].size));
+                x += row[i].size.width() + spacing();
+            }
+        }
+        y += rowHeight + spacing();
+        row.clear();
+        rowWidth = 0;
+        rowHeight = 0;
+    };
     for (QLayoutItem* item : items) {
+        if (isStretch(item)) {
+            stretchPending = true;
+            continue;
+        }
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint().boundedTo(QSize(area.width(), item->sizeHint().height()))
                                .expandedTo(item->minimumSize());
-        if (x > area.x() && x + size.width() > area.x() + area.width()) {
-            x = area.x();
-            y += rowHeight + spacing();
-            rowHeight = 0;
-        }
-        if (place)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + spacing();
+        const int widthWith = rowWidth + (row.isEmpty() ? 0 : spacing()) + size.width();
+        if (!row.isEmpty() && widthWith > area.width())
+            endRow();
+        rowWidth += (row.isEmpty() ? 0 : spacing()) + size.width();
         rowHeight = std::max(rowHeight, size.height());
+        row.append({item, size, stretchPending});
+        stretchPending = false;
     }
-    return y + rowHeight - rect.y() + contentsMargins().bottom();
+    if (!row.isEmpty())
+        endRow();
+    else
+        y += spacing();
+    return y - spacing() - rect.y() + contentsMargins().bottom();
 }

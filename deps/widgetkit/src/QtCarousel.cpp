@@ -1,5 +1,7 @@
 #include "widgetkit/QtCarousel.h"
 
+#include "widgetkit/KeyboardFocus.h"
+
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -119,6 +121,8 @@ void QtCarousel::prev()
 void QtCarousel::setItems(QList<BannerItem> items)
 {
     items_.append(items);
+    if (!items_.isEmpty())
+        setFocusPolicy(Qt::StrongFocus);
     firstTickPending_ = true;
     timer_->start(kFirstTickMs);
 }
@@ -129,6 +133,7 @@ void QtCarousel::clear()
     firstTickPending_ = false;
     items_.clear();
     currentIndex_ = -1;
+    setFocusPolicy(Qt::NoFocus);
     update();
 }
 
@@ -260,6 +265,8 @@ void QtCarousel::paintEvent(QPaintEvent*)
         || (arrowMode_ == ArrowsOnHover && hovered_);
     if (arrowsShown)
         paintArrows(painter);
+    if (hasCurrent() && !firstTickPending_ && keyboardfocus::hasKeyboardFocus(this))
+        paintFocusRing(painter);
 }
 
 void QtCarousel::paintSlides(QPainter& painter, const QList<int>& order)
@@ -327,6 +334,18 @@ void QtCarousel::paintArrows(QPainter& painter)
     painter.restore();
 }
 
+void QtCarousel::paintFocusRing(QPainter& painter)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(focusRing_, 2));
+    painter.setClipRect(slideArea());
+    const QRectF ring = QRectF(items_[currentIndex_].rect).adjusted(1, 1, -1, -1);
+    painter.drawRoundedRect(ring, radius_, radius_);
+    painter.restore();
+}
+
 void QtCarousel::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
@@ -373,6 +392,15 @@ void QtCarousel::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void QtCarousel::keyPressEvent(QKeyEvent* event)
+{
+    if (keyboardfocus::isActivation(*event) && hasCurrent()) {
+        emit clicked(currentIndex_, items_[currentIndex_].data);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void QtCarousel::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Left)
@@ -390,6 +418,18 @@ void QtCarousel::enterEvent(QEnterEvent* event)
         timer_->stop();
     update();
     QWidget::enterEvent(event);
+}
+
+void QtCarousel::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void QtCarousel::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void QtCarousel::leaveEvent(QEvent* event)

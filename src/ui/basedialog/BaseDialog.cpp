@@ -3,18 +3,16 @@
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
 #include <frameless/FramelessHelper.h>
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/QtElidedLabel.h>
 #include <widgetkit/QtToast.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -25,6 +23,7 @@ BaseDialog::BaseDialog(QWidget* parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     if (parent)
         setWindowModality(Qt::WindowModal);
+    keyboardfocus::install();
 }
 
 BaseDialog::~BaseDialog() = default;
@@ -66,7 +65,6 @@ void BaseDialog::showEvent(QShowEvent* event)
     if (centerOnFirstShow) {
         centerOnFirstShow = false;
         placeOnFirstShow();
-        pressFocusedButtonsOnEnter();
     }
     QDialog::showEvent(event);
 }
@@ -124,38 +122,13 @@ QScrollArea* BaseDialog::scrollContents()
     scroll->setObjectName(QStringLiteral("scrollContents"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // it follows the focus of the contents
     delete layout()->replaceWidget(contents, scroll);
     scroll->setWidget(contents);
     // The dialog's background shows through, as it did behind the contents.
     scroll->viewport()->setAutoFillBackground(false);
     layout()->activate();
     return scroll;
-}
-
-void BaseDialog::pressFocusedButtonsOnEnter()
-{
-    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))
-            button->installEventFilter(this);
-    }
-}
-
-bool BaseDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // Key presses reach a button only while it has the focus. A push button that is
-    // not auto-default, and every tool button, would hand Enter on to the dialog's
-    // default button (a message box nested in the dialog takes it before the dialog
-    // could see it).
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (button && button->isEnabled() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            button->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void BaseDialog::changeEvent(QEvent* event)

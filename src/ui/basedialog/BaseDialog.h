@@ -23,8 +23,8 @@ class QScrollArea;
 //
 // Enter and Return press the push or tool button that has the keyboard focus, as
 // Space does, so that Tab to "取消" and Enter cancels: the dialog's default button
-// answers them only from the other widgets. This holds for the buttons the dialog
-// has when it first shows.
+// answers them only from the other widgets. That is the program's rule for every
+// window (widgetkit/KeyboardFocus.h), put in place by the first dialog at the latest.
 //
 // A dialog with a parent is modal to the parent's window and the windows above it
 // only: the tray icon, a window of its own on Linux desktops, stays usable while the
@@ -60,13 +60,11 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeOnFirstShow();
     void fitInto(const QSize& room);
     QScrollArea* scrollContents();
-    void pressFocusedButtonsOnEnter();
 
     FramelessHelper* framelessHelper = nullptr;
     bool centerOnFirstShow = true;

@@ -118,25 +118,10 @@ void ClassifyWidget::wrapFilters()
 {
     // Each list stays beside its name; the pairs go on as many lines as the page's
     // width needs, so the row never makes the page wider than the window has room for.
-    const int spacing = ui->filterRow->spacing();
-    auto* filters = new FlowLayout(nullptr, spacing);
-    QList<QLabel*> names;
-    while (QLayoutItem* item = ui->filterRow->takeAt(0)) {
-        if (auto* name = qobject_cast<QLabel*>(item->widget()))
-            names.append(name);
-        delete item; // not its widget
-    }
-    for (QLabel* name : names) {
-        auto* pair = new QWidget(ui->frmClassify);
-        auto* layout = new QHBoxLayout(pair);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        layout->addWidget(name);
-        layout->addWidget(name->buddy());
-        filters->addWidget(pair);
-    }
-    ui->classifyLayout->insertLayout(ui->classifyLayout->indexOf(ui->filterRow), filters);
-    delete ui->filterRow;
+    QList<QWidgetList> pairs;
+    for (QLabel* name : {ui->label, ui->label_2, ui->label_5, ui->label_4})
+        pairs.append({name, name->buddy()});
+    FlowLayout::replaceRow(ui->filterRow, pairs);
     ui->filterRow = nullptr;
 }
 

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTreeView>
 
@@ -34,6 +37,20 @@ void fitDetailColumns(QFileDialog& dialog)
     });
 }
 
+// The list of names the file name field offers can open again as the dialog closes
+// (the name Enter took is offered once more) and outlive it for a moment: the window
+// that opened the dialog would then take the focus back while that list is open, and
+// stay without it. The list closes with the dialog.
+void closeOffersWith(QFileDialog& dialog)
+{
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog] {
+        for (auto* field : dialog.findChildren<QLineEdit*>()) {
+            if (field->completer() && field->completer()->popup())
+                field->completer()->popup()->hide();
+        }
+    });
+}
+
 // The folder given when it exists, else the download folder.
 QString startIn(const QString& folder)
 {
@@ -58,6 +75,7 @@ QStringList choose(QWidget* parent, const QString& caption, QFileDialog::FileMod
         dialog.resize((area * 2 / 3).expandedTo(kLeast).boundedTo(area));
     }
     fitDetailColumns(dialog);
+    closeOffersWith(dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 

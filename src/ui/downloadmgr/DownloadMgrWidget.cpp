@@ -16,6 +16,8 @@
 
 #include <helmkit/strings.h>
 
+#include <widgetkit/RowWidgets.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -266,7 +268,7 @@ void DownloadMgrWidget::addItem(const DownloadInfo& info)
     // least, so a long name never widens the list past the page.
     item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
     ui->lstDownload->addItem(item);
-    ui->lstDownload->setItemWidget(item, row);
+    rowwidgets::setRowWidget(ui->lstDownload, item, row);
 }
 
 int DownloadMgrWidget::rowCount() const

@@ -18,6 +18,7 @@
 #include "ui_FeaturedWidget.h"
 
 #include <pixmill/ImageLoader.h>
+#include <widgetkit/FlowLayout.h>
 
 #include <QEvent>
 #include <QListWidgetItem>
@@ -43,6 +44,10 @@ constexpr size_t kMaxSlides = 20;
 
 // Where a row of a list keeps its game's stars, for the tile of the newest games.
 constexpr int kStarsRole = Qt::UserRole;
+
+// A slide of the carousel where the page has room for it; narrower, it shrinks in
+// proportion.
+constexpr QSize kSlideSize(560, 200);
 
 const std::vector<apifox::Game>& listOf(const std::optional<std::vector<apifox::Game>>& games)
 {
@@ -80,7 +85,7 @@ void FeaturedWidget::initView()
     ui->wigBanner->setIndicatorPosition(0);
     ui->wigBanner->setDimOpacity(0.3f);
     ui->wigBanner->setMode(2);
-    ui->wigBanner->setItemSize(QSize(560, 200));
+    ui->wigBanner->setItemSize(kSlideSize);
     ui->wigBanner->setRadius(8);
     const bool light = OvUtil::config && OvUtil::config->Theme == 1;
     ui->wigBanner->setIndicatorColor(QColor(light ? "#6B75CA" : "#ffffff"));
@@ -89,6 +94,54 @@ void FeaturedWidget::initView()
     ui->lblNewIco->setPixmap(QPixmap(":/icon/ic_listing.svg"));
     ui->lblRecommendIco->setPixmap(QPixmap(":/icon/ic_recommended.svg"));
     ui->lblWeekHotIco->setPixmap(QPixmap(":/icon/ic_hot.svg"));
+    rankTabs = FlowLayout::replaceRow(ui->tabLayout, {{ui->btnTotalRank},
+                                                      {ui->btnGrappleRank},
+                                                      {ui->btnShootRank},
+                                                      {ui->btnRaceCarRank},
+                                                      {ui->btnMovementRank}});
+    ui->tabLayout = nullptr;
+    ui->scrollFeatured->viewport()->installEventFilter(this);
+}
+
+bool FeaturedWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->scrollFeatured->viewport() && event->type() == QEvent::Resize)
+        fitToWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FeaturedWidget::fitToWidth()
+{
+    const QMargins margins = ui->contentLayout->contentsMargins();
+    const int room = ui->scrollFeatured->viewport()->width() - margins.left() - margins.right();
+    const int slideWidth = std::min(kSlideSize.width(), room);
+    ui->wigBanner->setItemSize(QSize(slideWidth, kSlideSize.height() * slideWidth / kSlideSize.width()));
+    ui->wigBanner->update();
+
+    // The weekly hits keep the QR picture beside them while two of their tiles fit, the
+    // rank lists the newest games while their tabs fit on one line.
+    const int rightColumn = ui->lstNew->minimumWidth();
+    const auto arrange = [room, rightColumn](QBoxLayout* row, int leftColumn) {
+        const bool beside = room >= leftColumn + row->spacing() + rightColumn;
+        const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (row->direction() != direction)
+            row->setDirection(direction);
+        return beside;
+    };
+    arrange(ui->weekRow, 2 * ui->lstWeek->gridSize().width());
+    const bool beside = arrange(ui->listRow, rankTabs->sizeHint().width());
+    // Below the left column the newest games stand side by side, all of them shown.
+    QListWidget* newest = ui->lstNew;
+    if (beside) {
+        newest->setMaximumWidth(rightColumn);
+        newest->setMinimumHeight(0);
+        newest->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        newest->setMaximumWidth(QWIDGETSIZE_MAX);
+        const int perLine = std::max(1, room / newest->gridSize().width());
+        const int lines = (newest->count() + perLine - 1) / perLine;
+        newest->setFixedHeight(lines * newest->gridSize().height() + 2 * newest->frameWidth());
+    }
 }
 
 void FeaturedWidget::initConnect()
@@ -148,6 +201,7 @@ void FeaturedWidget::onHttpSuccessful()
     fillList(ui->lstHot, listOf(home->game_list_totalhot));
     fillList(ui->lstOV, listOf(home->game_list_recommend));
     fillList(ui->lstNew, listOf(home->game_list_new));
+    fitToWidth();
 }
 
 // A slide's picture arrived. The carousel gets the slides in the service's order,

@@ -19,6 +19,7 @@
 #include <vector>
 
 class AbstractItem;
+class FlowLayout;
 class GameListItem;
 class QListWidget;
 class VisibleTiles;
@@ -35,6 +36,12 @@ class FeaturedWidget;
 // web page. Each list holds a row for every game of its answer and builds tiles
 // only for the rows in view and near it (VisibleTiles), so a list of a thousand games
 // shows its first tiles without building the others.
+//
+// The page gives way to a narrow window rather than scrolling sideways: the rank tabs
+// wrap, the carousel's slides shrink to the page, and the right column moves below the
+// left one where they no longer fit side by side: the QR picture below the weekly hits
+// once two of their tiles do not fit beside it, the newest games (then side by side)
+// below the rank lists once the rank tabs do not fit on one line beside them.
 class FeaturedWidget : public QWidget {
     Q_OBJECT
 
@@ -61,6 +68,7 @@ private slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void initView();
@@ -71,6 +79,8 @@ private:
     AbstractItem* newTile(const QListWidget* list) const;
     AbstractItem* buildTile(const QListWidget* list, const GameListItem& item) const;
     void onSlidePicture(int fill, size_t index, const apifox::AdEntry& ad, const QImage& rounded);
+    // Arranges the page for the width its view gives it.
+    void fitToWidth();
 
     Ui::FeaturedWidget* ui;
     // Replaced by initData on the chain's thread, taken on the GUI thread, both under
@@ -86,4 +96,5 @@ private:
     int bannerFill = 0;
     // The tiles of each game list.
     QHash<const QListWidget*, VisibleTiles*> tiles;
+    FlowLayout* rankTabs = nullptr;
 };

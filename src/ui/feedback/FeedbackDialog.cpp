@@ -3,7 +3,6 @@
 #include "ui/dialogs/FileChooser.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/AppUtil2.h"
-#include "utils/Config.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
@@ -16,7 +15,10 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <widgetkit/KeyboardFocus.h>
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
@@ -84,9 +86,9 @@ QWidget* FeedbackDialog::makeAddTile()
     tile->setObjectName("updater");
     tile->setAttribute(Qt::WA_StyledBackground);
     tile->setFixedSize(100, 100);
-    const bool dark = OvUtil::config && OvUtil::config->Theme == 2;
-    tile->setStyleSheet(dark ? "#updater { border: 1px dashed rgba(255, 255, 255, 0.2); }"
-                             : "#updater { border: 1px dashed rgba(53, 56, 77, 0.2); }");
+    // A Tab stop, opened by Enter or Space as a button is; its dashed edge and its
+    // focus ring come from the theme.
+    tile->setFocusPolicy(Qt::StrongFocus);
     tile->installEventFilter(this);
 
     auto* add = new QLabel(tile);
@@ -105,6 +107,10 @@ bool FeedbackDialog::eventFilter(QObject* obj, QEvent* event)
 {
     if (obj == addTile && event->type() == QEvent::MouseButtonPress)
         onItemAdded();
+    if (obj == addTile && event->type() == QEvent::KeyPress && keyboardfocus::isActivation(*static_cast<QKeyEvent*>(event))) {
+        onItemAdded();
+        return true;
+    }
     return BaseDialog::eventFilter(obj, event);
 }
 

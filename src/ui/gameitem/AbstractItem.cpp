@@ -11,8 +11,10 @@
 #include "utils/web/BaseUrls.h"
 
 #include <widgetkit/BoundedText.h>
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/PlainToolTip.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -59,6 +61,8 @@ void AbstractItem::setDbGame(const db::Game& newGame)
     if (QtFcLabel* cover = iconLabel()) {
         cover->loadCover(catalogueImageUrl(game->icon));
         cover->setMouseTracking(true);
+        // The keyboard's way to the information a click on the tile opens.
+        cover->setFocusPolicy(showsGameInfo() ? Qt::StrongFocus : Qt::NoFocus);
     }
 }
 
@@ -86,9 +90,14 @@ void AbstractItem::showName(const QString& name)
     label->setText(label->fontMetrics().elidedText(boundedText(name), Qt::ElideRight, label->width(), Qt::TextSingleLine));
 }
 
+bool AbstractItem::showsGameInfo() const
+{
+    return game && game->type == 1;
+}
+
 void AbstractItem::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && game && game->type == 1) {
+    if (event->button() == Qt::LeftButton && showsGameInfo()) {
         // The page may rebuild its tiles while the dialog is up.
         QPointer<AbstractItem> self(this);
         OvUtil::showGameInfo(game->id, OvUtil::mainWindow);
@@ -96,6 +105,18 @@ void AbstractItem::mouseReleaseEvent(QMouseEvent* event)
             return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void AbstractItem::keyPressEvent(QKeyEvent* event)
+{
+    // The cover's keys come here: it takes none itself.
+    QtFcLabel* cover = iconLabel();
+    if (cover && cover->hasFocus() && showsGameInfo() && keyboardfocus::isActivation(*event)) {
+        event->accept();
+        OvUtil::showGameInfo(game->id, OvUtil::mainWindow);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AbstractItem::onBtnProgressClicked()

@@ -18,8 +18,8 @@ struct Game;
 // The common part of the game tiles: the tile's own copy of its library row, the
 // cover loaded through the image loader, the name elided once to the label's width
 // (the full name as tool tip), the information dialog on a click on a catalogue
-// game, and the get/launch button handed to the main window's flow while it follows
-// no task. Every tile refreshes its button text when any game leaves the library,
+// game (from the keyboard: Enter or Space on its cover, then a Tab stop), and the
+// get/launch button handed to the main window's flow while it follows no task. Every tile refreshes its button text when any game leaves the library,
 // shows its game's own state again when a task its button followed has ended, and
 // takes its game's new name when the game is renamed (SignalMgr::gameRenamed).
 //
@@ -69,10 +69,13 @@ protected:
     void showName(const QString& name);
 
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void followGame();
+    // A catalogue game: the tile opens its information.
+    bool showsGameInfo() const;
 
     ProgressButton* button = nullptr;
     std::unique_ptr<db::Game> game;

@@ -5,6 +5,7 @@
 
 #include <pixmill/ImageLoader.h>
 #include <widgetkit/BoundedText.h>
+#include <widgetkit/KeyboardFocus.h>
 
 #include <QLayout>
 #include <QLinearGradient>
@@ -204,4 +205,21 @@ void QtFcLabel::paintEvent(QPaintEvent* event)
     if (!noticeText.isEmpty())
         paintNotice(painter, noticeText, size());
     paintTags(painter, tags, size());
+    if (keyboardfocus::hasKeyboardFocus(this)) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(focusRing, 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+    }
+}
+
+void QtFcLabel::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void QtFcLabel::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -15,9 +15,12 @@
 // from the first paint on, the cover is kept at no more than the size it is drawn
 // at (twice the fixed size, or the label's size in device pixels). A cover loaded by
 // address arrives made for the label already (decoded, cut and rounded by the image
-// loader off the GUI thread) and is drawn as it is.
+// loader off the GUI thread) and is drawn as it is. A cover its tile makes a Tab stop
+// shows the keyboard's focus (widgetkit/KeyboardFocus.h) as a ring along its edge, in
+// the colour of the property focusRing.
 class QtFcLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor focusRing MEMBER focusRing)
 
 public:
     explicit QtFcLabel(QWidget* parent = nullptr);
@@ -55,6 +58,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void requestCover();
@@ -63,6 +68,7 @@ private:
     QStringList tags;
     QString noticeText;
     QColor backgroundColor;
+    QColor focusRing = Qt::black;
     QSize pixmapSize{-1, -1};
     bool allCornersRounded = false;
     QPixmap pixmap;

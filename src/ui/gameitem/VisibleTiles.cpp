@@ -3,6 +3,8 @@
 #include "ui/common/ProgressButton.h"
 #include "ui/gameitem/AbstractItem.h"
 
+#include <widgetkit/RowWidgets.h>
+
 #include <QEvent>
 #include <QListWidget>
 #include <QResizeEvent>
@@ -152,7 +154,7 @@ int VisibleTiles::buildBetween(int top, int bottom, int most)
             rows.append(item);
     }
     for (QListWidgetItem* item : std::as_const(rows)) {
-        list->setItemWidget(item, build(item));
+        rowwidgets::setRowWidget(list, item, build(item));
         built.append(QPersistentModelIndex(list->indexFromItem(item)));
     }
     return static_cast<int>(rows.size());

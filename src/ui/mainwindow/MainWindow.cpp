@@ -105,6 +105,9 @@ QScrollArea* scrolling(QWidget* page)
     area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // No Tab stop of its own, where the focus would show nothing: it follows the
+    // controls of its page that take the focus.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(page);
     // The page shows the window's background, as it did straight in the stack.
     page->setAutoFillBackground(false);

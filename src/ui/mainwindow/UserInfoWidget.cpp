@@ -12,6 +12,7 @@
 #include <frameless/Compositing.h>
 #include <helmkit/strings.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -121,7 +122,9 @@ void UserInfoWidget::keyPressEvent(QKeyEvent* event)
 
 void UserInfoWidget::focusOutEvent(QFocusEvent* event)
 {
-    hide();
+    // Tab moves the focus onto the entries: the popup closes only once it leaves them.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        hide();
     QFrame::focusOutEvent(event);
 }
 

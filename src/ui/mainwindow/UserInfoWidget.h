@@ -10,8 +10,9 @@ class UserInfoWidget;
 // the user name with a copy button, and the entries that open the settings, the
 // buy-gamepad QR code, feedback, the contact information, Qt's About box, the About
 // box and the help page. A popup window of its own (Qt::Popup, so that every
-// platform places it where asked); it hides when it loses the focus, on Escape and
-// before an entry runs. GUI thread only.
+// platform places it where asked); Tab goes through its entries and Enter opens one.
+// It hides when the focus leaves it and its entries, on Escape and before an entry
+// runs. GUI thread only.
 class UserInfoWidget : public QFrame {
     Q_OBJECT
 

@@ -28,6 +28,8 @@
 #include <helmkit/Minidmp.h>
 #include <helmkit/strings.h>
 
+#include <widgetkit/FlowLayout.h>
+
 #include <QAction>
 #include <QCollator>
 #include <QElapsedTimer>
@@ -112,6 +114,7 @@ MyGameWidget::MyGameWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MyGame
     // Every row is a tile of one size: the grid lays out thousands of rows without
     // asking each for its size.
     ui->lstMyGame->setUniformItemSizes(true);
+    wrapFilterRow();
     tiles = new VisibleTiles(ui->lstMyGame,
                              [this](QListWidgetItem* item) { return buildTile(static_cast<GameListItem*>(item)); });
     orderDescending[ui->btnOrderByTime] = true;
@@ -171,6 +174,20 @@ void MyGameWidget::init()
     lastOrderButton = nullptr;
     updateOrderIcons(ui->btnOrderByTime);
     ui->edtSearch->addAction(QIcon(QStringLiteral(":/icon/ic_search_dark.svg")), QLineEdit::LeadingPosition);
+}
+
+void MyGameWidget::wrapFilterRow()
+{
+    // The filters take as many lines as the page's width needs, each group whole, so
+    // the row never makes the page wider than the window has room for; where one line
+    // holds them, the emulator list, the search field and the scan stand at its right.
+    FlowLayout::replaceRow(ui->hlBar,
+                           {{ui->btnAll, ui->btnInet, ui->btnLocal},
+                            {ui->btnOrderByTime, ui->btnOrderByName},
+                            {ui->label, ui->cbEmulator},
+                            {ui->edtSearch, ui->btnScan}},
+                           2);
+    ui->hlBar = nullptr;
 }
 
 void MyGameWidget::updateOrderIcons(QAbstractButton* btn)

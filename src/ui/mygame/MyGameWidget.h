@@ -76,6 +76,7 @@ private:
     };
 
     void init();
+    void wrapFilterRow();
     // Rebuilds the grid from the library, read on the pool: the grid shows what it
     // showed until the rows arrive, and of rebuilds that overlap, only the last one's
     // rows are shown. The overlay, when given, stays until then.

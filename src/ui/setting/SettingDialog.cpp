@@ -21,6 +21,8 @@
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
 
+#include <widgetkit/RowWidgets.h>
+
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -300,7 +302,7 @@ void SettingDialog::addCards()
             card->setFixedHeight(100);
             auto* item = new QListWidgetItem(ui->lstModule);
             item->setSizeHint(QSize(580, 100));
-            ui->lstModule->setItemWidget(item, card);
+            rowwidgets::setRowWidget(ui->lstModule, item, card);
         } else if (emulatorsAdded < cardsToAdd.emulators.size()) {
             const db::Emulator& row = cardsToAdd.emulators[emulatorsAdded++];
             auto* card = new EmuItemWidget(row, this);
@@ -308,7 +310,7 @@ void SettingDialog::addCards()
             auto* item = new QListWidgetItem(ui->lstEmu);
             item->setSizeHint(QSize(580, 100));
             item->setData(Qt::UserRole, QVariant::fromValue<qint64>(row.id));
-            ui->lstEmu->setItemWidget(item, card);
+            rowwidgets::setRowWidget(ui->lstEmu, item, card);
         } else {
             cardsToAdd = InstallState();
             return;

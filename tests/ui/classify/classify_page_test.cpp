@@ -3,6 +3,8 @@
 
 #include "page_fixture.h"
 
+#include "../tab_walk.h"
+
 #include "ui/classify/ClassifyWidget.h"
 
 #include "utils/Config.h"
@@ -12,6 +14,7 @@
 #include <widgetkit/QtToast.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -98,6 +102,27 @@ TEST_F(ClassifyPageTest, FirstShowSearchesAndThePagerPages)
 
     page->initIfNeed(); // only the first activation searches
     EXPECT_EQ(firstTile(), third);
+}
+
+// Tab through the page's filters, its forty results (more than its view shows) and the
+// pager below them: every stop comes into view and shows where it is, the results
+// before the pager.
+TEST_F(ClassifyPageTest, EveryTabStopIsSeenInItsPlace)
+{
+    page->initIfNeed();
+    ASSERT_EQ(results()->count(), 40);
+    page->resize(1100, 600);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
+    // A result's stops (its tiles go again once far from the view): its cover and button.
+    const auto inResults = [](const tabwalk::Stop& stop) {
+        return stop.name.startsWith("QtFcLabel") || stop.name.startsWith("ProgressButton");
+    };
+    const auto inPager = [this](const tabwalk::Stop& stop) { return stop.widget && pager()->isAncestorOf(stop.widget); };
+    EXPECT_EQ(std::count_if(stops.begin(), stops.end(), inResults), 2 * 40) << "Tab skips results";
+    EXPECT_TRUE(std::none_of(std::find_if(stops.begin(), stops.end(), inPager), stops.end(), inResults))
+        << "a result comes after the pager";
 }
 
 // A new query starts on page 1 whatever page the pager stood on.

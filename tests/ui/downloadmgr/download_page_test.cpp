@@ -3,6 +3,7 @@
 
 #include "page_fixture.h"
 #include "../modal.h"
+#include "../tab_walk.h"
 
 #include "ui/common/SignalMgr.h"
 #include "ui/download/DownloadWidget.h"
@@ -25,12 +26,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -723,6 +727,38 @@ TEST_F(DownloadPageTest, RowButtonsShowTheirWholeTextsInEnglish)
         window->hide();
         QCoreApplication::removeTranslator(&english);
         QCoreApplication::removeTranslator(&englishMore);
+        qApp->setStyleSheet({});
+    }
+}
+
+// Tab through the page with a full page of rows, more than its view shows: every stop
+// comes into view and shows where it is, in both themes.
+TEST_F(DownloadPageTest, EveryTabStopIsSeen)
+{
+    for (int64_t id = 1; id <= 12; ++id) {
+        storeGame(kFirstGame + id, id % 3 == 0);
+        storedRow(id, id % 3 == 0 ? FINISHED : PAUSE);
+    }
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int theme : {1, 2}) {
+        SCOPED_TRACE(theme);
+        OvUtil::config->Theme = theme;
+        ASSERT_TRUE(OvUtil::applyTheme());
+        restart();
+        layout->addWidget(page);
+        window->resize(900, 520);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
+        // In the order they show: the rows' buttons before the pager below them.
+        const auto inPager = [this](const tabwalk::Stop& stop) { return pager()->isAncestorOf(stop.widget); };
+        const auto inRows = [this](const tabwalk::Stop& stop) { return list()->isAncestorOf(stop.widget); };
+        const auto firstInPager = std::find_if(stops.begin(), stops.end(), inPager);
+        EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), inRows)) << "Tab reaches no row";
+        EXPECT_TRUE(std::none_of(firstInPager, stops.end(), inRows)) << "a row comes after the pager";
+        window->hide();
         qApp->setStyleSheet({});
     }
 }

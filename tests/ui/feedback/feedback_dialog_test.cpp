@@ -1,4 +1,5 @@
 #include "../modal.h"
+#include "../tab_walk.h"
 #include "../toast_count.h"
 
 #include "support/app_fixture.h"
@@ -56,8 +57,9 @@ protected:
         return path;
     }
 
-    // Chooses the files in the file dialog that a click on the add tile opens.
-    void addImages(const std::vector<fs::path>& files)
+    // Chooses the files in the file dialog that a click on the add tile opens, or with a
+    // key given, that key once Tab has reached the tile.
+    void addImages(const std::vector<fs::path>& files, Qt::Key key = Qt::Key_unknown)
     {
         onModal([files](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
@@ -69,6 +71,15 @@ protected:
             QMetaObject::invokeMethod(chooser, "accept");
         });
         QWidget* tile = dialog->findChild<QWidget*>("updater");
+        if (key != Qt::Key_unknown) {
+            // Active again after the chooser.
+            QApplication::setActiveWindow(dialog.get());
+            for (int press = 0; press < 20 && !tile->hasFocus(); ++press)
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.get(), Qt::Key_Tab);
+            ASSERT_TRUE(tile->hasFocus()) << "Tab does not reach the tile";
+            QTest::keyClick(tile, key);
+            return;
+        }
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(tile, &press);
@@ -155,6 +166,20 @@ TEST_F(FeedbackTest, AddsAtMostThreeSmallPicturesOnceEach)
 
     dialog->findChild<QLabel*>("lblItem1")->findChild<QAbstractButton*>()->click();
     EXPECT_EQ(shownColours(), (std::vector<QRgb>{QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    EXPECT_EQ(counter(), "2/3");
+}
+
+// A picture is added from the keyboard alone: Tab reaches the tile, which shows the
+// focus as every other stop of the dialog does, and Enter or Space opens the chooser.
+TEST_F(FeedbackTest, ThePictureTileIsReachedByTabAndOpenedByEnterOrSpace)
+{
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    tabwalk::expectEveryStopSeen(dialog.get());
+
+    ASSERT_NO_FATAL_FAILURE(addImages({picture("red.png", Qt::red)}, Qt::Key_Return));
+    EXPECT_EQ(counter(), "1/3");
+    ASSERT_NO_FATAL_FAILURE(addImages({picture("blue.png", Qt::blue)}, Qt::Key_Space));
     EXPECT_EQ(counter(), "2/3");
 }
 

@@ -11,17 +11,24 @@
 #include "ui/dialogs/PictureDialog.h"
 #include "ui/gameinfo/GameInfoDialog.h"
 #include "ui/gameitem/GameItem.h"
+#include "ui/gameitem/MyGameItem.h"
+#include "ui/gameitem/QtFcLabel.h"
 #include "ui/gameitem/QtStarRating.h"
+#include "ui/gameitem/WeekItem.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/OvUtil.h"
 #include "utils/web/OvHttp.h"
 
 #include <widgetkit/QtCarousel.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
+#include <functional>
 
 namespace {
 
@@ -174,20 +181,62 @@ TEST_F(GameInfo, ClickedScreenshotOpensTheViewerAtThatPicture)
     EXPECT_FALSE(viewerTitle.isEmpty());
 }
 
-TEST_F(GameInfo, ShowGameInfoOpensTheDialogFromACatalogueTile)
+// A catalogue tile opens the game's information on a click, and from the keyboard on
+// Enter or Space once Tab has reached its cover; so does a weekly tile, which has no
+// button, and a library tile, whose cover holds buttons of its own.
+enum class Open { Click, Enter, Space };
+
+struct OpenCase {
+    const char* name;
+    std::function<AbstractItem*()> tile;
+    Open way;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* out)
 {
-    GameItem tile;
-    tile.setDbGame(storeGame(kGame, "Contra", 1));
-    tile.show();
+    *out << c.name;
+}
+
+class TileOpensInformation : public GameInfo, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(TileOpensInformation, FromTheMouseOrTheKeyboard)
+{
+    const OpenCase& c = GetParam();
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* before = new QPushButton(QStringLiteral("Before"), &page);
+    AbstractItem* tile = c.tile();
+    layout->addWidget(before);
+    layout->addWidget(tile);
+    tile->setDbGame(storeGame(kGame, "Contra", 1));
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     QString title;
     // The information request waits in an event loop first: the dialog comes some turns later.
     onModalOfClass("GameInfoDialog", [&](QWidget* modal) {
         title = modal->windowTitle();
         titleBarCloseButton(modal)->click();
     });
-    QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(20, 20));
+    if (c.way == Open::Click) {
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    } else {
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tile->iconLabel()) << "Tab does not reach the cover";
+        QTest::keyClick(tile->iconLabel(), c.way == Open::Enter ? Qt::Key_Return : Qt::Key_Space);
+    }
     EXPECT_EQ(title, QString("游戏信息"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TileOpensInformation,
+    ::testing::Values(OpenCase{"ClickOnAGameTile", [] { return new GameItem; }, Open::Click},
+                      OpenCase{"EnterOnAGameTilesCover", [] { return new GameItem; }, Open::Enter},
+                      OpenCase{"SpaceOnAGameTilesCover", [] { return new GameItem; }, Open::Space},
+                      OpenCase{"EnterOnAWeeklyTilesCover", [] { return new WeekItem; }, Open::Enter},
+                      OpenCase{"EnterOnALibraryTilesCover", [] { return new MyGameItem; }, Open::Enter}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameInfo, ShowGameInfoReportsAnUnknownGame)
 {

@@ -4,17 +4,26 @@
 
 #include "ui/gameitem/VisibleTiles.h"
 
+#include "ui/gameitem/AbstractItem.h"
+
 #include "support/painted_sizes.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <widgetkit/KeyboardFocus.h>
+
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -100,6 +109,68 @@ TEST(VisibleTilesTest, AWiderGridPaintsOnceWithItsRowsLaidOutForTheNewWidth)
     EXPECT_EQ(viewport.sizes.size(), 1);
     EXPECT_EQ(list->visualItemRect(list->item(6)).top(), list->visualItemRect(list->item(0)).top())
         << "seven tiles in the first row";
+}
+
+// A tile with one button, standing for its row.
+class ButtonTile : public AbstractItem {
+public:
+    explicit ButtonTile(int row) : AbstractItem(nullptr), row(row)
+    {
+        auto* layout = new QVBoxLayout(this);
+        name = new QLabel(QString::number(row), this);
+        layout->addWidget(name);
+        layout->addWidget(new QPushButton(QStringLiteral("Start"), this));
+    }
+    QLabel* nameLabel() const override { return name; }
+
+    const int row;
+
+private:
+    QLabel* name = nullptr;
+};
+
+// Tab goes through the tiles in the order of their rows and on to what lies below the
+// grid, however the tiles came and went: here the rows at the end got theirs first and
+// those at the top again later, and each Tab brings more of them into view.
+TEST(VisibleTilesTest, TabGoesThroughTheTilesInRowOrder)
+{
+    keyboardfocus::install();
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* above = new QPushButton(QStringLiteral("Above"), &page);
+    auto* list = new QListWidget(&page);
+    list->setFocusPolicy(Qt::NoFocus);
+    auto* below = new QPushButton(QStringLiteral("Below"), &page);
+    layout->addWidget(above);
+    layout->addWidget(list);
+    layout->addWidget(below);
+    constexpr int kRows = 40;
+    for (int row = 0; row < kRows; ++row) {
+        auto* item = new QListWidgetItem(QString::number(row), list);
+        item->setSizeHint(QSize(200, 60));
+    }
+    new VisibleTiles(list, [list](QListWidgetItem* item) { return new ButtonTile(list->row(item)); });
+    page.resize(300, 320);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    list->scrollToBottom();
+    QTest::qWait(50);
+    list->scrollToTop();
+    QTest::qWait(50);
+
+    above->setFocus(Qt::TabFocusReason);
+    std::vector<int> rows;
+    for (int press = 0; press < 3 * kRows && !below->hasFocus(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(1); // the tiles near the view come
+        if (auto* tile = dynamic_cast<ButtonTile*>(QApplication::focusWidget()->parentWidget()))
+            rows.push_back(tile->row);
+    }
+    EXPECT_TRUE(below->hasFocus()) << "Tab never left the grid";
+    std::vector<int> inOrder(kRows);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(rows, inOrder);
 }
 
 } // namespace

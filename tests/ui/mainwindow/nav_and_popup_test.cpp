@@ -1,5 +1,7 @@
 // The navigation column, the user popup and dialogs run before the event loop.
 
+#include "modal.h"
+
 #include "ui/mainwindow/EarlyDialog.h"
 #include "ui/mainwindow/LeftNavWidget.h"
 #include "ui/mainwindow/UserInfoWidget.h"
@@ -14,6 +16,7 @@
 
 #include <helmkit/strings.h>
 
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/QtToolButtonRedDot.h>
 
 #include <QApplication>
@@ -171,6 +174,31 @@ TEST_F(UserPopup, CopiesExactlyTheUserName)
     popup.refresh();
     child<QToolButton>(popup, "tbCopyUsername")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), child<QLabel>(popup, "lblUsername")->text());
+}
+
+// From the keyboard: Tab goes from the popup to its entries and keeps it open, and
+// Enter opens the entry Tab reached.
+TEST_F(UserPopup, TabReachesItsEntriesAndEnterOpensOne)
+{
+    keyboardfocus::install();
+    UserInfoWidget popup(&window);
+    popup.refresh();
+    popup.setFocus(Qt::OtherFocusReason);
+    QApplication::setActiveWindow(&popup);
+    auto* about = child<QToolButton>(popup, "btnAbout");
+    for (int press = 0; press < 20 && !about->hasFocus(); ++press)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &popup, Qt::Key_Tab);
+    ASSERT_TRUE(about->hasFocus()) << "Tab does not reach the entries";
+    EXPECT_TRUE(popup.isVisible()) << "Tab closed the popup";
+
+    bool opened = false;
+    onModalOfClass("AboutDialog", [&](QWidget* modal) {
+        opened = true;
+        titleBarCloseButton(modal)->click();
+    });
+    QTest::keyClick(about, Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(popup.isVisible());
 }
 
 // Each entry of the popup has a picture of its own, so that the entries read apart at

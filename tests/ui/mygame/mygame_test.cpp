@@ -5,6 +5,7 @@
 #include "game_page_fixture.h"
 
 #include "../modal.h"
+#include "../tab_walk.h"
 
 #include "db/DbUtil.h"
 #include "ui/common/SignalMgr.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +208,21 @@ TEST_F(MyGames, OrderButtonsToggleTheirOwnDirection)
     byTime->click();
     waitUntilBuilt();
     EXPECT_EQ(shown(), (std::vector<uint64_t>{1000001, 3, 1000002})) << "time keeps its direction";
+}
+
+// Tab goes through the filter row, then each tile (a catalogue game's cover, which opens
+// its information, and its buttons) and the import button; each stop shows where it is.
+TEST_F(MyGames, EveryTabStopIsSeen)
+{
+    storeGame(1000001, "Net", 1, 125);
+    storeGame(3, "Mine", 2, 120);
+    page->initIfNeed();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
+    const auto covers = std::count_if(stops.begin(), stops.end(),
+                                      [](const tabwalk::Stop& stop) { return stop.name.startsWith("QtFcLabel"); });
+    EXPECT_EQ(covers, 1) << "only the catalogue game's cover opens information";
 }
 
 TEST_F(MyGames, TilesCarryPlatformAndKindTags)

@@ -1,5 +1,7 @@
 #include "setting_fixture.h"
 
+#include "../tab_walk.h"
+
 #include "../../wine/wine_prefix.h"
 #include "support/stall_meter.h"
 
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -322,6 +325,22 @@ TEST_F(CardsTest, ALongEmulatorListOpensWithoutStallingTheWindow)
     // Built at once, a thousand cards held the window for seconds; a few at a time, the
     // longest stall stays near the reference's, give or take the noise of a loaded machine.
     EXPECT_LE(longOne, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
+}
+
+// Tab through the settings on the emulator page, whose cards fill more than its view:
+// every stop is scrolled into view and shows where it is, the card buttons included.
+TEST_F(CardsTest, EveryTabStopOfTheEmulatorPageIsSeen)
+{
+    openDialog();
+    child<QPushButton>(*dialog, "btnEmu")->click();
+    dialog->resize(820, 560);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(dialog.get());
+    auto* cards = child<QListWidget>(*dialog, "lstEmu");
+    const auto onCards = std::count_if(stops.begin(), stops.end(),
+                                       [cards](const tabwalk::Stop& stop) { return cards->isAncestorOf(stop.widget); });
+    EXPECT_GE(onCards, cards->count()) << "Tab skips cards";
 }
 
 TEST(EmulatorCard, NamesThePlatformOrUnknow)

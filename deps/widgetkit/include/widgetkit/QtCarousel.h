@@ -16,11 +16,16 @@ class QTimer;
 // The arrows are white chevrons on black circles, faint over the slides. Where they
 // lie beside the slides on a light background, the style sheet makes the circles
 // darker through the properties arrowOpacity and arrowHoverOpacity.
+//
+// While it has slides it is a Tab stop: Left and Right step, Enter and Space click the
+// current slide, and the keyboard's focus (widgetkit/KeyboardFocus.h) shows as a ring
+// around it in the colour of the property focusRing.
 class QtCarousel : public QWidget {
     Q_OBJECT
     // How opaque an arrow's circle is, and while the mouse is over it (0 to 1).
     Q_PROPERTY(qreal arrowOpacity MEMBER arrowOpacity_)
     Q_PROPERTY(qreal arrowHoverOpacity MEMBER arrowHoverOpacity_)
+    Q_PROPERTY(QColor focusRing MEMBER focusRing_)
 
 public:
     enum Mode { Strip = 0, Single = 1, Cards = 2 };
@@ -71,7 +76,10 @@ public slots:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +98,7 @@ private:
     void paintSlides(QPainter& painter, const QList<int>& order);
     void paintIndicators(QPainter& painter);
     void paintArrows(QPainter& painter);
+    void paintFocusRing(QPainter& painter);
 
     QList<BannerItem> items_;
     QTimer* timer_;
@@ -111,6 +120,7 @@ private:
     QColor indicatorColor_ = Qt::white;
     qreal arrowOpacity_ = 0.15;
     qreal arrowHoverOpacity_ = 0.5;
+    QColor focusRing_ = Qt::black;
 
     // Set by setItems until the first tick (or a step) has made a slide current.
     bool firstTickPending_ = false;

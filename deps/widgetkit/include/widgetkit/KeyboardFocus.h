@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+// What the keyboard's focus does in every window of the program, made one rule for
+// all of them by one filter on the application:
+//
+// It is marked. Style sheets match ":focus" whenever a widget has the focus, however
+// it got it, so a focus ring drawn from ":focus" alone would show on the control a
+// window focuses by itself when it opens, or on a button just clicked. The widget that
+// gets the focus has the dynamic property kKeyboardFocusProperty ("keyboardFocus")
+// true when it came by Tab, Backtab or a shortcut, or in any other way (an arrow key
+// among buttons, a dialog focusing its default button) while the user's last input was
+// a key; false when it came by the mouse or in another way after a click or before any
+// input. A window that becomes active again, a popup that closes, or a focus event sent
+// to a widget that does not hold the focus (a dialog's as it shows) leaves the mark as
+// it was. A sheet draws its ring with a selector such as
+// QPushButton[keyboardFocus="true"]:focus; a widget that paints itself reads the
+// property. A widget whose mark changes is polished again so that its rules follow.
+//
+// It is seen. A widget the keyboard focuses inside scrolled areas (a scroll area, or
+// the row widgets of a list) is scrolled into view in each of them, the innermost
+// first, so that Tab never lands on a control the user cannot see.
+//
+// Enter presses. Enter and Return press the push or tool button that holds the focus,
+// as Space does, in a window as in a dialog: a dialog's default button answers them
+// only from its other widgets. A key held down presses once.
+//
+// install() puts the filter on the application once (later calls do nothing); it and
+// the filter run on the GUI thread.
+namespace keyboardfocus {
+
+inline constexpr char kKeyboardFocusProperty[] = "keyboardFocus";
+
+void install();
+
+// Whether the widget holds the focus and got it from the keyboard: a widget that paints
+// its own ring asks, in its paint event.
+bool hasKeyboardFocus(const QWidget* widget);
+
+// Whether the key acts on a control that holds the focus as Enter and Space press a
+// button: Enter, Return or Space without modifiers (the keypad's Enter too), once
+// however long it is held. For the controls that are no buttons but act as one.
+bool isActivation(const QKeyEvent& key);
+
+} // namespace keyboardfocus

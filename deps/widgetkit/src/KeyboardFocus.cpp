@@ -1,0 +1,148 @@
+#include "widgetkit/KeyboardFocus.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QWidget>
+
+namespace keyboardfocus {
+namespace {
+
+// Scrolls each scrolled area around the widget so that it shows, from the innermost
+// out: an inner list that scrolls moves the widget within the outer area.
+void bringIntoView(QWidget* widget)
+{
+    QWidget* inner = widget;
+    for (QWidget* outer = inner->parentWidget(); outer && !inner->isWindow();
+         inner = outer, outer = outer->parentWidget()) {
+        const auto* area = qobject_cast<QAbstractScrollArea*>(outer->parentWidget());
+        if (!area || area->viewport() != outer)
+            continue;
+        if (auto* scroll = qobject_cast<QScrollArea*>(outer->parentWidget())) {
+            scroll->ensureWidgetVisible(widget);
+        } else if (auto* list = qobject_cast<QAbstractItemView*>(outer->parentWidget())) {
+            // The row whose widget holds it.
+            const QModelIndex row = list->indexAt(inner->geometry().center());
+            if (row.isValid())
+                list->scrollTo(row);
+        }
+    }
+}
+
+bool isEnter(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+class Filter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            lastInputWasKey = true;
+            return pressFocusedButton(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride:
+            lastInputWasKey = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            lastInputWasKey = false;
+            break;
+        case QEvent::FocusIn:
+            if (watched->isWidgetType())
+                focused(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A push button that is not auto-default, and every tool button, would hand Enter
+    // on to the window (a dialog's default button, or nothing in the main window). The
+    // key reaches the button as its window's focused widget, not on its way up from a
+    // widget inside it.
+    static bool pressFocusedButton(QObject* watched, const QKeyEvent* key)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !isEnter(*key) || button->window()->focusWidget() != button
+            || !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
+            return false;
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+
+    void focused(QWidget* widget, Qt::FocusReason reason) const
+    {
+        // A dialog that shows tells the control it chose a focus event "by Tab" before
+        // its window is active and the control has the focus: none came from the keyboard.
+        if (!widget->hasFocus())
+            return;
+        bool byKeyboard = false;
+        switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            byKeyboard = true;
+            break;
+        case Qt::MouseFocusReason:
+            byKeyboard = false;
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+            return;
+        default:
+            byKeyboard = lastInputWasKey;
+            break;
+        }
+        if (byKeyboard)
+            bringIntoView(widget);
+        if (widget->property(kKeyboardFocusProperty).toBool() == byKeyboard)
+            return;
+        widget->setProperty(kKeyboardFocusProperty, byKeyboard);
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+
+    bool lastInputWasKey = false;
+};
+
+} // namespace
+
+void install()
+{
+    static Filter* filter = nullptr;
+    if (filter)
+        return;
+    filter = new Filter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+bool hasKeyboardFocus(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->property(kKeyboardFocusProperty).toBool();
+}
+
+bool isActivation(const QKeyEvent& key)
+{
+    return !key.isAutoRepeat() && (isEnter(key) || (key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier));
+}
+
+} // namespace keyboardfocus
