@@ -38,6 +38,9 @@ constexpr const char* kLargeGameFolder = "Games/ARCADE/1000008";
 constexpr const char* kLargeGameFile = "mecha-commando.zip";
 constexpr const char* kLargeGamePath = "/games/mecha-commando.zip";
 constexpr int kLargeGameMiB = 12;
+// The demo service's pace where a download is to be stopped part way: the large game
+// takes about 48 s, long after the steps that stop it, however busy the machine is.
+constexpr int kSlowBytesPerSecond = 256 << 10;
 // The archive of its emulator, the arcade stand-in, which its download fetches too.
 constexpr const char* kLargeGameEmulatorPath = "/files/emulators/1260001.zip";
 
@@ -212,7 +215,7 @@ protected:
 TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
 {
     const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
-    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", kSlowBytesPerSecond}}));
     {
         auto orvane = startProgram();
         ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
@@ -259,8 +262,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     const bool paused = c.end != RunEnd::KilledWhileDownloading;
     const fs::path folder = home() / kLargeGameFolder;
     const fs::path partial = folder / (std::string(kLargeGameFile) + ".cache");
-    // About 1 MiB a second: the download runs long enough to be stopped part way.
-    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", kSlowBytesPerSecond}}));
 
     uint64_t kept = 0;
     {
@@ -411,7 +413,7 @@ TEST_P(EndWhileDownloading, AsksFirstAndTheDownloadWaitsPausedInTheNextRun)
 {
     const EndWay& way = GetParam();
     const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
-    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 1 << 20}}));
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", kSlowBytesPerSecond}}));
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
     orvane->waitFor("windows", [&](const QJsonObject&) { return sizeOf(partial) >= 1u << 20; });
@@ -533,7 +535,7 @@ TEST_F(Downloads, ResumesFromTheServiceAtItsNewAddress)
     uint64_t kept = 0;
     {
         testsupport::DemoService earlier(dir / "demo-earlier");
-        ASSERT_TRUE(earlier.misbehave({{"bytes_per_s", 1 << 20}}));
+        ASSERT_TRUE(earlier.misbehave({{"bytes_per_s", kSlowBytesPerSecond}}));
         e2e::OrvaneProgram orvane(home(), earlier, e2e::screenshotFolder());
         ASSERT_TRUE(orvane.start()) << "the program did not offer its automation socket";
         ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
