@@ -12,7 +12,7 @@ MissingFilesCheck::MissingFilesCheck(QThreadPool* pool, QObject* parent) : QObje
 {
 }
 
-void MissingFilesCheck::check(std::vector<db::Game> games)
+void MissingFilesCheck::check(Games games)
 {
     if (looking) {
         next = std::move(games);
@@ -21,13 +21,13 @@ void MissingFilesCheck::check(std::vector<db::Game> games)
     start(std::move(games));
 }
 
-void MissingFilesCheck::start(std::vector<db::Game> games)
+void MissingFilesCheck::start(Games games)
 {
     looking = true;
     const QPointer<MissingFilesCheck> self(this);
     pool->start(helmkit::withCrashStack([self, games = std::move(games)] {
         Missing missing;
-        for (const db::Game& game : games) {
+        for (const db::Game& game : games()) {
             if (auto paths = GameUtil::missingRomPaths(game); !paths.empty())
                 missing.emplace(game.id, std::move(paths));
         }
@@ -42,7 +42,7 @@ void MissingFilesCheck::onLooked(const Missing& missing)
 {
     looking = false;
     if (next) {
-        std::vector<db::Game> games = std::move(*next);
+        Games games = std::move(*next);
         next.reset();
         start(std::move(games));
         return;

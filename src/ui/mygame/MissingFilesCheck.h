@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,17 +29,21 @@ public:
 
     MissingFilesCheck(QThreadPool* pool, QObject* parent);
 
-    // Looks at the files of the games (their ids, folders and ROM names).
-    void check(std::vector<db::Game> games);
+    // The games to look at (their ids, folders and ROM names), made on the pool: a
+    // large library is neither read nor copied on the GUI thread.
+    using Games = std::function<std::vector<db::Game>()>;
+
+    // Looks at the files of the games.
+    void check(Games games);
 
 signals:
     void checked(const MissingFilesCheck::Missing& missing);
 
 private:
-    void start(std::vector<db::Game> games);
+    void start(Games games);
     void onLooked(const Missing& missing);
 
     QThreadPool* pool;
     bool looking = false;
-    std::optional<std::vector<db::Game>> next;
+    std::optional<Games> next;
 };

@@ -326,11 +326,8 @@ void MyGameWidget::showRows(uint64_t load, std::optional<Rows>& rows)
 
 void MyGameWidget::checkFiles()
 {
-    std::vector<db::Game> games;
-    games.reserve(static_cast<size_t>(ui->lstMyGame->count()));
-    for (int row = 0; row < ui->lstMyGame->count(); ++row)
-        games.push_back(gameItem(ui->lstMyGame, row)->game);
-    filesCheck->check(std::move(games));
+    // The grid lists the library's installed games: they are read again on the pool.
+    filesCheck->check([] { return readInstalledGames().value_or(std::vector<db::Game>()); });
 }
 
 void MyGameWidget::showMissingFiles(const std::map<uint64_t, std::vector<std::wstring>>& missing)
