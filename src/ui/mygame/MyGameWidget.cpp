@@ -273,14 +273,15 @@ MyGameWidget::Rows MyGameWidget::makeRows(std::vector<db::Game> games, RowOrder 
 {
     sortGames(games, order.byName, order.descending, order.lang);
     Rows rows;
-    rows.reserve(games.size());
+    rows.games = games;
+    rows.items.reserve(games.size());
     for (db::Game& game : games) {
         const auto platform = emuTypeName(game.emu_type);
         const QStringList tags{QString::fromLatin1(platform.data(), platform.size()),
                                game.type == 1 ? tr("网络") : tr("本地")};
         auto row = std::make_unique<GameListItem>(std::move(game), tags);
         row->setSizeHint(tileSize);
-        rows.push_back(std::move(row));
+        rows.items.push_back(std::move(row));
     }
     return rows;
 }
@@ -304,7 +305,7 @@ void MyGameWidget::showRows(uint64_t load, std::optional<Rows>& rows)
         return;
     if (rows) {
         ui->lstMyGame->clear();
-        for (std::unique_ptr<GameListItem>& row : *rows)
+        for (std::unique_ptr<GameListItem>& row : rows->items)
             ui->lstMyGame->addItem(row.release());
     }
     // Told while the rows were on their way, or while the grid was emptied (a tile's
@@ -316,17 +317,17 @@ void MyGameWidget::showRows(uint64_t load, std::optional<Rows>& rows)
     removedMeanwhile.clear();
     renamedMeanwhile.clear();
     rebuildShown = load;
-    if (rows && !rows->empty())
+    if (rows && !rows->items.empty())
         filter();
     if (rows)
-        checkFiles();
+        filesCheck->check([games = std::move(rows->games)] { return games; });
     rebuildOverlay.reset();
     ui->btnScan->setEnabled(!rescan);
 }
 
 void MyGameWidget::checkFiles()
 {
-    // The grid lists the library's installed games: they are read again on the pool.
+    // The grid lists the library's installed games: they are read on the pool.
     filesCheck->check([] { return readInstalledGames().value_or(std::vector<db::Game>()); });
 }
 

@@ -68,7 +68,10 @@ public slots:
     void initIfNeed();
 
 private:
-    using Rows = std::vector<std::unique_ptr<GameListItem>>;
+    struct Rows {
+        std::vector<std::unique_ptr<GameListItem>> items;
+        std::vector<db::Game> games;  // as listed, for the look at their files
+    };
     struct RowOrder {
         bool byName = false;
         bool descending = true;
@@ -97,7 +100,8 @@ private:
     void onGameRenamed(uint64_t gameId, const QString& name);
     void updateOrderIcons(QAbstractButton* btn);
     QWidget* overlayParent();
-    // Looks again for the files of the games listed; their tiles show the answer.
+    // Looks again for the files of the games listed (read from the library on the
+    // pool); their tiles show the answer.
     void checkFiles();
     void showMissingFiles(const std::map<uint64_t, std::vector<std::wstring>>& missing);
 
