@@ -1644,6 +1644,14 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
         <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation>The server&apos;s certificate did not pass verification: no secure connection could be made.</translation>
     </message>
+    <message>
+        <source>服务器的应答大得异常，已停止接收，请稍后重试</source>
+        <translation>The server&apos;s answer was unusually large and was not taken in. Try again later</translation>
+    </message>
+    <message>
+        <source>服务器没有及时应答，请稍后重试</source>
+        <translation>The server did not answer in time. Try again later</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

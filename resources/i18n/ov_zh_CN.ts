@@ -1634,6 +1634,14 @@
         <source>服务器的证书未通过验证，无法建立安全连接</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>服务器的应答大得异常，已停止接收，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>服务器没有及时应答，请稍后重试</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -325,8 +325,13 @@ private:
         const int top = height * band / bands;
         const int bottom = height * (band + 1) / bands;
         store->flush(QRegion(QRect(0, top, store->size().width(), bottom - top)), handle);
-        serverReading = std::make_unique<ServerCaughtUp>(this, [this, band] {
-            QTimer::singleShot(0, this, [this, band] { showWritten(band + 1); });
+        // The next band belongs to this surface only: a resize, a hide or another
+        // maximise meanwhile has ended or replaced it.
+        serverReading = std::make_unique<ServerCaughtUp>(this, [this, band, writing = writings] {
+            QTimer::singleShot(0, this, [this, band, writing] {
+                if (holding && writing == writings)
+                    showWritten(band + 1);
+            });
         });
     }
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace pixmill {
 
 namespace {
@@ -48,10 +50,12 @@ qint64 pixelsOf(QSize size)
 // True when the JPEG file's frame is progressive (SOF2, SOF6, SOF10, SOF14), or when
 // its head does not tell: the decoder of a progressive JPEG holds every coefficient of
 // the picture, two bytes each per colour, however small the picture it makes.
-bool progressiveJpeg(const QString& path)
+// Read from the file the decoder reads, without moving its position.
+bool progressiveJpeg(const QFile& file)
 {
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256 * 1024) : QByteArray();
+    QByteArray head(256 * 1024, Qt::Uninitialized);
+    const ssize_t read = ::pread(file.handle(), head.data(), static_cast<size_t>(head.size()), 0);
+    head.truncate(read > 0 ? static_cast<qsizetype>(read) : 0);
     const auto byte = [&head](qsizetype i) { return static_cast<uchar>(head.at(i)); };
     for (qsizetype at = 2; at + 4 <= head.size();) {
         if (byte(at) != 0xFF)
@@ -71,14 +75,14 @@ bool progressiveJpeg(const QString& path)
 // What decoding the picture holds at its peak, in bytes: what the decoder makes, a
 // copy in the pixmap's format when that needs one, and the picture made of it with its
 // rounded copy. `native`: the reader cuts and scales while it decodes (JPEG).
-qint64 decodeCost(const QImageReader& reader, const QString& path, QSize source, QSize made, bool native)
+qint64 decodeCost(const QImageReader& reader, const QFile& file, QSize source, QSize made, bool native)
 {
     const qint64 madeBytes = 2 * 4 * pixelsOf(made.isEmpty() ? source : made);
     if (native) {
         // The reader decodes at a size of at most twice the one wanted across and down,
         // and smooths the rest.
         const qint64 decoded = 4 * std::min(pixelsOf(source), 4 * pixelsOf(made.isEmpty() ? source : made));
-        return (progressiveJpeg(path) ? 6 * pixelsOf(source) : 0) + decoded + madeBytes;
+        return (progressiveJpeg(file) ? 6 * pixelsOf(source) : 0) + decoded + madeBytes;
     }
     const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
     const qint64 decodedBytes = depth > 0 ? std::max(1, depth / 8) : 8;
@@ -179,7 +183,7 @@ QImage decodePicture(const QString& path, const PictureShape& wanted, std::funct
     // The JPEG reader decodes only the part and at the size wanted; the others decode
     // the whole picture, which is cut and scaled here.
     const bool native = format == "jpeg" && source.isValid() && !shape.pixelSize().isEmpty();
-    const qint64 cost = source.isValid() ? decodeCost(reader, path, source, shape.pixelSize(), native)
+    const qint64 cost = source.isValid() ? decodeCost(reader, file, source, shape.pixelSize(), native)
                                          : kDecodeBudgetBytes;
     const auto share = DecodeShare::take(cost, cancelled);
     if (!share)

@@ -42,9 +42,9 @@ QString transportErrorMessage(httplib::Error error)
     // Each source text is marked where it stands, so that lupdate keeps it in the catalogues.
     const auto text = [](const char* source) { return QCoreApplication::translate("TransportErrors", source); };
     if (error == kAnswerTooLarge)
-        return text("服务器的应答大得异常，已停止接收，请稍后重试");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "服务器的应答大得异常，已停止接收，请稍后重试"));
     if (error == kReadTimedOut)
-        return text("服务器没有及时应答，请稍后重试");
+        return text(QT_TRANSLATE_NOOP("TransportErrors", "服务器没有及时应答，请稍后重试"));
     switch (error) {
     case httplib::Error::Connection:
     case httplib::Error::BindIPAddress:

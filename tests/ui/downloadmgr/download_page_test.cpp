@@ -13,6 +13,7 @@
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/DownloadReason.h"
+#include "utils/web/TransportErrors.h"
 #include "utils/OvUtil.h"
 
 #include <widgetkit/QtPagination.h>
@@ -350,6 +351,8 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
         {4, L"The connection to the server was cut. Try again.", "The connection to the server was cut. Try again.",
          "The connection to the server was cut. Try again."},
         {5, L"与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试"},
+        {6, DownloadReason::of(Cause::NoAnswer, {QString::number(static_cast<int>(kReadTimedOut))}),
+         "服务器没有及时应答，请稍后重试", "The server did not answer in time. Try again later"},
     };
     for (const auto& failure : failures) {
         if (failure.reason.empty())
