@@ -86,9 +86,7 @@ std::wstring unpackFailure(const ZipUtil::Extraction& unpacked)
     using Failure = ZipUtil::Failure;
     if (unpacked.writeError != 0 || unpacked.failure == Failure::WriteFailed) {
         const int error = unpacked.writeError;
-        if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-            return DownloadReason::ofWriteError(error);
-        return DownloadReason::of(Cause::UnpackWriteFailed, {entry, QString::number(error)});
+        return DownloadReason::ofWriteError(error, Cause::UnpackWriteFailed, {entry, QString::number(error)});
     }
     switch (unpacked.failure) {
     case Failure::NoLibrary:

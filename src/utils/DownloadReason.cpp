@@ -107,22 +107,29 @@ std::wstring DownloadReason::of(Cause cause, const std::vector<QString>& details
 std::wstring DownloadReason::ofHttpStatus(int status)
 {
     Cause cause = Cause::OtherHttpStatus;
-    if (status == 404 || status == 410)
+    switch (httpStatusKind(status)) {
+    case HttpStatusKind::NotThere:
         cause = Cause::NotOnServer;
-    else if (status == 401 || status == 403)
+        break;
+    case HttpStatusKind::Refused:
         cause = Cause::DownloadRefused;
-    else if (status >= 500 && status < 600)
+        break;
+    case HttpStatusKind::ServerError:
         cause = Cause::ServerError;
+        break;
+    case HttpStatusKind::Other:
+        break;
+    }
     return of(cause, {QString::number(status)});
 }
 
-std::wstring DownloadReason::ofWriteError(int error)
+std::wstring DownloadReason::ofWriteError(int error, Cause otherwise, const std::vector<QString>& details)
 {
     if (error == ENOSPC || error == EDQUOT)
         return of(Cause::DiskFull);
     if (error == EFBIG)
         return of(Cause::FileTooLarge);
-    return of(Cause::WriteFailed, {QString::number(error)});
+    return of(otherwise, details.empty() ? std::vector<QString>{QString::number(error)} : details);
 }
 
 QString DownloadReason::words(const std::wstring& kept)

@@ -63,8 +63,10 @@ public:
     // The cause of an error status of an HTTP answer, with the status.
     static std::wstring ofHttpStatus(int status);
     // A failed write with the system's error number: the full disk and the size
-    // limit have causes of their own.
-    static std::wstring ofWriteError(int error);
+    // limit have causes of their own; any other error is `otherwise` with its details
+    // (by default the error number).
+    static std::wstring ofWriteError(int error, Cause otherwise = Cause::WriteFailed,
+                                     const std::vector<QString>& details = {});
 
     // The kept reason in words; a text that is no kept cause (a row of an earlier
     // version) as it stands; empty for an empty reason.

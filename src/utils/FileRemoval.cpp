@@ -2,6 +2,7 @@
 
 #include "db/DbUtil.h"
 #include "utils/FolderNesting.h"
+#include "utils/LibraryNotice.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 
@@ -391,8 +392,10 @@ void RemovalThread::work()
                 outcome = carryOut(pending.job, hooks);
             } catch (const std::exception& e) {
                 // The library could not be read to judge a game's folder: the files
-                // stay, and the journal has the removal tried again at the next start.
+                // stay, the user is told why, and the journal has the removal tried
+                // again at the next start.
                 SPDLOG_ERROR("a removal stopped: {}", e.what());
+                LibraryNotice::report(e);
                 outcome.finished = false;
             }
         }

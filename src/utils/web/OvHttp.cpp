@@ -249,12 +249,16 @@ std::string OVHttp::errorText(int code)
 
 QString OVHttp::statusText(int status)
 {
-    if (status == 404 || status == 410)
+    switch (httpStatusKind(status)) {
+    case HttpStatusKind::NotThere:
         return tr("服务器上找不到请求的内容（HTTP %1）").arg(status);
-    if (status == 401 || status == 403)
+    case HttpStatusKind::Refused:
         return tr("服务器拒绝了请求（HTTP %1）").arg(status);
-    if (status >= 500 && status < 600)
+    case HttpStatusKind::ServerError:
         return tr("服务器出错了，请稍后重试（HTTP %1）").arg(status);
+    case HttpStatusKind::Other:
+        break;
+    }
     return tr("服务器无法处理请求（HTTP %1）").arg(status);
 }
 

@@ -37,6 +37,17 @@ std::string transportErrorText(httplib::Error error)
     return n >= 1 && n <= count ? kTransportErrors[n - 1] : kTransportErrors[0];
 }
 
+HttpStatusKind httpStatusKind(int status)
+{
+    if (status == 404 || status == 410)
+        return HttpStatusKind::NotThere;
+    if (status == 401 || status == 403)
+        return HttpStatusKind::Refused;
+    if (status >= 500 && status < 600)
+        return HttpStatusKind::ServerError;
+    return HttpStatusKind::Other;
+}
+
 QString transportErrorMessage(httplib::Error error)
 {
     // Each source text is marked where it stands, so that lupdate keeps it in the catalogues.

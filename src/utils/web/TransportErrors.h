@@ -14,6 +14,10 @@ inline constexpr httplib::Error kAnswerTooLarge = static_cast<httplib::Error>(64
 // A read that waited the client's whole read limit and nothing came.
 inline constexpr httplib::Error kReadTimedOut = static_cast<httplib::Error>(65);
 
+// What an error status of an answer says, as the user is told it.
+enum class HttpStatusKind { NotThere, Refused, ServerError, Other };
+HttpStatusKind httpStatusKind(int status);
+
 // The library's own text for a failure of the HTTP library ("Failed to read
 // connection" for a dropped connection), in place of its short names, for the log.
 // Numbers outside the table give "Unknown".

@@ -24,7 +24,8 @@ public:
     // flow layout that takes the row's place, with its spacing and margins: the widgets
     // of each group stay side by side on one line, and with `stretchBefore` the row's
     // free room goes before that group. What else the row held (its spacers) goes with
-    // it; the widgets keep their parent. The flow layout.
+    // it. A group of two or more widgets moves into a new widget of its own that keeps
+    // them together; a widget alone keeps its parent. The flow layout.
     static FlowLayout* replaceRow(QBoxLayout* row, const QList<QWidgetList>& groups, int stretchBefore = -1);
 
     void addItem(QLayoutItem* item) override;
