@@ -89,15 +89,13 @@ qint64 decodeCost(const QImageReader& reader, const QFile& file, QSize source, Q
     return pixelsOf(source) * (decodedBytes + (decodedBytes == 4 ? 0 : 4)) + madeBytes;
 }
 
-// The part of the image, without copying its pixels when it has a byte or more each.
+// The part of a 32-bit image, without copying its pixels.
 QImage part(const QImage& image, const QRect& rect)
 {
-    if (rect == image.rect() || image.depth() < 8)
-        return rect == image.rect() ? image : image.copy(rect);
-    QImage view(image.constScanLine(rect.y()) + rect.x() * (image.depth() / 8), rect.width(), rect.height(),
-                image.bytesPerLine(), image.format());
-    view.setColorTable(image.colorTable());
-    return view;
+    if (rect == image.rect())
+        return image;
+    return QImage(image.constScanLine(rect.y()) + rect.x() * 4, rect.width(), rect.height(), image.bytesPerLine(),
+                  image.format());
 }
 
 QImage rounded(const QImage& picture, qreal radius)
