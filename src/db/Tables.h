@@ -3,6 +3,7 @@
 #include "db/DownloadTask.h"
 #include "db/Emulator.h"
 #include "db/Game.h"
+#include "db/storage/StoredJson.h"
 #include "db/storage/Table.h"
 
 #include <servicetext/ServiceText.h>
@@ -13,9 +14,12 @@ namespace db::storage {
 
 // The texts from the service that each read hands on to the pages, window titles and
 // progress reports: earlier versions of the program stored them at any length, so
-// they are read with the bound of the service's answers (ServiceText.h). Paths, file
-// names, lists and the program's own JSON are read as stored.
+// they are read with the bound of the service's answers (ServiceText.h). Paths and file
+// names are read as stored.
 inline constexpr Constraints shownText = readAs(&servicetext::bounded);
+// The program's own JSON in a text column, read within the bounds of a stored value
+// (StoredJson.h); the lists of strings are bounded by their type.
+inline constexpr Constraints storedJson = readAs(&boundedJsonText);
 
 template <>
 struct TableDefinition<db::Emulator> {
@@ -35,8 +39,8 @@ struct TableDefinition<db::Emulator> {
             column("executes", &R::executes),
             column("execute_param", &R::execute_param),
             column("config_type", &R::config_type),
-            column("key_configs", &R::key_configs),
-            column("set_configs", &R::set_configs),
+            column("key_configs", &R::key_configs, storedJson),
+            column("set_configs", &R::set_configs, storedJson),
             column("dependencies", &R::dependencies));
         return t;
     }

@@ -1,5 +1,7 @@
 #include "db/storage/ValueTraits.h"
 
+#include "db/storage/StoredJson.h"
+
 #include <nlohmann/json.hpp>
 
 namespace db::storage {
@@ -13,11 +15,7 @@ std::vector<std::string> ValueTraits<std::vector<std::string>>::read(const State
 {
     if (stmt.isNull(column))
         return {};
-    try {
-        return nlohmann::json::parse(stmt.columnText(column)).get<std::vector<std::string>>();
-    } catch (const nlohmann::json::exception& e) {
-        throw UnreadableValue(e.what());
-    }
+    return readStoredList(stmt.columnText(column));
 }
 
 } // namespace db::storage

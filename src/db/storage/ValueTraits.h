@@ -55,9 +55,9 @@ struct ValueTraits<std::wstring> {
 };
 
 // Lists of strings: declared BLOB, stored as compact JSON array text. A NULL value
-// reads as an empty list; text that is no array of strings throws UnreadableValue
-// with the JSON error's text; writing a name that is not valid UTF-8 throws the
-// JSON error.
+// reads as an empty list; text that is no array of strings, or one beyond the bounds
+// of a stored list (StoredJson.h), throws UnreadableValue saying why; writing a name
+// that is not valid UTF-8 throws the JSON error.
 template <>
 struct ValueTraits<std::vector<std::string>> {
     static constexpr SqlType type = SqlType::Blob;
