@@ -325,6 +325,26 @@
         <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
         <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
     </message>
+    <message>
+        <source>游戏库数据库是只读的</source>
+        <translation>The library database is read-only</translation>
+    </message>
+    <message>
+        <source>游戏库数据库正被另一个程序占用</source>
+        <translation>The library database is held by another program</translation>
+    </message>
+    <message>
+        <source>游戏库数据库已损坏</source>
+        <translation>The library database is damaged</translation>
+    </message>
+    <message>
+        <source>游戏库数据库出错</source>
+        <translation>The library database failed</translation>
+    </message>
+    <message>
+        <source>已下载，但未能存入游戏库：%1</source>
+        <translation>Downloaded, but not added to the library: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>

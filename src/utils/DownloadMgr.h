@@ -10,7 +10,6 @@
 #include "utils/web/apifox/DownloadUrl.h"
 #include "utils/web/apifox/Module.h"
 
-#include <helmkit/own_folder.h>
 
 #include <QObject>
 #include <QString>
@@ -158,9 +157,13 @@ private:
     // wrote goes with a removed task (unless another task shares the item).
     bool finishItem(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
                     const std::vector<std::wstring>& written);
-    // Posts the library update of a finished game or emulator item to the GUI thread;
-    // false, posting nothing, when the user removed the task meanwhile.
-    bool recordFinished(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item);
+    enum class Recording { Recorded, Removed, Failed };
+    // Records a finished game or emulator item in the library, on the worker, so that
+    // the task finishes only once the library holds it. Removed, recording nothing,
+    // when the user removed the task first; Failed, with the reason in `failure`, when
+    // the library cannot be written: the item's download stays for a retry.
+    Recording recordFinished(const std::shared_ptr<DownloadTask>& task,
+                             const std::shared_ptr<tagDownloadTaskItem>& item, std::wstring& failure);
     // Ends the run of a task removed or stopped while an item was finished; a removed
     // task's item files go. Always false.
     bool dropItem(const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<tagDownloadTaskItem>& item,
@@ -175,9 +178,11 @@ private:
     bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
                           uint64_t total);
     // Records the game as installed, with its files in the folder, which the program
-    // made and which had that identity once the files were in it.
-    void markGameFinished(int gameId, const std::wstring& folder,
-                          const std::optional<helmkit::FolderIdentity>& identity);
+    // made, with the identity the folder has now; then dbGameFinished. Storage errors
+    // propagate. Any thread.
+    void markGameFinished(int gameId, const std::wstring& folder);
+    // Records the emulator as installed; storage errors propagate. Any thread.
+    void markEmulatorInstalled(int emulatorId);
     bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
                              const std::shared_ptr<tagDownloadTaskItem>& item) const;
 

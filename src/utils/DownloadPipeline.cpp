@@ -5,7 +5,6 @@
 
 #include "db/DbUtil.h"
 #include "utils/DownloadReason.h"
-#include "utils/Handler.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
@@ -21,7 +20,6 @@
 #include <helmkit/timeutil.h>
 #include <helmkit/uri.h>
 
-#include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
@@ -472,9 +470,18 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
             return endRun(task, unpackFailure(unpacked));
         }
     }
-    if (!recordFinished(task, item)) {
+    std::wstring notRecorded;
+    switch (recordFinished(task, item, notRecorded)) {
+    case Recording::Recorded:
+        break;
+    case Recording::Removed:
         ZipUtil::removeExtracted(unpacked);
         return dropItem(task, item, written);
+    case Recording::Failed:
+        // The download stays whole for a retry, which records it without fetching it
+        // again; what the unpacking placed goes, as the game is not in the library.
+        ZipUtil::removeExtracted(unpacked);
+        return endRun(task, notRecorded);
     }
     if (item->unzip) {
         // An entry named like the archive (or one of its volumes) has taken its place:
@@ -510,48 +517,29 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
     return true;
 }
 
-bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
-                                 const std::shared_ptr<tagDownloadTaskItem>& item)
+DownloadMgr::Recording DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
+                                                   const std::shared_ptr<tagDownloadTaskItem>& item,
+                                                   std::wstring& failure)
 {
     // Decided under the lock that a removal takes: the removal either came first, or
-    // it comes after the library update is on its way, as a removal of a finished
-    // item does.
-    std::lock_guard lock(mutex);
-    if (task->status == REMOVED)
-        return false;
-    switch (item->type) {
-    case GAME: {
-        QPointer<DownloadMgr> self(this);
-        const int gameId = item->dbId;
-        const std::wstring folder = item->dir;
-        // The folder the download made, as it is now: a removal takes it only while it
-        // is still this folder.
-        const auto identity = helmkit::folderIdentity(folder);
-        Handler::runInMain([self, gameId, folder, identity] {
-            if (self)
-                self->markGameFinished(gameId, folder, identity);
-        });
-        break;
+    // it comes after the library update, as a removal of a finished item does.
+    {
+        std::lock_guard lock(mutex);
+        if (task->status == REMOVED)
+            return Recording::Removed;
     }
-    case EMULATOR: {
-        const int emulatorId = item->dbId;
-        Handler::runInMain([emulatorId] {
-            try {
-                db::Emulator row;
-                if (!DbUtil::getById<db::Emulator>(emulatorId, row))
-                    return;
-                row.installed = true;
-                DbUtil::storage()->replace(row);
-            } catch (const std::exception& e) {
-                SPDLOG_ERROR("emulator {} cannot be marked installed: {}", emulatorId, e.what());
-            }
-        });
-        break;
+    try {
+        if (item->type == GAME)
+            markGameFinished(item->dbId, item->dir);
+        else if (item->type == EMULATOR)
+            markEmulatorInstalled(item->dbId);
+        return Recording::Recorded;
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("task {}: item {} is in place but the library cannot record it: {}", task->id, item->id,
+                     e.what());
+        failure = DownloadReason::ofLibraryWrite(db::storageFailureOf(e));
+        return Recording::Failed;
     }
-    default:
-        break;
-    }
-    return true;
 }
 
 bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
@@ -569,28 +557,34 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     return endRun(task, {});
 }
 
-void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder,
-                                   const std::optional<helmkit::FolderIdentity>& identity)
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
 {
-    try {
-        db::Game game;
-        if (!DbUtil::getById<db::Game>(static_cast<uint64_t>(gameId), game))
-            return;
-        game.update_time = helmkit::unixTime();
-        game.installed = true;
-        // Where the files are: a later get of the same game may have named another
-        // folder (the download folder changed in between).
-        game.save_menu = helmkit::wideToUtf8(folder);
-        game.folder_made = 1;
-        game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
-        game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
-        game.folder_born = identity ? identity->born : 0;
-        if (hooks.scanRomFiles)
-            hooks.scanRomFiles(game);
-        DbUtil::storage()->replace(game);
-    } catch (const std::exception& e) {
-        SPDLOG_ERROR("game {} cannot be stored as downloaded: {}", gameId, e.what());
+    db::Game game;
+    if (!DbUtil::getById<db::Game>(static_cast<uint64_t>(gameId), game))
         return;
-    }
+    // The folder the download made, as it is now: a removal takes it only while it is
+    // still this folder.
+    const auto identity = helmkit::folderIdentity(folder);
+    game.update_time = helmkit::unixTime();
+    game.installed = true;
+    // Where the files are: a later get of the same game may have named another
+    // folder (the download folder changed in between).
+    game.save_menu = helmkit::wideToUtf8(folder);
+    game.folder_made = 1;
+    game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
+    game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
+    game.folder_born = identity ? identity->born : 0;
+    if (hooks.scanRomFiles)
+        hooks.scanRomFiles(game);
+    DbUtil::storage()->replace(game);
     emit dbGameFinished(static_cast<uint64_t>(gameId));
+}
+
+void DownloadMgr::markEmulatorInstalled(int emulatorId)
+{
+    db::Emulator row;
+    if (!DbUtil::getById<db::Emulator>(emulatorId, row))
+        return;
+    row.installed = true;
+    DbUtil::storage()->replace(row);
 }

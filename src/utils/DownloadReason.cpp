@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -20,7 +21,29 @@ enum class Detail {
     Text,        // shown as it stands
     SystemError, // an errno value, in words (SystemErrors.h)
     ClientError, // an httplib::Error value, in words (TransportErrors.h)
+    Library,     // a failure of the library database, by the name kLibraryFailures gives it
 };
+
+// The library's failures as a reason keeps them: never changed once released.
+constexpr std::pair<db::StorageFailure, const char*> kLibraryFailures[] = {
+    {db::StorageFailure::Full, "full"},
+    {db::StorageFailure::ReadOnly, "read-only"},
+    {db::StorageFailure::Busy, "busy"},
+    {db::StorageFailure::Damaged, "damaged"},
+};
+
+QString libraryFailureWords(const QString& kept)
+{
+    if (kept == QLatin1String("full"))
+        return DownloadReason::tr("磁盘空间不足");
+    if (kept == QLatin1String("read-only"))
+        return DownloadReason::tr("游戏库数据库是只读的");
+    if (kept == QLatin1String("busy"))
+        return DownloadReason::tr("游戏库数据库正被另一个程序占用");
+    if (kept == QLatin1String("damaged"))
+        return DownloadReason::tr("游戏库数据库已损坏");
+    return DownloadReason::tr("游戏库数据库出错");
+}
 
 // The most details a cause has.
 constexpr size_t kDetails = 2;
@@ -66,6 +89,7 @@ constexpr CauseRow kCauses[] = {
     {Cause::InstallerNotStarted, "installer-not-started", QT_TRANSLATE_NOOP("DownloadReason", "无法启动组件【%1】的安装程序"), {T, T}},
     {Cause::InstallerStopped, "installer-stopped", QT_TRANSLATE_NOOP("DownloadReason", "组件【%1】的安装程序未结束就被停止"), {T, T}},
     {Cause::ModuleNotInstalled, "module-not-installed", QT_TRANSLATE_NOOP("DownloadReason", "组件【%1】的安装程序已结束，但 Wine 前缀 %2 中没有该组件"), {T, T}},
+    {Cause::LibraryWriteFailed, "library-write-failed", QT_TRANSLATE_NOOP("DownloadReason", "已下载，但未能存入游戏库：%1"), {Detail::Library, T}},
 };
 
 const CauseRow* rowOf(Cause cause)
@@ -87,6 +111,8 @@ QString detailWords(Detail kind, const QString& detail)
         return systemErrorWords(detail.toInt());
     case Detail::ClientError:
         return transportErrorMessage(static_cast<httplib::Error>(detail.toInt()));
+    case Detail::Library:
+        return libraryFailureWords(detail);
     case Detail::Text:
         break;
     }
@@ -130,6 +156,14 @@ std::wstring DownloadReason::ofWriteError(int error, Cause otherwise, const std:
     if (error == EFBIG)
         return of(Cause::FileTooLarge);
     return of(otherwise, details.empty() ? std::vector<QString>{QString::number(error)} : details);
+}
+
+std::wstring DownloadReason::ofLibraryWrite(db::StorageFailure failure)
+{
+    const auto named = std::find_if(std::begin(kLibraryFailures), std::end(kLibraryFailures),
+                                    [failure](const auto& entry) { return entry.first == failure; });
+    return of(Cause::LibraryWriteFailed,
+              {QString::fromLatin1(named == std::end(kLibraryFailures) ? "other" : named->second)});
 }
 
 QString DownloadReason::words(const std::wstring& kept)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/StorageFailure.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -56,6 +58,7 @@ public:
         InstallerNotStarted,     // a module's installer could not start: module
         InstallerStopped,        // it was stopped before its end: module
         ModuleNotInstalled,      // it ended, the module is not there: module, prefix
+        LibraryWriteFailed,      // the files are in place, the library did not take them: its failure
     };
 
     // The reason as it is kept, for the details in the order of the cause's text.
@@ -67,6 +70,8 @@ public:
     // (by default the error number).
     static std::wstring ofWriteError(int error, Cause otherwise = Cause::WriteFailed,
                                      const std::vector<QString>& details = {});
+    // A finished item that the library could not record, for the library's failure.
+    static std::wstring ofLibraryWrite(db::StorageFailure failure);
 
     // The kept reason in words; a text that is no kept cause (a row of an earlier
     // version) as it stands; empty for an empty reason.

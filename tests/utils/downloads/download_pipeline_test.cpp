@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,93 @@ INSTANTIATE_TEST_SUITE_P(
     Digests, Md5,
     ::testing::Values(Md5Case{"FileInPlaceIsKept", true, true, FINISHED, "", true},
                       Md5Case{"MismatchDeletesTheDownload", false, false, FAILED, "文件校验失败", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct UnrecordedCase {
+    const char* label;
+    const char* path;
+    int itemType;
+    bool unzip;
+};
+
+void PrintTo(const UnrecordedCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class Unrecorded : public DemoDownloadTest, public ::testing::WithParamInterface<UnrecordedCase> {
+protected:
+    std::vector<std::string> namesInGames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(gamesDir()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// A download whose game or emulator the library cannot take (here it takes no writes)
+// finishes as no success: its row says the files came and were not stored, the file
+// stays (what an unpacking placed goes with the failure), and the retry, once the
+// library takes writes again, stores it without fetching the file a second time.
+TEST_P(Unrecorded, SaysSoAndItsRetryStoresItWithoutFetchingAgain)
+{
+    const UnrecordedCase& c = GetParam();
+    const int id = c.itemType == GAME ? 1000019 : 7;
+    if (c.itemType == GAME) {
+        db::Game game;
+        game.id = static_cast<uint64_t>(id);
+        game.save_menu = gamesDir().string();
+        game.installed = false;
+        DbUtil::storage()->replace(game);
+    } else {
+        db::Emulator emulator;
+        emulator.id = id;
+        DbUtil::storage()->replace(emulator);
+    }
+    const std::string file = fs::path(c.path).filename().string();
+    auto task = gameTask({demo->url(c.path)}, file, id);
+    task->items.front()->type = c.itemType;
+    task->items.front()->unzip = c.unzip;
+    task->items.front()->md5 = md5Of(demo->fetch(c.path));
+    DbUtil::storage()->connection().execute("PRAGMA query_only = 1");
+
+    DownloadInfo end = runTask(task);
+
+    EXPECT_EQ(end.status, FAILED);
+    EXPECT_EQ(shownReason(end), "已下载，但未能存入游戏库：游戏库数据库是只读的");
+    EXPECT_TRUE(finishedGames.empty());
+    EXPECT_EQ(namesInGames(), std::vector<std::string>{file}) << "the download alone stays";
+    const size_t fetched = demo->downloads().size();
+
+    DbUtil::storage()->connection().execute("PRAGMA query_only = 0");
+    statusSignals.clear();
+    mgr().startTask(static_cast<int>(task->id));
+    end = waitForEnd(task);
+
+    EXPECT_EQ(end.status, FINISHED) << shownReason(end);
+    EXPECT_EQ(demo->downloads().size(), fetched) << "the file was fetched again";
+    if (c.itemType == GAME) {
+        db::Game stored;
+        ASSERT_TRUE(DbUtil::getById<db::Game>(static_cast<uint64_t>(id), stored));
+        EXPECT_TRUE(stored.installed);
+        EXPECT_EQ(finishedGames, std::vector<uint64_t>{static_cast<uint64_t>(id)});
+    } else {
+        db::Emulator stored;
+        ASSERT_TRUE(DbUtil::getById<db::Emulator>(id, stored));
+        EXPECT_TRUE(stored.installed);
+    }
+    const auto names = namesInGames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), file), c.unzip ? 0 : 1);
+    EXPECT_EQ(names.size() > 1, c.unzip) << "the unpacking placed nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, Unrecorded,
+    ::testing::Values(UnrecordedCase{"GameKeptAsItCame", kSmallGame, GAME, false},
+                      UnrecordedCase{"GameUnpacked", "/files/games/1000019.zip", GAME, true},
+                      UnrecordedCase{"Emulator", "/files/emulators/1260001.zip", EMULATOR, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DemoDownloadTest, SplitArchiveIsFetchedInNameOrderAndUnpacked)
