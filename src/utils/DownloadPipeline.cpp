@@ -253,6 +253,7 @@ bool DownloadMgr::doDownloadTask(const std::shared_ptr<DownloadTask>& task)
             return false;
         std::lock_guard lock(mutex);
         item->finished = true;
+        item->awaitsRecord = false;
         if (task->status == UNZIPING || task->status == INSTALLING)
             setTaskStatus(task, DOWNLOADING, task->reason);
     }
@@ -345,6 +346,17 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
     const bool verify = !item->multiPart && !item->md5.empty();
     if (verify && md5Matches(savePath, item->md5)) {
         SPDLOG_DEBUG("task item {}, md5 ok {}", item->id, item->md5);
+        return true;
+    }
+    bool awaitsRecord = false;
+    int64_t announced = 0;
+    {
+        std::lock_guard lock(mutex);
+        awaitsRecord = item->awaitsRecord;
+        announced = url.total;
+    }
+    if (!verify && awaitsRecord && static_cast<int64_t>(helmkit::fileSize(savePath)) == announced) {
+        SPDLOG_DEBUG("task item {}, {} came whole before", item->id, helmkit::wideToUtf8(savePath));
         return true;
     }
 
@@ -477,11 +489,14 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
     case Recording::Removed:
         ZipUtil::removeExtracted(unpacked);
         return dropItem(task, item, written);
-    case Recording::Failed:
+    case Recording::Failed: {
         // The download stays whole for a retry, which records it without fetching it
         // again; what the unpacking placed goes, as the game is not in the library.
         ZipUtil::removeExtracted(unpacked);
+        std::lock_guard lock(mutex);
+        item->awaitsRecord = true;
         return endRun(task, notRecorded);
+    }
     }
     if (item->unzip) {
         // An entry named like the archive (or one of its volumes) has taken its place:

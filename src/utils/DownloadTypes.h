@@ -47,7 +47,7 @@ struct tagDownloadTaskItemUrl {
 };
 
 // One file (or one split archive) of a task. Shared between tasks and the worker:
-// `finished` and `urls` are read and written under the manager's mutex.
+// `finished`, `awaitsRecord` and `urls` are read and written under the manager's mutex.
 struct tagDownloadTaskItem {
     int id = 0;              // DownloadMgr::makeItemId
     bool multiPart = false;  // the addresses are the parts of one split archive
@@ -59,6 +59,9 @@ struct tagDownloadTaskItem {
     std::string md5;         // lower-case hex digest of the complete file; empty when none
     int type = 0;            // TaskItemType
     int dbId = 0;            // id of the object in its own store
+    // Its files came whole but the library could not record it: a retry in this run
+    // records them without fetching them again while they are still as large.
+    bool awaitsRecord = false;
 
     int64_t totalSize() const;
 };

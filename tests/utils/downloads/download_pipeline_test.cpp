@@ -293,6 +293,7 @@ struct UnrecordedCase {
     const char* path;
     int itemType;
     bool unzip;
+    bool digest;  // the item knows its file's MD5 (a catalogue game's does, an emulator's not)
 };
 
 void PrintTo(const UnrecordedCase& c, std::ostream* out)
@@ -335,7 +336,8 @@ TEST_P(Unrecorded, SaysSoAndItsRetryStoresItWithoutFetchingAgain)
     auto task = gameTask({demo->url(c.path)}, file, id);
     task->items.front()->type = c.itemType;
     task->items.front()->unzip = c.unzip;
-    task->items.front()->md5 = md5Of(demo->fetch(c.path));
+    if (c.digest)
+        task->items.front()->md5 = md5Of(demo->fetch(c.path));
     DbUtil::storage()->connection().execute("PRAGMA query_only = 1");
 
     DownloadInfo end = runTask(task);
@@ -370,9 +372,10 @@ TEST_P(Unrecorded, SaysSoAndItsRetryStoresItWithoutFetchingAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Library, Unrecorded,
-    ::testing::Values(UnrecordedCase{"GameKeptAsItCame", kSmallGame, GAME, false},
-                      UnrecordedCase{"GameUnpacked", "/files/games/1000019.zip", GAME, true},
-                      UnrecordedCase{"Emulator", "/files/emulators/1260001.zip", EMULATOR, true}),
+    ::testing::Values(UnrecordedCase{"GameKeptAsItCame", kSmallGame, GAME, false, true},
+                      UnrecordedCase{"GameUnpacked", "/files/games/1000019.zip", GAME, true, true},
+                      UnrecordedCase{"GameWithoutDigest", kSmallGame, GAME, false, false},
+                      UnrecordedCase{"Emulator", "/files/emulators/1260001.zip", EMULATOR, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DemoDownloadTest, SplitArchiveIsFetchedInNameOrderAndUnpacked)
