@@ -195,6 +195,10 @@
         <translation>The download list is already empty</translation>
     </message>
     <message>
+        <source>没有可以清空的下载记录（未完成的下载会保留在列表中）</source>
+        <translation>There is nothing to clear: downloads that have not finished stay in the list</translation>
+    </message>
+    <message>
         <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
         <translation>Clear the download list? Downloads that have not finished stay in it.</translation>
     </message>

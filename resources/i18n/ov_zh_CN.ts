@@ -195,6 +195,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>没有可以清空的下载记录（未完成的下载会保留在列表中）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>确认清空下载记录？未完成的下载会保留在列表中。</source>
         <translation type="unfinished"></translation>
     </message>

@@ -241,6 +241,14 @@ bool DbUtil::getDownloadTasks(std::vector<db::DownloadTask>& out, int page, int 
                                                   .offset(static_cast<int64_t>(page) * pageSize)));
 }
 
+std::vector<db::DownloadTask> DbUtil::getDownloadTasksAfter(int64_t afterId, int count)
+{
+    return storage()->get_all(Query<db::DownloadTask>()
+                                  .where(&db::DownloadTask::id, Cmp::Greater, afterId)
+                                  .orderBy(&db::DownloadTask::id)
+                                  .limit(count));
+}
+
 template <class T>
 bool DbUtil::getAll(std::vector<T>& out)
 {

@@ -73,6 +73,9 @@ public:
 
     // One page of the download list, newest first.
     static bool getDownloadTasks(std::vector<db::DownloadTask>& out, int page, int pageSize);
+    // Up to count rows of the download list with ids above afterId, in id order: a
+    // long list is read a part at a time, the library's lock held for one part only.
+    static std::vector<db::DownloadTask> getDownloadTasksAfter(int64_t afterId, int count);
 
     // Every row of T's table in id order; true when there is at least one.
     template <class T>

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 const char* taskStatusName(int status)
 {
@@ -194,6 +195,22 @@ void DownloadMgr::removeTask(int taskId)
     changeTaskStatus(taskId, REMOVED, {});
 }
 
+void DownloadMgr::startTasks(const std::vector<int64_t>& taskIds)
+{
+    changeTasksStatus(taskIds, IDLE);
+    startThreadIfNeed();
+}
+
+void DownloadMgr::pauseTasks(const std::vector<int64_t>& taskIds)
+{
+    changeTasksStatus(taskIds, PAUSE);
+}
+
+void DownloadMgr::removeTasks(const std::vector<int64_t>& taskIds)
+{
+    changeTasksStatus(taskIds, REMOVED);
+}
+
 bool DownloadMgr::appendTasks(const std::vector<std::shared_ptr<DownloadTask>>& restored)
 {
     std::lock_guard lock(mutex);
@@ -222,14 +239,28 @@ bool DownloadMgr::clearItemFinished(int itemId)
     return item != nullptr;
 }
 
+std::unordered_map<int64_t, std::shared_ptr<tagDownloadTaskItem>>
+DownloadMgr::taskItems(const std::vector<int64_t>& taskIds)
+{
+    const std::unordered_set<int64_t> wanted(taskIds.begin(), taskIds.end());
+    std::unordered_map<int64_t, std::shared_ptr<tagDownloadTaskItem>> items;
+    std::lock_guard lock(mutex);
+    for (const auto& task : tasks) {
+        if (wanted.count(task->id) && !task->items.empty())
+            items.emplace(task->id, task->items.front());
+    }
+    return items;
+}
+
 std::shared_ptr<DownloadTask> DownloadMgr::findTaskByItemId(int itemId)
 {
     std::lock_guard lock(mutex);
+    std::shared_ptr<DownloadTask> latest;
     for (const auto& task : tasks) {
-        if (!task->items.empty() && task->items.front()->id == itemId)
-            return task;
+        if (!task->items.empty() && task->items.front()->id == itemId && (!latest || task->id > latest->id))
+            latest = task;
     }
-    return {};
+    return latest;
 }
 
 bool DownloadMgr::modulesChecked(int64_t taskId)
@@ -249,6 +280,16 @@ std::optional<DownloadInfo> DownloadMgr::taskInfo(int64_t taskId)
     return std::nullopt;
 }
 
+std::unordered_map<int64_t, int> DownloadMgr::taskStatuses()
+{
+    std::lock_guard lock(mutex);
+    std::unordered_map<int64_t, int> statuses;
+    statuses.reserve(tasks.size());
+    for (const auto& task : tasks)
+        statuses.emplace(task->id, task->status);
+    return statuses;
+}
+
 std::optional<DownloadInfo> DownloadMgr::activeTask()
 {
     std::lock_guard lock(mutex);
@@ -264,29 +305,48 @@ std::optional<DownloadInfo> DownloadMgr::activeTask()
 
 void DownloadMgr::changeTaskStatus(int taskId, int status, const std::wstring& reason)
 {
-    if (taskId == 0)
-        return;
-    std::shared_ptr<DownloadTask> task;
-    bool changes = false;
+    if (taskId != 0)
+        changeTasksStatus({taskId}, status, reason);
+}
+
+void DownloadMgr::changeTasksStatus(const std::vector<int64_t>& taskIds, int status, const std::wstring& reason)
+{
+    const std::unordered_set<int64_t> wanted(taskIds.begin(), taskIds.end());
+    std::vector<std::shared_ptr<DownloadTask>> changing;
     {
         std::lock_guard lock(mutex);
-        const auto it = std::find_if(tasks.begin(), tasks.end(), [taskId](const auto& t) { return t->id == taskId; });
-        if (it != tasks.end()) {
-            task = *it;
-            changes = task->status != status || status == REMOVED;
+        for (const auto& task : tasks) {
+            if (wanted.count(task->id) && (task->status != status || status == REMOVED))
+                changing.push_back(task);
         }
     }
-    if (changes)
+    for (const auto& task : changing)
         emitTaskStatusChanged(task, status, reason);
-    if (task && status == REMOVED) {
+    if (status == REMOVED) {
         // The worker erases the task it runs once its run has ended; the decision
         // and the worker's own check are taken under the same lock.
-        std::unique_lock lock(mutex);
-        if (task->id != currentTaskId) {
-            std::erase_if(tasks, [taskId](const auto& t) { return t->id == taskId; });
-            lock.unlock();
-            delCache(task);
+        std::unordered_set<const DownloadTask*> removed;
+        for (const auto& task : changing)
+            removed.insert(task.get());
+        std::vector<std::shared_ptr<DownloadTask>> erased;
+        {
+            std::lock_guard lock(mutex);
+            std::erase_if(tasks, [&](const auto& t) {
+                const bool erase = t->id != currentTaskId && removed.count(t.get());
+                if (erase)
+                    erased.push_back(t);
+                return erase;
+            });
         }
+        // What the removed tasks leave goes in one removal, however many they are.
+        FileRemoval::Job job;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& task : erased)
+                addCacheOf(*task, job);
+        }
+        if (!job.files.empty() || !job.leftoversIn.empty())
+            FileRemoval::run(std::move(job));
     }
     emitItemsChanged();
 }
@@ -350,11 +410,10 @@ DownloadInfo DownloadMgr::toDownloadInfo(const std::shared_ptr<DownloadTask>& ta
     return info;
 }
 
-bool DownloadMgr::sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
-                                      const std::shared_ptr<tagDownloadTaskItem>& item) const
+bool DownloadMgr::sharedWithOtherTask(const DownloadTask& task, const std::shared_ptr<tagDownloadTaskItem>& item) const
 {
     for (const auto& other : tasks) {
-        if (other == task || other->id == task->id)
+        if (other.get() == &task || other->id == task.id)
             continue;
         for (const auto& otherItem : other->items) {
             if (otherItem == item || otherItem->id == item->id)
@@ -369,16 +428,21 @@ void DownloadMgr::delCache(const std::shared_ptr<DownloadTask>& task)
     FileRemoval::Job job;
     {
         std::lock_guard lock(mutex);
-        for (const auto& item : task->items) {
-            if (sharedWithOtherTask(task, item))
-                continue;
-            const auto itemFiles = partialFiles(*item);
-            job.files.insert(job.files.end(), itemFiles.begin(), itemFiles.end());
-            addUnpackLeftovers(*item, job);
-        }
+        addCacheOf(*task, job);
     }
     if (!job.files.empty() || !job.leftoversIn.empty())
         FileRemoval::run(std::move(job));
+}
+
+void DownloadMgr::addCacheOf(const DownloadTask& task, FileRemoval::Job& job) const
+{
+    for (const auto& item : task.items) {
+        if (sharedWithOtherTask(task, item))
+            continue;
+        const auto itemFiles = partialFiles(*item);
+        job.files.insert(job.files.end(), itemFiles.begin(), itemFiles.end());
+        addUnpackLeftovers(*item, job);
+    }
 }
 
 int64_t DownloadMgr::partialSize(const std::shared_ptr<DownloadTask>& task)

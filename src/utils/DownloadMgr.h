@@ -2,6 +2,7 @@
 
 #include "utils/DownloadHooks.h"
 #include "utils/DownloadTypes.h"
+#include "utils/FileRemoval.h"
 #include "utils/FileTransfer.h"
 
 #include "db/DownloadTask.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace helmkit {
@@ -65,18 +67,31 @@ public:
     // with it, unpacked files included, unless the library heard of the item first.
     // What an earlier run left goes too (delCache).
     void removeTask(int taskId);
+    // The same for every task of the ids at once, in one pass over the list however
+    // many there are; ids the list does not hold are passed over.
+    void startTasks(const std::vector<int64_t>& taskIds);
+    void pauseTasks(const std::vector<int64_t>& taskIds);
+    void removeTasks(const std::vector<int64_t>& taskIds);
     // Restore: appends the tasks as they are; no signal, no worker start. Always true.
     bool appendTasks(const std::vector<std::shared_ptr<DownloadTask>>& tasks);
 
-    // The first item with that id over all tasks in list order; empty when none.
+    // The first item with that id over all tasks in list order; empty when none. Two
+    // tasks of one game hold items of one id: what acts on a task takes its own item
+    // (taskItem).
     std::shared_ptr<tagDownloadTaskItem> findItem(int itemId);
+    // Each task's own object, its first item, by task id, in one pass over the list;
+    // a task the list does not hold, or one without items, is left out.
+    std::unordered_map<int64_t, std::shared_ptr<tagDownloadTaskItem>> taskItems(const std::vector<int64_t>& taskIds);
     // Clears the finished flag of the first item with that id, under the mutex, so
     // that a later task downloads the item again; false when no task holds it.
     bool clearItemFinished(int itemId);
-    // The first task whose first item has that id; empty when none.
+    // The latest task (the largest id) whose first item has that id: a game got again
+    // has a task for each get; empty when none.
     std::shared_ptr<DownloadTask> findTaskByItemId(int itemId);
     // The display values of the task with that id; empty when the list has none.
     std::optional<DownloadInfo> taskInfo(int64_t taskId);
+    // The status of every task of the list, by task id.
+    std::unordered_map<int64_t, int> taskStatuses();
     // What the program's end would stop: the display values of the task the worker
     // runs, else of the first task waiting for it; empty when no task is active.
     std::optional<DownloadInfo> activeTask();
@@ -85,6 +100,10 @@ public:
     bool modulesChecked(int64_t taskId);
 
     void changeTaskStatus(int taskId, int status, const std::wstring& reason);
+    // The status (and reason) of every task of the ids, each with its signal when it
+    // changes (REMOVED always), then one itemsChanged; removed tasks leave the list
+    // as removeTask says.
+    void changeTasksStatus(const std::vector<int64_t>& taskIds, int status, const std::wstring& reason = {});
     // Writes status and reason (with a debug line); no signal.
     void setTaskStatus(const std::shared_ptr<DownloadTask>& task, int status, const std::wstring& reason);
     // setTaskStatus, then taskStatusChanged even when nothing changed; any thread.
@@ -112,7 +131,8 @@ public:
     std::shared_ptr<DownloadTask> createEmuTask(const db::Emulator& emulator);
     // The task ModuleUtil::makeModuleTask hands out.
     std::shared_ptr<DownloadTask> createModuleTask(const apifox::Module& module);
-    // A task rebuilt from a stored row, with at most one item and no dependencies.
+    // A task rebuilt from a stored row, with at most one item and no dependencies;
+    // any thread (it reads the library and the item's folder).
     std::shared_ptr<DownloadTask> createTaskFromRecord(const db::DownloadTask& row);
     // Appends the missing emulator item to a game task, and marks the platforms of
     // the task's emulators for their module check (moduleChecks).
@@ -183,8 +203,9 @@ private:
     void markGameFinished(int gameId, const std::wstring& folder);
     // Records the emulator as installed; storage errors propagate. Any thread.
     void markEmulatorInstalled(int emulatorId);
-    bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
-                             const std::shared_ptr<tagDownloadTaskItem>& item) const;
+    bool sharedWithOtherTask(const DownloadTask& task, const std::shared_ptr<tagDownloadTaskItem>& item) const;
+    // Adds to the removal what delCache takes of the task; call with the mutex held.
+    void addCacheOf(const DownloadTask& task, FileRemoval::Job& job) const;
 
     std::vector<std::shared_ptr<DownloadTask>> tasks;
     std::thread worker;

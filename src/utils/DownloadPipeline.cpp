@@ -563,7 +563,7 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     bool removed = false;
     {
         std::lock_guard lock(mutex);
-        removed = task->status == REMOVED && !sharedWithOtherTask(task, item);
+        removed = task->status == REMOVED && !sharedWithOtherTask(*task, item);
     }
     if (removed) {
         for (const auto& file : written)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,24 @@ public:
         auto stmt = connection_.reuse("DELETE FROM " + quoteIdentifier(table.name()) + " WHERE "
                                       + quoteIdentifier(table.columnName(&Row::id)) + " = ?");
         stmt->bind(1, ValueTraits<IdOf<Row>>::toSql(id));
+        stmt->run();
+    }
+
+    // Deletes the rows with those primary keys (integers) in one statement, however
+    // many there are: the keys go bound as one JSON array.
+    template <class Row>
+    void remove_ids(const std::vector<IdOf<Row>>& ids)
+    {
+        static_assert(std::is_integral_v<IdOf<Row>>, "keys written as JSON numbers");
+        const auto& table = tableOf<Row>();
+        std::string list = "[";
+        for (const auto& id : ids)
+            list += (list.size() > 1 ? "," : "") + std::to_string(id);
+        list += "]";
+        auto stmt = connection_.reuse("DELETE FROM " + quoteIdentifier(table.name()) + " WHERE "
+                                      + quoteIdentifier(table.columnName(&Row::id))
+                                      + " IN (SELECT value FROM json_each(?))");
+        stmt->bind(1, list);
         stmt->run();
     }
 

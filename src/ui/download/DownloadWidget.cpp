@@ -1,23 +1,20 @@
 #include "ui/download/DownloadWidget.h"
 
 #include "ui/common/GameFlow.h"
-#include "ui/common/SignalMgr.h"
+#include "ui/download/DownloadResume.h"
 
 #include "db/DbUtil.h"
 #include "utils/AppUtil2.h"
 #include "utils/DownloadMgr.h"
 #include "utils/DownloadReason.h"
 #include "utils/OvUtil.h"
-#include "utils/SpdlogUtil.h"
-#include "utils/web/OvHttp.h"
 
 #include "ui_DownloadWidget.h"
 
 #include <helmkit/timeutil.h>
 
+#include <QCheckBox>
 #include <QEvent>
-
-#include <memory>
 
 namespace {
 
@@ -35,10 +32,7 @@ DownloadWidget::DownloadWidget(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_MouseTracking);
     ui->pb->setValue(0);
-    if (OvUtil::signalMgr) {
-        connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this, &DownloadWidget::onGameRemoved);
-        connect(OvUtil::signalMgr, &SignalMgr::emulatorRemoved, this, &DownloadWidget::onEmulatorRemoved);
-    }
+    connect(ui->chk, &QCheckBox::toggled, this, [this](bool ticked) { emit tickChanged(info.id, ticked); });
 }
 
 DownloadWidget::~DownloadWidget()
@@ -145,35 +139,7 @@ void DownloadWidget::showProgress()
 
 void DownloadWidget::resume()
 {
-    DownloadMgr* mgr = OvUtil::downloadMgr;
-    if (!mgr)
-        return;
-    const auto taskId = static_cast<int>(info.id);
-    if (info.itemType == GAME) {
-        const uint64_t gameId = static_cast<uint64_t>(info.dbId);
-        const auto item = mgr->findItem(DownloadMgr::makeItemId(GAME, info.dbId));
-        if (!item) {
-            SPDLOG_WARN("task {} has no item of game {}", taskId, gameId);
-            AppUtil2::error(tr("获取下载地址失败"));
-            return;
-        }
-        if (item->urls.empty()) {
-            // Waits in a local event loop: this row may be rebuilt meanwhile, so only
-            // the copies above are used afterwards.
-            apifox::DownloadUrl answer;
-            auto err = std::make_shared<std::string>();
-            if (OVHttp::getDownloadUrl(gameId, answer, err) != 1) {
-                AppUtil2::error(QString::fromStdString(*err));
-                return;
-            }
-            if (!OvUtil::downloadMgr || !OvUtil::downloadMgr->fillItemUrls(item, answer)) {
-                AppUtil2::error(tr("获取下载地址失败"));
-                return;
-            }
-        }
-    }
-    if (OvUtil::downloadMgr)
-        OvUtil::downloadMgr->startTask(taskId);
+    downloadresume::resume({info});
 }
 
 bool DownloadWidget::canPause(int status)
@@ -205,29 +171,6 @@ void DownloadWidget::on_btnRun_clicked()
     }
     if (auto* flow = GameFlow::of(OvUtil::mainWindow))
         flow->onLaunchGame(game, nullptr);
-}
-
-void DownloadWidget::onGameRemoved(uint64_t gameId)
-{
-    if (info.itemType == GAME && static_cast<uint64_t>(info.dbId) == gameId)
-        markRemoved();
-}
-
-void DownloadWidget::onEmulatorRemoved(uint64_t emuId)
-{
-    if (info.itemType == EMULATOR && static_cast<uint64_t>(info.dbId) == emuId)
-        markRemoved();
-}
-
-void DownloadWidget::markRemoved()
-{
-    info.status = REMOVED;
-    setInfo(info);
-    db::DownloadTask row;
-    if (DbUtil::getById<db::DownloadTask>(info.id, row)) {
-        row.status = REMOVED;
-        DbUtil::storage()->replace(row);
-    }
 }
 
 void DownloadWidget::changeEvent(QEvent* event)

@@ -13,8 +13,8 @@ class DownloadWidget;
 }
 
 // One row of the download page: a task's icon, name, sizes, elapsed time, speed or
-// state, progress and its buttons (pause, resume or retry; run; remove). It shows
-// the last report handed to setInfo and acts on the download manager by task id.
+// state, progress, its tick and its buttons (pause, resume or retry; run; remove). It
+// shows the last report handed to setInfo and acts on its own task, by task id.
 // A name or a failure's reason longer than the row has room for is cut with "…"
 // and shown whole as the tool tip, so the row never needs more width than its
 // buttons and a few characters. GUI thread only.
@@ -39,21 +39,17 @@ public:
 signals:
     // The row's 删除: the list removes the record and the task, and says how it went.
     void removeAsked(int64_t id);
+    // The tick changed, by the user or by setChecked.
+    void tickChanged(int64_t id, bool ticked);
 
 public slots:
-    // Starts the task again. A game task restored from an earlier run has no
-    // addresses yet: they are asked for first, and the task is not started when
-    // that fails.
+    // Starts the row's own task again (downloadresume::resume).
     void resume();
 
 private slots:
     void on_btnPause_clicked();
     void on_btnRemove_clicked();
     void on_btnRun_clicked();
-    // A library game or emulator was deleted: its row shows REMOVED and its stored
-    // record says so too. The download manager is not told.
-    void onGameRemoved(uint64_t gameId);
-    void onEmulatorRemoved(uint64_t emuId);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -61,7 +57,6 @@ protected:
 private:
     void showStatus();
     void showProgress();
-    void markRemoved();
 
     Ui::DownloadWidget* ui;
     DownloadInfo info;

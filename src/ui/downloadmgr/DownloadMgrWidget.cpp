@@ -1,8 +1,12 @@
 #include "ui/downloadmgr/DownloadMgrWidget.h"
 
+#include "ui/common/PoolJob.h"
+#include "ui/common/SignalMgr.h"
 #include "ui/dialogs/LabelPicture.h"
 #include "ui/dialogs/MessageBox2.h"
+#include "ui/download/DownloadResume.h"
 #include "ui/download/DownloadWidget.h"
+#include "ui/downloadmgr/StoredDownloads.h"
 #include "ui/loading/LoadingWidget2.h"
 
 #include "db/DbUtil.h"
@@ -20,54 +24,17 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
 constexpr int kPageSize = 10;
-
-// Prepares a stored row of an earlier run for its return: removed rows stay
-// removed; unfinished ones come back paused; a row whose game or emulator left the
-// library is removed. True when the row changed and is to be stored again.
-bool prepareRestore(db::DownloadTask& row)
-{
-    if (row.status == REMOVED)
-        return false;
-    bool changed = false;
-    if (row.status != FAILED && row.status != FINISHED) {
-        row.status = PAUSE;
-        changed = true;
-    }
-    // A row that is stored but cannot be read is not gone: a rescan mends it.
-    bool gone = false;
-    if (row.item_type == GAME)
-        gone = !DbUtil::contains<db::Game>(static_cast<uint64_t>(row.tid));
-    else if (row.item_type == EMULATOR)
-        gone = !DbUtil::contains<db::Emulator>(row.tid);
-    if (gone) {
-        row.status = REMOVED;
-        changed = true;
-    }
-    return changed;
-}
-
-// A task cut off while it downloaded (the program ended, or was ended) recorded the
-// progress of its last status change only: its partial files tell how far it got.
-// A task that failed once its files had all come in (unpacking or installing them
-// failed) recorded them all, though its retry fetches them again: it keeps what its
-// partial files hold, so that it does not show a full bar beside its failure.
-bool recordPartialProgress(db::DownloadTask& row, int64_t partial)
-{
-    if (partial > row.total_size)
-        return false;
-    const bool cutOff = row.status == PAUSE && partial > row.downloaded_size;
-    const bool failedWhole = row.status == FAILED && row.total_size > 0 && row.downloaded_size >= row.total_size
-        && partial < row.downloaded_size;
-    if (!cutOff && !failedWhole)
-        return false;
-    row.downloaded_size = partial;
-    return true;
-}
 
 // A report that knows no sizes yet (a task restored from its record, or one whose
 // addresses are being checked again) shows the progress its record kept last.
@@ -81,7 +48,31 @@ DownloadInfo withKnownSizes(DownloadInfo info, const db::DownloadTask& stored)
     return info;
 }
 
+std::vector<int64_t> idsOf(const std::vector<DownloadInfo>& rows)
+{
+    std::vector<int64_t> ids;
+    ids.reserve(rows.size());
+    for (const DownloadInfo& row : rows)
+        ids.push_back(row.id);
+    return ids;
+}
+
+// The status a row's task has now: the manager's, else the record's.
+int statusNow(const db::DownloadTask& record, const std::unordered_map<int64_t, int>& live)
+{
+    const auto task = live.find(record.id);
+    return task == live.end() ? record.status : task->second;
+}
+
 } // namespace
+
+// What a read of the list brings to the GUI thread.
+struct DownloadMgrWidget::Loaded {
+    bool read = false;                                    // false: cancelled, or the read failed
+    DownloadRows rows;                                    // made on the pool
+    std::vector<std::shared_ptr<DownloadTask>> restored;  // the tasks of earlier runs
+    std::string failure;                                  // why the read failed
+};
 
 DownloadMgrWidget::DownloadMgrWidget(QWidget* parent)
     : QWidget(parent), ui(new Ui::DownloadMgrWidget)
@@ -89,18 +80,39 @@ DownloadMgrWidget::DownloadMgrWidget(QWidget* parent)
     ui->setupUi(this);
     ui->wigHeader->setContentsMargins(23, 0, 23, 0);
     ui->lstDownload->setContentsMargins(23, 0, 23, 0);
+    ui->pagination->setPageSize(kPageSize);
     if (OvUtil::downloadMgr) {
         connect(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged, this, &DownloadMgrWidget::onTaskStatusChanged,
                 Qt::QueuedConnection);
         connect(OvUtil::downloadMgr, &DownloadMgr::itemAdded, this, &DownloadMgrWidget::onDownloadItemAdded,
                 Qt::QueuedConnection);
     }
+    if (OvUtil::signalMgr) {
+        connect(OvUtil::signalMgr, &SignalMgr::gameRemoved, this,
+                [this](uint64_t gameId) { markRemoved(GAME, static_cast<int64_t>(gameId)); });
+        connect(OvUtil::signalMgr, &SignalMgr::emulatorRemoved, this,
+                [this](uint64_t emuId) { markRemoved(EMULATOR, static_cast<int64_t>(emuId)); });
+    }
     connect(ui->pagination, &QtPagination::currentChanged, this, &DownloadMgrWidget::onPageChanged,
             Qt::QueuedConnection);
+    // The program's end does not wait for a list being read.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (loadCancelled)
+            *loadCancelled = true;
+    });
 }
 
 DownloadMgrWidget::~DownloadMgrWidget()
 {
+    if (loadCancelled)
+        *loadCancelled = true;
+    try {
+        storeRecords();
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("the download list's last changes cannot be stored: {}", e.what());
+    }
+    // The overlay goes before the window does.
+    loadOverlay.reset();
     delete ui;
 }
 
@@ -144,97 +156,119 @@ std::unique_ptr<LoadingWidget2> DownloadMgrWidget::showBusy()
 
 void DownloadMgrWidget::initIfNeed()
 {
-    if (!firstShow)
-        return;
-    const auto busy = showBusy();
-    // Also delivers the reports of tasks added in this run before the page showed.
-    QCoreApplication::processEvents();
-
-    // A list that cannot be read now is restored at a later showing.
-    std::vector<db::DownloadTask> rows;
-    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+    if (!firstShow || loading())
         return;
     firstShow = false;
-    if (rows.empty())
-        return;
-    std::vector<std::shared_ptr<DownloadTask>> restored;
-    for (db::DownloadTask& row : rows) {
-        if (liveTaskIds.count(row.id))
-            continue;
-        bool changed = prepareRestore(row);
-        if (OvUtil::downloadMgr) {
-            restored.push_back(OvUtil::downloadMgr->createTaskFromRecord(row));
-            changed = recordPartialProgress(row, OvUtil::downloadMgr->partialSize(restored.back())) || changed;
+    // The read takes what is stored: the records kept so far are first.
+    storeRecords();
+    loadOverlay = showBusy();
+    loadCancelled = std::make_shared<std::atomic<bool>>(false);
+    runOnPool(
+        this,
+        [cancelled = loadCancelled, manager = OvUtil::downloadMgr] {
+            Loaded loaded;
+            try {
+                if (auto list = storeddownloads::load(manager, *cancelled)) {
+                    loaded.rows.assign(std::move(list->records));
+                    loaded.restored = std::move(list->restored);
+                    loaded.read = true;
+                }
+            } catch (const std::exception& e) {
+                loaded.failure = e.what();
+                if (QString cause = LibraryNotice::cause(e, DbUtil::path()); !cause.isEmpty())
+                    loaded.failure = cause.toStdString();
+            }
+            return loaded;
+        },
+        [this](Loaded& loaded) { showLoaded(loaded); });
+}
+
+void DownloadMgrWidget::showLoaded(Loaded& loaded)
+{
+    loadCancelled.reset();
+    loadOverlay.reset();
+    auto written = std::exchange(writtenWhileLoading, {});
+    if (!loaded.read) {
+        // A list that cannot be read now is read again at a later showing.
+        firstShow = true;
+        if (!loaded.failure.empty()) {
+            SPDLOG_ERROR("the download list cannot be read: {}", loaded.failure);
+            AppUtil2::error(tr("无法读取下载列表，显示的仍是之前的内容：%1").arg(QString::fromStdString(loaded.failure)),
+                            this);
         }
-        // A library that cannot be written (read-only) still lists its downloads as
-        // restored; the next run restores them the same way.
-        if (changed)
-            store([&row] { DbUtil::storage()->replace(row); });
+        return;
     }
-    ui->pagination->setPageSize(kPageSize);
-    ui->pagination->setTotal(static_cast<int>(rows.size()));
-    ui->pagination->setCurrentPage(1);
-    if (OvUtil::downloadMgr && !restored.empty())
+    rows = std::move(loaded.rows);
+    for (auto& [id, record] : written) {
+        if (record)
+            rows.put(*record);
+        else
+            rows.remove({id});
+    }
+    // A task removed, or of this run, since its row was read stays as it is.
+    std::vector<std::shared_ptr<DownloadTask>> restored;
+    if (OvUtil::downloadMgr) {
+        const auto live = OvUtil::downloadMgr->taskStatuses();
+        for (auto& task : loaded.restored) {
+            const auto change = written.find(task->id);
+            const bool removed = change != written.end() && !change->second;
+            if (!removed && !live.count(task->id))
+                restored.push_back(std::move(task));
+        }
         OvUtil::downloadMgr->appendTasks(restored);
-    showRows(0);
+    }
+    loadPage(0);
 }
 
 void DownloadMgrWidget::loadPage(int index)
 {
-    QCoreApplication::processEvents();
-    std::vector<db::DownloadTask> rows;
-    if (!readStored([&rows] { DbUtil::getAll(rows); })) {
-        showPageOfRows();
-        return;
-    }
-    if (!rows.empty()) {
-        ui->pagination->setPageSize(kPageSize);
-        ui->pagination->setTotal(static_cast<int>(rows.size()));
-        ui->pagination->rebuild();
-    }
-    QCoreApplication::processEvents();
-    const int last = ui->pagination->pageCount() - 1;
-    if (index > last && last >= 0) {
-        index = last;
-        ui->pagination->setCurrentPage(index + 1);
-    }
-    QCoreApplication::processEvents();
-    showRows(std::max(index, 0));
+    const int pages = static_cast<int>((rows.size() + kPageSize - 1) / kPageSize);
+    showRows(std::clamp(index, 0, std::max(pages - 1, 0)));
 }
 
 void DownloadMgrWidget::showRows(int index)
 {
-    // Read before clearing: a library that cannot be read now leaves the rows shown.
-    std::vector<db::DownloadTask> rows;
-    if (!readStored([&] { DbUtil::getDownloadTasks(rows, index, kPageSize); })) {
-        showPageOfRows();
-        return;
-    }
+    ui->pagination->setTotal(static_cast<qint64>(rows.size()));
+    ui->pagination->setCurrentPage(index + 1);
     rowsPage = index;
     ui->lstDownload->clear();
-    for (const auto& row : rows)
-        addItem(shownInfo(row));
+    for (const db::DownloadTask& record : rows.page(index, kPageSize))
+        addItem(shownInfo(record), rows.ticked(record.id));
+    showAllTicked();
 }
 
-void DownloadMgrWidget::showPageOfRows()
+void DownloadMgrWidget::keepRecord(const db::DownloadTask& record)
 {
-    lastPage = rowsPage + 1;
-    ui->pagination->setCurrentPage(rowsPage + 1);
+    if (loading())
+        writtenWhileLoading[record.id] = record;
+    rows.put(record);
+    if (unstored.empty())
+        QTimer::singleShot(0, this, &DownloadMgrWidget::storeRecords);
+    unstored[record.id] = record;
 }
 
-bool DownloadMgrWidget::readStored(const std::function<void()>& read)
+void DownloadMgrWidget::storeRecords()
 {
-    try {
-        read();
-        return true;
-    } catch (const std::exception& e) {
-        SPDLOG_ERROR("the download list cannot be read: {}", e.what());
-        QString cause = LibraryNotice::cause(e, DbUtil::path());
-        if (cause.isEmpty())
-            cause = QString::fromUtf8(e.what());
-        AppUtil2::error(tr("无法读取下载列表，显示的仍是之前的内容：%1").arg(cause), this);
-        return false;
+    const auto records = std::exchange(unstored, {});
+    if (records.empty())
+        return;
+    store([&records] {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (const auto& [id, record] : records)
+            storage->replace(record);
+        transaction.commit();
+    });
+}
+
+void DownloadMgrWidget::forgetRecords(const std::vector<int64_t>& ids)
+{
+    for (const int64_t id : ids) {
+        unstored.erase(id);
+        if (loading())
+            writtenWhileLoading[id] = std::nullopt;
     }
+    rows.remove(ids);
 }
 
 bool DownloadMgrWidget::store(const std::function<void()>& write)
@@ -255,11 +289,13 @@ DownloadInfo DownloadMgrWidget::shownInfo(const db::DownloadTask& row)
     return live ? withKnownSizes(*live, row) : toDownloadInfo(row);
 }
 
-void DownloadMgrWidget::addItem(const DownloadInfo& info)
+void DownloadMgrWidget::addItem(const DownloadInfo& info, bool ticked)
 {
     auto* item = new QListWidgetItem;
     auto* row = new DownloadWidget;
     row->setInfo(info);
+    row->setChecked(ticked ? Qt::Checked : Qt::Unchecked);
+    connect(row, &DownloadWidget::tickChanged, this, &DownloadMgrWidget::onRowTicked);
     // Queued: the list is rebuilt, the row that asked included.
     connect(row, &DownloadWidget::removeAsked, this, [this](int64_t id) { removeDownloads({id}); }, Qt::QueuedConnection);
     if (!info.icon.empty())
@@ -281,21 +317,28 @@ DownloadWidget* DownloadMgrWidget::rowAt(int index) const
     return qobject_cast<DownloadWidget*>(ui->lstDownload->itemWidget(ui->lstDownload->item(index)));
 }
 
+DownloadWidget* DownloadMgrWidget::shownRow(int64_t id) const
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        if (DownloadWidget* row = rowAt(i); row && row->downloadInfo().id == id)
+            return row;
+    }
+    return nullptr;
+}
+
 void DownloadMgrWidget::onPageChanged(int page)
 {
     if (page == lastPage)
         return;
     lastPage = page;
-    const auto busy = showBusy();
     loadPage(page - 1);
 }
 
 void DownloadMgrWidget::onDownloadItemAdded(DownloadInfo info)
 {
     SPDLOG_DEBUG("onDownloadItemAdded");
-    liveTaskIds.insert(info.id);
-    store([&info] { DbUtil::storage()->replace(toRecord(info)); });
-    loadPage(ui->pagination->currentPage() - 1);
+    keepRecord(toRecord(info));
+    loadPage(rowsPage);
 }
 
 void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
@@ -303,124 +346,146 @@ void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
     // The record follows its task whether or not its row is shown, so that a page
     // built later, or the next run, starts from the task's last state; a record the
     // user deleted or cleared stays gone. Progress reports are not stored.
-    if (info.status != DOWNLOADING) {
-        store([&info] {
-            db::DownloadTask stored;
-            if (!DbUtil::getById<db::DownloadTask>(info.id, stored))
-                return;
-            info = withKnownSizes(info, stored);
-            if (info.status == REMOVED)
-                DbUtil::storage()->remove<db::DownloadTask>(info.id);
-            else
-                DbUtil::storage()->replace(toRecord(info));
-        });
+    // While the list is read, what the page wrote meanwhile, else the table, tells.
+    db::DownloadTask read;
+    const db::DownloadTask* stored = rows.find(info.id);
+    if (loading()) {
+        const auto written = writtenWhileLoading.find(info.id);
+        if (written != writtenWhileLoading.end())
+            stored = written->second ? &*written->second : nullptr;
+        else if (store([&] { DbUtil::getById<db::DownloadTask>(info.id, read); }) && read.id == info.id)
+            stored = &read;
+        if (stored)
+            info = withKnownSizes(info, *stored);
+    } else if (stored) {
+        info = withKnownSizes(info, *stored);
     }
-    for (int i = 0; i < rowCount(); ++i) {
-        DownloadWidget* row = rowAt(i);
-        if (!row || row->downloadInfo().id != info.id)
-            continue;
-        if (info.status == REMOVED) {
-            delete ui->lstDownload->takeItem(i);
-            const auto busy = showBusy();
-            loadPage(ui->pagination->currentPage() - 1);
-            return;
-        }
-        row->setInfo(info);
+    if (!stored)
         return;
+    if (info.status == REMOVED) {
+        const int64_t id = info.id;
+        if (store([id] { DbUtil::storage()->remove<db::DownloadTask>(id); })) {
+            forgetRecords({id});
+            if (!loading())
+                loadPage(rowsPage);
+        }
+        return;
+    }
+    if (info.status != DOWNLOADING) {
+        const db::DownloadTask record = toRecord(info);
+        if (!(record == *stored))
+            keepRecord(record);
+    }
+    if (DownloadWidget* row = shownRow(info.id))
+        row->setInfo(info);
+}
+
+void DownloadMgrWidget::markRemoved(int itemType, int64_t dbId)
+{
+    std::vector<db::DownloadTask> gone;
+    rows.visit([&](const db::DownloadTask& record) {
+        if (record.item_type == itemType && record.tid == dbId && record.status != REMOVED)
+            gone.push_back(record);
+    });
+    for (db::DownloadTask& record : gone) {
+        record.status = REMOVED;
+        keepRecord(record);
+        if (DownloadWidget* row = shownRow(record.id)) {
+            DownloadInfo info = row->downloadInfo();
+            info.status = REMOVED;
+            row->setInfo(info);
+        }
     }
 }
 
 void DownloadMgrWidget::getCheckedTasks(std::vector<DownloadInfo>& tasks)
 {
-    for (int i = 0; i < rowCount(); ++i) {
-        if (DownloadWidget* row = rowAt(i); row && row->isChecked())
-            tasks.push_back(row->downloadInfo());
-    }
+    rows.visit([&tasks](const db::DownloadTask& record) { tasks.push_back(shownInfo(record)); }, true);
+}
+
+void DownloadMgrWidget::onRowTicked(int64_t id, bool ticked)
+{
+    rows.setTicked(id, ticked);
+    showAllTicked();
+}
+
+void DownloadMgrWidget::showAllTicked()
+{
+    const QSignalBlocker blocker(ui->chkAll);
+    ui->chkAll->setChecked(rows.allTicked());
 }
 
 void DownloadMgrWidget::on_chkAll_stateChanged(int state)
 {
+    rows.tickAll(state == Qt::Checked);
     for (int i = 0; i < rowCount(); ++i) {
-        if (DownloadWidget* row = rowAt(i))
+        if (DownloadWidget* row = rowAt(i)) {
+            const QSignalBlocker blocker(row);
             row->setChecked(state);
+        }
     }
+}
+
+std::vector<DownloadInfo> DownloadMgrWidget::tickedWith(const std::function<bool(int status)>& fits) const
+{
+    const auto live = OvUtil::downloadMgr ? OvUtil::downloadMgr->taskStatuses() : std::unordered_map<int64_t, int>();
+    std::vector<DownloadInfo> fitting;
+    rows.visit(
+        [&](const db::DownloadTask& record) {
+            if (!fits || fits(statusNow(record, live))) {
+                DownloadInfo row;
+                row.id = record.id;
+                row.itemType = record.item_type;
+                row.dbId = record.tid;
+                fitting.push_back(row);
+            }
+        },
+        true);
+    return fitting;
 }
 
 void DownloadMgrWidget::on_btnStart_clicked()
 {
-    // A resume may wait for the service while the list is rebuilt: rows are held
-    // through guarded pointers.
-    std::vector<QPointer<DownloadWidget>> startable;
-    for (int i = 0; i < rowCount(); ++i) {
-        DownloadWidget* row = rowAt(i);
-        const int status = row ? row->downloadInfo().status : REMOVED;
-        if (row && row->isChecked() && (status == PAUSE || status == FAILED))
-            startable.emplace_back(row);
-    }
+    const auto startable = tickedWith([](int status) { return status == PAUSE || status == FAILED; });
     if (startable.empty()) {
-        tellNothingToDo(rowTicked(), tr("勾选的任务中没有已暂停或失败的任务"));
+        tellNothingToDo(rows.anyTicked(), tr("勾选的任务中没有已暂停或失败的任务"));
         return;
     }
-    for (const auto& row : startable) {
-        if (row)
-            row->resume();
-    }
+    downloadresume::resume(startable);
 }
 
 void DownloadMgrWidget::on_btnPause_clicked()
 {
-    std::vector<DownloadInfo> checked;
-    getCheckedTasks(checked);
-    std::erase_if(checked, [](const DownloadInfo& info) { return !DownloadWidget::canPause(info.status); });
-    if (checked.empty()) {
-        tellNothingToDo(rowTicked(), tr("勾选的任务中没有等待或正在下载的任务"));
+    const auto pausable = tickedWith(&DownloadWidget::canPause);
+    if (pausable.empty()) {
+        tellNothingToDo(rows.anyTicked(), tr("勾选的任务中没有等待或正在下载的任务"));
         return;
     }
-    for (const DownloadInfo& info : checked) {
-        if (OvUtil::downloadMgr)
-            OvUtil::downloadMgr->pauseTask(static_cast<int>(info.id));
-    }
+    if (OvUtil::downloadMgr)
+        OvUtil::downloadMgr->pauseTasks(idsOf(pausable));
 }
 
 void DownloadMgrWidget::on_btnRemove_clicked()
 {
-    std::vector<DownloadInfo> checked;
-    getCheckedTasks(checked);
-    if (checked.empty()) {
+    const auto ticked = tickedWith({});
+    if (ticked.empty()) {
         tellNothingToDo(false, {});
         return;
     }
-    std::vector<int64_t> ids;
-    for (const DownloadInfo& info : checked)
-        ids.push_back(info.id);
-    ui->chkAll->setChecked(false);
-    removeDownloads(ids);
+    removeDownloads(idsOf(ticked));
 }
 
 void DownloadMgrWidget::removeDownloads(const std::vector<int64_t>& ids)
 {
-    bool allGone = true;
-    for (const int64_t id : ids) {
-        const bool recordGone = store([id] { DbUtil::storage()->remove<db::DownloadTask>(id); });
-        allGone = allGone && recordGone;
-        if (recordGone && OvUtil::downloadMgr)
-            OvUtil::downloadMgr->removeTask(static_cast<int>(id));
-    }
-    {
-        const auto busy = showBusy();
-        loadPage(ui->pagination->currentPage() - 1);
-    }
-    if (allGone)
-        AppUtil2::success(tr("删除成功"));
-}
-
-bool DownloadMgrWidget::rowTicked() const
-{
-    for (int i = 0; i < rowCount(); ++i) {
-        if (DownloadWidget* row = rowAt(i); row && row->isChecked())
-            return true;
-    }
-    return false;
+    // One statement: the records go together, or none does.
+    const bool recordsGone = store([&ids] { DbUtil::storage()->remove_ids<db::DownloadTask>(ids); });
+    if (!recordsGone)
+        return;
+    forgetRecords(ids);
+    if (OvUtil::downloadMgr)
+        OvUtil::downloadMgr->removeTasks(ids);
+    loadPage(rowsPage);
+    AppUtil2::success(tr("删除成功"));
 }
 
 void DownloadMgrWidget::tellNothingToDo(bool ticked, const QString& noneFits)
@@ -430,31 +495,27 @@ void DownloadMgrWidget::tellNothingToDo(bool ticked, const QString& noneFits)
 
 void DownloadMgrWidget::on_btnClear_clicked()
 {
-    if (rowCount() == 0) {
-        AppUtil2::warning(tr("没有可以清空的下载记录"), this);
+    // The record of an unfinished download is the only way to resume it or to remove
+    // the files it has written: only the records of downloads that ended go.
+    const auto live = OvUtil::downloadMgr ? OvUtil::downloadMgr->taskStatuses() : std::unordered_map<int64_t, int>();
+    std::vector<int64_t> ended;
+    rows.visit([&](const db::DownloadTask& record) {
+        const int status = statusNow(record, live);
+        if (status == FINISHED || status == REMOVED)
+            ended.push_back(record.id);
+    });
+    if (ended.empty()) {
+        AppUtil2::warning(rows.empty() ? tr("没有可以清空的下载记录")
+                                       : tr("没有可以清空的下载记录（未完成的下载会保留在列表中）"),
+                          this);
         return;
     }
     if (!MessageBox2::confirm(this, tr("确认清空下载记录？未完成的下载会保留在列表中。")))
         return;
-    const auto busy = showBusy();
-    // The record of an unfinished download is the only way to resume it or to remove
-    // the files it has written: only the records of downloads that ended go.
-    std::vector<db::DownloadTask> rows;
-    if (!readStored([&rows] { DbUtil::getAll(rows); }))
+    const bool recordsGone = store([&ended] { DbUtil::storage()->remove_ids<db::DownloadTask>(ended); });
+    if (!recordsGone)
         return;
-    std::vector<int64_t> ended;
-    for (const db::DownloadTask& row : rows) {
-        const int status = shownInfo(row).status;
-        if (status == FINISHED || status == REMOVED)
-            ended.push_back(row.id);
-    }
-    store([&ended] {
-        auto storage = DbUtil::storage();
-        auto transaction = storage->transaction();
-        for (const int64_t id : ended)
-            storage->remove<db::DownloadTask>(id);
-        transaction.commit();
-    });
+    forgetRecords(ended);
     loadPage(0);
 }
 

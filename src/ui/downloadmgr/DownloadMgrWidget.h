@@ -1,14 +1,17 @@
 #pragma once
 
 #include "db/DownloadTask.h"
+#include "ui/downloadmgr/DownloadRows.h"
 #include "utils/DownloadTypes.h"
 
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <vector>
 
 class DownloadWidget;
@@ -18,14 +21,19 @@ namespace Ui {
 class DownloadMgrWidget;
 }
 
-// The download page: the download tasks ten to a page, newest first, one
-// DownloadWidget per task of the page shown, and a header acting on the ticked
-// rows. The page keeps the table "DownloadTask": a task's row is stored when the
-// task is added and on its later reports (progress reports aside), shown or not,
-// and deleted on removal; the first time the page is shown and the table can be
-// read, it hands the stored rows of earlier runs back to the download manager,
-// unfinished ones paused. A row shows the live state of its task. A table that
-// cannot be read leaves the rows shown as they were, and the page says why.
+// The download page: every download, newest first, ten rows to a page with a
+// DownloadWidget for each row of the page shown, and a header acting on the ticked
+// rows wherever they are in the list (全选 ticks them all). The page keeps the table
+// "DownloadTask": a task's row is stored when the task is added and on its later
+// reports (progress reports aside), shown or not, and deleted on removal. The list
+// (DownloadRows) holds every record as stored, so paging, ticking and the header
+// read no table.
+//
+// The first showing reads the table off the GUI thread (StoredDownloads), behind the
+// busy overlay while the window answers, and hands the rows of earlier runs back to
+// the download manager, unfinished ones paused; a quit meanwhile stops the read at
+// the next row. A table that cannot be read is told, and read again at the next
+// showing. A row shows the live state of its task.
 //
 // GUI thread only. The manager's reports arrive queued, also when it emits them on
 // the GUI thread, so they are handled after the call that caused them returned.
@@ -34,19 +42,22 @@ class DownloadMgrWidget : public QWidget {
 
 public:
     explicit DownloadMgrWidget(QWidget* parent = nullptr);
+    // Stores the records kept and not yet stored.
     ~DownloadMgrWidget() override;
 
-    // The restore of stored rows, the first time only.
+    // Reads the list, the first time only (and after a read that failed).
     void initIfNeed();
     // Shows page index (0-based; a page past the last shows the last).
     void loadPage(int index);
+    // True while the list is being read.
+    bool loading() const { return loadCancelled != nullptr; }
 
     static db::DownloadTask toRecord(const DownloadInfo& info);
     static DownloadInfo toDownloadInfo(const db::DownloadTask& row);
 
 public slots:
     void onDownloadItemAdded(DownloadInfo info);
-    // Appends the report of every ticked row, in list order.
+    // Appends what every ticked row of the list shows, in list order.
     void getCheckedTasks(std::vector<DownloadInfo>& tasks);
 
 private slots:
@@ -62,39 +73,61 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void addItem(const DownloadInfo& info);
-    // Empties the list and shows the stored rows of page index.
+    struct Loaded;
+
+    // Takes the rows the read brought: the list, the tasks of earlier runs for the
+    // manager, and what changed while they were read.
+    void showLoaded(Loaded& loaded);
+    // Builds the rows of page index, the pager on it.
     void showRows(int index);
-    // Puts the pager back on the page whose rows are shown, after a page could not be read.
-    void showPageOfRows();
-    // Runs a read of the stored rows. When the library fails, the rows shown stay
-    // and the user is told why, each time, in words; false then.
-    bool readStored(const std::function<void()>& read);
-    // Runs a write of the stored rows (and the reads it needs). A failure of the
-    // library file is told, once for its cause, and what called goes on: the rows
-    // show their tasks whether or not their records could follow. False when the
-    // write failed.
+    void addItem(const DownloadInfo& info, bool ticked);
+    // The record as the list now holds it; stored (replaced) once the reports of the
+    // moment are handled, together with the others kept meanwhile, so that a burst of
+    // thousands of reports (全选 and 开始) is one write. While the list is read, kept
+    // to be laid over what the read brings.
+    void keepRecord(const db::DownloadTask& record);
+    void storeRecords();
+    // The records of the ids leave the list, and their unstored changes with them;
+    // their stored rows were deleted.
+    void forgetRecords(const std::vector<int64_t>& ids);
+    // Runs a write of the stored rows. A failure of the library file is told, once
+    // for its cause, and what called goes on: the rows show their tasks whether or not
+    // their records could follow. False when the write failed.
     static bool store(const std::function<void()>& write);
     // Deletes the records of the downloads ids and then their tasks (and the files
     // they wrote); a download whose record cannot be deleted keeps its task, as it
     // would come back at the next start. Says 删除成功 only when every one went.
     void removeDownloads(const std::vector<int64_t>& ids);
-    // What a stored row shows: its task's state, reason and progress when the
-    // download manager holds the task, else the record as stored.
+    // A library game or emulator was deleted: every row of it shows REMOVED, and its
+    // record says so too. The download manager is not told.
+    void markRemoved(int itemType, int64_t dbId);
+    // What a row shows: its task's state, reason and progress when the download
+    // manager holds the task, else the record as stored.
     static DownloadInfo shownInfo(const db::DownloadTask& row);
-    bool rowTicked() const;
+    // The ticked rows that a header button acts on, by their task's status now (all of
+    // them without fits): their ids, item types and item ids.
+    std::vector<DownloadInfo> tickedWith(const std::function<bool(int status)>& fits) const;
     // A header button with nothing to act on says why: no row is ticked, or none of
     // the ticked rows is one it acts on (noneFits).
     void tellNothingToDo(bool ticked, const QString& noneFits);
+    void onRowTicked(int64_t id, bool ticked);
+    // 全选 as the list stands: on when every row is ticked.
+    void showAllTicked();
     int rowCount() const;
     DownloadWidget* rowAt(int index) const;
+    DownloadWidget* shownRow(int64_t id) const;
     std::unique_ptr<LoadingWidget2> showBusy();
 
     Ui::DownloadMgrWidget* ui;
+    DownloadRows rows;
     int lastPage = -1;
     int rowsPage = 0;  // the page (0-based) whose rows are shown
     bool firstShow = true;
-    // Tasks the manager reported added in this run: their stored rows are live
-    // already and are not restored a second time.
-    std::set<int64_t> liveTaskIds;
+    // Set while the list is read: the read stops once it is true.
+    std::shared_ptr<std::atomic<bool>> loadCancelled;
+    std::unique_ptr<LoadingWidget2> loadOverlay;
+    // Records written while the list is read, by id (none: deleted).
+    std::map<int64_t, std::optional<db::DownloadTask>> writtenWhileLoading;
+    // Records kept and not yet stored, by id.
+    std::map<int64_t, db::DownloadTask> unstored;
 };

@@ -1,6 +1,7 @@
 #include "ui/mygame/MyGameWidget.h"
 
 #include "db/DbUtil.h"
+#include "ui/common/PoolJob.h"
 #include "ui/common/SignalMgr.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/InputDialog.h"
@@ -25,7 +26,6 @@
 
 #include "ui_MyGameWidget.h"
 
-#include <helmkit/Minidmp.h>
 #include <helmkit/strings.h>
 
 #include <widgetkit/FlowLayout.h>
@@ -72,21 +72,6 @@ LibraryScan::Progress overlayProgress(QPointer<LoadingWidget2> overlay)
         processEventsOnce();
         sincePaint->start();
     };
-}
-
-// Runs work on the pool and hands what it returns to done on the GUI thread, unless
-// the page went first. The result travels by pointer: however large, it is not copied.
-template <class Work, class Done>
-void onPool(MyGameWidget* page, Work work, Done done)
-{
-    QThreadPool* pool = OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance();
-    pool->start(helmkit::withCrashStack([page = QPointer<MyGameWidget>(page), work, done] {
-        auto result = std::make_shared<decltype(work())>(work());
-        Handler::runInMain([page, result, done] {
-            if (page)
-                done(*result);
-        });
-    }));
 }
 
 // The installed games; none when the library cannot be read, which the user is told.
@@ -258,7 +243,7 @@ void MyGameWidget::reloadList(std::unique_ptr<LoadingWidget2> overlay)
         return;
     }
     const uint64_t load = ++rebuildsStarted;
-    onPool(
+    runOnPool(
         this,
         [order = rowOrder(), size = rowSize()]() -> std::optional<Rows> {
             auto games = readInstalledGames();
@@ -415,7 +400,7 @@ void MyGameWidget::initIfNeed()
     ui->btnScan->setEnabled(false);
     rebuildOverlay = LoadingWidget2::show(overlayParent());
     const uint64_t load = ++rebuildsStarted;
-    onPool(this, &readInstalledGames, [this, load](std::optional<std::vector<db::Game>>& read) {
+    runOnPool(this, &readInstalledGames, [this, load](std::optional<std::vector<db::Game>>& read) {
         auto games = std::make_shared<std::optional<std::vector<db::Game>>>(std::move(read));
         if (*games) {
             const QPointer<MyGameWidget> self(this);
@@ -423,7 +408,7 @@ void MyGameWidget::initIfNeed()
             if (!self)
                 return;
         }
-        onPool(
+        runOnPool(
             this,
             [games, order = rowOrder(), size = rowSize()]() -> std::optional<Rows> {
                 if (!*games)

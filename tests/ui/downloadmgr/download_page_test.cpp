@@ -13,7 +13,9 @@
 #include "utils/Config.h"
 #include "utils/DownloadMgr.h"
 #include "utils/DownloadReason.h"
+#include "utils/web/OvHttp.h"
 #include "utils/web/TransportErrors.h"
+#include "support/stall_meter.h"
 #include "utils/OvUtil.h"
 
 #include <widgetkit/QtPagination.h>
@@ -28,6 +30,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -40,7 +43,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -75,11 +81,23 @@ protected:
     // A restart: a new download manager and a new page over the same database, shown.
     void restart()
     {
+        restartUnshown();
+        open();
+    }
+
+    void restartUnshown()
+    {
         delete page;
         delete OvUtil::downloadMgr;
         OvUtil::downloadMgr = new DownloadMgr(nullptr, DownloadHooks::standard());
         page = new DownloadMgrWidget(window);
+    }
+
+    // The first showing: the page reads its list, and the test waits until it has.
+    void open()
+    {
         page->initIfNeed();
+        ASSERT_TRUE(waitFor([&] { return !page->loading(); })) << "the list was not read";
     }
 
     // A task of this run, waiting, listed by the shown page: the run a restart follows.
@@ -90,7 +108,7 @@ protected:
         task->name = L"上次任务";
         task->status = READY;
         OvUtil::downloadMgr->insertTask(task);
-        page->initIfNeed();
+        open();
     }
 
     QListWidget* list() const { return page->findChild<QListWidget*>("lstDownload"); }
@@ -116,8 +134,10 @@ protected:
             ids.push_back(row(i)->downloadInfo().id);
         return ids;
     }
+    // As stored once the reports of the moment are handled.
     static int storedStatus(int64_t id)
     {
+        QCoreApplication::processEvents();
         db::DownloadTask row;
         return DbUtil::getById<db::DownloadTask>(id, row) ? row.status : -1;
     }
@@ -151,7 +171,7 @@ TEST_F(DownloadPageTest, ShowsTenRowsAPageNewestFirstAndPages)
         storeGame(kFirstGame + id, false);
         storedRow(id, PAUSE);
     }
-    page->initIfNeed();
+    open();
 
     ASSERT_EQ(list()->count(), 10);
     EXPECT_EQ(shownIds().front(), 23);
@@ -162,21 +182,22 @@ TEST_F(DownloadPageTest, ShowsTenRowsAPageNewestFirstAndPages)
     ASSERT_TRUE(waitFor([&] { return list()->count() == 3; }));
     EXPECT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
 
-    // The same choice again reloads nothing: a row deleted meanwhile stays shown.
-    DbUtil::remove<db::DownloadTask>(3);
+    // The same choice again builds nothing again.
+    DownloadWidget* built = rowOf(3);
     emit pager()->currentChanged(3);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list()->count(), 3);
+    EXPECT_EQ(rowOf(3), built);
 
     // A page past the last shows the last one.
     page->loadPage(7);
-    EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
     EXPECT_EQ(pager()->currentPage(), 3);
 }
 
-// The table cannot be read for a while (here it is gone from the file): every read
-// of the page keeps the rows it shows and says why, and the first showing is done
-// again once the table reads.
+// The table cannot be read for a while (here it is gone from the file): the first
+// showing says why and keeps nothing, and is done again at the next showing once the
+// table reads. The list read, the page reads no table again: choosing a page, reports
+// and new downloads keep the rows shown whether or not their records can follow.
 TEST_F(DownloadPageTest, AListThatCannotBeReadKeepsTheRowsShownAndSaysWhy)
 {
     for (int64_t id = 1; id <= 3; ++id) {
@@ -193,11 +214,11 @@ TEST_F(DownloadPageTest, AListThatCannotBeReadKeepsTheRowsShownAndSaysWhy)
     const std::string told = "无法读取下载列表";
 
     unreadable(true);
-    EXPECT_NO_THROW(page->initIfNeed());
+    EXPECT_NO_THROW(open());
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(logLines(told), 1);
     unreadable(false);
-    page->initIfNeed();
+    open();
     ASSERT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
 
     unreadable(true);
@@ -209,18 +230,17 @@ TEST_F(DownloadPageTest, AListThatCannotBeReadKeepsTheRowsShownAndSaysWhy)
     };
     const struct {
         const char* label;
-        std::function<void()> read;
-    } reads[] = {
+        std::function<void()> step;
+    } steps[] = {
         {"page chosen", [&] { page->loadPage(0); }},
         {"task removed", [&] { emit OvUtil::downloadMgr->taskStatusChanged(report(2, REMOVED)); }},
         {"task added", [&] { page->onDownloadItemAdded(report(9, IDLE)); }},
     };
-    int times = 1;
-    for (const auto& c : reads) {
-        EXPECT_NO_THROW(c.read()) << c.label;
+    for (const auto& c : steps) {
+        EXPECT_NO_THROW(c.step()) << c.label;
         QCoreApplication::processEvents();
-        EXPECT_EQ(logLines(told), ++times) << c.label;
-        EXPECT_GE(list()->count(), 2) << c.label;
+        EXPECT_EQ(logLines(told), 1) << c.label;
+        EXPECT_GE(list()->count(), 3) << c.label;
     }
 }
 
@@ -256,7 +276,7 @@ TEST_F(DownloadPageTest, FirstShowRestoresStoredRowsOfEarlierRuns)
         storedRow(c.id, c.stored, c.itemType, tid);
     }
 
-    page->initIfNeed();
+    open();
 
     ASSERT_EQ(list()->count(), 7);
     for (const Case& c : cases) {
@@ -273,7 +293,7 @@ TEST_F(DownloadPageTest, FirstShowRestoresStoredRowsOfEarlierRuns)
 
     // Later showings restore nothing again.
     storedRow(8, DOWNLOADING, INSTALLER);
-    page->initIfNeed();
+    open();
     EXPECT_EQ(storedStatus(8), DOWNLOADING);
 }
 
@@ -288,7 +308,7 @@ TEST_F(DownloadPageTest, FirstShowKeepsTheDownloadOfAnUnreadableGameRow)
                                              + std::to_string(tid));
     storedRow(1, DOWNLOADING, GAME, tid);
 
-    page->initIfNeed();
+    open();
 
     EXPECT_EQ(storedStatus(1), PAUSE);
     EXPECT_EQ(stateOf(rowOf(1)), QString::fromUtf8("已暂停"));
@@ -307,7 +327,7 @@ TEST_F(DownloadPageTest, FirstShowLeavesTasksOfThisRunAlone)
     OvUtil::downloadMgr->insertTask(live);
     ASSERT_TRUE(waitFor([&] { return storedStatus(2) == READY; }));
 
-    page->initIfNeed();
+    open();
 
     EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
     EXPECT_EQ(storedStatus(2), READY);
@@ -392,7 +412,7 @@ TEST_F(DownloadPageTest, RowsShowTheStateTheirTasksReached)
     ASSERT_TRUE(DbUtil::getById<db::Game>(kFirstGame + 3, game));
     fs::create_directories(game.save_menu);
     std::ofstream(fs::path(game.save_menu) / "cut-off.zip.cache") << std::string(600, 'x');
-    page->initIfNeed();
+    open();
     const std::map<int64_t, int> restored = {{1, 10}, {3, 60}};
     for (const auto& [id, progress] : restored) {
         SCOPED_TRACE(id);
@@ -456,7 +476,7 @@ TEST_F(DownloadPageTest, AFailedRowOfAnEarlierRunShowsWhatItsRetryStartsFrom)
         }
     }
 
-    page->initIfNeed();
+    open();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -477,7 +497,7 @@ TEST_F(DownloadPageTest, HeaderActsOnlyOnTickedRowsInTheRightState)
 {
     for (int64_t id = 1; id <= 6; ++id)
         storedRow(id, PAUSE, INSTALLER);
-    page->initIfNeed();
+    open();
     const std::map<int64_t, int> states = {{1, IDLE}, {2, DOWNLOADING}, {3, UNZIPING}, {4, INSTALLING}, {5, PAUSE}};
     for (const auto& [id, status] : states)
         OvUtil::downloadMgr->changeTaskStatus(static_cast<int>(id), status, L"");
@@ -527,7 +547,7 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
 {
     for (int64_t id = 1; id <= 12; ++id)
         storedRow(id, PAUSE, INSTALLER);
-    page->initIfNeed();
+    open();
 
     header("btnRemove")->click(); // nothing ticked: nothing goes
     EXPECT_EQ(list()->count(), 10);
@@ -549,13 +569,183 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
     EXPECT_EQ(list()->count(), 9);
 }
 
+// A tick belongs to its download, on every page: it stays while pages change and the
+// page is built again, 全选 ticks every row of the list and shows whether all are, and
+// the header acts on every ticked row, shown or not.
+TEST_F(DownloadPageTest, TicksBelongToTheirDownloadsOnEveryPage)
+{
+    for (int64_t id = 1; id <= 23; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    open();
+    auto* all = page->findChild<QCheckBox*>("chkAll");
+    const auto tickedOnPage = [&] {
+        std::vector<int64_t> ids;
+        for (int i = 0; i < list()->count(); ++i) {
+            if (row(i)->isChecked())
+                ids.push_back(row(i)->downloadInfo().id);
+        }
+        return ids;
+    };
+
+    tick({23});
+    page->loadPage(1);
+    EXPECT_TRUE(tickedOnPage().empty());
+    page->loadPage(0);
+    EXPECT_EQ(tickedOnPage(), std::vector<int64_t>{23});
+    DownloadInfo added;
+    added.id = 24;
+    added.status = PAUSE;
+    page->onDownloadItemAdded(added);
+    EXPECT_EQ(tickedOnPage(), std::vector<int64_t>{23}) << "the page built again";
+    EXPECT_FALSE(all->isChecked());
+
+    all->click();
+    page->loadPage(2);
+    EXPECT_EQ(tickedOnPage(), (std::vector<int64_t>{4, 3, 2, 1}));
+    EXPECT_TRUE(all->isChecked());
+    rowOf(2)->setChecked(Qt::Unchecked);
+    EXPECT_FALSE(all->isChecked());
+
+    QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
+    header("btnStart")->click();
+    EXPECT_EQ(reports(spy).size(), 22u) << "the restored tasks of every page start";
+    header("btnRemove")->click();
+    EXPECT_EQ(shownIds(), std::vector<int64_t>{2});
+    std::vector<db::DownloadTask> stored;
+    DbUtil::getAll(stored);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().id, 2);
+}
+
+// Stores n downloads of earlier runs, cut off while they downloaded, each of a game in
+// the library, in one transaction.
+void storeEarlierDownloads(int64_t from, int64_t to)
+{
+    auto storage = DbUtil::storage();
+    auto transaction = storage->transaction();
+    for (int64_t id = from; id <= to; ++id) {
+        db::Game game;
+        game.id = kFirstGame + static_cast<uint64_t>(id);
+        game.name = "游戏" + std::to_string(id);
+        game.installed = false;
+        storage->replace(game);
+        db::DownloadTask row;
+        row.id = id;
+        row.name = L"任务" + std::to_wstring(id);
+        row.downloaded_size = 100;
+        row.total_size = 1000;
+        row.status = DOWNLOADING;
+        row.item_type = GAME;
+        row.tid = static_cast<int>(game.id);
+        storage->replace(row);
+    }
+    transaction.commit();
+}
+
+// The list is read, and the downloads of earlier runs readied, off the GUI thread; only
+// the rows of the page shown are built, and the header reads no table and acts on the
+// ticked rows in one pass. A list of 50,000 downloads holds the window, as the page
+// first shows, as the last page is chosen, and as every row is ticked and started (the
+// service refusing to tell the addresses), no longer than a list of 200 does, give or
+// take the noise of a loaded machine, and never long; removing them all at once holds it
+// for one statement and the manager's report of each removal.
+TEST_F(DownloadPageTest, ALargeListOpensAndActsWithoutStallingTheWindow)
+{
+    struct Stalls {
+        std::chrono::milliseconds listed;
+        std::chrono::milliseconds removed;
+    };
+    const auto measure = [&](int64_t downloads) {
+        storeEarlierDownloads(1, downloads);
+        restartUnshown();
+        page->resize(1000, 900);
+        page->show();
+        // Waits handling events all along: waitFor's growing pauses would count as
+        // stalls of the longer wait.
+        const auto until = [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 120000); };
+        Stalls stalls{};
+        {
+            const testsupport::StallMeter meter;
+            page->initIfNeed();
+            EXPECT_TRUE(until([&] { return !page->loading(); }));
+            EXPECT_EQ(list()->count(), 10);
+            emit pager()->currentChanged(pager()->pageCount());
+            EXPECT_TRUE(until([&] { return !shownIds().empty() && shownIds().back() == 1; }));
+            page->findChild<QCheckBox*>("chkAll")->click();
+            misbehave({{"fail", {{"/clientapi/", 500}}}});
+            header("btnStart")->click();
+            misbehave({});
+            QTest::qWait(50);
+            stalls.listed = meter.longest();
+        }
+        const testsupport::StallMeter meter;
+        header("btnRemove")->click();
+        EXPECT_TRUE(until([&] { return list()->count() == 0 && DbUtil::getMaxDownloadTaskId() == 0; }));
+        stalls.removed = meter.longest();
+        return stalls;
+    };
+    const Stalls reference = measure(200);
+    const Stalls large = measure(50000);
+    std::cout << "longest GUI stall while the list is read, paged, ticked and started: " << reference.listed.count()
+              << " ms for 200 downloads, " << large.listed.count() << " ms for 50000; as they are all removed: "
+              << reference.removed.count() << " ms and " << large.removed.count() << " ms\n";
+    EXPECT_LE(large.listed, reference.listed + testsupport::stallAllowance(std::chrono::milliseconds(100)));
+    EXPECT_LE(large.listed, testsupport::stallAllowance(std::chrono::milliseconds(400)));
+    EXPECT_LE(large.removed, reference.removed + testsupport::stallAllowance(std::chrono::milliseconds(600)));
+}
+
+// Downloads added, changed and removed while the list is read show as they are once it
+// is read, whether the read met their rows or not; none of them comes back as one of an
+// earlier run.
+TEST_F(DownloadPageTest, ReportsWhileTheListIsReadAreKept)
+{
+    storeEarlierDownloads(1, 3000);
+    page->initIfNeed();
+    for (int64_t id : {3001, 3002}) {
+        auto task = std::make_shared<DownloadTask>();
+        task->id = id;
+        task->name = L"本次任务";
+        task->status = READY; // the worker takes only waiting tasks, so it stays as it is
+        OvUtil::downloadMgr->insertTask(task);
+    }
+    OvUtil::downloadMgr->changeTaskStatus(3001, FAILED, DownloadReason::of(DownloadReason::Cause::DiskFull));
+    OvUtil::downloadMgr->removeTask(3002);
+    ASSERT_TRUE(waitFor([&] { return !page->loading(); }));
+
+    EXPECT_EQ(shownIds().front(), 3001);
+    EXPECT_EQ(stateOf(rowOf(3001)), "磁盘空间不足");
+    EXPECT_EQ(storedStatus(3001), FAILED);
+    EXPECT_EQ(storedStatus(3002), -1);
+    EXPECT_EQ(storedStatus(3000), PAUSE);
+    EXPECT_EQ(pager()->pageCount(), 301);
+    EXPECT_EQ(OvUtil::downloadMgr->taskStatuses().size(), 3001u) << "every download once in the manager";
+}
+
+// The program's end does not wait for a list being read: the read stops at the next
+// row, the rows after it left as they are stored, to be read at the next start.
+TEST_F(DownloadPageTest, AQuitWhileTheListIsReadStopsTheRead)
+{
+    constexpr int64_t kDownloads = 20000;
+    storeEarlierDownloads(1, kDownloads);
+    page->initIfNeed();
+    // As the end of the event loop announces the program's end.
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    OvUtil::threadPool->waitForDone();
+    const int64_t readied = DbUtil::storage()->select(
+        &db::DownloadTask::id, db::storage::Query<db::DownloadTask>().where(&db::DownloadTask::status,
+                                                                            db::storage::Cmp::Equal, PAUSE)).size();
+    EXPECT_LT(readied, kDownloads / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->count(), 0);
+}
+
 // A library that cannot be written keeps the records: their downloads stay, tasks and
 // files, as they would come back at the next start, and no removal is told as done.
 TEST_F(DownloadPageTest, RemovalOnALibraryThatCannotBeWrittenKeepsTheDownloads)
 {
     for (int64_t id = 1; id <= 3; ++id)
         storedRow(id, PAUSE, INSTALLER);
-    page->initIfNeed();
+    open();
     DbUtil::storage()->connection().execute("PRAGMA query_only = 1");
     const auto toldRemoved = [this] {
         const QList<QtToast*> toasts = window->findChildren<QtToast*>();
@@ -582,7 +772,7 @@ TEST_F(DownloadPageTest, ClearAsksAndDeletesTheRecordsOfEndedDownloadsOnly)
 {
     for (int64_t id = 1; id <= 12; ++id)
         storedRow(id, id % 3 == 0 ? PAUSE : id % 3 == 1 ? FINISHED : FAILED, INSTALLER);
-    page->initIfNeed();
+    open();
 
     onModal([](QWidget* dialog) { dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click(); });
     header("btnClear")->click();
@@ -607,20 +797,40 @@ TEST_F(DownloadPageTest, ClearAsksAndDeletesTheRecordsOfEndedDownloadsOnly)
     EXPECT_EQ(storedStatus(4), -1);
 }
 
-// Nothing to clear: no question, and the page says so.
-TEST_F(DownloadPageTest, ClearOnAnEmptyListSaysSoWithoutAsking)
+// Nothing to clear, an empty list or one of unfinished downloads only: no question,
+// nothing deleted, and the page says so.
+TEST_F(DownloadPageTest, ClearWithNothingToClearSaysSoWithoutAsking)
 {
-    page->initIfNeed();
-    bool asked = false;
-    onModal([&asked](QWidget* dialog) {
-        asked = true;
-        dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click();
-    });
-    header("btnClear")->click();
-    EXPECT_FALSE(asked);
-    const QList<QtToast*> toasts = window->findChildren<QtToast*>();
-    ASSERT_FALSE(toasts.isEmpty());
-    EXPECT_EQ(toasts.back()->text(), "没有可以清空的下载记录");
+    const struct {
+        const char* label;
+        std::vector<int> stored;
+        const char* told;
+    } cases[] = {
+        {"empty", {}, "没有可以清空的下载记录"},
+        {"unfinished only", {PAUSE, FAILED, DOWNLOADING}, "没有可以清空的下载记录（未完成的下载会保留在列表中）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DbUtil::removeAll<db::DownloadTask>();
+        int64_t id = 0;
+        for (int status : c.stored)
+            storedRow(++id, status, INSTALLER);
+        restart();
+        bool asked = false;
+        onModal([&asked](QWidget* dialog) {
+            asked = true;
+            dialog->findChild<QMessageBox*>()->button(QMessageBox::Cancel)->click();
+        });
+        header("btnClear")->click();
+        EXPECT_FALSE(asked);
+        const QList<QtToast*> toasts = window->findChildren<QtToast*>();
+        ASSERT_FALSE(toasts.isEmpty());
+        EXPECT_EQ(toasts.back()->text(), QString::fromUtf8(c.told));
+        EXPECT_EQ(list()->count(), static_cast<int>(c.stored.size()));
+        std::vector<db::DownloadTask> rows;
+        DbUtil::getAll(rows);
+        EXPECT_EQ(rows.size(), c.stored.size());
+    }
 }
 
 TEST_F(DownloadPageTest, RowOfADeletedGameOrEmulatorShowsRemoved)
@@ -633,7 +843,7 @@ TEST_F(DownloadPageTest, RowOfADeletedGameOrEmulatorShowsRemoved)
     storedRow(2, PAUSE, EMULATOR, 9);
     storedRow(3, PAUSE, GAME, 9); // a game with the emulator's id is not affected
     storeGame(9, false);
-    page->initIfNeed();
+    open();
 
     emit OvUtil::signalMgr->gameRemoved(kFirstGame + 1);
     emit OvUtil::signalMgr->emulatorRemoved(9);
@@ -650,7 +860,7 @@ TEST_F(DownloadPageTest, ResumedGameOfAnEarlierRunDownloadsAndRuns)
 {
     storeGame(kFirstGame, false);
     storedRow(1, DOWNLOADING, GAME, static_cast<int>(kFirstGame));
-    page->initIfNeed();
+    open();
     DownloadWidget* paused = rowOf(1);
     ASSERT_EQ(buttonOf(paused, "btnPause")->text(), "恢复");
 
@@ -666,11 +876,117 @@ TEST_F(DownloadPageTest, ResumedGameOfAnEarlierRunDownloadsAndRuns)
     EXPECT_EQ(window->launches[0].gameId, kFirstGame);
 }
 
+// Downloads of one game, each its own task with its own item: what acts on a row acts
+// on that row's task and item alone, whichever other downloads of the game the list
+// holds, in whatever order the manager took them, before and after a restart.
+struct OwnRowCase {
+    const char* label;
+    std::vector<std::pair<int, DownloadReason::Cause>> stored;  // rows 1, 2, ... of an earlier run
+    bool getInThisRun;  // the game got again before the page first shows: the last row
+    std::vector<int64_t> acted;  // the rows 开始 acts on (alone: the row's own button)
+    bool viaHeader;              // ticked, then the header's 开始
+};
+
+void PrintTo(const OwnRowCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class OwnRow : public DownloadPageTest, public ::testing::WithParamInterface<OwnRowCase> {};
+
+TEST_P(OwnRow, ActionsActOnTheirOwnTask)
+{
+    using Cause = DownloadReason::Cause;
+    const OwnRowCase& c = GetParam();
+    storeGame(kFirstGame, false);
+    int64_t id = 0;
+    std::map<int64_t, QString> statesBefore;
+    for (const auto& [status, cause] : c.stored) {
+        db::DownloadTask row = storedRow(++id, status, GAME, static_cast<int>(kFirstGame));
+        if (status == FAILED) {
+            row.reason = DownloadReason::of(cause);
+            DbUtil::storage()->replace(row);
+        }
+    }
+    if (c.getInThisRun) {
+        // A get of this run, its addresses known, failed before the page first shows:
+        // the manager lists it before the restored tasks.
+        auto item = OvUtil::downloadMgr->createGameItem([] {
+            db::Game game;
+            DbUtil::getById<db::Game>(kFirstGame, game);
+            return game;
+        }());
+        apifox::DownloadUrl answer;
+        ASSERT_EQ(OVHttp::getDownloadUrl(kFirstGame, answer, std::make_shared<std::string>()), 1);
+        ASSERT_TRUE(OvUtil::downloadMgr->fillItemUrls(item, answer));
+        auto task = std::make_shared<DownloadTask>();
+        task->id = ++id;
+        task->name = L"本次获取";
+        task->status = FAILED;
+        task->reason = DownloadReason::of(Cause::ServerError, {"503"});
+        task->items.push_back(item);
+        OvUtil::downloadMgr->insertTask(task);
+        ASSERT_TRUE(waitFor([&] { return storedStatus(task->id) == FAILED; }));
+    }
+    open();
+    for (int64_t shown = 1; shown <= id; ++shown)
+        statesBefore[shown] = stateOf(rowOf(shown));
+
+    if (c.viaHeader) {
+        tick(c.acted);
+        header("btnStart")->click();
+    } else {
+        buttonOf(rowOf(c.acted.front()), "btnPause")->click();
+    }
+
+    for (const int64_t acted : c.acted) {
+        SCOPED_TRACE(acted);
+        const auto ended = [&] {
+            const auto task = OvUtil::downloadMgr->taskInfo(acted);
+            return task && (task->status == FINISHED || task->status == FAILED) && rowOf(acted)
+                && rowOf(acted)->downloadInfo().status == task->status;
+        };
+        ASSERT_TRUE(waitFor(ended)) << "the download did not end";
+        EXPECT_EQ(rowOf(acted)->downloadInfo().status, FINISHED) << "the row shows " << stateOf(rowOf(acted)).toStdString();
+        EXPECT_EQ(storedStatus(acted), FINISHED);
+    }
+    for (int64_t other = 1; other <= id; ++other) {
+        if (std::find(c.acted.begin(), c.acted.end(), other) != c.acted.end())
+            continue;
+        SCOPED_TRACE(other);
+        EXPECT_EQ(stateOf(rowOf(other)), statesBefore[other]);
+        db::DownloadTask stored;
+        ASSERT_TRUE(DbUtil::getById<db::DownloadTask>(other, stored));
+        EXPECT_EQ(stateOf(rowOf(other)), stored.status == FAILED ? DownloadReason::words(stored.reason) : statesBefore[other]);
+        if (!(c.getInThisRun && other == id)) {
+            const auto items = OvUtil::downloadMgr->taskItems({other});
+            EXPECT_TRUE(items.empty() || items.at(other)->urls.empty()) << "its item took another row's addresses";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneGame, OwnRow,
+    ::testing::Values(
+        OwnRowCase{"ResumeTheNewestOfThree",
+                   {{FAILED, DownloadReason::Cause::ChecksumMismatch}, {FAILED, DownloadReason::Cause::NoSize},
+                    {PAUSE, {}}},
+                   false, {3}, false},
+        OwnRowCase{"RetryTheNewerOfTwo", {{PAUSE, {}}, {FAILED, DownloadReason::Cause::ChecksumMismatch}}, false, {2},
+                   false},
+        OwnRowCase{"RetryTheOlderOfTwo", {{FAILED, DownloadReason::Cause::ChecksumMismatch}, {FINISHED, {}}}, false,
+                   {1}, false},
+        OwnRowCase{"StartBothTicked", {{FAILED, DownloadReason::Cause::ChecksumMismatch}, {PAUSE, {}}, {REMOVED, {}}},
+                   false, {1, 2}, true},
+        OwnRowCase{"RetryAnEarlierRunsRowBesideAGetOfThisRun", {{FAILED, DownloadReason::Cause::ChecksumMismatch}},
+                   true, {1}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(DownloadPageTest, ResumeWithoutAddressesLeavesTheTaskPaused)
 {
     storeGame(kFirstGame, false);
     storedRow(1, PAUSE, GAME, static_cast<int>(kFirstGame));
-    page->initIfNeed();
+    open();
     misbehave({{"fail", {{"/clientapi/", 500}}}});
 
     QSignalSpy spy(OvUtil::downloadMgr, &DownloadMgr::taskStatusChanged);
