@@ -124,6 +124,28 @@ TEST_F(TaskList, RestoredTasksWaitUntilResumed)
     EXPECT_EQ(mgr().findItem(1125), task->items.front());
 }
 
+// Two downloads of one emulator (one got again after the first failed): the one a
+// lookup by the emulator finds is the latest, in whatever order the list took them, so
+// that a launch sees the download that runs, not the one that failed before it.
+TEST_F(TaskList, AnItemsLatestTaskIsTheOneFoundForIt)
+{
+    for (bool restoredFirst : {true, false}) {
+        SCOPED_TRACE(restoredFirst ? "the failed one restored first" : "the new one listed first");
+        destroyManager();
+        auto failed = pausedTask(emulatorItem());
+        failed->status = FAILED;
+        auto running = pausedTask(emulatorItem());
+        running->status = READY; // the worker takes only waiting tasks, so it stays as it is
+        if (restoredFirst)
+            mgr().appendTasks({failed});
+        ASSERT_TRUE(mgr().insertTask(running));
+        if (!restoredFirst)
+            mgr().appendTasks({failed});
+
+        EXPECT_EQ(mgr().findTaskByItemId(1125), running);
+    }
+}
+
 struct RemoveCase {
     const char* label;
     bool itemShared;
