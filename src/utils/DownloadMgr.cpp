@@ -445,7 +445,7 @@ void DownloadMgr::addCacheOf(const DownloadTask& task, FileRemoval::Job& job) co
     }
 }
 
-int64_t DownloadMgr::partialSize(const std::shared_ptr<DownloadTask>& task)
+int64_t DownloadMgr::arrivedSize(const std::shared_ptr<DownloadTask>& task)
 {
     std::vector<std::wstring> files;
     {
@@ -453,6 +453,9 @@ int64_t DownloadMgr::partialSize(const std::shared_ptr<DownloadTask>& task)
         for (const auto& item : task->items) {
             const auto itemFiles = partialFiles(*item);
             files.insert(files.end(), itemFiles.begin(), itemFiles.end());
+            // A file takes its target name only once it came whole.
+            if (!item->finished && !item->multiPart)
+                files.push_back(targetPath(*item, {}));
         }
     }
     int64_t size = 0;

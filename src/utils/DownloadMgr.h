@@ -118,9 +118,10 @@ public:
     // (ZipUtil::removeLeftovers). Returns at once; no task starts writing into those
     // folders until the removal has run.
     void delCache(const std::shared_ptr<DownloadTask>& task);
-    // Bytes in the partial files of the task's items (the parts of a split archive
-    // count once its addresses are known).
-    int64_t partialSize(const std::shared_ptr<DownloadTask>& task);
+    // Bytes of the task's items on disk: their partial files (the parts of a split
+    // archive count once its addresses are known) and the files of unfinished items
+    // that came whole (under their own name), waiting to be unpacked or recorded.
+    int64_t arrivedSize(const std::shared_ptr<DownloadTask>& task);
 
     // Item and task makers (GUI thread). The emulator and module makers return the
     // item already in the list under the same id; the module maker returns it

@@ -39,10 +39,11 @@ bool prepareRestore(db::DownloadTask& row)
 }
 
 // A task cut off while it downloaded (the program ended, or was ended) recorded the
-// progress of its last status change only: its partial files tell how far it got.
+// progress of its last status change only: its files tell how far it got (a file
+// that came whole and was never recorded, the library's disk full, counts whole).
 // A task that failed once its files had all come in (unpacking or installing them
 // failed) recorded them all, though its retry fetches them again: it keeps what its
-// partial files hold, so that it does not show a full bar beside its failure.
+// files on disk hold, so that it does not show a full bar beside its failure.
 bool recordPartialProgress(db::DownloadTask& row, int64_t partial)
 {
     if (partial > row.total_size)
@@ -103,7 +104,7 @@ std::optional<Loaded> load(DownloadMgr* restoreInto, const std::atomic<bool>& ca
                     continue;
                 bool rowChanged = prepareRestore(row);
                 loaded.restored.push_back(restoreInto->createTaskFromRecord(row));
-                rowChanged = recordPartialProgress(row, restoreInto->partialSize(loaded.restored.back())) || rowChanged;
+                rowChanged = recordPartialProgress(row, restoreInto->arrivedSize(loaded.restored.back())) || rowChanged;
                 if (rowChanged)
                     changed.push_back(&row);
             }

@@ -399,8 +399,9 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
 
 // Rows show their tasks as the download manager holds them, whenever they are built:
 // tasks of an earlier run with the progress they had (a task cut off while it
-// downloaded: as far as its partial file got), and a task of this run whose reports
-// came while no row of it was shown, or before the page was built again.
+// downloaded: as far as its partial file got; one whose file came whole: whole), and a
+// task of this run whose reports came while no row of it was shown, or before the page
+// was built again.
 TEST_F(DownloadPageTest, RowsShowTheStateTheirTasksReached)
 {
     storedRow(1, PAUSE, INSTALLER);
@@ -412,8 +413,16 @@ TEST_F(DownloadPageTest, RowsShowTheStateTheirTasksReached)
     ASSERT_TRUE(DbUtil::getById<db::Game>(kFirstGame + 3, game));
     fs::create_directories(game.save_menu);
     std::ofstream(fs::path(game.save_menu) / "cut-off.zip.cache") << std::string(600, 'x');
+    // One that came whole and was never recorded (the library's disk was full).
+    storeGame(kFirstGame + 4, false);
+    db::DownloadTask whole = storedRow(4, READY_OK, GAME);
+    whole.file_name = L"whole.zip";
+    DbUtil::storage()->replace(whole);
+    ASSERT_TRUE(DbUtil::getById<db::Game>(kFirstGame + 4, game));
+    fs::create_directories(game.save_menu);
+    std::ofstream(fs::path(game.save_menu) / "whole.zip") << std::string(1000, 'x');
     open();
-    const std::map<int64_t, int> restored = {{1, 10}, {3, 60}};
+    const std::map<int64_t, int> restored = {{1, 10}, {3, 60}, {4, 100}};
     for (const auto& [id, progress] : restored) {
         SCOPED_TRACE(id);
         EXPECT_EQ(rowOf(id)->findChild<QProgressBar*>("pb")->value(), progress);
