@@ -18,8 +18,16 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <sys/mount.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -100,6 +108,109 @@ QStringList rangesOf(const nlohmann::json& downloads, const QString& tail)
     }
     return ranges;
 }
+
+// The statuses of the stored download rows, by id; empty when the library cannot be read.
+std::map<int64_t, int> storedDownloads(const fs::path& database)
+{
+    std::map<int64_t, int> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT id, status FROM DownloadTask", -1, &query, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(query) == SQLITE_ROW)
+                rows[sqlite3_column_int64(query, 0)] = sqlite3_column_int(query, 1);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Stores downloads of earlier runs up to id `to` (from the one after the last stored),
+// each cut off while it downloaded a game of the library, in one transaction; false when
+// the library cannot be written.
+bool storeEarlierDownloads(const fs::path& database, int64_t to)
+{
+    sqlite3* db = nullptr;
+    bool stored = sqlite3_open(database.c_str(), &db) == SQLITE_OK
+        && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* game = nullptr;
+    sqlite3_stmt* download = nullptr;
+    stored = stored
+        && sqlite3_prepare_v2(db, "INSERT INTO Game (id, name, size, icon, save_menu, filenames, emu_type, type, "
+                              "update_time, installed, lang, folder_made, folder_device, folder_inode, folder_born) "
+                              "VALUES (?, ?, '', '', ?, '[]', 125, 1, 0, 0, 0, 0, 0, 0, 0)", -1, &game, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "INSERT INTO DownloadTask (id, name, downloaded_size, total_size, status, ico, "
+                              "item_type, tid, file_name, reason) VALUES (?, ?, 100, 1000, 3, '', 1, ?, '', '')", -1,
+                              &download, nullptr) == SQLITE_OK;
+    sqlite3_stmt* last = nullptr;
+    int64_t from = 1;
+    if (stored && sqlite3_prepare_v2(db, "SELECT max(id) FROM DownloadTask", -1, &last, nullptr) == SQLITE_OK
+        && sqlite3_step(last) == SQLITE_ROW)
+        from = sqlite3_column_int64(last, 0) + 1;
+    sqlite3_finalize(last);
+    for (int64_t id = from; stored && id <= to; ++id) {
+        const int64_t gameId = 3000000 + id;
+        const std::string name = "游戏 " + std::to_string(id);
+        const std::string folder = "/nonexistent/FC/" + std::to_string(gameId);
+        sqlite3_bind_int64(game, 1, gameId);
+        sqlite3_bind_text(game, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(game, 3, folder.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(download, 1, id);
+        sqlite3_bind_text(download, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(download, 3, gameId);
+        stored = sqlite3_step(game) == SQLITE_DONE && sqlite3_step(download) == SQLITE_DONE;
+        sqlite3_reset(game);
+        sqlite3_reset(download);
+    }
+    sqlite3_finalize(game);
+    sqlite3_finalize(download);
+    stored = stored && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return stored;
+}
+
+// A small disk of its own mounted on the folder for as long as the object lives, where
+// the machine lets the test mount one (as root); mounted() says whether it could.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& folder) : folder_(folder)
+    {
+        fs::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") == 0;
+        error_ = mounted_ ? 0 : errno;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Why it could not be mounted.
+    std::string failure() const { return std::strerror(error_); }
+
+    // Fills what room is left with a file of its own.
+    void fill() const
+    {
+        std::ofstream filler(folder_ / "filler", std::ios::binary);
+        const std::string block(1 << 20, '\0');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+        std::ofstream tail(folder_ / "filler-tail", std::ios::binary);
+        while (tail.put('\0'))
+            tail.flush();
+    }
+    void makeRoom() const
+    {
+        fs::remove(folder_ / "filler");
+        fs::remove(folder_ / "filler-tail");
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
 
 class Downloads : public e2e::ProgramTest {
 protected:
@@ -1176,6 +1287,149 @@ TEST_F(Downloads, SystemModuleInstallsIntoThePrefixOfTheHomeFolder)
     ASSERT_TRUE(orvane->request("click lstClassfy/btnDownload")["ok"].toBool());
     const auto played = [&runs](const QJsonObject&) { return fs::exists(runs); };
     EXPECT_TRUE(played(orvane->waitFor("windows", played))) << "the game did not start";
+}
+
+// Two downloads of one game: got, removed from "我的游戏" (its row says 已删除), got
+// again and failed. After a restart, 全选 and 开始 retry the failed one with addresses of
+// its own, and it finishes; the removed one's row stays as it was.
+TEST_F(Downloads, TwoDownloadsOfOneGameRetriedAfterARestartActOnTheirOwnRows)
+{
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+        const auto playable = [](const QJsonObject& button) { return hasText(button, utf8("启动")); };
+        ASSERT_TRUE(playable(orvane->waitFor("widget lstClassfy/btnDownload", playable))) << "the game did not arrive";
+        ASSERT_EQ(myGames(*orvane), 1);
+        ASSERT_TRUE(e2e::removeFirstLibraryTile(*orvane));
+        const auto removed = [](const QJsonObject& toast) { return isVisible(toast) && hasText(toast, utf8("删除成功")); };
+        ASSERT_TRUE(removed(orvane->waitFor("widget QtToast", removed))) << "the game was not removed";
+        ASSERT_TRUE(orvane->request("click btnClassify")["ok"].toBool());
+        const auto gettable = [](const QJsonObject& button) { return hasText(button, utf8("获取")); };
+        ASSERT_TRUE(gettable(orvane->waitFor("widget lstClassfy/btnDownload", gettable))) << "the game stayed";
+        // The files answer with an error: the second download fails.
+        ASSERT_TRUE(service.misbehave({{"fail", {{"/files/games/1000002.zip", 503}, {"/mirror/files/games/1000002.zip", 503}}}}));
+        ASSERT_NO_FATAL_FAILURE(getFoundGame(*orvane));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        const auto failed = [](const QJsonObject& label) { return label["text"].toString().contains("503"); };
+        ASSERT_TRUE(failed(orvane->waitFor("widget lstDownload/lblSpeed", failed))) << "the second download did not fail";
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    }
+    ASSERT_TRUE(service.misbehave({}));
+    const auto before = storedDownloads(dataDir() / "orvane.db");
+    ASSERT_EQ(before, (std::map<int64_t, int>{{1, 9}, {2, 6}})) << "not one removed and one failed download";
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const auto both = [](const QJsonObject& list) { return list["count"].toInt() == 2; };
+    ASSERT_TRUE(both(orvane->waitFor("widget lstDownload", both)));
+    orvane->screenshot("two-downloads-of-one-game-restored");
+    ASSERT_TRUE(orvane->request("click chkAll")["ok"].toBool());
+    ASSERT_TRUE(orvane->request("click btnStart")["ok"].toBool());
+    const auto done = [](const QJsonObject& label) { return hasText(label, utf8("下载成功")); };
+    const QJsonObject state = orvane->waitFor("widget lstDownload/lblSpeed", done);
+    orvane->screenshot("two-downloads-of-one-game-retried");
+    EXPECT_TRUE(done(state)) << "the retried row shows " << state["text"].toString().toStdString();
+    EXPECT_EQ(myGames(*orvane), 1);
+    ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+    ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    EXPECT_EQ(storedDownloads(dataDir() / "orvane.db"), (std::map<int64_t, int>{{1, 9}, {2, 7}}));
+    // Only the failed get of the first run found no address.
+    const std::string log = testsupport::readFilesInOrder(dataDir() / "logs");
+    size_t noAddress = 0;
+    for (size_t at = log.find("urls is empty"); at != std::string::npos; at = log.find("urls is empty", at + 1))
+        ++noAddress;
+    EXPECT_EQ(noAddress, 1u) << "a row started without addresses of its own";
+}
+
+// The disk of the library is full when a download ends: the row says the game came but
+// is not in the library, and "我的游戏" does not list it. Once there is room again, after
+// a restart, the row shows the file whole and its 恢复 puts the game into the library
+// without fetching the file again.
+TEST_F(Downloads, AGameTheLibraryCannotStoreIsStoredOnceThereIsRoom)
+{
+    const SmallDisk disk(dataDir());
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here: " << disk.failure();
+    writeSettings("");
+    // The small game takes seconds to come, long enough to fill the disk meanwhile.
+    ASSERT_TRUE(service.misbehave({{"bytes_per_s", 4 << 10}}));
+    const fs::path game = home() / "Games" / kSmallGameFolder / "1000002.zip";
+    {
+        auto orvane = startProgram();
+        ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+        ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+        // The service sends the file's one piece seconds after its request.
+        const auto coming = [&](const QJsonObject&) { return !rangesOf(service.downloads(), "1000002.zip").empty(); };
+        ASSERT_TRUE(coming(orvane->waitFor("windows", coming))) << "the download did not begin";
+        disk.fill();
+        const auto told = [](const QJsonObject& label) { return label["text"].toString().startsWith(utf8("已下载")); };
+        const QJsonObject state = orvane->waitFor("widget lstDownload/lblSpeed", told);
+        orvane->screenshot("download-the-library-cannot-store");
+        EXPECT_EQ(state["text"].toString(), utf8("已下载，但未能存入游戏库：磁盘空间不足"));
+        EXPECT_EQ(orvane->widget("lstDownload/btnPause")["text"].toString(), utf8("重试"));
+        EXPECT_EQ(myGames(*orvane), 0) << "a game the library does not hold is listed";
+        disk.makeRoom();
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    }
+    ASSERT_TRUE(service.misbehave({}));
+    ASSERT_EQ(sizeOf(game), service.fetch("/files/games/1000002.zip").size()) << "the game's file is not whole";
+    const int fetched = rangesOf(service.downloads(), "1000002.zip").size();
+
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    orvane->screenshot("download-the-library-could-not-store-restored");
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("已暂停"));
+    // The game's file counts whole; its emulator, which the download also fetches, is still to come.
+    EXPECT_NE(orvane->widget("lstDownload/pb")["text"].toString(), "0%") << "the whole file is not counted";
+    ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
+    const auto done = [](const QJsonObject& label) { return hasText(label, utf8("下载成功")); };
+    const QJsonObject state = orvane->waitFor("widget lstDownload/lblSpeed", done);
+    orvane->screenshot("download-the-library-could-not-store-stored");
+    EXPECT_TRUE(done(state)) << state["text"].toString().toStdString();
+    EXPECT_EQ(myGames(*orvane), 1);
+    EXPECT_EQ(rangesOf(service.downloads(), "1000002.zip").size(), fetched) << "the game's file was fetched again";
+}
+
+// 下载管理 with tens of thousands of downloads of earlier runs: the program reads and
+// readies them without holding its window longer than it does for a few hundred (its
+// own stall, which a busy machine does not lengthen), shows the first page, and a quit
+// while it reads them ends the program within seconds.
+TEST_F(Downloads, ALargeDownloadListOpensWithoutHoldingTheWindow)
+{
+    {
+        auto orvane = startProgram();
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    }
+    const auto opening = [this](int64_t downloads) -> int64_t {
+        EXPECT_TRUE(storeEarlierDownloads(dataDir() / "orvane.db", downloads)) << "the downloads were not stored";
+        auto orvane = startProgram();
+        orvane->request("stall");
+        EXPECT_TRUE(orvane->request("click btnDownloadMgr")["ok"].toBool());
+        const auto shown = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() == 10; };
+        EXPECT_TRUE(shown(orvane->waitFor("widget lstDownload", shown))) << "the first page does not show";
+        const auto read = [](const QJsonObject& overlay) { return !isVisible(overlay); };
+        EXPECT_TRUE(read(orvane->waitFor("widget LoadingWidget2", read))) << "the list is still being read";
+        const int64_t stall = orvane->request("stall")["longestMs"].toInteger(-1);
+        orvane->screenshot(QStringLiteral("download-list-of-%1").arg(downloads));
+        EXPECT_TRUE(orvane->request("quit")["ok"].toBool());
+        EXPECT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+        return stall;
+    };
+    const int64_t reference = opening(500);
+    const int64_t large = opening(50000);
+    std::cout << "the program's longest stall as 下载管理 opens: " << reference << " ms with 500 downloads, " << large
+              << " ms with 50000\n";
+    EXPECT_GE(reference, 0) << "the program did not answer";
+    EXPECT_GE(large, 0) << "the program did not answer";
+    EXPECT_LE(large, reference + 250);
+    EXPECT_LE(large, 600);
+
+    auto orvane = startProgram();
+    ASSERT_TRUE(orvane->request("click btnDownloadMgr")["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
 }
 
 } // namespace
