@@ -2,7 +2,9 @@
 // and saves them as PNG files, for looking at under Xvfb:
 //   ORVANE_SHOT_DIR=/tmp/shots ORVANE_SHOT_THEME=2 QT_QPA_PLATFORM=xcb xvfb-run -a
 //     -s "-screen 0 1400x1000x24" bin/page_screenshots
-// ORVANE_SHOT_THEME is 1 (light) or 2 (dark); ORVANE_SHOT_LANG 2 gives English.
+// ORVANE_SHOT_THEME is 1 (light) or 2 (dark); ORVANE_SHOT_LANG 2 gives English;
+// ORVANE_SHOT_WINDOW=<w>x<h> sizes the window (1180x900 without it), for a small
+// screen at a larger scale (QT_SCALE_FACTOR).
 
 #include "page_fixture.h"
 
@@ -22,6 +24,7 @@
 #include <widgetkit/QtCarousel.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
@@ -59,7 +62,15 @@ protected:
         window->setAttribute(Qt::WA_StyledBackground);
         window->setLayout(new QVBoxLayout);
         window->layout()->setContentsMargins(0, 0, 0, 0);
-        window->resize(1180, 900);
+        const QStringList size = qEnvironmentVariable("ORVANE_SHOT_WINDOW").split('x');
+        window->resize(size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(1180, 900));
+    }
+
+    // The first showing of the download page, its list read.
+    static void open(DownloadMgrWidget* page)
+    {
+        page->initIfNeed();
+        ASSERT_TRUE(pagetest::waitFor([page] { return !page->loading(); }));
     }
 
     void show(QWidget* page)
@@ -127,7 +138,7 @@ TEST_F(Screenshots, DownloadPage)
     }
     auto* page = new DownloadMgrWidget;
     show(page);
-    page->initIfNeed();
+    open(page);
     OvUtil::downloadMgr->changeTaskStatus(2, FAILED, DownloadReason::ofHttpStatus(404));
     DownloadInfo running = DownloadMgrWidget::toDownloadInfo([] {
         db::DownloadTask row;
@@ -149,6 +160,49 @@ TEST_F(Screenshots, DownloadPage)
     });
     page->findChild<QPushButton*>("btnClear")->click();
     save("downloads-cleared");
+}
+
+// 50,000 downloads of earlier runs in every state: the first page, one in the middle
+// and the last, then every row ticked.
+TEST_F(Screenshots, DownloadPageOfFiftyThousand)
+{
+    constexpr int kDownloads = 50000;
+    const int states[] = {PAUSE, FAILED, FINISHED, REMOVED, DOWNLOADING};
+    {
+        auto storage = DbUtil::storage();
+        auto transaction = storage->transaction();
+        for (int i = 0; i < kDownloads; ++i) {
+            db::Game game;
+            game.id = 1000001 + static_cast<uint64_t>(i);
+            game.name = "演示游戏 " + std::to_string(i + 1);
+            game.installed = states[i % 5] == FINISHED;
+            storage->replace(game);
+            db::DownloadTask row;
+            row.id = i + 1;
+            row.name = helmkit::utf8ToWide(game.name);
+            row.downloaded_size = (i % 16 + 1) * 3'000'000;
+            row.total_size = 48'000'000;
+            row.status = states[i % 5];
+            if (row.status == FAILED)
+                row.reason = DownloadReason::ofHttpStatus(404);
+            row.ico = helmkit::utf8ToWide(base + "/images/cover/" + std::to_string(1000001 + i % 200) + ".png");
+            row.item_type = GAME;
+            row.tid = static_cast<int>(game.id);
+            storage->replace(row);
+        }
+        transaction.commit();
+    }
+    auto* page = new DownloadMgrWidget;
+    show(page);
+    open(page);
+    save("downloads-50000-first");
+    page->loadPage(kDownloads / 20);
+    save("downloads-50000-middle");
+    page->loadPage(kDownloads / 10 - 1);
+    save("downloads-50000-last");
+    page->findChild<QCheckBox*>("chkAll")->click();
+    page->loadPage(kDownloads / 20 + 1);
+    save("downloads-50000-all-ticked");
 }
 
 } // namespace
