@@ -170,6 +170,22 @@ bool storeEarlierDownloads(const fs::path& database, int64_t to)
     return stored;
 }
 
+// Runs the statement with the texts bound in order; false when it fails.
+bool execute(const fs::path& database, const std::string& sql, const std::vector<std::string>& texts = {})
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool done = sqlite3_open(database.c_str(), &db) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+    for (size_t i = 0; done && i < texts.size(); ++i)
+        done = sqlite3_bind_text(statement, static_cast<int>(i + 1), texts[i].data(), static_cast<int>(texts[i].size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    done = done && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return done;
+}
+
 // A small disk of its own mounted on the folder for as long as the object lives, where
 // the machine lets the test mount one (as root); mounted() says whether it could.
 class SmallDisk {
@@ -1430,6 +1446,69 @@ TEST_F(Downloads, ALargeDownloadListOpensWithoutHoldingTheWindow)
     auto orvane = startProgram();
     ASSERT_TRUE(orvane->request("click btnDownloadMgr")["ok"].toBool());
     ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
+}
+
+// Library rows written by anything but this program: a game whose file list nests two
+// million brackets, an installed game listing 200,000 files, emulators whose program
+// lists nest a million brackets and whose configurations five million. The program
+// starts, shows 我的游戏 and 下载管理, and ends without holding its window longer than
+// with ordinary rows: each value is measured before it is parsed, and what is beyond
+// the bounds is read as no row (told once) or, for a configuration, as none.
+TEST_F(Downloads, LibraryRowsBeyondTheBoundsCostTheWindowNothing)
+{
+    {
+        auto orvane = startProgram();
+        ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
+        ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
+    }
+    const fs::path database = dataDir() / "orvane.db";
+    const auto storeRows = [&](bool beyond) {
+        std::string files = "[";
+        for (int i = 0; i < 200000; ++i)
+            files += (i ? ",\"rom-" : "\"rom-") + std::to_string(i) + ".nes\"";
+        files += "]";
+        const std::string nestedFiles = beyond ? std::string(2000000, '[') : "[\"a.nes\"]";
+        const std::string manyFiles = beyond ? files : "[\"b.nes\"]";
+        const std::string programs = beyond ? std::string(1000000, '[') : "[\"standin\"]";
+        const std::string configs = beyond ? std::string(5000000, '[') : "[]";
+        const std::string game = "INSERT OR REPLACE INTO Game (id, name, size, icon, save_menu, filenames, emu_type, "
+                                 "type, update_time, installed, lang, folder_made, folder_device, folder_inode, "
+                                 "folder_born) VALUES (?, ?, '', '', ?, ?, 125, 1, 0, ?, 0, 0, 0, 0, 0)";
+        EXPECT_TRUE(execute(database, game, {"3000001", "嵌套", (home() / "Games/FC/3000001").string(), nestedFiles, "0"}));
+        EXPECT_TRUE(execute(database, game, {"3000002", "众多", (home() / "Games/FC/3000002").string(), manyFiles, "1"}));
+        EXPECT_TRUE(execute(database, "INSERT OR REPLACE INTO DownloadTask (id, name, downloaded_size, total_size, "
+                                      "status, ico, item_type, tid, file_name, reason) VALUES "
+                                      "(1, '嵌套', 100, 1000, 3, '', 1, 3000001, '', '')"));
+        for (int emulator = 0; emulator < 5; ++emulator) {
+            EXPECT_TRUE(execute(database, "INSERT OR REPLACE INTO Emulator (id, name, version, download_url, "
+                                          "update_time, desc, installed, emu_type, bit, executes, execute_param, "
+                                          "config_type, key_configs, set_configs, dependencies) VALUES "
+                                          "(?, 'emu', '1', '', '', '', 1, ?, 64, ?, '', 0, ?, ?, ?)",
+                                {std::to_string(900 + emulator), std::to_string(200 + emulator), programs, configs,
+                                 configs, programs}));
+        }
+    };
+    const auto walk = [&](bool beyond) -> int64_t {
+        storeRows(beyond);
+        auto orvane = startProgram();
+        EXPECT_TRUE(orvane->request("click btnMyGame")["ok"].toBool());
+        EXPECT_TRUE(isVisible(orvane->waitFor("widget lstMyGame", isVisible)));
+        EXPECT_TRUE(orvane->request("click btnDownloadMgr")["ok"].toBool());
+        const auto shown = [](const QJsonObject& label) { return isVisible(label); };
+        EXPECT_TRUE(shown(orvane->waitFor("widget lstDownload/lblSpeed", shown))) << "the download's row does not show";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const int64_t stall = orvane->request("stall")["longestMs"].toInteger(-1);
+        orvane->screenshot(beyond ? "library-rows-beyond-the-bounds" : "library-rows-ordinary");
+        EXPECT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
+        return stall;
+    };
+    const int64_t reference = walk(false);
+    const int64_t beyond = walk(true);
+    std::cout << "the program's longest stall from its start through 我的游戏 and 下载管理: " << reference
+              << " ms with ordinary rows, " << beyond << " ms with rows beyond the bounds\n";
+    EXPECT_GE(reference, 0) << "the program did not answer";
+    EXPECT_GE(beyond, 0) << "the program did not answer";
+    EXPECT_LE(beyond, reference + 250);
 }
 
 } // namespace
