@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <array>
 #include <cstdio>
@@ -50,45 +49,21 @@ void storeDownloads(int downloads, const std::filesystem::path& romPath)
     transaction.commit();
 }
 
-struct PageRun {
-    double pageMs = 0;
-    double stallMs = 0;
-    double removalMs = 0;
-    double mibPerDownload = 0;
-};
-
-bool parseRun(const std::string& out, PageRun& run)
+// The stall of the removal of every download, on its own line after the run's.
+bool parseRemoval(const std::string& out, double& removalMs)
 {
-    const size_t at = out.rfind("page ");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream in(out.substr(at));
-    std::string page, stall, removal, mib;
-    return static_cast<bool>(in >> page >> run.pageMs >> stall >> run.stallMs >> removal >> run.removalMs >> mib
-                             >> run.mibPerDownload)
-        && stall == "stall" && removal == "removal" && mib == "mib";
+    const size_t at = out.rfind("removal ");
+    return at != std::string::npos && std::istringstream(out.substr(at + 8)) >> removalMs;
 }
 
 } // namespace
 
 int runDownloadPage(int argc, char** argv, int downloads)
 {
-    const auto scratch = benchsupport::makeScratchDir();
-    int code = 1;
-    {
-        PageBenchCore::prepareEnvironment(scratch);
-        QApplication app(argc, argv);
-        PageBenchCore core(scratch);
-        if (!core.start())
-            return 1;
-        storeDownloads(downloads, scratch / "Games");
-
+    return runWithCore(argc, argv, [downloads](PageBenchCore& core) {
+        storeDownloads(downloads, core.scratch() / "Games");
         auto* page = new DownloadMgrWidget(core.window());
-        auto* layout = new QVBoxLayout(core.window());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page);
-        core.window()->show();
-        runEventsFor(300);
+        core.showPage(page);
         const double before = benchsupport::residentMiB();
         const auto* list = page->findChild<QListWidget*>("lstDownload");
 
@@ -110,30 +85,29 @@ int runDownloadPage(int argc, char** argv, int downloads)
         page->findChild<QPushButton*>("btnRemove")->click();
         runEventsFor(300);
         const double removalMs = stalls.stop();
-        std::printf("page %.1f stall %.1f removal %.1f mib %.5f\n", pageMs, stallMs, removalMs,
-                    (after - before) / downloads);
+        printRun({pageMs, stallMs, (after - before) / downloads});
+        std::printf("removal %.1f\n", removalMs);
         std::fflush(stdout);
-        code = list->count() == 0 ? 0 : 1;
-    }
-    std::filesystem::remove_all(scratch);
-    return code;
+        return list->count() == 0 ? 0 : 1;
+    });
 }
 
 bool runDownloadPageBenchmark(const std::string& self)
 {
     std::array<PageRun, kSizes.size()> runs;
+    std::array<double, kSizes.size()> removals{};
     for (size_t i = 0; i < kSizes.size(); ++i) {
         std::string out;
         if (!benchsupport::runAndRead({self, "--download-page", std::to_string(kSizes[i])}, out)
-            || !parseRun(out, runs[i])) {
+            || !parseRun(out, runs[i]) || !parseRemoval(out, removals[i])) {
             std::fprintf(stderr, "download page: the run with %d downloads failed: %s\n", kSizes[i], out.c_str());
             return false;
         }
         std::printf("download page ms (%d downloads): %.1f\n", kSizes[i], runs[i].pageMs);
         std::printf("download page longest stall ms (%d downloads): %.1f\n", kSizes[i], runs[i].stallMs);
         std::printf("download page longest stall ms removing all (%d downloads): %.1f\n", kSizes[i],
-                    runs[i].removalMs);
-        std::printf("download page MiB per download (%d downloads): %.5f\n", kSizes[i], runs[i].mibPerDownload);
+                    removals[i]);
+        std::printf("download page MiB per download (%d downloads): %.5f\n", kSizes[i], runs[i].mibPerItem);
         std::fflush(stdout);
     }
     std::printf("download page growth 50000/500: %.2f (linear is 100)\n", runs.back().pageMs / runs.front().pageMs);

@@ -11,7 +11,6 @@
 // run failed.
 bool runDownloadPageBenchmark(const std::string& self);
 
-// One run of the page on `downloads` downloads, in this process: prints one line
-// "page <ms> stall <ms> removal <ms> mib <per download>". Returns the process's exit
-// code.
+// One run of the page on `downloads` downloads, in this process: prints its result
+// line (printRun) and "removal <ms>". Returns the process's exit code.
 int runDownloadPage(int argc, char** argv, int downloads);

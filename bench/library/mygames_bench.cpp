@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QVBoxLayout>
 
 #include <array>
 #include <cstdio>
@@ -54,46 +53,16 @@ void storeLibrary(int games, const std::filesystem::path& romPath)
     transaction.commit();
 }
 
-struct PageRun {
-    double pageMs = 0;
-    double stallMs = 0;
-    double mibPerGame = 0;
-};
-
-// The run's result line among what the program logged.
-bool parseRun(const std::string& out, PageRun& run)
-{
-    const size_t at = out.rfind("page ");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream in(out.substr(at));
-    std::string page, stall, mib;
-    return static_cast<bool>(in >> page >> run.pageMs >> stall >> run.stallMs >> mib >> run.mibPerGame) &&
-           stall == "stall" && mib == "mib";
-}
-
 } // namespace
 
 int runMyGamesPage(int argc, char** argv, int games)
 {
-    const auto scratch = benchsupport::makeScratchDir();
-    int code = 1;
-    {
-        PageBenchCore::prepareEnvironment(scratch);
-        QApplication app(argc, argv);
-        PageBenchCore core(scratch);
-        if (!core.start())
-            return 1;
-        storeLibrary(games, scratch / "Games");
+    return runWithCore(argc, argv, [games](PageBenchCore& core) {
+        storeLibrary(games, core.scratch() / "Games");
         for (int i = 0; i < kCovers; ++i)
             core.cacheCover(coverUrl(i));
-
         auto* page = new MyGameWidget(core.window());
-        auto* layout = new QVBoxLayout(core.window());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page);
-        core.window()->show();
-        runEventsFor(300);
+        core.showPage(page);
         const double before = benchsupport::residentMiB();
 
         StallWatch stalls;
@@ -107,12 +76,9 @@ int runMyGamesPage(int argc, char** argv, int games)
         runEventsFor(kCoverSettleMs);
         const double stallMs = stalls.stop();
         const double after = benchsupport::residentMiB();
-        std::printf("page %.1f stall %.1f mib %.4f\n", pageMs, stallMs, (after - before) / games);
-        std::fflush(stdout);
-        code = 0;
-    }
-    std::filesystem::remove_all(scratch);
-    return code;
+        printRun({pageMs, stallMs, (after - before) / games});
+        return 0;
+    });
 }
 
 bool runMyGamesBenchmark(const std::string& self)
@@ -127,7 +93,7 @@ bool runMyGamesBenchmark(const std::string& self)
         }
         std::printf("my games page ms (%d games): %.1f\n", kSizes[i], runs[i].pageMs);
         std::printf("my games longest stall ms (%d games): %.1f\n", kSizes[i], runs[i].stallMs);
-        std::printf("my games MiB per game (%d games): %.4f\n", kSizes[i], runs[i].mibPerGame);
+        std::printf("my games MiB per game (%d games): %.4f\n", kSizes[i], runs[i].mibPerItem);
         std::fflush(stdout);
     }
     std::printf("my games page growth 5000/500: %.2f (linear is 10)\n", runs.back().pageMs / runs.front().pageMs);

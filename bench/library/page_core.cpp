@@ -1,5 +1,7 @@
 #include "page_core.h"
 
+#include "bench_support.h"
+
 #include "db/DbUtil.h"
 #include "ui/common/SignalMgr.h"
 #include "utils/DownloadMgr.h"
@@ -11,13 +13,16 @@
 #include <helmkit/strings.h>
 #include <pixmill/ImageLoader.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -107,6 +112,15 @@ void PageBenchCore::cacheCover(const std::string& url) const
         cover.save(QString::fromStdString(file.string()), "PNG");
 }
 
+void PageBenchCore::showPage(QWidget* page) const
+{
+    auto* layout = new QVBoxLayout(mainWindow.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    mainWindow->show();
+    runEventsFor(300);
+}
+
 StallWatch::StallWatch()
 {
     ticker.setInterval(5);
@@ -129,6 +143,38 @@ double StallWatch::stop()
 {
     ticker.stop();
     return static_cast<double>(std::max(longest, clock.elapsed() - last));
+}
+
+int runWithCore(int argc, char** argv, const std::function<int(PageBenchCore& core)>& run)
+{
+    const auto scratch = benchsupport::makeScratchDir();
+    int code = 1;
+    {
+        PageBenchCore::prepareEnvironment(scratch);
+        QApplication app(argc, argv);
+        PageBenchCore core(scratch);
+        if (core.start())
+            code = run(core);
+    }
+    fs::remove_all(scratch);
+    return code;
+}
+
+void printRun(const PageRun& run)
+{
+    std::printf("page %.1f stall %.1f mib %.5f\n", run.pageMs, run.stallMs, run.mibPerItem);
+    std::fflush(stdout);
+}
+
+bool parseRun(const std::string& out, PageRun& run)
+{
+    const size_t at = out.rfind("page ");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream in(out.substr(at));
+    std::string page, stall, mib;
+    return static_cast<bool>(in >> page >> run.pageMs >> stall >> run.stallMs >> mib >> run.mibPerItem)
+        && stall == "stall" && mib == "mib";
 }
 
 void runEventsFor(int ms)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
 
     // Puts a picture into the image cache under the address, as a finished download leaves it.
     void cacheCover(const std::string& url) const;
+    // Lays the page (a child of the window) over the whole window, shows the window
+    // and lets it settle.
+    void showPage(QWidget* page) const;
 
     QWidget* window() const { return mainWindow.get(); }
     const std::filesystem::path& scratch() const { return dir; }
@@ -60,3 +64,18 @@ private:
 
 // Processes events for the given time.
 void runEventsFor(int ms);
+
+// A page run in a scratch home of its own, made and removed around it, with the core
+// started: what run returns, or 1 when the core could not start.
+int runWithCore(int argc, char** argv, const std::function<int(PageBenchCore& core)>& run);
+
+// What a page run in a fresh process of a benchmark prints as its result line:
+// "page <ms> stall <ms> mib <per item>".
+struct PageRun {
+    double pageMs = 0;
+    double stallMs = 0;
+    double mibPerItem = 0;
+};
+void printRun(const PageRun& run);
+// The run's result line among what the program logged; false when there is none.
+bool parseRun(const std::string& out, PageRun& run);

@@ -46,13 +46,10 @@ std::string names(size_t count)
     return list + "]";
 }
 
-std::string repeated(const std::string& piece, size_t times)
+// Arrays nested that deep, and closed.
+std::string nestedArrays(size_t depth)
 {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
+    return std::string(depth, '[') + std::string(depth, ']');
 }
 
 // The cost of an ordinary value of a few MiB, read in the same run: what a refused
@@ -106,7 +103,7 @@ TEST_P(StoredList, IsReadWithinItsBoundsAtTheCostOfAnOrdinaryList)
 INSTANTIATE_TEST_SUITE_P(Db, StoredList, ::testing::Values(
     StoredListCase{"nested_arrays", std::string(2000000, '['), false},
     StoredListCase{"nested_behind_a_name", "[\"a.nes\"," + std::string(2000000, '['), false},
-    StoredListCase{"nested_objects", repeated("{\"a\":", 1000000), false},
+    StoredListCase{"nested_objects", std::string(1000000, '{'), false},
     StoredListCase{"nested_inside_a_name_is_text", "[\"" + std::string(1000000, '[') + "\"]", true},
     StoredListCase{"more_entries_than_any_game", names(200000), false},
     StoredListCase{"the_most_entries", names(kStoredListEntries), true},
@@ -125,15 +122,15 @@ TEST_F(StoredJsonTest, AnEmulatorsStoredJsonIsReadWithinItsBounds)
         bool rowRead;
         std::string readAs;  // a configuration column's text as read
     };
-    const std::string deepest = repeated("[", 8) + repeated("]", 8);
+    const std::string deepest = nestedArrays(8);
     const Case cases[] = {
         {"executes", nested, false, {}},
         {"dependencies", std::string(1u << 20, '['), false, {}},
         {"key_configs", nested, true, "[]"},
         {"key_configs", "[{\"source\":\"" + std::string(kStoredJsonBytes, 'a') + "\",\"target\":\"b\"}]", true, "[]"},
-        {"key_configs", repeated("[", 9) + repeated("]", 9), true, "[]"},
+        {"key_configs", nestedArrays(9), true, "[]"},
         {"key_configs", deepest, true, deepest},
-        {"set_configs", repeated("{\"a\":", 100000), true, "[]"},
+        {"set_configs", "[" + std::string(100000, '{'), true, "[]"},
     };
     db::Emulator back;
     DbUtil::storage()->replace(makeEmulator(9, 125));

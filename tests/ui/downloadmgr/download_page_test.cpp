@@ -55,7 +55,8 @@ using pagetest::waitFor;
 
 constexpr uint64_t kFirstGame = 1000001;
 
-db::DownloadTask storedRow(int64_t id, int status, int itemType = GAME, int tid = 0)
+// A download's record, of the game kFirstGame + id unless said.
+db::DownloadTask downloadRecord(int64_t id, int status, int itemType = GAME, int tid = 0)
 {
     db::DownloadTask row;
     row.id = id;
@@ -65,6 +66,12 @@ db::DownloadTask storedRow(int64_t id, int status, int itemType = GAME, int tid 
     row.status = status;
     row.item_type = itemType;
     row.tid = tid != 0 ? tid : static_cast<int>(kFirstGame + id);
+    return row;
+}
+
+db::DownloadTask storedRow(int64_t id, int status, int itemType = GAME, int tid = 0)
+{
+    const db::DownloadTask row = downloadRecord(id, status, itemType, tid);
     DbUtil::storage()->replace(row);
     return row;
 }
@@ -638,15 +645,7 @@ void storeEarlierDownloads(int64_t from, int64_t to)
         game.name = "游戏" + std::to_string(id);
         game.installed = false;
         storage->replace(game);
-        db::DownloadTask row;
-        row.id = id;
-        row.name = L"任务" + std::to_wstring(id);
-        row.downloaded_size = 100;
-        row.total_size = 1000;
-        row.status = DOWNLOADING;
-        row.item_type = GAME;
-        row.tid = static_cast<int>(game.id);
-        storage->replace(row);
+        storage->replace(downloadRecord(id, DOWNLOADING));
     }
     transaction.commit();
 }
