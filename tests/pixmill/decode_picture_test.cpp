@@ -1,7 +1,7 @@
 #include "pixmill/DecodePicture.h"
 
-#include "resident_peak.h"
 #include "support/hostile_files.h"
+#include "support/resident_peak.h"
 #include "support/temp_dir.h"
 
 #include <hostile/pictures.h>
@@ -178,7 +178,7 @@ TEST(DecodePictureFile, SvgIsDrawnAtTheShapesSize)
 qint64 peakOfDecoding(const std::vector<QString>& paths)
 {
     std::atomic<int> decoded = 0;
-    const qint64 peak = pixtest::residentPeakOf([&] {
+    const qint64 peak = testsupport::residentPeakOf([&] {
         std::vector<std::thread> threads;
         for (const QString& path : paths) {
             threads.emplace_back([&decoded, path] {

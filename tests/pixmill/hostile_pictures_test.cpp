@@ -6,7 +6,7 @@
 
 #include "pixmill/DecodePicture.h"
 
-#include "resident_peak.h"
+#include "support/resident_peak.h"
 #include "support/temp_dir.h"
 
 #include <hostile/compressed.h>
@@ -92,7 +92,7 @@ TEST_P(HostilePicture, IsRefusedOrDecodedWithinItsCost)
     const QString path = QString::fromStdString(dir.write("picture", c.make()).string());
     pixmill::DecodedPicture result;
     const auto start = std::chrono::steady_clock::now();
-    const qint64 peak = pixtest::residentPeakOf([&] { result = pixmill::decodePicture(path, c.shape); });
+    const qint64 peak = testsupport::residentPeakOf([&] { result = pixmill::decodePicture(path, c.shape); });
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::printf("%s: %s, cost %lld MiB, peak %lld MiB, %lld ms\n", c.name, qPrintable(result.why),
                 static_cast<long long>(result.cost / kMiB), static_cast<long long>(peak / kMiB),
@@ -468,22 +468,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::Refused, "without a size"},
         HostileCase{"size_beyond_the_bounds", [] { return hostile::svg("<rect/>", 100000, 100000); },
                     Outcome::Refused, "beyond the bounds"},
-        HostileCase{"three_mib_of_path",
+        HostileCase{"a_mib_of_path",
                     [] {
-                        return hostile::svg("<path stroke=\"red\" d=\"M0 0" + repeatedText(" l1 1", 600000) + "\"/>");
+                        return hostile::svg("<path stroke=\"red\" d=\"M0 0" + repeatedText(" l1 1", 200000) + "\"/>");
                     },
                     Outcome::Decoded},
         HostileCase{"elements_within_the_bound",
-                    [] {
-                        return hostile::svg(
-                            repeatedText("<rect x=\"1\" y=\"2\" width=\"30\" height=\"40\" style=\"fill:red;stroke:blue\"/>",
-                                         19000));
-                    },
+                    [] { return hostile::svg(repeatedText("<rect width=\"30\" height=\"40\" fill=\"red\"/>", 19000)); },
                     Outcome::Decoded},
         HostileCase{"text_within_the_bound",
                     [] { return hostile::svg("<text y=\"20\">" + std::string(8000, 'a') + "</text>"); },
                     Outcome::Decoded},
-        HostileCase{"gzipped_within_the_bound", [] { return hostile::svgzInflatingTo(2 * kMiBytes, "<!-- -->"); },
+        HostileCase{"gzipped_within_the_bound", [] { return hostile::svgzInflatingTo(kMiBytes / 2, "<!-- -->"); },
                     Outcome::Decoded},
         HostileCase{"drawn_whole", [] { return hostile::svg("<rect width=\"300\" height=\"400\"/>", 4000, 4000); },
                     Outcome::Decoded, "", kWhole}),

@@ -1,6 +1,8 @@
 #include "hostile/compressed.h"
 #include "hostile/pictures.h"
 
+#include <algorithm>
+
 namespace hostile {
 
 namespace {
@@ -19,8 +21,10 @@ std::string svgzInflatingTo(std::size_t inflated, const std::string& filler)
 {
     const std::string document = svg("<rect width=\"300\" height=\"400\" fill=\"#246\"/>");
     const std::string start = document.substr(0, document.size() - 6);
+    // Blocks of a MiB at most, an eighth of the whole for a small document.
+    const std::size_t blockBytes = std::min(kFillerBlock, std::max(filler.size(), inflated / 8));
     std::string block;
-    while (block.size() + filler.size() <= kFillerBlock)
+    while (block.size() + filler.size() <= blockBytes)
         block += filler;
     const std::size_t count = inflated > start.size() ? (inflated - start.size()) / block.size() : 0;
     return compressedRepeats(Wrapper::Gzip, start, block, count, "</svg>");

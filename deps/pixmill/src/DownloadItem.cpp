@@ -245,7 +245,15 @@ QString DownloadItem::fromCache()
 
 QString DownloadItem::fetchAndStore()
 {
-    pixmill::FetchResult answer = pixmill::fetch(url_, options_.requestDeadline, fetches_);
+    // Written as it arrives under a name of its own and decoded there; it takes the
+    // cache file's name only once it decoded, so that the cache never holds a partial
+    // file or one that is no picture within the budget.
+    const QString cachePath = QString::fromStdWString(helmkit::joinPath(options_.cacheDir, fileName_));
+    QTemporaryFile pending(cachePath + QStringLiteral(".XXXXXX"));
+    const auto write = [&pending](const char* data, std::size_t size) {
+        return (pending.isOpen() || pending.open()) && pending.write(data, static_cast<qint64>(size)) == qint64(size);
+    };
+    const pixmill::FetchResult answer = pixmill::fetch(url_, options_.requestDeadline, fetches_, write);
     // A download given up because its item is going away (at exit) failed nowhere.
     if (fetches_->cancelled())
         return QString();
@@ -257,22 +265,10 @@ QString DownloadItem::fetchAndStore()
         return fail(QStringLiteral("too large: contentLength: %1, at most %2")
                         .arg(answer.contentLength)
                         .arg(pixmill::kMaxPictureBytes));
-    if (answer.body.size() != answer.contentLength)
-        return fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.body.size()).arg(answer.contentLength));
-
-    // Written under a name of its own and decoded there; it takes the cache file's name
-    // only once it decoded, so that the cache never holds a partial file or one that
-    // is no picture within the budget.
-    const QString cachePath = QString::fromStdWString(helmkit::joinPath(options_.cacheDir, fileName_));
-    QTemporaryFile pending(cachePath + QStringLiteral(".XXXXXX"));
-    const bool written = pending.open()
-        && pending.write(answer.body.data(), static_cast<qint64>(answer.body.size())) == static_cast<qint64>(answer.body.size())
-        && pending.flush();
-    const std::uint64_t length = answer.contentLength;
-    const std::string modified = answer.lastModified;
-    answer = pixmill::FetchResult();
-    if (!written)
-        return existing(options_.errorImage);
+    if (answer.bodyBytes != answer.contentLength)
+        return fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.bodyBytes).arg(answer.contentLength));
+    if (!pending.flush())
+        return fail(QStringLiteral("the picture could not be written: ") + pending.errorString());
     Decoding decoding = decode(pending.fileName());
     if (decoding.givenUp)
         return QString();
@@ -280,8 +276,8 @@ QString DownloadItem::fetchAndStore()
         return fail(QStringLiteral("not a picture that decodes: ") + decoding.why);
 
     const std::string fileName(fileName_.begin(), fileName_.end());
-    CacheInfo info{fileName,
-                   modified.empty() ? std::to_string(helmkit::unixTime()) : modified, length};
+    CacheInfo info{fileName, answer.lastModified.empty() ? std::to_string(helmkit::unixTime()) : answer.lastModified,
+                   answer.contentLength};
     std::lock_guard lock(pixmill::cacheMutex());
     if (::rename(QFile::encodeName(pending.fileName()).constData(), QFile::encodeName(cachePath).constData()) != 0)
         return existing(options_.errorImage);

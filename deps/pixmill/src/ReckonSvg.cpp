@@ -13,8 +13,9 @@ namespace {
 
 // The largest SVG document drawn, inflated when it came gzipped, and the most it may
 // expand to (its attributes and texts, entities expanded): an illustration is a few
-// hundred KiB.
-constexpr qint64 kMaxSvgDocumentBytes = qint64(4) << 20;
+// hundred KiB. The document is held while its cost is told, before the budget is
+// asked: every picture job may hold one at once.
+constexpr qint64 kMaxSvgDocumentBytes = qint64(1) << 20;
 // The most elements a document may have, and the deepest they may nest: each is kept
 // as a node of its own, and drawn once for each band of rows.
 constexpr qint64 kMaxSvgElements = 20000;
@@ -25,7 +26,7 @@ constexpr qint64 kMaxSvgTextCharacters = 8192;
 // (path data, styles) it parses, and for its text: a line of text laid out and drawn
 // took 16 to 20 MiB whatever its length, and a few hundred bytes a character.
 constexpr qint64 kSvgElementBytes = 1024;
-constexpr qint64 kSvgAttributeCharacterBytes = 8;
+constexpr qint64 kSvgAttributeCharacterBytes = 16;
 constexpr qint64 kSvgTextLineBytes = qint64(24) << 20;
 constexpr qint64 kSvgTextCharacterBytes = 256;
 // Tokens read between two questions whether the decoding was given up.

@@ -1,16 +1,16 @@
-#include "resident_peak.h"
+#include "support/resident_peak.h"
 
 #include <fstream>
 #include <string>
 
 #include <malloc.h>
 
-namespace pixtest {
+namespace testsupport {
 
 namespace {
 
 // A field of /proc/self/status in bytes; -1 when it cannot be read.
-qint64 statusBytes(const std::string& field)
+std::int64_t statusBytes(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -23,13 +23,13 @@ qint64 statusBytes(const std::string& field)
 
 } // namespace
 
-qint64 residentPeakOf(const std::function<void()>& work)
+std::int64_t residentPeakOf(const std::function<void()>& work)
 {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
-    const qint64 before = statusBytes("VmRSS");
+    const std::int64_t before = statusBytes("VmRSS");
     work();
     return statusBytes("VmHWM") - before;
 }
 
-} // namespace pixtest
+} // namespace testsupport
