@@ -228,13 +228,6 @@ std::filesystem::path writeSlowSvg(const testsupport::TempDir& dir, int circles)
     return dir.write("slow.svg", svg + "</svg>");
 }
 
-std::string largePng()
-{
-    hostile::Png spec;
-    spec.width = spec.height = 8000;
-    return hostile::png(spec);
-}
-
 // A picture that takes a while to decode, in each way a decoding is given up: at the
 // next band of an SVG drawing, and at the next read of the file (the picture of an
 // icon included, which is read from its part of the file, not from a copy).
@@ -243,6 +236,11 @@ struct SlowPicture {
     std::function<std::filesystem::path(const testsupport::TempDir&)> write;
     PictureShape shape;
 };
+
+void PrintTo(const SlowPicture& picture, std::ostream* out)
+{
+    *out << picture.name;
+}
 
 class GivenUpDecoding : public ::testing::TestWithParam<SlowPicture> {};
 
@@ -280,11 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SlowPicture{"svg_drawing", [](const testsupport::TempDir& dir) { return writeSlowSvg(dir, 400); },
                     {{1000, 1000}, 1.0, 0, Fit::Stretch}},
-        SlowPicture{"png", [](const testsupport::TempDir& dir) { return dir.write("large.png", largePng()); },
+        SlowPicture{"png",
+                    [](const testsupport::TempDir& dir) { return dir.write("large.png", hostile::png(8000, 8000)); },
                     {{268, 168}, 1.0, 8, Fit::Crop}},
         SlowPicture{"png_inside_an_icon",
                     [](const testsupport::TempDir& dir) {
-                        return dir.write("large.ico", hostile::icon({{16, 16, largePng()}}));
+                        return dir.write("large.ico", hostile::icon({{16, 16, hostile::png(8000, 8000)}}));
                     },
                     {{268, 168}, 1.0, 8, Fit::Crop}}),
     [](const auto& info) { return std::string(info.param.name); });

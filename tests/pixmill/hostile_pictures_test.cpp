@@ -113,103 +113,76 @@ TEST_P(HostilePicture, IsRefusedOrDecodedWithinItsCost)
     EXPECT_LE(peak, result.cost + kSlack);
 }
 
-std::string pngOf(std::uint32_t width, std::uint32_t height, std::uint8_t depth = 8, std::uint8_t colourType = 2)
+// A black square PNG of that side, changed as `change` asks.
+std::string squarePng(std::uint32_t side, const std::function<void(hostile::Png&)>& change)
 {
     hostile::Png spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.colourType = colourType;
+    spec.width = spec.height = side;
+    change(spec);
     return hostile::png(spec);
 }
 
-hostile::Png smallPng()
+// A PNG of 16 x 16 pixels with those chunks before and after its pixels.
+std::string smallPngWith(std::vector<hostile::PngChunk> before, std::vector<hostile::PngChunk> after = {})
 {
-    hostile::Png spec;
-    spec.width = 16;
-    spec.height = 16;
-    return spec;
+    return squarePng(16, [&](hostile::Png& spec) {
+        spec.beforePixels = std::move(before);
+        spec.afterPixels = std::move(after);
+    });
+}
+
+// An animation control and a frame's control that declares 2 Gpx across and down, then
+// a frame's data of 64 MiB.
+std::string animatedBeyondTheBounds()
+{
+    std::string control(26, '\0');
+    control[3] = 1;                   // sequence number
+    control[4] = control[8] = '\x7f'; // width and height
+    const std::string frame = std::string(4, '\0') + hostile::compressedZeros(hostile::Wrapper::Zlib, 64 * kMiBytes);
+    return smallPngWith({{"acTL", std::string("\0\0\0\1\0\0\0\0", 8)}, {"fcTL", control}}, {{"fdAT", frame}});
+}
+
+// That many texts, each inflating to that many bytes.
+std::vector<hostile::PngChunk> texts(int count, std::size_t inflated)
+{
+    return std::vector<hostile::PngChunk>(static_cast<std::size_t>(count), hostile::compressedPngText(inflated));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Png, HostilePicture,
     ::testing::Values(
-        HostileCase{"rgb_8000", [] { return pngOf(8000, 8000); }, Outcome::Decoded},
-        HostileCase{"rgba_16_bit", [] { return pngOf(4000, 4000, 16, 6); }, Outcome::Decoded},
-        HostileCase{"grey_16_bit", [] { return pngOf(4000, 4000, 16, 0); }, Outcome::Decoded},
-        HostileCase{"palette", [] { return pngOf(6000, 6000, 8, 3); }, Outcome::Decoded},
-        HostileCase{"rgba_16_bit_beyond_the_budget", [] { return pngOf(6000, 6000, 16, 6); }, Outcome::Refused,
+        HostileCase{"rgb_8000", [] { return hostile::png(8000, 8000); }, Outcome::Decoded},
+        HostileCase{"rgba_16_bit", [] { return hostile::png(4000, 4000, 16, 6); }, Outcome::Decoded},
+        HostileCase{"grey_16_bit", [] { return hostile::png(4000, 4000, 16, 0); }, Outcome::Decoded},
+        HostileCase{"palette", [] { return hostile::png(6000, 6000, 8, 3); }, Outcome::Decoded},
+        HostileCase{"rgba_16_bit_beyond_the_budget", [] { return hostile::png(6000, 6000, 16, 6); }, Outcome::Refused,
                     "budget"},
-        HostileCase{"interlaced",
-                    [] {
-                        hostile::Png spec;
-                        spec.width = spec.height = 4000;
-                        spec.interlace = 1;
-                        return hostile::png(spec);
-                    },
+        HostileCase{"interlaced", [] { return squarePng(4000, [](hostile::Png& spec) { spec.interlace = 1; }); },
                     Outcome::Decoded},
         HostileCase{"ten_thousand_pixel_chunks",
-                    [] {
-                        hostile::Png spec;
-                        spec.width = spec.height = 2000;
-                        spec.pixelChunks = 10000;
-                        return hostile::png(spec);
-                    },
+                    [] { return squarePng(2000, [](hostile::Png& spec) { spec.pixelChunks = 10000; }); },
                     Outcome::Decoded},
-        HostileCase{"animated_frames_beyond_the_bounds",
-                    [] {
-                        hostile::Png spec = smallPng();
-                        std::string control(26, '\0');
-                        control[3] = 1;                          // sequence number
-                        control[4] = control[8] = '\x7f';        // 2 Gpx across and down
-                        spec.beforePixels = {{"acTL", std::string("\0\0\0\1\0\0\0\0", 8)}, {"fcTL", control}};
-                        spec.afterPixels = {{"fdAT", std::string(4, '\0') + hostile::compressedZeros(
-                                                                                 hostile::Wrapper::Zlib, 64 * kMiBytes)}};
-                        return hostile::png(spec);
-                    },
-                    Outcome::Decoded},
-        HostileCase{"texts_inflating_to_a_gigabyte",
-                    [] {
-                        hostile::Png spec = smallPng();
-                        for (int i = 0; i < 128; ++i)
-                            spec.beforePixels.push_back(hostile::compressedPngText(7 * kMiBytes));
-                        return hostile::png(spec);
-                    },
+        HostileCase{"animated_frames_beyond_the_bounds", animatedBeyondTheBounds, Outcome::Decoded},
+        HostileCase{"texts_inflating_to_a_gigabyte", [] { return smallPngWith(texts(128, 7 * kMiBytes)); },
                     Outcome::Refused, "texts and colour profile"},
-        HostileCase{"texts_after_the_pixels",
-                    [] {
-                        hostile::Png spec = smallPng();
-                        for (int i = 0; i < 16; ++i)
-                            spec.afterPixels.push_back(hostile::compressedPngText(7 * kMiBytes));
-                        return hostile::png(spec);
-                    },
+        HostileCase{"texts_after_the_pixels", [] { return smallPngWith({}, texts(16, 7 * kMiBytes)); }, Outcome::Refused,
+                    "texts and colour profile"},
+        HostileCase{"profile_of_64_mib", [] { return smallPngWith({hostile::pngProfile(64 * kMiBytes)}); },
                     Outcome::Refused, "texts and colour profile"},
-        HostileCase{"profile_of_64_mib",
-                    [] {
-                        hostile::Png spec = smallPng();
-                        spec.beforePixels.push_back(hostile::pngProfile(64 * kMiBytes));
-                        return hostile::png(spec);
-                    },
-                    Outcome::Refused, "texts and colour profile"},
-        HostileCase{"texts_within_the_bound",
-                    [] {
-                        hostile::Png spec = smallPng();
-                        spec.beforePixels.push_back(hostile::compressedPngText(3 * kMiBytes));
-                        return hostile::png(spec);
-                    },
-                    Outcome::Decoded},
+        HostileCase{"texts_within_the_bound", [] { return smallPngWith(texts(1, 3 * kMiBytes)); }, Outcome::Decoded},
         HostileCase{"small_header_a_gigabyte_of_pixels",
+                    [] { return squarePng(16, [](hostile::Png& spec) { spec.extraPixelBytes = 1024 * kMiBytes; }); },
+                    Outcome::Read},
+        HostileCase{"cut_short",
                     [] {
-                        hostile::Png spec = smallPng();
-                        spec.extraPixelBytes = 1024 * kMiBytes;
-                        return hostile::png(spec);
+                        const std::string whole = hostile::png(3000, 3000);
+                        return whole.substr(0, whole.size() / 2);
                     },
                     Outcome::Read},
-        HostileCase{"cut_short", [] { const std::string whole = pngOf(3000, 3000); return whole.substr(0, whole.size() / 2); },
-                    Outcome::Read},
-        HostileCase{"header_cut_short", [] { return pngOf(3000, 3000).substr(0, 20); }, Outcome::Refused, "header"},
-        HostileCase{"vast", [] { return pngOf(30000, 30000); }, Outcome::Refused, "beyond the bounds"},
-        HostileCase{"rgb_8000_decoded_whole", [] { return pngOf(7000, 7000); }, Outcome::Decoded, "", kWhole}),
+        HostileCase{"header_cut_short", [] { return hostile::png(3000, 3000).substr(0, 20); }, Outcome::Refused,
+                    "header"},
+        HostileCase{"vast", [] { return hostile::png(30000, 30000); }, Outcome::Refused, "beyond the bounds"},
+        HostileCase{"rgb_8000_decoded_whole", [] { return hostile::png(7000, 7000); }, Outcome::Decoded, "", kWhole}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string jpegOf(int width, int height, std::vector<hostile::JpegComponent> components, hostile::JpegScans scans,
@@ -255,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"arithmetic_one_scan_per_component",
                     [] { return jpegOf(6000, 4000, k444, hostile::JpegScans::OnePerComponent, 0xC9); }, Outcome::Read},
         HostileCase{"cmyk_progressive",
-                    [] { return jpegOf(6000, 3000, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, hostile::JpegScans::Progressive, 0xC2); },
+                    [] {
+                        return jpegOf(6000, 3000, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, hostile::JpegScans::Progressive,
+                                      0xC2);
+                    },
                     Outcome::Read},
         HostileCase{"progressive_decoded_whole",
                     [] { return jpegOf(4000, 3000, k420, hostile::JpegScans::Progressive, 0xC2); }, Outcome::Read, "",
@@ -373,25 +349,24 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Icon, HostilePicture,
     ::testing::Values(
-        HostileCase{"small_entry_around_a_large_png", [] { return hostile::icon({{16, 16, pngOf(8000, 8000)}}); },
+        HostileCase{"small_entry_around_a_large_png", [] { return hostile::icon({{16, 16, hostile::png(8000, 8000)}}); },
                     Outcome::Decoded},
         HostileCase{"small_entry_around_a_large_bitmap",
                     [] { return hostile::icon({{16, 16, hostile::iconBitmap(2000, 2000)}}); }, Outcome::Decoded},
-        HostileCase{"cursor_around_a_large_png", [] { return hostile::icon({{32, 32, pngOf(4000, 4000)}}, true); },
+        HostileCase{"cursor_around_a_large_png", [] { return hostile::icon({{32, 32, hostile::png(4000, 4000)}}, true); },
                     Outcome::Decoded},
         HostileCase{"second_entry_vast",
-                    [] { return hostile::icon({{16, 16, pngOf(16, 16)}, {16, 16, pngOf(30000, 30000)}}); },
+                    [] { return hostile::icon({{16, 16, hostile::png(16, 16)}, {16, 16, hostile::png(30000, 30000)}}); },
                     Outcome::Refused, "beyond the bounds"},
         HostileCase{"second_entry_texts",
                     [] {
-                        hostile::Png texts = smallPng();
-                        texts.beforePixels.push_back(hostile::pngProfile(64 * kMiBytes));
-                        return hostile::icon({{16, 16, pngOf(16, 16)}, {16, 16, hostile::png(texts)}});
+                        return hostile::icon(
+                            {{16, 16, hostile::png(16, 16)}, {16, 16, smallPngWith({hostile::pngProfile(64 << 20)})}});
                     },
                     Outcome::Refused, "colour profile"},
         HostileCase{"entry_beyond_the_file",
                     [] {
-                        std::string file = hostile::icon({{16, 16, pngOf(16, 16)}});
+                        std::string file = hostile::icon({{16, 16, hostile::png(16, 16)}});
                         return file.substr(0, file.size() - 10);
                     },
                     Outcome::Refused, "beyond the file"},
@@ -492,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return std::string("/* XPM */\nstatic char* x[] = {\"8000 8000 1 1\", \". c #000000\"};\n"); },
                     Outcome::Refused, "XPM"},
         HostileCase{"bitmap_as_text",
-                    [] { return std::string("#define x_width 8000\n#define x_height 8000\nstatic char x_bits[] = {};\n"); },
+                    [] { return std::string("#define x_width 8000\n#define x_height 8000\nstatic char x[] = {};\n"); },
                     Outcome::Refused, "XBM"},
         HostileCase{"anymap", [] { return std::string("P6\n16000 16000\n255\n"); }, Outcome::Refused, "anymap"},
         HostileCase{"empty", [] { return std::string(); }, Outcome::Refused, "no picture format"},

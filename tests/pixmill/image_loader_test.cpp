@@ -58,13 +58,6 @@ const std::string kPicture = pictureBytes({30, 40});
 
 // Files that are no picture the loader decodes, each as small as a cover: no picture at
 // all, a gzipped SVG document that inflates to 256 MiB, a PNG beyond the bounds.
-std::string vastPng()
-{
-    hostile::Png spec;
-    spec.width = spec.height = 30000;
-    return hostile::png(spec);
-}
-
 struct Undecodable {
     const char* path;
     std::function<std::string()> bytes;
@@ -73,7 +66,7 @@ struct Undecodable {
 const Undecodable kUndecodable[] = {
     {"/not-a-picture.png", [] { return kNotAPicture; }},
     {"/bomb.svgz", [] { return hostile::svgzInflatingTo(std::size_t(256) << 20); }},
-    {"/vast.png", vastPng},
+    {"/vast.png", [] { return hostile::png(30000, 30000); }},
 };
 
 // A local web server that counts the requests for each path.

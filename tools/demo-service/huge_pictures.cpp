@@ -30,10 +30,7 @@ bool sendZeros(size_t offset, size_t total, httplib::DataSink& sink)
 // and decoded by nobody).
 std::string blackPng(std::uint32_t side)
 {
-    hostile::Png spec;
-    spec.width = side;
-    spec.height = side;
-    return hostile::png(spec);
+    return hostile::png(side, side);
 }
 
 std::string repeated(const std::string& unit, size_t bytes)
@@ -48,8 +45,7 @@ std::string repeated(const std::string& unit, size_t bytes)
 std::string pngWithTexts()
 {
     hostile::Png spec;
-    spec.width = 16;
-    spec.height = 16;
+    spec.width = spec.height = 16;
     // Texts each just below what the PNG reader inflates of one.
     for (int i = 0; i < 128; ++i)
         spec.beforePixels.push_back(hostile::compressedPngText(7 * kMiB));

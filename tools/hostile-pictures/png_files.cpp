@@ -100,6 +100,16 @@ std::string png(const Png& spec)
     return file;
 }
 
+std::string png(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType)
+{
+    Png spec;
+    spec.width = width;
+    spec.height = height;
+    spec.depth = depth;
+    spec.colourType = colourType;
+    return png(spec);
+}
+
 PngChunk compressedPngText(std::size_t inflated)
 {
     return compressedChunk("zTXt", std::string("Comment\0\0", 9), inflated);

@@ -57,7 +57,8 @@ qint64 scaledReadPixels(QSize source, QSize asked)
     while (denominator < 8 && source.width() / (denominator * 2) >= asked.width()
            && source.height() / (denominator * 2) >= asked.height())
         denominator *= 2;
-    const QSize decoded((source.width() + denominator - 1) / denominator, (source.height() + denominator - 1) / denominator);
+    const auto down = [denominator](int side) { return (side + denominator - 1) / denominator; };
+    const QSize decoded(down(source.width()), down(source.height()));
     return pixelsOf(decoded) + (decoded == asked ? 0 : pixelsOf(asked));
 }
 
@@ -110,8 +111,9 @@ DecodedPicture decodeRaster(const PictureSource& file, const Reckoning& reckonin
     if (cancelled && cancelled())
         return givenUpPicture();
     if (image.isNull()) {
-        DecodedPicture failed = failedPicture(
-            QStringLiteral("the %1 reader failed: %2").arg(QString::fromLatin1(reckoning.format), reader.errorString()));
+        const QString format = QString::fromLatin1(reckoning.format);
+        DecodedPicture failed =
+            failedPicture(QStringLiteral("the %1 reader failed: %2").arg(format, reader.errorString()));
         failed.cost = cost;
         return failed;
     }

@@ -52,7 +52,8 @@ struct PictureSource::Shared {
         block.resize(length);
         qint64 got = 0;
         while (got < length) {
-            const ssize_t n = ::pread(descriptor->fd, block.data() + got, static_cast<size_t>(length - got), start + got);
+            const ssize_t n =
+                ::pread(descriptor->fd, block.data() + got, static_cast<size_t>(length - got), start + got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {

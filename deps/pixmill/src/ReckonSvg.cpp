@@ -71,7 +71,8 @@ std::optional<QSize> documentSize(const QXmlStreamAttributes& root)
 {
     std::optional<double> boxWidth;
     std::optional<double> boxHeight;
-    const QStringList box = root.value(QLatin1String("viewBox")).toString().split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    const QStringList box = root.value(QLatin1String("viewBox")).toString().split(separators, Qt::SkipEmptyParts);
     if (box.size() == 4) {
         boxWidth = pixelsOf(box[2], std::nullopt);
         boxHeight = pixelsOf(box[3], std::nullopt);

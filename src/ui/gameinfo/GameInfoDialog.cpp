@@ -161,7 +161,8 @@ void GameInfoDialog::onCarouselClicked(int index, QVariant)
         BannerItem picture;
         // Read as the loader reads its pictures: only a picture file of the cache, within
         // the decoder's bounds.
-        picture.pixmap = QPixmap::fromImage(pixmill::decodePicture(shot.data.toString(), pixmill::PictureShape{}).picture);
+        const QString file = shot.data.toString();
+        picture.pixmap = QPixmap::fromImage(pixmill::decodePicture(file, pixmill::PictureShape{}).picture);
         pictures.append(picture);
     }
     PictureDialog viewer(QString::fromStdString(game.gamename), pictures, index, this);
