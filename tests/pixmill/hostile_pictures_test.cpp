@@ -439,6 +439,19 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"picture_of_a_local_file",
                     [] { return hostile::svg("<image width=\"10\" height=\"10\" xlink:href=\"/etc/hostname\"/>"); },
                     Outcome::Refused, "other files"},
+        HostileCase{"picture_of_a_local_file_under_a_prefix",
+                    [] {
+                        return std::string("<s:svg xmlns:s=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/"
+                                           "1999/xlink\" width=\"30\" height=\"40\"><s:image width=\"9\" "
+                                           "height=\"9\" x:href=\"/etc/hostname\"/></s:svg>");
+                    },
+                    Outcome::Refused, "other files"},
+        HostileCase{"gzip_members_past_the_bound_together",
+                    [] {
+                        const std::string member = hostile::svgzInflatingTo(kMiBytes * 3 / 4, "<!-- -->");
+                        return member + member;
+                    },
+                    Outcome::Refused, "inflates"},
         HostileCase{"no_size", [] { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"); },
                     Outcome::Refused, "without a size"},
         HostileCase{"size_beyond_the_bounds", [] { return hostile::svg("<rect/>", 100000, 100000); },

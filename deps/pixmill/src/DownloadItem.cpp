@@ -18,7 +18,9 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -280,7 +282,7 @@ QString DownloadItem::fetchAndStore()
                    answer.contentLength};
     std::lock_guard lock(pixmill::cacheMutex());
     if (::rename(QFile::encodeName(pending.fileName()).constData(), QFile::encodeName(cachePath).constData()) != 0)
-        return existing(options_.errorImage);
+        return fail(QStringLiteral("the picture could not be kept: ") + QString::fromLocal8Bit(std::strerror(errno)));
     pending.setAutoRemove(false);
     pixmill::cacheIndex().insert_or_assign(fileName_, std::move(info));
     job_.pictures = std::move(decoding.pictures);
@@ -314,16 +316,11 @@ DownloadItem::Decoding DownloadItem::decode(const QString& file) const
             if (decoding.why.isEmpty())
                 decoding.why = made.why;
             picture = std::move(made.picture);
+            if (!picture.isNull())
+                decoded.insert(url_, shape, picture);
         }
         decoding.accepted = decoding.accepted || !picture.isNull();
         decoding.pictures.append({shape, std::move(picture)});
-    }
-    // Only a picture of an accepted file is kept for the next request.
-    if (decoding.accepted) {
-        for (const Picture& picture : decoding.pictures) {
-            if (!picture.second.isNull())
-                decoded.insert(url_, picture.first, picture.second);
-        }
     }
     return decoding;
 }
