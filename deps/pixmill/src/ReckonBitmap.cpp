@@ -1,5 +1,6 @@
 #include "Reckoning.h"
 
+#include <cstdlib>
 #include <limits>
 
 namespace pixmill {

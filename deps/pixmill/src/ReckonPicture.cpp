@@ -2,6 +2,8 @@
 
 #include "pixmill/DecodePicture.h"
 
+#include <cstring>
+
 namespace pixmill {
 
 namespace {
@@ -99,8 +101,6 @@ Reckoning reckonPicture(const PictureSource& file)
         reckoning = reckonSvg(file, false);
     else
         return Reckoning::refusedFor(otherFormat(head));
-    if (reckoning.refused() && !reckoning.givenUp && reckoning.refusal.isEmpty())
-        reckoning.refusal = QStringLiteral("refused");
     return withinBounds(std::move(reckoning));
 }
 
