@@ -325,6 +325,30 @@
         <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
         <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
     </message>
+    <message>
+        <source>无法创建文件夹 %2（%1）</source>
+        <translation>Cannot create the folder %2 (%1)</translation>
+    </message>
+    <message>
+        <source>无法创建下载文件 %2（%1）</source>
+        <translation>Cannot create the download file %2 (%1)</translation>
+    </message>
+    <message>
+        <source>%1 所在的磁盘空间不足</source>
+        <translation>No space left on the disk of %1</translation>
+    </message>
+    <message>
+        <source>%1 超过了系统允许的文件大小</source>
+        <translation>%1 is larger than the system allows</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %2（%1）</source>
+        <translation>Cannot write the file %2 (%1)</translation>
+    </message>
+    <message>
+        <source>无法把下载的文件保存为 %2（%1）</source>
+        <translation>Cannot save the downloaded file as %2 (%1)</translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>
@@ -492,6 +516,13 @@
     </message>
 </context>
 <context>
+    <name>FailureText</name>
+    <message>
+        <source>操作没有成功（原因不明）</source>
+        <translation>The action did not succeed (cause unknown)</translation>
+    </message>
+</context>
+<context>
     <name>FeaturedWidget</name>
     <message>
         <source>FeaturedWidget</source>
@@ -642,12 +673,12 @@
         <translation>The number of local games has reached its limit</translation>
     </message>
     <message>
-        <source>复制文件失败</source>
-        <translation>Cannot copy the file</translation>
+        <source>无法把 %1 移到 %2（%3）</source>
+        <translation>Cannot move %1 to %2 (%3)</translation>
     </message>
     <message>
-        <source>移动文件失败</source>
-        <translation>Cannot move the file</translation>
+        <source>无法把 %1 复制到 %2（%3）</source>
+        <translation>Cannot copy %1 to %2 (%3)</translation>
     </message>
 </context>
 <context>
@@ -873,6 +904,10 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>下载模拟器中</source>
         <translation>Downloading the emulator</translation>
     </message>
+    <message>
+        <source>“%1”下载失败：%2</source>
+        <translation>Download of “%1” failed: %2</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1010,6 +1045,10 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
         <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏名称不能为空白，请输入一个名称</source>
+        <translation>The game&apos;s name cannot be blank. Type a name.</translation>
     </message>
 </context>
 <context>
@@ -1200,6 +1239,10 @@ Scan anyway?</translation>
     <message>
         <source>服务器无法处理请求（HTTP %1）</source>
         <translation>The server cannot handle the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>无法读取要上传的文件 %1（%2）</source>
+        <translation>Cannot read the file to upload, %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1559,6 +1602,18 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>系统错误 %1</source>
         <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>the file is too large</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,30 @@
         <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法创建文件夹 %2（%1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法创建下载文件 %2（%1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 所在的磁盘空间不足</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 超过了系统允许的文件大小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法写入文件 %2（%1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法把下载的文件保存为 %2（%1）</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>
@@ -492,6 +516,13 @@
     </message>
 </context>
 <context>
+    <name>FailureText</name>
+    <message>
+        <source>操作没有成功（原因不明）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FeaturedWidget</name>
     <message>
         <source>FeaturedWidget</source>
@@ -642,11 +673,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>复制文件失败</source>
+        <source>无法把 %1 移到 %2（%3）</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>移动文件失败</source>
+        <source>无法把 %1 复制到 %2（%3）</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -871,6 +902,10 @@
         <source>下载模拟器中</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1”下载失败：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1006,6 +1041,10 @@
     </message>
     <message>
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏名称不能为空白，请输入一个名称</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1195,6 +1234,10 @@
     </message>
     <message>
         <source>服务器无法处理请求（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法读取要上传的文件 %1（%2）</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1548,6 +1591,18 @@
     </message>
     <message>
         <source>系统错误 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件太大</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

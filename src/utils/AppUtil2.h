@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/FailureText.h"
+
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QSize>
@@ -19,9 +21,10 @@ class AppUtil2 {
 public:
     // Toasts, callable from any thread: shown on the GUI thread over parent, or over
     // the main window when parent is null or gone by then (nothing without either),
-    // in the Theme of that moment. error and warning also log the text at once.
-    static void error(const QString& text, QWidget* parent = nullptr);
-    static void warning(const QString& text, QWidget* parent = nullptr);
+    // in the Theme of that moment. error and warning tell a failure, never in blank
+    // words (FailureText.h), and also log it at once.
+    static void error(const FailureText& text, QWidget* parent = nullptr);
+    static void warning(const FailureText& text, QWidget* parent = nullptr);
     static void info(const QString& text, QWidget* parent = nullptr);
     static void success(const QString& text, QWidget* parent = nullptr);
 

@@ -6,8 +6,10 @@
 #include "utils/EmuType.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/SystemErrors.h"
 
 #include <helmkit/files.h>
+#include <helmkit/input_file.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
@@ -138,6 +140,17 @@ std::vector<std::string> romNames(const std::vector<std::string>& fileNames, int
     return names;
 }
 
+// Why a file of an import could not be placed, in words: that it is no regular file
+// or folder (a pipe, a device), or the system's error.
+QString placeFailureWords(const std::wstring& path, int error)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(helmkit::wideToUtf8(path), ec);
+    if (!ec && !fs::is_regular_file(status) && !fs::is_directory(status))
+        return readFailureWords(helmkit::ReadFailure::NotAFile, 0);
+    return systemErrorWords(error);
+}
+
 } // namespace
 
 std::vector<std::wstring> GameUtil::getRomExtensions(int type)
@@ -235,15 +248,20 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
         // only links to is copied and stays where it is.
         const fs::path entry = locations.of(path);
         const bool inTree = liesBelow(entry, localTree);
+        int error = 0;
         if (inTree && !isLink(path)) {
-            if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest)) {
-                target.showError(tr("移动文件失败"));
+            if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest, &error)) {
+                target.showError(tr("无法把 %1 移到 %2（%3）")
+                                     .arg(QString::fromStdWString(path), QString::fromStdWString(folder),
+                                          placeFailureWords(path, error)));
                 placeFailed = true;
             }
             continue;
         }
-        if (!helmkit::copyPath(path, dest, true)) {
-            target.showError(tr("复制文件失败"));
+        if (!helmkit::copyPath(path, dest, true, &error)) {
+            target.showError(tr("无法把 %1 复制到 %2（%3）")
+                                 .arg(QString::fromStdWString(path), QString::fromStdWString(folder),
+                                      placeFailureWords(path, error)));
             placeFailed = true;
             continue;
         }

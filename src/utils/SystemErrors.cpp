@@ -1,5 +1,7 @@
 #include "utils/SystemErrors.h"
 
+#include <helmkit/input_file.h>
+
 #include <QCoreApplication>
 
 #include <cerrno>
@@ -41,4 +43,21 @@ QString systemErrorWords(int error)
             return QCoreApplication::translate("SystemErrors", entry.words);
     }
     return QCoreApplication::translate("SystemErrors", "系统错误 %1").arg(error);
+}
+
+QString readFailureWords(helmkit::ReadFailure failure, int error)
+{
+    switch (failure) {
+    case helmkit::ReadFailure::Missing:
+        return systemErrorWords(ENOENT);
+    case helmkit::ReadFailure::NotAFile:
+        return error == EISDIR ? QCoreApplication::translate("SystemErrors", "这是一个文件夹，不是文件")
+                               : QCoreApplication::translate("SystemErrors", "这不是普通文件");
+    case helmkit::ReadFailure::TooLarge:
+        return QCoreApplication::translate("SystemErrors", "文件太大");
+    case helmkit::ReadFailure::Unreadable:
+    case helmkit::ReadFailure::None:
+        break;
+    }
+    return systemErrorWords(error);
 }

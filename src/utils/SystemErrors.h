@@ -8,3 +8,11 @@
 // long ...); 0 as an unknown cause, any other number as "系统错误 <number>". Any
 // thread.
 QString systemErrorWords(int error);
+
+namespace helmkit {
+enum class ReadFailure;
+}
+
+// Why a file could not be read (helmkit/input_file.h), in words as above: the system's
+// error, or that the path holds no regular file, or that the file is too large.
+QString readFailureWords(helmkit::ReadFailure failure, int error);
