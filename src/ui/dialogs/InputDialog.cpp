@@ -27,6 +27,7 @@ QString InputDialog::getText(QWidget* parent, const QString& title, const QStrin
     auto* dialog = new InputDialog(title, parent);
     dialog->setText(label);
     dialog->edit = new QLineEdit(dialog);
+    dialog->edit->setObjectName(QStringLiteral("edtText"));
     dialog->ui->layout->addWidget(dialog->edit, 1);
     dialog->edit->setText(text);
     dialog->edit->setFocus(Qt::OtherFocusReason);
