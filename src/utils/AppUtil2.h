@@ -47,8 +47,8 @@ public:
 
     // Registers an anonymous account unless the settings already hold a Uid and a
     // Ticket; stores and saves what the service gave. 1 when both are set afterwards,
-    // 0 when the service left one empty, or the request's failure code (err then
-    // holds its words, or says that registering failed when it has none). Runs on
+    // else 0 when the service left one empty or the request's failure code, with the
+    // words in err (the client's, or that registering failed). Runs on
     // the start-up chain's thread (it waits for the request in a local event loop).
     static int registerUserIfNeed(std::shared_ptr<std::string> err);
 

@@ -53,7 +53,7 @@ QIcon sharedIcon(const QString& path)
 void tellLibraryFailure(const std::exception& error, const QString& otherwise)
 {
     const QString cause = LibraryNotice::cause(error, DbUtil::path());
-    AppUtil2::error(cause.isEmpty() ? otherwise : cause, nullptr);
+    AppUtil2::error(FailureText(cause, otherwise), nullptr);
 }
 
 } // namespace

@@ -313,7 +313,7 @@ CbTask MainWindow::startupChain()
             const int code = step(err);
             lock.unlock();
             if (code != 1)
-                return {code, QString::fromStdString(*err)};
+                return {code, FailureText(QString::fromStdString(*err)).words()};
         }
         if (windowGone())
             return {0, QString()};
