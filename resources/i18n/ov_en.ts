@@ -326,28 +326,28 @@
         <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
     </message>
     <message>
-        <source>无法创建文件夹 %2（%1）</source>
-        <translation>Cannot create the folder %2 (%1)</translation>
+        <source>无法创建文件夹（%1）：%2</source>
+        <translation>Cannot create the folder (%1): %2</translation>
     </message>
     <message>
-        <source>无法创建下载文件 %2（%1）</source>
-        <translation>Cannot create the download file %2 (%1)</translation>
+        <source>无法创建下载文件（%1）：%2</source>
+        <translation>Cannot create the download file (%1): %2</translation>
     </message>
     <message>
-        <source>%1 所在的磁盘空间不足</source>
-        <translation>No space left on the disk of %1</translation>
+        <source>磁盘空间不足：%1</source>
+        <translation>No space left on the disk: %1</translation>
     </message>
     <message>
-        <source>%1 超过了系统允许的文件大小</source>
-        <translation>%1 is larger than the system allows</translation>
+        <source>文件超过了系统允许的大小：%1</source>
+        <translation>The file is larger than the system allows: %1</translation>
     </message>
     <message>
-        <source>无法写入文件 %2（%1）</source>
-        <translation>Cannot write the file %2 (%1)</translation>
+        <source>无法写入文件（%1）：%2</source>
+        <translation>Cannot write the file (%1): %2</translation>
     </message>
     <message>
-        <source>无法把下载的文件保存为 %2（%1）</source>
-        <translation>Cannot save the downloaded file as %2 (%1)</translation>
+        <source>无法保存下载的文件（%1）：%2</source>
+        <translation>Cannot save the downloaded file (%1): %2</translation>
     </message>
 </context>
 <context>
@@ -514,6 +514,10 @@
         <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation>its game file cannot be found (the disk or network location it is on may not be connected): %1</translation>
     </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹（%3）：%1 → %2</source>
+        <translation>Could not copy the game file into the emulator&apos;s folder (%3): %1 → %2</translation>
+    </message>
 </context>
 <context>
     <name>FailureText</name>
@@ -673,12 +677,12 @@
         <translation>The number of local games has reached its limit</translation>
     </message>
     <message>
-        <source>无法把 %1 移到 %2（%3）</source>
-        <translation>Cannot move %1 to %2 (%3)</translation>
+        <source>无法移动文件（%3）：%1 → %2</source>
+        <translation>Cannot move the file (%3): %1 → %2</translation>
     </message>
     <message>
-        <source>无法把 %1 复制到 %2（%3）</source>
-        <translation>Cannot copy %1 to %2 (%3)</translation>
+        <source>无法复制文件（%3）：%1 → %2</source>
+        <translation>Cannot copy the file (%3): %1 → %2</translation>
     </message>
 </context>
 <context>
@@ -905,8 +909,8 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>Downloading the emulator</translation>
     </message>
     <message>
-        <source>“%1”下载失败：%2</source>
-        <translation>Download of “%1” failed: %2</translation>
+        <source>“%1”下载失败。%2</source>
+        <translation>Download of “%1” failed. %2</translation>
     </message>
 </context>
 <context>
@@ -1241,8 +1245,8 @@ Scan anyway?</translation>
         <translation>The server cannot handle the request (HTTP %1)</translation>
     </message>
     <message>
-        <source>无法读取要上传的文件 %1（%2）</source>
-        <translation>Cannot read the file to upload, %1 (%2)</translation>
+        <source>无法读取要上传的文件（%2）：%1</source>
+        <translation>Cannot read the file to upload (%2): %1</translation>
     </message>
 </context>
 <context>

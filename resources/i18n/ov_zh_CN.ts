@@ -326,27 +326,27 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法创建文件夹 %2（%1）</source>
+        <source>无法创建文件夹（%1）：%2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法创建下载文件 %2（%1）</source>
+        <source>无法创建下载文件（%1）：%2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 所在的磁盘空间不足</source>
+        <source>磁盘空间不足：%1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 超过了系统允许的文件大小</source>
+        <source>文件超过了系统允许的大小：%1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法写入文件 %2（%1）</source>
+        <source>无法写入文件（%1）：%2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法把下载的文件保存为 %2（%1）</source>
+        <source>无法保存下载的文件（%1）：%2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -514,6 +514,10 @@
         <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹（%3）：%1 → %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FailureText</name>
@@ -673,11 +677,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法把 %1 移到 %2（%3）</source>
+        <source>无法移动文件（%3）：%1 → %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法把 %1 复制到 %2（%3）</source>
+        <source>无法复制文件（%3）：%1 → %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -903,7 +907,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>“%1”下载失败：%2</source>
+        <source>“%1”下载失败。%2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1237,7 +1241,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法读取要上传的文件 %1（%2）</source>
+        <source>无法读取要上传的文件（%2）：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -86,7 +86,8 @@ std::wstring unpackFailure(const ZipUtil::Extraction& unpacked, const std::wstri
     using Failure = ZipUtil::Failure;
     if (unpacked.writeError != 0 || unpacked.failure == Failure::WriteFailed) {
         const int error = unpacked.writeError;
-        return DownloadReason::ofWriteError(error, QString::fromStdWString(folder), Cause::UnpackWriteFailed,
+        const std::wstring file = entry.isEmpty() ? folder : helmkit::joinPath(folder, entry.toStdWString());
+        return DownloadReason::ofWriteError(error, QString::fromStdWString(file), Cause::UnpackWriteFailed,
                                             {entry, QString::number(error)});
     }
     switch (unpacked.failure) {

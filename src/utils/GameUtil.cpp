@@ -9,7 +9,6 @@
 #include "utils/SystemErrors.h"
 
 #include <helmkit/files.h>
-#include <helmkit/input_file.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
@@ -140,17 +139,6 @@ std::vector<std::string> romNames(const std::vector<std::string>& fileNames, int
     return names;
 }
 
-// Why a file of an import could not be placed, in words: that it is no regular file
-// or folder (a pipe, a device), or the system's error.
-QString placeFailureWords(const std::wstring& path, int error)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(helmkit::wideToUtf8(path), ec);
-    if (!ec && !fs::is_regular_file(status) && !fs::is_directory(status))
-        return readFailureWords(helmkit::ReadFailure::NotAFile, 0);
-    return systemErrorWords(error);
-}
-
 } // namespace
 
 std::vector<std::wstring> GameUtil::getRomExtensions(int type)
@@ -251,17 +239,17 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
         int error = 0;
         if (inTree && !isLink(path)) {
             if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest, &error)) {
-                target.showError(tr("无法把 %1 移到 %2（%3）")
+                target.showError(tr("无法移动文件（%3）：%1 → %2")
                                      .arg(QString::fromStdWString(path), QString::fromStdWString(folder),
-                                          placeFailureWords(path, error)));
+                                          copyFailureWords(path, error)));
                 placeFailed = true;
             }
             continue;
         }
         if (!helmkit::copyPath(path, dest, true, &error)) {
-            target.showError(tr("无法把 %1 复制到 %2（%3）")
+            target.showError(tr("无法复制文件（%3）：%1 → %2")
                                  .arg(QString::fromStdWString(path), QString::fromStdWString(folder),
-                                      placeFailureWords(path, error)));
+                                      copyFailureWords(path, error)));
             placeFailed = true;
             continue;
         }

@@ -1,10 +1,13 @@
 #include "utils/SystemErrors.h"
 
 #include <helmkit/input_file.h>
+#include <helmkit/strings.h>
 
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -59,5 +62,14 @@ QString readFailureWords(helmkit::ReadFailure failure, int error)
     case helmkit::ReadFailure::None:
         break;
     }
+    return systemErrorWords(error);
+}
+
+QString copyFailureWords(const std::wstring& path, int error)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(helmkit::wideToUtf8(path), ec);
+    if (!ec && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status))
+        return readFailureWords(helmkit::ReadFailure::NotAFile, 0);
     return systemErrorWords(error);
 }

@@ -443,9 +443,9 @@ TEST_F(BrowseAndImport, AFailedImportAndABlankRenameSayWhy)
     chooseForImport("FC", {pipe});
     ASSERT_FALSE(HasFailure());
     const QString copyTold = nextToast("import-of-a-pipe")["text"].toString();
-    EXPECT_TRUE(copyTold.startsWith(QString::fromUtf8("无法把 %1 复制到 ").arg(QString::fromStdString(pipe.string()))))
+    EXPECT_TRUE(copyTold.startsWith(QString::fromUtf8("无法复制文件（这不是普通文件）：%1 → ")
+                                        .arg(QString::fromStdString(pipe.string()))))
         << copyTold.toStdString();
-    EXPECT_TRUE(copyTold.endsWith(QString::fromUtf8("（这不是普通文件）"))) << copyTold.toStdString();
     EXPECT_TRUE(libraryRows(orvane.dataDir() / "orvane.db").empty());
 
     importFiles("FC", {"Hero.nes"});

@@ -179,7 +179,7 @@ TEST_F(SettingsAndFeedback, APictureThatCannotBeReadWhenSentIsNamedWithTheReason
     const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
     orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // it slides in
     orvane.screenshot("feedback-picture-unreadable");
-    EXPECT_EQ(toast["text"].toString(), QString::fromUtf8("无法读取要上传的文件 %1（文件或文件夹不存在）")
+    EXPECT_EQ(toast["text"].toString(), QString::fromUtf8("无法读取要上传的文件（文件或文件夹不存在）：%1")
                                              .arg(QString::fromStdString(picture.string())));
     EXPECT_TRUE(isVisible(orvane.widget("FeedbackDialog")));
     EXPECT_EQ(orvane.widget("edtDesc")["text"].toString(), description);

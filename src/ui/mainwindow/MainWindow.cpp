@@ -432,7 +432,7 @@ void MainWindow::onLeftNavItemChanged(int index)
 void MainWindow::onTaskStatusChanged(DownloadInfo info)
 {
     if (info.status == FAILED && !info.reason.empty())
-        AppUtil2::error(tr("“%1”下载失败：%2").arg(QString::fromStdWString(info.name), DownloadReason::words(info.reason)),
+        AppUtil2::error(tr("“%1”下载失败。%2").arg(QString::fromStdWString(info.name), DownloadReason::words(info.reason)),
                         nullptr);
 }
 

@@ -97,7 +97,7 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
         if (!content) {
             SPDLOG_WARN("ID: {}, upload file {} cannot be read: {}", id, path, content.failureText);
             if (err) {
-                *err = FailureText(OVHttp::tr("无法读取要上传的文件 %1（%2）")
+                *err = FailureText(OVHttp::tr("无法读取要上传的文件（%2）：%1")
                                        .arg(QString::fromStdString(path), readFailureWords(content.failure, content.error)))
                            .utf8();
             }

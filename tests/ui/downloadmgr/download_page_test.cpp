@@ -355,10 +355,10 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
          "服务器没有及时应答，请稍后重试", "The server did not answer in time. Try again later"},
         {7, DownloadReason::of(Cause::OpenFailed), "打开文件失败", "Cannot open the file"},
         {8, DownloadReason::of(Cause::OpenFailed, {QString::number(EISDIR), "/g/1.zip.cache"}),
-         "无法创建下载文件 /g/1.zip.cache（同一位置有一个同名的文件夹）",
-         "Cannot create the download file /g/1.zip.cache (a folder of the same name is in the way)"},
-        {9, DownloadReason::ofWriteError(ENOSPC, "/g/1.zip.cache"), "/g/1.zip.cache 所在的磁盘空间不足",
-         "No space left on the disk of /g/1.zip.cache"},
+         "无法创建下载文件（同一位置有一个同名的文件夹）：/g/1.zip.cache",
+         "Cannot create the download file (a folder of the same name is in the way): /g/1.zip.cache"},
+        {9, DownloadReason::ofWriteError(ENOSPC, "/g/1.zip.cache"), "磁盘空间不足：/g/1.zip.cache",
+         "No space left on the disk: /g/1.zip.cache"},
     };
     for (const auto& failure : failures) {
         if (failure.reason.empty())

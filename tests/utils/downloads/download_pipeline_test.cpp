@@ -166,13 +166,13 @@ TEST_F(DemoDownloadTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
              dir.write("games/blocker", "a file");
              task.items.front()->dir = wide(gamesDir() / "blocker" / "1000002");
          },
-         "无法创建文件夹 " + (gamesDir() / "blocker" / "1000002").string() + "（路径中的一部分是文件而不是文件夹）"},
+         "无法创建文件夹（路径中的一部分是文件而不是文件夹）：" + (gamesDir() / "blocker" / "1000002").string()},
         {"partial file is a folder", [&](DownloadTask&) { fs::create_directories(partial / "inside"); },
-         "无法创建下载文件 " + partial.string() + "（同一位置有一个同名的文件夹）"},
+         "无法创建下载文件（同一位置有一个同名的文件夹）：" + partial.string()},
         {"disk full", [&](DownloadTask&) { fs::create_symlink("/dev/full", partial); },
-         partial.string() + " 所在的磁盘空间不足"},
+         "磁盘空间不足：" + partial.string()},
         {"target name taken by a folder", [&](DownloadTask&) { fs::create_directories(gamesDir() / "1000002.zip" / "x"); },
-         "无法把下载的文件保存为 " + (gamesDir() / "1000002.zip").string() + "（同一位置有一个同名的文件夹）"},
+         "无法保存下载的文件（同一位置有一个同名的文件夹）：" + (gamesDir() / "1000002.zip").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

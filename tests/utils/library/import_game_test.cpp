@@ -159,7 +159,7 @@ TEST_F(LibraryTest, ImportWithAFailedCopyStillCopiesTheRestButStoresNoRow)
     EXPECT_FALSE(GameUtil::importGame({first, second}, FC, 5, importTarget()));
 
     // The toast names the file, where it was to go and why it could not.
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("无法把 %1 复制到 %2（这不是普通文件）")
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("无法复制文件（这不是普通文件）：%1 → %2")
                                       .arg(QString::fromStdWString(first),
                                            QString::fromStdString((localGamePath() / "FC/0000005").string()))});
     EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000005/b.nes"));

@@ -78,7 +78,7 @@ TEST_F(Upload, MissingFileStopsWith110NamingTheFileAndWhy)
     EXPECT_EQ(OVHttp::upload(files, results, err), 110);
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(service.requestCount(), 1u);
-    EXPECT_EQ(*err, "无法读取要上传的文件 /nonexistent/b.png（文件或文件夹不存在）");
+    EXPECT_EQ(*err, "无法读取要上传的文件（文件或文件夹不存在）：/nonexistent/b.png");
 }
 
 // A file to send that is no file to read (a folder, a FIFO, one the user may not read,
@@ -95,7 +95,8 @@ TEST_F(Upload, FileThatCannotBeReadStopsWith110)
         auto err = holder();
         EXPECT_EQ(OVHttp::upload({bad}, results, err), 110);
         EXPECT_TRUE(results.empty());
-        EXPECT_TRUE(err->starts_with("无法读取要上传的文件 " + helmkit::wideToUtf8(bad) + "（")) << *err;
+        EXPECT_TRUE(err->starts_with("无法读取要上传的文件（")) << *err;
+        EXPECT_TRUE(err->ends_with("）：" + helmkit::wideToUtf8(bad))) << *err;
         EXPECT_NE(log().find("upload file " + helmkit::wideToUtf8(bad) + " cannot be read"), std::string::npos) << log();
     }
     EXPECT_EQ(service.requestCount(), 0u);
