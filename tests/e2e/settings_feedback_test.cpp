@@ -18,7 +18,34 @@ namespace {
 
 using e2e::isVisible;
 using e2e::openFromAvatarMenu;
-using SettingsAndFeedback = e2e::ProgramTest;
+
+class SettingsAndFeedback : public e2e::ProgramTest {
+protected:
+    // Starts the program and opens the feedback dialog from the avatar's menu, types the
+    // description and adds the picture (a PNG written at the path) through the file
+    // dialog.
+    void startFeedbackWithAPicture(e2e::OrvaneProgram& orvane, const QString& description, const fs::path& picture)
+    {
+        fs::create_directories(picture.parent_path());
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
+        ASSERT_TRUE(orvane.start());
+        ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+        ASSERT_TRUE(openFromAvatarMenu(orvane, "btnFeedback", "FeedbackDialog")) << "the feedback dialog did not open";
+        ASSERT_TRUE(orvane.request("set edtDesc " + description)["ok"].toBool());
+        // The add tile opens the file dialog; the path is typed into its name field.
+        ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
+        const auto chooserActive = [](const QJsonObject& answer) {
+            return e2e::hasWindowOfClass(answer, "QFileDialog", true);
+        };
+        ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
+        ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
+        orvane.screenshot("feedback-choose-picture");
+        ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible))) << "the picture was not added";
+    }
+};
 
 // Screenshot of the step; the median lightness (0-255) of what the named widget shows
 // in it, or -1 without a picture of it.
@@ -87,26 +114,6 @@ TEST_F(SettingsAndFeedback, AvatarMenuHasNoBlackCornersWithoutACompositor)
     }
 }
 
-// Opens the feedback dialog from the avatar's menu, types the description and adds the
-// picture (a PNG written at the path) through the file dialog.
-void startFeedbackWithAPicture(e2e::OrvaneProgram& orvane, const QString& description, const fs::path& picture)
-{
-    fs::create_directories(picture.parent_path());
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
-    ASSERT_TRUE(openFromAvatarMenu(orvane, "btnFeedback", "FeedbackDialog")) << "the feedback dialog did not open";
-    ASSERT_TRUE(orvane.request("set edtDesc " + description)["ok"].toBool());
-    // The add tile opens the file dialog; the path is typed into its name field.
-    ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
-    const auto chooserActive = [](const QJsonObject& answer) { return e2e::hasWindowOfClass(answer, "QFileDialog", true); };
-    ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
-    ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
-    orvane.screenshot("feedback-choose-picture");
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible))) << "the picture was not added";
-}
-
 // Feedback with a description, contact numbers and a picture chosen in the file dialog,
 // turned down once by the service and sent again: the service receives all of it once,
 // the dialog closes and a toast thanks the user.
@@ -114,8 +121,6 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
 {
     const fs::path picture = dir / "pictures" / "screen.png";
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     const QString description = QString::fromUtf8("游戏列表滚动时卡顿");
     ASSERT_NO_FATAL_FAILURE(startFeedbackWithAPicture(orvane, description, picture));
     ASSERT_TRUE(orvane.request("set edtPhone 13800138000")["ok"].toBool());
@@ -169,8 +174,6 @@ TEST_F(SettingsAndFeedback, APictureThatCannotBeReadWhenSentIsNamedWithTheReason
 {
     const fs::path picture = dir / "pictures" / "gone.png";
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
     const QString description = QString::fromUtf8("截图发不出去");
     ASSERT_NO_FATAL_FAILURE(startFeedbackWithAPicture(orvane, description, picture));
     fs::remove(picture);

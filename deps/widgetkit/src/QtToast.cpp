@@ -1,6 +1,7 @@
 #include "widgetkit/QtToast.h"
 
 #include "widgetkit/BoundedText.h"
+#include "widgetkit/WrappedLines.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -11,7 +12,6 @@
 #include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -29,29 +29,6 @@ constexpr int kSlideMs = 100;
 constexpr int kTopMargin = 8;  // also the least room beside a toast as wide as its parent
 constexpr int kGap = 8;        // between toasts shown at the same time
 constexpr int kMostLines = 3;  // a message wider than its parent wraps onto at most these
-
-// The text wrapped to `room` pixels (anywhere, as a path or a Chinese sentence has no
-// blanks to break at) in at most kMostLines lines, joined by line feeds; a last line
-// that does not hold the rest is cut with "…".
-QString wrappedText(const QString& text, const QFont& font, int room)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room);
-        if (lines.size() == kMostLines - 1) {
-            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, room);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
-}
 const char* const kReservedTop = "QtToast.reservedTop";
 
 using StyleTable = QMap<int, QtToast::ToastStyle>;
@@ -140,7 +117,8 @@ void QtToast::showAnimated()
     const QWidget* parent = parentWidget();
     const int room = std::max(parent->width() - 2 * kTopMargin - kExtraWidth, 0);
     if (metrics.horizontalAdvance(shownText_) > room) {
-        shownText_ = wrappedText(shownText_, textFont(), room);
+        shownText_ = fittedLines(wrappedLines(shownText_, textFont(), room), metrics, room, kMostLines)
+                         .join(QLatin1Char('\n'));
         const int lines = static_cast<int>(shownText_.count(QLatin1Char('\n'))) + 1;
         resize(room + kExtraWidth, lines * metrics.lineSpacing() + kExtraHeight);
     }
