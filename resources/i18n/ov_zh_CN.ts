@@ -330,6 +330,29 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>无法创建文件夹（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法创建下载文件（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘空间不足：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法写入文件（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法保存下载的文件（%1）：%2</source>
+    </message>
+    <message>
         <source>游戏库数据库是只读的</source>
         <translation type="unfinished"></translation>
     </message>
@@ -514,6 +537,17 @@
         <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹（%3）：%1 → %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FailureText</name>
+    <message>
+        <source>操作没有成功（原因不明）</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -666,11 +700,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>复制文件失败</source>
+        <source>无法移动文件（%3）：%1 → %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>移动文件失败</source>
+        <source>无法复制文件（%3）：%1 → %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -895,6 +929,10 @@
         <source>下载模拟器中</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1”下载失败。%2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1030,6 +1068,10 @@
     </message>
     <message>
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏名称不能为空白，请输入一个名称</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1219,6 +1261,10 @@
     </message>
     <message>
         <source>服务器无法处理请求（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法读取要上传的文件（%2）：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1572,6 +1618,18 @@
     </message>
     <message>
         <source>系统错误 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件太大</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
