@@ -11,7 +11,6 @@
 #include "utils/web/apifox/DownloadUrl.h"
 #include "utils/web/apifox/Module.h"
 
-
 #include <QObject>
 #include <QString>
 
@@ -77,7 +76,7 @@ public:
 
     // The first item with that id over all tasks in list order; empty when none. Two
     // tasks of one game hold items of one id: what acts on a task takes its own item
-    // (taskItem).
+    // (taskItems).
     std::shared_ptr<tagDownloadTaskItem> findItem(int itemId);
     // Each task's own object, its first item, by task id, in one pass over the list;
     // a task the list does not hold, or one without items, is left out.

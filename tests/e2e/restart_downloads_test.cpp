@@ -337,8 +337,9 @@ protected:
 };
 
 // Clearing the download list while a download is paused keeps that download, the only
-// way left to resume it or to delete its partial file; across a restart too. Its
-// removal then takes the partial file.
+// way left to resume it or to delete its partial file, and with nothing else in the list
+// says there is nothing to clear, without asking; across a restart too. Its removal then
+// takes the partial file.
 TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
 {
     const fs::path partial = home() / kLargeGameFolder / (std::string(kLargeGameFile) + ".cache");
@@ -353,14 +354,14 @@ TEST_F(Downloads, ClearingTheListKeepsAPausedDownloadUntilItIsRemoved)
         const auto paused = [](const QJsonObject& label) { return hasText(label, utf8("已暂停")); };
         ASSERT_TRUE(paused(orvane->waitFor("widget lstDownload/lblSpeed", paused))) << "the download did not pause";
 
+        // Nothing ended: nothing is asked, and the page says there is nothing to clear.
         ASSERT_TRUE(orvane->request("click btnClear")["ok"].toBool());
-        const auto asked = [](const QJsonObject& w) { return e2e::hasWindowTitled(w, utf8("提示")); };
-        ASSERT_TRUE(asked(orvane->waitFor("windows", asked))) << "no question";
-        orvane->waitFor("widget qt_msgbox_label", isVisible);
-        orvane->screenshot("clear-question-with-a-paused-download");
-        ASSERT_TRUE(orvane->request("click btnOk")["ok"].toBool());
-        orvane->waitFor("windows", [](const QJsonObject& w) { return !e2e::hasWindowTitled(w, utf8("提示")); });
-        orvane->screenshot("cleared-with-a-paused-download");
+        const auto told = [](const QJsonObject& toast) { return isVisible(toast); };
+        const QJsonObject toast = orvane->waitFor("widget QtToast", told);
+        orvane->screenshot("clear-with-a-paused-download");
+        EXPECT_EQ(toast["text"].toString(), utf8("没有可以清空的下载记录（未完成的下载会保留在列表中）"));
+        EXPECT_FALSE(e2e::hasWindowTitled(orvane->request("windows"), utf8("提示"))) << "a question came";
+        EXPECT_EQ(orvane->widget("lstDownload")["count"].toInt(), 1);
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
