@@ -3,6 +3,7 @@
 #include "widgetkit/KeyboardFocus.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -261,6 +262,10 @@ void FocusKeeper::move(QWidget* target, bool byKeyboard)
     moving_ = true;
     target->setFocus(Qt::OtherFocusReason);
     moving_ = false;
+    // A list that holds the focus for its rows wears the ring itself: none of its rows
+    // looks chosen (a list makes its first row current as it gets the focus).
+    if (auto* list = qobject_cast<QAbstractItemView*>(target); list && list->selectionModel())
+        list->selectionModel()->clearCurrentIndex();
     // In a window that is not active the focus moved without a FocusIn.
     stateOf(target->window()).holder = target;
     mark_(target, byKeyboard);
