@@ -199,7 +199,8 @@ protected:
 
     QString shot(const char* step) const { return QString("keyboard-%1-%2").arg(GetParam().name, step); }
 
-    // Waits until the focus rests on the control of that name with its ring, in sight.
+    // Waits until the focus rests on the control of that name with its ring, in sight:
+    // whole, or for a list of rows, which may be taller than the window shows, in part.
     QJsonObject focusRestsOn(const char* objectName)
     {
         const auto there = [objectName](const QJsonObject& f) {
@@ -208,7 +209,10 @@ protected:
         const QJsonObject at = orvane.waitFor("focus", there);
         EXPECT_TRUE(there(at)) << "the focus is on " << QJsonDocument(at).toJson(QJsonDocument::Compact).toStdString()
                                << ", not on " << objectName;
-        expectSeen(at);
+        if (at["class"] == "QListWidget")
+            EXPECT_FALSE(rectOf(at["shown"].toObject()).isEmpty()) << objectName << " is out of sight";
+        else
+            expectSeen(at);
         return at;
     }
 

@@ -129,11 +129,11 @@ const LeaveCase kLeaveCases[] = {
     {"ListRebuiltGoesToTheRowNowAtThatPlace", [](RowsWindow& w) { return w.on(1, "remove"); },
      [](RowsWindow& w) { w.list->clear(); }, [](RowsWindow& w) { return w.list; },
      [](RowsWindow& w) { w.fill(2); }, [](RowsWindow& w) { return w.on(1, "remove"); }},
-    {"ButtonHiddenOnARowThatStaysGoesToTheNextRow", [](RowsWindow& w) { return w.on(0, "remove"); },
-     [](RowsWindow& w) { w.on(0, "remove")->hide(); }, [](RowsWindow& w) { return w.on(1, "remove"); }, nullptr,
-     nullptr},
-    {"ButtonDisabledGoesToItsRowAndComesBack", [](RowsWindow& w) { return w.on(1, "remove"); },
-     [](RowsWindow& w) { w.on(1, "remove")->setEnabled(false); }, [](RowsWindow& w) { return w.on(1, "open"); },
+    {"ButtonHiddenOnARowThatStaysGoesToTheListAndComesBack", [](RowsWindow& w) { return w.on(0, "remove"); },
+     [](RowsWindow& w) { w.on(0, "remove")->hide(); }, [](RowsWindow& w) { return w.list; },
+     [](RowsWindow& w) { w.on(0, "remove")->show(); }, [](RowsWindow& w) { return w.on(0, "remove"); }},
+    {"ButtonDisabledGoesToTheListAndComesBack", [](RowsWindow& w) { return w.on(1, "remove"); },
+     [](RowsWindow& w) { w.on(1, "remove")->setEnabled(false); }, [](RowsWindow& w) { return w.list; },
      [](RowsWindow& w) { w.on(1, "remove")->setEnabled(true); }, [](RowsWindow& w) { return w.on(1, "remove"); }},
     {"RowDisabledGoesToTheListAndComesBack", [](RowsWindow& w) { return w.on(1, "remove"); },
      [](RowsWindow& w) { w.list->itemWidget(w.list->item(1))->setEnabled(false); },
@@ -272,7 +272,10 @@ TEST(Choices, TabStopsOnTheChosenOption)
     radios[0]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(radios[0], Qt::Key_Down);
     EXPECT_TRUE(radios[1]->isChecked() && radios[1]->hasFocus()) << "the arrow key did not choose the next option";
-    EXPECT_EQ(stopsAfterTheField(), (QList<QWidget*>{radios[1], tools[1], after}));
+    tools[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tools[1], Qt::Key_Down);
+    EXPECT_TRUE(tools[2]->isChecked() && tools[2]->hasFocus()) << "the arrow key did not choose the next page";
+    EXPECT_EQ(stopsAfterTheField(), (QList<QWidget*>{radios[1], tools[2], after}));
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace keyboardfocus {
 namespace {
@@ -114,6 +117,26 @@ const QWidget* viewOf(const QWidget* widget)
     return widget->window();
 }
 
+// Keeps the scroll areas around the widget where they stand now once the event under
+// way is done: Qt scrolls the one that moved the focus from a widget it disabled to the
+// widget that has it then, after the keeper chose it.
+void keepScrolled(QWidget* widget)
+{
+    QList<std::pair<QPointer<QScrollBar>, int>> positions;
+    for (QWidget* around = widget->parentWidget(); around; around = around->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(around)) {
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                positions.append({bar, bar->value()});
+        }
+    }
+    QTimer::singleShot(0, widget->window(), [positions] {
+        for (const auto& [bar, value] : positions) {
+            if (bar)
+                bar->setValue(value);
+        }
+    });
+}
+
 } // namespace
 
 FocusKeeper::WindowFocus& FocusKeeper::stateOf(const QWidget* window)
@@ -196,29 +219,34 @@ void FocusKeeper::leave(QWidget* control, Gone how, const QWidget* leaving)
 {
     WindowFocus& state = stateOf(control->window());
     const RowPlace place = rowOf(control);
+    // A row that goes hands the focus on to the next row; a row that stays keeps it in
+    // its list until its control takes it again, so that no other control of the row
+    // (its download, its removal) is one Enter away.
+    const bool rowGoes = place.list && inside(place.row, leaving);
     int row = -1;
     QWidget* target = nullptr;
-    if (place.list) {
+    if (rowGoes) {
         row = rowNumber(place);
         if (row < 0 && state.holder == control)
             row = state.holderRow;
-        target = how == Gone::Disabled ? nearestInOrder(control, place.row, leaving)
-                                       : sameControl(place.list, row + 1, control->objectName(), leaving);
-        if (!target && place.list->isVisible() && place.list->isEnabled() && !inside(place.list, leaving))
-            target = place.list;
+        target = sameControl(place.list, row + 1, control->objectName(), leaving);
     }
+    if (!target && place.list && place.list->isVisible() && place.list->isEnabled() && !inside(place.list, leaving))
+        target = place.list;
     if (!target)
         target = nearestInOrder(control, viewOf(control), leaving);
     if (!target)
         return;
     const bool byKeyboard = control->property(kKeyboardFocusProperty).toBool();
+    if (how == Gone::Disabled && target == place.list)
+        keepScrolled(control);
     move(target, byKeyboard);
     state.parkedOn = target;
     state.awaited = control;
     state.byKeyboard = byKeyboard;
-    // A list that holds the focus for its rows gives it to the row now at that number
-    // once it has rows again (a list rebuilt).
-    const bool forRows = target == place.list && how == Gone::Hidden;
+    // A list that holds the focus for a row that went gives it to the row now at that
+    // number once it has rows again (a list rebuilt).
+    const bool forRows = rowGoes && target == place.list;
     state.list = forRows ? place.list : nullptr;
     state.row = forRows ? row : -1;
     state.name = forRows ? control->objectName() : QString();
@@ -268,7 +296,8 @@ void FocusKeeper::move(QWidget* target, bool byKeyboard)
         list->selectionModel()->clearCurrentIndex();
     // In a window that is not active the focus moved without a FocusIn.
     stateOf(target->window()).holder = target;
-    mark_(target, byKeyboard);
+    // A list stands where the control was: it is not scrolled to.
+    mark_(target, byKeyboard, !qobject_cast<QAbstractItemView*>(target));
 }
 
 } // namespace keyboardfocus

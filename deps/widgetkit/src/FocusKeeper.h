@@ -15,10 +15,12 @@ namespace keyboardfocus {
 // its view" in widgetkit/KeyboardFocus.h). The application's filter hands it the focus,
 // hide, show and enabled-state events of every widget; it moves the focus with
 // setFocus(Qt::OtherFocusReason) and marks the widget it chose through `mark`, as the
-// widget that had to leave the focus was marked. GUI thread only.
+// widget that had to leave the focus was marked, bringing it into view unless it is the
+// list the control stood in. GUI thread only.
 class FocusKeeper {
 public:
-    using Mark = std::function<void(QWidget* widget, bool byKeyboard)>;
+    // Marks the widget given the focus, and brings it into view when asked to.
+    using Mark = std::function<void(QWidget* widget, bool byKeyboard, bool bringIntoView)>;
 
     explicit FocusKeeper(Mark mark) : mark_(std::move(mark)) {}
 

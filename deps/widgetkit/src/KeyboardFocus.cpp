@@ -39,10 +39,10 @@ void bringIntoView(QWidget* widget)
 }
 
 // Marks the widget that got the focus, by the keyboard or not, and brings the one the
-// keyboard reached into view.
-void markFocus(QWidget* widget, bool byKeyboard)
+// keyboard reached into view when asked to.
+void markFocus(QWidget* widget, bool byKeyboard, bool intoView = true)
 {
-    if (byKeyboard)
+    if (byKeyboard && intoView)
         bringIntoView(widget);
     if (widget->property(kKeyboardFocusProperty).toBool() == byKeyboard)
         return;

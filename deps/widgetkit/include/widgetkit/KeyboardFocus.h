@@ -34,10 +34,11 @@ class QWidget;
 // (itself or a widget around it; a row that leaves a list is hidden first), the focus
 // goes, marked as it was, to a neighbour in the same view, never to a control elsewhere
 // whose Enter does something else:
-//  - on a row of a list (a card, a tile, a download row): for a control hidden, or a row
-//    gone, the control of the same object name on the nearest row below that shows
-//    one, else above; for a control disabled, the nearest control before it on its own
-//    row, else after it; else the list itself;
+//  - on a row of a list (a card, a tile, a download row): for a row that goes, the
+//    control of the same object name on the nearest row below that shows one, else
+//    above, else the list itself; for a control hidden or disabled on a row that stays,
+//    the list itself (no other control of the row, its download or its removal, is then
+//    one Enter away);
 //  - elsewhere: the nearest control before it in the Tab order within its view (the page
 //    of a stack that holds it, else its window), else after it.
 // Nothing there: Qt's own choice stands. The focus goes back to the control it left
