@@ -31,8 +31,8 @@ void activate(QWidget& window)
 }
 
 // A window as the program's: a navigation button and a close button around a stack
-// whose page has a search field, a scan button, and a list of rows that each hold an
-// "open" and a "remove" button.
+// whose page has a search field, a scan button, a list of rows that each hold an "open"
+// and a "remove" button, and a pager button below the list.
 class RowsWindow : public QWidget {
 public:
     RowsWindow()
@@ -52,6 +52,7 @@ public:
         list->setObjectName("list");
         list->setFocusPolicy(Qt::NoFocus);
         pageLayout->addWidget(list);
+        pager = addButton(page, pageLayout, "pager");
         close = addButton(this, layout, "close");
         fill(3);
         resize(360, 480);
@@ -81,6 +82,7 @@ public:
     QLineEdit* field = nullptr;
     QPushButton* scan = nullptr;
     QListWidget* list = nullptr;
+    QPushButton* pager = nullptr;
 
 private:
     static QPushButton* addButton(QWidget* parent, QBoxLayout* layout, const char* name)
@@ -143,6 +145,9 @@ const LeaveCase kLeaveCases[] = {
     {"PageButtonDisabledGoesBackInThePageAndComesBack", [](RowsWindow& w) { return w.scan; },
      [](RowsWindow& w) { w.scan->setEnabled(false); }, [](RowsWindow& w) { return w.field; },
      [](RowsWindow& w) { w.scan->setEnabled(true); }, [](RowsWindow& w) { return w.scan; }},
+    {"ButtonBelowTheListHiddenGoesToTheListNotARow", [](RowsWindow& w) { return w.pager; },
+     [](RowsWindow& w) { w.pager->hide(); }, [](RowsWindow& w) { return w.list; },
+     [](RowsWindow& w) { w.pager->show(); }, [](RowsWindow& w) { return w.pager; }},
     {"PageButtonHiddenGoesBackInThePageAndComesBack", [](RowsWindow& w) { return w.scan; },
      [](RowsWindow& w) { w.scan->hide(); }, [](RowsWindow& w) { return w.field; },
      [](RowsWindow& w) { w.scan->show(); }, [](RowsWindow& w) { return w.scan; }},

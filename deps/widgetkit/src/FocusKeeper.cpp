@@ -92,17 +92,32 @@ QWidget* sameControl(QAbstractItemView* list, int first, const QString& name, co
     return nullptr;
 }
 
+// The list that can hold the focus for its rows.
+bool holdsForRows(const QAbstractItemView* list, const QWidget* leaving)
+{
+    return list && list->isVisible() && list->isEnabled() && !inside(list, leaving);
+}
+
 // The nearest control before the widget in the Tab order that lies inside `area`, else
-// the nearest after it.
+// the nearest after it; for a control on a row of a list, the list (no row's action is
+// reached from outside its list).
 QWidget* nearestInOrder(QWidget* widget, const QWidget* area, const QWidget* leaving)
 {
+    const auto candidate = [area, leaving](QWidget* stop) -> QWidget* {
+        if (!area->isAncestorOf(stop) || !takesFocus(stop, leaving))
+            return nullptr;
+        const RowPlace place = rowOf(stop);
+        if (!place.list)
+            return stop;
+        return holdsForRows(place.list, leaving) ? place.list : nullptr;
+    };
     for (QWidget* before = widget->previousInFocusChain(); before != widget; before = before->previousInFocusChain()) {
-        if (area->isAncestorOf(before) && takesFocus(before, leaving))
-            return before;
+        if (QWidget* found = candidate(before))
+            return found;
     }
     for (QWidget* after = widget->nextInFocusChain(); after != widget; after = after->nextInFocusChain()) {
-        if (area->isAncestorOf(after) && takesFocus(after, leaving))
-            return after;
+        if (QWidget* found = candidate(after))
+            return found;
     }
     return nullptr;
 }
@@ -231,7 +246,7 @@ void FocusKeeper::leave(QWidget* control, Gone how, const QWidget* leaving)
             row = state.holderRow;
         target = sameControl(place.list, row + 1, control->objectName(), leaving);
     }
-    if (!target && place.list && place.list->isVisible() && place.list->isEnabled() && !inside(place.list, leaving))
+    if (!target && holdsForRows(place.list, leaving))
         target = place.list;
     if (!target)
         target = nearestInOrder(control, viewOf(control), leaving);

@@ -40,7 +40,8 @@ class QWidget;
 //    the list itself (no other control of the row, its download or its removal, is then
 //    one Enter away);
 //  - elsewhere: the nearest control before it in the Tab order within its view (the page
-//    of a stack that holds it, else its window), else after it.
+//    of a stack that holds it, else its window), else after it; where that control lies
+//    on a row of a list, the list itself.
 // Nothing there: Qt's own choice stands. The focus goes back to the control it left
 // once that takes the focus again (enabled or shown), and from a list that took it for a
 // row gone to the same control on the row now at that number once the list has rows
