@@ -251,6 +251,18 @@ protected:
         ASSERT_TRUE(press("Return"));
     }
 
+    // Enter and OK on a tile's focused remove button: once `left` tiles remain, the focus
+    // rests on `restsOn`.
+    void removeFocusedTile(int left, const char* restsOn, const char* step)
+    {
+        ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
+        ASSERT_TRUE(activeAgain("MainWindow"));
+        const auto remaining = [left](const QJsonObject& list) { return list["count"].toInt() == left; };
+        ASSERT_TRUE(remaining(orvane.waitFor("widget pageMyGame/lstMyGame", remaining)));
+        focusRestsOn(restsOn);
+        orvane.screenshot(shot(step));
+    }
+
     // Enter where nothing is to happen: the window stays as it was, no question comes,
     // and the focus stays where it rests.
     void expectEnterDoesNothing(const char* window, const char* shown, const char* focused)
@@ -286,18 +298,8 @@ TEST_P(KeyboardActions, LeaveTheFocusInTheirViewWithItsRing)
     tabTo([](const QJsonObject& f) { return named(f, "btnMyGame"); }, "Up", 5);
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
     tabTo([](const QJsonObject& f) { return named(f, "btnRemove"); });
-    ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
-    ASSERT_TRUE(activeAgain("MainWindow"));
-    const auto oneLeft = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
-    ASSERT_TRUE(oneLeft(orvane.waitFor("widget pageMyGame/lstMyGame", oneLeft)));
-    focusRestsOn("btnRemove");
-    orvane.screenshot(shot("after-removal"));
-    ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
-    ASSERT_TRUE(activeAgain("MainWindow"));
-    const auto emptied = [](const QJsonObject& list) { return list["count"].toInt() == 0; };
-    ASSERT_TRUE(emptied(orvane.waitFor("widget pageMyGame/lstMyGame", emptied)));
-    focusRestsOn("lstMyGame");
-    orvane.screenshot(shot("after-last-removal"));
+    ASSERT_NO_FATAL_FAILURE(removeFocusedTile(1, "btnRemove", "after-removal"));
+    ASSERT_NO_FATAL_FAILURE(removeFocusedTile(0, "lstMyGame", "after-last-removal"));
     expectEnterDoesNothing("MainWindow", "pageMyGame", "lstMyGame");
 
     // 游戏资源扫描: back on its button once the scan is over.
