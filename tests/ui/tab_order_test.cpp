@@ -40,7 +40,7 @@ using Check = std::function<void(QWidget* dialog)>;
 struct OrderCase {
     const char* name;
     std::function<void(const Check& check)> open; // shows the dialog and checks it
-    const char* stops; // object names (else class names), from the title bar's close button round
+    const char* stops; // object names, from the title bar's close button round
 };
 
 void PrintTo(const OrderCase& c, std::ostream* out)
@@ -70,7 +70,7 @@ const OrderCase kDialogs[] = {
      }, "btnClose btnOk btnCancel"},
     {"InputText", [](const Check& check) {
          asked(check, [] { InputDialog::getText(nullptr, QStringLiteral("Rename"), QStringLiteral("Name"), QLineEdit::Normal, QStringLiteral("Contra")); });
-     }, "btnClose QLineEdit btnOk btnCancel"},
+     }, "btnClose edtText btnOk btnCancel"},
     {"InputList", [](const Check& check) {
          auto dialog = std::make_unique<InputDialog>(QStringLiteral("Choose"), nullptr);
          dialog->setText(QStringLiteral("Platform"));
@@ -124,8 +124,7 @@ TEST_P(TabOrder, FollowsHowTheDialogReads)
                     }), stops.end());
         QStringList names;
         for (const tabwalk::Stop& stop : stops)
-            names << (stop.widget->objectName().isEmpty() ? QString::fromLatin1(stop.widget->metaObject()->className())
-                                                          : stop.widget->objectName());
+            names << stop.widget->objectName();
         EXPECT_EQ(names.join(' ').toStdString(), GetParam().stops);
     });
 }
