@@ -154,8 +154,8 @@ MyGameWidget::~MyGameWidget()
 void MyGameWidget::init()
 {
     importButton = new QPushButton(tr("导入游戏"), ui->lstMyGame);
+    // Its edge and its focus ring come from the theme.
     importButton->setObjectName(QStringLiteral("importButton"));
-    importButton->setStyleSheet(QStringLiteral("border: 1px solid #8760F3; margin: 16px 0px;"));
     auto* overlay = new QHBoxLayout(ui->lstMyGame);
     overlay->addWidget(importButton, 0, Qt::AlignBottom | Qt::AlignHCenter);
 

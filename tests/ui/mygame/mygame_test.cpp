@@ -28,10 +28,12 @@
 #include "support/wait.h"
 
 #include <helmkit/strings.h>
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/QtToast.h>
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -223,6 +225,44 @@ TEST_F(MyGames, EveryTabStopIsSeen)
     const auto covers = std::count_if(stops.begin(), stops.end(),
                                       [](const tabwalk::Stop& stop) { return stop.name.startsWith("QtFcLabel"); });
     EXPECT_EQ(covers, 1) << "only the catalogue game's cover opens information";
+}
+
+// Among the local games Tab reaches the import button too, and it shows the theme's
+// ring, whose sides run down the button's edges (its text stays where it is).
+TEST_F(MyGames, TheImportButtonShowsTheFocusRing)
+{
+    storeGame(3, "Mine", 2, 120);
+    open();
+    child<QToolButton>("btnLocal")->click();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<tabwalk::Stop> stops = tabwalk::walk(window);
+    const auto import = std::find_if(stops.begin(), stops.end(), [](const tabwalk::Stop& stop) {
+        return stop.name == "QPushButton importButton";
+    });
+    ASSERT_NE(import, stops.end()) << "Tab never reached the import button";
+    QWidget* button = import->widget;
+    const auto shown = [button] {
+        QApplication::processEvents();
+        return button->grab().toImage();
+    };
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(keyboardfocus::hasKeyboardFocus(button));
+    const QImage with = shown();
+    button->clearFocus();
+    const QImage without = shown();
+    ASSERT_EQ(with.size(), without.size());
+    int ringSides = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x : {1, with.width() - 2}) {
+            const QColor a = with.pixelColor(x, y);
+            const QColor b = without.pixelColor(x, y);
+            ringSides += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                   std::abs(a.blue() - b.blue())}) >= 96;
+        }
+    }
+    // The button's box stands between its margins of 16 above and below.
+    EXPECT_GE(ringSides, 2 * (with.height() - 2 * 16 - 4)) << "no ring down the sides of the button";
 }
 
 TEST_F(MyGames, TilesCarryPlatformAndKindTags)
