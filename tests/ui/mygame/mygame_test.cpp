@@ -216,7 +216,8 @@ TEST_F(MyGames, EveryTabStopIsSeen)
 {
     storeGame(1000001, "Net", 1, 125);
     storeGame(3, "Mine", 2, 120);
-    page->initIfNeed();
+    // The rows are read on the pool: the walk starts once they are shown.
+    open();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
