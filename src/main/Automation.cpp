@@ -17,8 +17,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
@@ -107,6 +109,7 @@ QJsonObject describe(const QWidget* widget)
     if (auto* view = qobject_cast<const QAbstractItemView*>(widget))
         out["count"] = view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
     out["class"] = widget->metaObject()->className();
+    out["window"] = widget->window()->objectName();
     return out;
 }
 
@@ -123,6 +126,12 @@ QJsonObject windows()
         entry["active"] = top->isActiveWindow();
         entry["minimized"] = top->isMinimized();
         entry["maximized"] = top->isMaximized();
+        entry["modal"] = top->isModal();
+        // What a message box in it asks (one opened over it is a window of its own).
+        for (const QMessageBox* box : top->findChildren<QMessageBox*>()) {
+            if (box->window() == top)
+                entry["message"] = box->text();
+        }
         list.append(entry);
     }
     return {{"windows", list}};

@@ -172,18 +172,16 @@ protected:
     // its text goes to `asked`.
     static void answerWhenAsked(QMessageBox::StandardButton button, QString* asked)
     {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, button, asked] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* box = modal ? modal->findChild<QMessageBox*>() : nullptr;
-            if (!box)
+        onModal([button, asked](QWidget* modal) {
+            auto* box = modal->findChild<QMessageBox*>();
+            if (!box) {
+                ADD_FAILURE() << modal->metaObject()->className() << " came instead of the question";
+                modal->close();
                 return;
-            poll->stop();
-            poll->deleteLater();
+            }
             *asked = box->text();
             box->button(button)->click();
         });
-        poll->start(5);
     }
 
     std::unique_ptr<MyGameWidget> page;
