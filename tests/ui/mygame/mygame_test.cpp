@@ -224,6 +224,27 @@ TEST_F(MyGames, EveryTabStopIsSeen)
     EXPECT_EQ(covers, 1) << "only the catalogue game's cover opens information";
 }
 
+// The import button, shown with the imported games, sits below the grid: every control
+// of every tile, those of the last row with the grid scrolled to its end included,
+// lies whole in sight, covered by nothing.
+TEST_F(MyGames, TheImportButtonCoversNoTile)
+{
+    for (uint64_t id = 1; id <= 25; ++id)
+        storeGame(id, "Game " + std::to_string(id), 2, FC, static_cast<int64_t>(id));
+    open();
+    child<QToolButton>("btnLocal")->click();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
+    const auto removals = std::count_if(stops.begin(), stops.end(), [](const tabwalk::Stop& stop) {
+        return stop.name.endsWith(QStringLiteral("btnRemove"));
+    });
+    EXPECT_EQ(removals, 25) << "Tab did not reach every tile";
+    EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [](const tabwalk::Stop& stop) {
+        return stop.name.endsWith(QStringLiteral("importButton"));
+    })) << "Tab did not reach the import button";
+}
+
 TEST_F(MyGames, TilesCarryPlatformAndKindTags)
 {
     storeGame(1000001, "Net", 1, 125);
