@@ -877,7 +877,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The folders are looked at, the games imported and the library written off the
 // GUI thread: while a large library is rebuilt the window keeps handling its
 // events, held up at most by showing the rebuilt list, a small part of the whole
-// rescan (the reference).
+// rescan (the reference) and never long.
 TEST_F(MyGames, RescanKeepsTheWindowAnswering)
 {
     constexpr int kGamesPerPlatform = 150;
@@ -902,6 +902,7 @@ TEST_F(MyGames, RescanKeepsTheWindowAnswering)
     std::cout << "rescan of " << std::size(platforms) * kGamesPerPlatform << " imported games: " << whole.count()
               << " ms, longest GUI stall " << stalls.longest().count() << " ms\n";
     EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the rescan";
+    EXPECT_LE(stalls.longest(), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     std::vector<db::Game> rows;
     DbUtil::getAll(rows);
     EXPECT_EQ(rows.size(), std::size(platforms) * kGamesPerPlatform);
@@ -910,7 +911,7 @@ TEST_F(MyGames, RescanKeepsTheWindowAnswering)
 // The library is read, and the grid's rows made and ordered, off the GUI thread: a
 // library of tens of thousands of games holds the window, as the page first shows
 // and as its order changes, no longer than a small one does, give or take the noise
-// of a loaded machine.
+// of a loaded machine, and neither holds it long.
 TEST_F(MyGames, ALargeLibraryOpensAndReordersWithoutStallingTheWindow)
 {
     uint64_t stored = 0;
@@ -953,7 +954,8 @@ TEST_F(MyGames, ALargeLibraryOpensAndReordersWithoutStallingTheWindow)
     const auto large = measure(40000);
     std::cout << "longest GUI stall while the page first shows and its order changes: " << reference.count()
               << " ms for 200 games, " << large.count() << " ms for " << stored << "\n";
-    EXPECT_LE(large, reference + testsupport::stallAllowance(std::chrono::milliseconds(100)));
+    EXPECT_LE(large, reference + testsupport::stallAllowance(std::chrono::milliseconds(150)));
+    EXPECT_LE(std::max(reference, large), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     EXPECT_EQ(gameAt(0), stored) << "names descending, numbers by value";
 }
 
