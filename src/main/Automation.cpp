@@ -157,6 +157,7 @@ QJsonObject windows()
         entry["minimized"] = top->isMinimized();
         entry["maximized"] = top->isMaximized();
         entry["modal"] = top->isModal();
+        entry["frame"] = geometryOf(top->frameGeometry());
         // What a message box in it asks (one opened over it is a window of its own).
         for (const QMessageBox* box : top->findChildren<QMessageBox*>()) {
             if (box->window() == top)

@@ -4,8 +4,9 @@
 // environment the program listens on that local socket for an end-to-end test
 // driver. Each request is one line, each answer one line of JSON:
 //   windows                 the visible top-level windows: title, class, objectName,
-//                           global geometry, active, minimized, maximized, modal,
-//                           and the text of a message box it holds (message)
+//                           global geometry, the window manager's frame around it
+//                           (frame, global geometry), active, minimized, maximized,
+//                           modal, and the text of a message box it holds (message)
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
 //                           text, a text edit's plain text), toolTip, checked, count
