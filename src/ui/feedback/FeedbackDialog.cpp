@@ -3,6 +3,7 @@
 #include "ui/dialogs/FileChooser.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/AppUtil2.h"
+#include "utils/BlankText.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
@@ -182,7 +183,7 @@ void FeedbackDialog::on_btnOk_clicked()
     const auto overlay = LoadingWidget2::show(this, tr("反馈中"));
     QCoreApplication::processEvents();
     const QString desc = ui->edtDesc->toPlainText();
-    if (desc.isEmpty()) {
+    if (isBlank(desc)) {
         AppUtil2::warning(tr("请输入描述内容"), this);
         ui->edtDesc->setFocus();
         return;

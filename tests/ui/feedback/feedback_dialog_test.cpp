@@ -254,12 +254,18 @@ TEST_F(FeedbackTest, AFailedUploadPostsNothing)
     EXPECT_TRUE(logCopiesLeft().empty()) << "a failed upload leaves no copy of the log behind";
 }
 
-TEST_F(FeedbackTest, AnEmptyDescriptionSendsNothing)
+// A description that shows nothing (BlankText.h) is no description.
+TEST_F(FeedbackTest, ABlankDescriptionSendsNothing)
 {
-    dialog->findChild<QPushButton*>("btnOk")->click();
-    EXPECT_TRUE(uploads().empty());
-    EXPECT_TRUE(feedbackPosts().empty());
-    EXPECT_EQ(uitest::toastCount(*dialog), 1);
+    int toasts = 0;
+    for (const char16_t* blank : {u"", u"  \n\t", u"\u3000\u200B\u2060", u"\u0301"}) {
+        SCOPED_TRACE(QString::fromUtf16(blank).toUcs4().size());
+        dialog->findChild<QTextEdit*>("edtDesc")->setPlainText(QString::fromUtf16(blank));
+        dialog->findChild<QPushButton*>("btnOk")->click();
+        EXPECT_TRUE(uploads().empty());
+        EXPECT_TRUE(feedbackPosts().empty());
+        EXPECT_EQ(uitest::toastCount(*dialog), ++toasts);
+    }
 }
 
 } // namespace
