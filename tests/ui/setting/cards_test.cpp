@@ -372,6 +372,7 @@ TEST_F(CardsTest, ALongEmulatorListOpensWithoutStallingTheWindow)
     // Built at once, a thousand cards held the window for seconds; a few at a time, the
     // longest stall stays near the reference's, give or take the noise of a loaded machine.
     EXPECT_LE(longOne, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
+    EXPECT_LE(std::max(reference, longOne), testsupport::stallAllowance(std::chrono::milliseconds(400)));
 }
 
 // Tab through the settings on the emulator page, whose cards fill more than its view:
