@@ -23,34 +23,34 @@ QString noAddresses()
 
 } // namespace
 
-void resume(const std::vector<DownloadInfo>& rows)
+void resume(const std::vector<Resumed>& downloads)
 {
     DownloadMgr* mgr = OvUtil::downloadMgr;
     if (!mgr)
         return;
-    std::vector<int64_t> ids;
-    for (const DownloadInfo& row : rows)
-        ids.push_back(row.id);
-    const auto items = mgr->taskItems(ids);
+    std::vector<int64_t> games;
+    for (const Resumed& download : downloads) {
+        if (download.itemType == GAME)
+            games.push_back(download.taskId);
+    }
+    const auto items = mgr->taskItems(games);
     std::vector<int64_t> ready;
     std::vector<std::pair<int64_t, std::shared_ptr<tagDownloadTaskItem>>> unaddressed;
     bool itemless = false;
-    for (const DownloadInfo& row : rows) {
-        if (row.itemType != GAME) {
-            ready.push_back(row.id);
+    for (const Resumed& download : downloads) {
+        if (download.itemType != GAME) {
+            ready.push_back(download.taskId);
             continue;
         }
-        const auto found = items.find(row.id);
-        const auto item = found == items.end() ? nullptr : found->second;
-        if (!item) {
-            SPDLOG_WARN("task {} has no item of game {}", row.id, row.dbId);
+        const auto found = items.find(download.taskId);
+        if (found == items.end()) {
+            SPDLOG_WARN("task {} has no item of game {}", download.taskId, download.dbId);
             itemless = true;
-            continue;
+        } else if (found->second->urls.empty()) {
+            unaddressed.emplace_back(download.taskId, found->second);
+        } else {
+            ready.push_back(download.taskId);
         }
-        if (item->urls.empty())
-            unaddressed.emplace_back(row.id, item);
-        else
-            ready.push_back(row.id);
     }
     if (itemless)
         AppUtil2::error(noAddresses());

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "utils/DownloadTypes.h"
-
+#include <cstdint>
 #include <vector>
 
 // Starts paused or failed downloads again, each on its own task and its own item,
@@ -13,6 +12,13 @@
 // tasks that need no request start at once, together. GUI thread.
 namespace downloadresume {
 
-void resume(const std::vector<DownloadInfo>& rows);
+// A download to start again: its task, and the kind and id of what its row gets.
+struct Resumed {
+    int64_t taskId = 0;
+    int itemType = 0;
+    int dbId = 0;
+};
+
+void resume(const std::vector<Resumed>& downloads);
 
 } // namespace downloadresume

@@ -171,7 +171,7 @@ void DownloadWidget::showProgress()
 
 void DownloadWidget::resume()
 {
-    downloadresume::resume({info});
+    downloadresume::resume({{info.id, info.itemType, info.dbId}});
 }
 
 bool DownloadWidget::canPause(int status)

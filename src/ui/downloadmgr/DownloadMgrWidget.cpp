@@ -48,12 +48,12 @@ DownloadInfo withKnownSizes(DownloadInfo info, const db::DownloadTask& stored)
     return info;
 }
 
-std::vector<int64_t> idsOf(const std::vector<DownloadInfo>& rows)
+std::vector<int64_t> idsOf(const std::vector<const db::DownloadTask*>& records)
 {
     std::vector<int64_t> ids;
-    ids.reserve(rows.size());
-    for (const DownloadInfo& row : rows)
-        ids.push_back(row.id);
+    ids.reserve(records.size());
+    for (const db::DownloadTask* record : records)
+        ids.push_back(record->id);
     return ids;
 }
 
@@ -400,7 +400,8 @@ void DownloadMgrWidget::markRemoved(int itemType, int64_t dbId)
 
 void DownloadMgrWidget::getCheckedTasks(std::vector<DownloadInfo>& tasks)
 {
-    rows.visit([&tasks](const db::DownloadTask& record) { tasks.push_back(shownInfo(record)); }, true);
+    for (const db::DownloadTask* record : rows.ticked())
+        tasks.push_back(shownInfo(*record));
 }
 
 void DownloadMgrWidget::onRowTicked(int64_t id, bool ticked)
@@ -426,22 +427,14 @@ void DownloadMgrWidget::on_chkAll_stateChanged(int state)
     }
 }
 
-std::vector<DownloadInfo> DownloadMgrWidget::tickedWith(const std::function<bool(int status)>& fits) const
+std::vector<const db::DownloadTask*> DownloadMgrWidget::tickedWith(bool (*fits)(int status)) const
 {
+    std::vector<const db::DownloadTask*> ticked = rows.ticked();
+    if (!fits)
+        return ticked;
     const auto live = OvUtil::downloadMgr ? OvUtil::downloadMgr->taskStatuses() : std::unordered_map<int64_t, int>();
-    std::vector<DownloadInfo> fitting;
-    rows.visit(
-        [&](const db::DownloadTask& record) {
-            if (!fits || fits(statusNow(record, live))) {
-                DownloadInfo row;
-                row.id = record.id;
-                row.itemType = record.item_type;
-                row.dbId = record.tid;
-                fitting.push_back(row);
-            }
-        },
-        true);
-    return fitting;
+    std::erase_if(ticked, [&](const db::DownloadTask* record) { return !fits(statusNow(*record, live)); });
+    return ticked;
 }
 
 void DownloadMgrWidget::on_btnStart_clicked()
@@ -451,7 +444,12 @@ void DownloadMgrWidget::on_btnStart_clicked()
         tellNothingToDo(rows.anyTicked(), tr("勾选的任务中没有已暂停或失败的任务"));
         return;
     }
-    downloadresume::resume(startable);
+    // Copied: the starts wait for the service while the list may change.
+    std::vector<downloadresume::Resumed> resumed;
+    resumed.reserve(startable.size());
+    for (const db::DownloadTask* record : startable)
+        resumed.push_back({record->id, record->item_type, record->tid});
+    downloadresume::resume(resumed);
 }
 
 void DownloadMgrWidget::on_btnPause_clicked()
@@ -467,7 +465,7 @@ void DownloadMgrWidget::on_btnPause_clicked()
 
 void DownloadMgrWidget::on_btnRemove_clicked()
 {
-    const auto ticked = tickedWith({});
+    const auto ticked = tickedWith(nullptr);
     if (ticked.empty()) {
         tellNothingToDo(false, {});
         return;

@@ -104,9 +104,9 @@ private:
     // What a row shows: its task's state, reason and progress when the download
     // manager holds the task, else the record as stored.
     static DownloadInfo shownInfo(const db::DownloadTask& row);
-    // The ticked rows that a header button acts on, by their task's status now (all of
-    // them without fits): their ids, item types and item ids.
-    std::vector<DownloadInfo> tickedWith(const std::function<bool(int status)>& fits) const;
+    // The ticked records that a header button acts on, by their task's status now (all
+    // of them without fits); valid until the list changes.
+    std::vector<const db::DownloadTask*> tickedWith(bool (*fits)(int status)) const;
     // A header button with nothing to act on says why: no row is ticked, or none of
     // the ticked rows is one it acts on (noneFits).
     void tellNothingToDo(bool ticked, const QString& noneFits);

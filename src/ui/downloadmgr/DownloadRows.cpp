@@ -73,10 +73,19 @@ void DownloadRows::tickAll(bool ticked)
     tickedCount_ = ticked ? rows_.size() : 0;
 }
 
-void DownloadRows::visit(const std::function<void(const db::DownloadTask&)>& visit, bool tickedOnly) const
+void DownloadRows::visit(const std::function<void(const db::DownloadTask&)>& visit) const
 {
+    for (const auto& [id, row] : rows_)
+        visit(row.record);
+}
+
+std::vector<const db::DownloadTask*> DownloadRows::ticked() const
+{
+    std::vector<const db::DownloadTask*> records;
+    records.reserve(tickedCount_);
     for (const auto& [id, row] : rows_) {
-        if (row.ticked || !tickedOnly)
-            visit(row.record);
+        if (row.ticked)
+            records.push_back(&row.record);
     }
+    return records;
 }

@@ -33,8 +33,10 @@ public:
     // Every row is ticked; false for an empty list.
     bool allTicked() const { return !rows_.empty() && tickedCount_ == rows_.size(); }
     bool anyTicked() const { return tickedCount_ > 0; }
-    // Every record (the ticked ones only), in list order.
-    void visit(const std::function<void(const db::DownloadTask&)>& visit, bool tickedOnly = false) const;
+    // Every record, in list order.
+    void visit(const std::function<void(const db::DownloadTask&)>& visit) const;
+    // The ticked records, in list order, valid until the list changes.
+    std::vector<const db::DownloadTask*> ticked() const;
 
 private:
     struct Row {

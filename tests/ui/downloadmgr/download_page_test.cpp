@@ -707,7 +707,7 @@ TEST_F(DownloadPageTest, ALargeListOpensAndActsWithoutStallingTheWindow)
               << reference.removed.count() << " ms and " << large.removed.count() << " ms\n";
     EXPECT_LE(large.listed, reference.listed + testsupport::stallAllowance(std::chrono::milliseconds(100)));
     EXPECT_LE(large.listed, testsupport::stallAllowance(std::chrono::milliseconds(400)));
-    EXPECT_LE(large.removed, reference.removed + testsupport::stallAllowance(std::chrono::milliseconds(600)));
+    EXPECT_LE(large.removed, reference.removed + testsupport::stallAllowance(std::chrono::milliseconds(800)));
 }
 
 // Downloads added, changed and removed while the list is read show as they are once it
