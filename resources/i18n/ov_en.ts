@@ -278,6 +278,10 @@
         <translation>Unpacking failed: the archive is damaged or incomplete</translation>
     </message>
     <message>
+        <source>解压缩失败：压缩包已损坏，其中没有任何文件</source>
+        <translation>Unpacking failed: the archive is damaged: it holds no file</translation>
+    </message>
+    <message>
         <source>解压缩失败：压缩包中的“%1”已损坏</source>
         <translation>Unpacking failed: “%1” in the archive is damaged</translation>
     </message>
@@ -292,6 +296,10 @@
     <message>
         <source>解压缩失败：压缩包中有无法识别的文件名</source>
         <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏，其中不止一项名为“%1”</source>
+        <translation>Unpacking failed: the archive is damaged: more than one of its entries is named “%1”</translation>
     </message>
     <message>
         <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>

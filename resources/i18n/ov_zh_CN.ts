@@ -278,6 +278,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>解压缩失败：压缩包已损坏，其中没有任何文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>解压缩失败：压缩包中的“%1”已损坏</source>
         <translation type="unfinished"></translation>
     </message>
@@ -291,6 +295,10 @@
     </message>
     <message>
         <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏，其中不止一项名为“%1”</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -7,6 +7,8 @@
 
 #include "utils/ArchiveLibrary.h"
 #include "utils/UnpackStaging.h"
+#include "utils/ZipDirectory.h"
+#include "utils/ZipNames.h"
 
 #include <spdlog/spdlog.h>
 
@@ -23,7 +25,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -251,17 +253,30 @@ std::optional<std::string> toUtf8(const std::string& text, const char* charset)
     return out;
 }
 
-// The entry's name as UTF-8. Names flagged as UTF-8 come as they are; a name
+// An entry's stored name as UTF-8. Names flagged as UTF-8 come as they are; a name
 // without the flag is UTF-8 as well when it reads as such (Linux packers), and
-// otherwise CP936 (Chinese Windows systems).
-std::optional<std::string> entryName(archive_entry* entry)
+// otherwise CP936 (Chinese Windows systems). Nothing for a name that holds a NUL
+// byte, which no file name can: the part after it would be lost.
+std::optional<std::string> nameAsUtf8(const std::string& raw)
 {
-    const char* raw = lib().entryPathname(entry);
-    if (!raw)
+    if (raw.find('\0') != std::string::npos)
         return std::nullopt;
     if (auto name = toUtf8(raw, "UTF-8"))
         return name;
     return toUtf8(raw, "CP936");
+}
+
+// The stored name with '\\' as '/', as the names of the directory and of the entries
+// read are compared.
+std::string withSlashes(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+bool isFolderName(const std::string& name)
+{
+    return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
 bool isLinkOrDevice(archive_entry* entry)
@@ -298,15 +313,62 @@ public:
     // False, as a stop, when keepGoing says so.
     bool goesOn() { return !keepGoing_ || keepGoing_() || fail(ZipUtil::Failure::Stopped); }
 
-    // False, as a name clash, when the entry's file is one that an earlier entry
-    // wrote and either of them got there through a cut name.
-    bool claim(const Target& target, const std::string& entry)
+    // Holds the unpacking to the archive's directory before anything is written: every
+    // name must be one a file can take, inside outDir, and name its own file or folder
+    // (sameNameKey: no two names that show alike or that Windows takes for one, no
+    // file where another entry has a folder); and the archive must hold a file.
+    bool vet(const ZipDirectory& directory)
     {
-        const bool taken = !files_.insert(target.path).second;
-        const bool cutBefore = cut_.count(target.path) > 0;
-        if (target.cut)
-            cut_.insert(target.path);
-        return !taken || (!target.cut && !cutBefore) || fail(ZipUtil::Failure::NameClash, entry);
+        bool anyFile = false;
+        for (const ZipDirectoryEntry& entry : directory.entries) {
+            const std::optional<std::string> name = nameAsUtf8(entry.name);
+            if (!name) {
+                spdlog::error("unreadable entry name in archive");
+                return fail(ZipUtil::Failure::UnreadableName);
+            }
+            const auto target = targetOf(outDir, *name);
+            if (!target) {
+                spdlog::error("refused archive entry \"{}\"", *name);
+                return fail(ZipUtil::Failure::UnsafeEntry, *name);
+            }
+            const bool folder = isFolderName(entry.name);
+            if (!claim(*target, folder, *name))
+                return false;
+            anyFile = anyFile || !folder;
+            listed_.emplace(withSlashes(entry.name), entry.size);
+        }
+        if (!anyFile) {
+            spdlog::error("the archive holds no file");
+            return fail(ZipUtil::Failure::NoFiles);
+        }
+        return true;
+    }
+
+    // The unpacked size the directory gives the entry read under the stored name, which
+    // it takes off the list of entries still to come; nothing, as a damaged archive,
+    // for a name the directory does not list, or lists fewer times than it is read.
+    std::optional<std::uint64_t> takeListed(const std::string& stored)
+    {
+        const auto listed = listed_.find(withSlashes(stored));
+        if (listed == listed_.end()) {
+            spdlog::error("archive entry \"{}\" is not in the archive's directory", stored);
+            fail(ZipUtil::Failure::UnreadableArchive);
+            return std::nullopt;
+        }
+        const std::uint64_t size = listed->second;
+        listed_.erase(listed);
+        return size;
+    }
+
+    // True once every entry of the directory was read; false, as a damaged archive,
+    // when the entries ended before.
+    bool readWhole()
+    {
+        if (listed_.empty())
+            return true;
+        spdlog::error("the archive's entries end before \"{}\" and {} more its directory lists",
+                      listed_.begin()->first, listed_.size() - 1);
+        return fail(ZipUtil::Failure::UnreadableArchive);
     }
 
     const std::wstring outDir;
@@ -315,16 +377,52 @@ public:
     std::string failedEntry;
 
 private:
+    // What one name below outDir (by its key) stands for.
+    struct Claim {
+        bool file = false;
+        bool cut = false;
+        std::string spelt; // the path below outDir as the entry spells it
+    };
+
+    // False, as a clash, when the entry's file or folder, or a folder on its way, has
+    // the name of one an earlier entry has (sameNameKey), unless both are the same
+    // folder spelt the same way. A clash through a cut name is told as such.
+    bool claim(const Target& target, bool folder, const std::string& entry)
+    {
+        const fs::path below = target.path.lexically_relative(fsPath(outDir));
+        std::vector<std::string> parts;
+        for (const fs::path& part : below) {
+            if (!part.empty() && part != ".")
+                parts.push_back(part.string());
+        }
+        std::string key;
+        std::string spelt;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            key += (i == 0 ? "" : "/") + sameNameKey(parts[i]);
+            spelt += (i == 0 ? "" : "/") + parts[i];
+            const bool file = !folder && i + 1 == parts.size();
+            const auto [claimed, isNew] = claims_.try_emplace(key, Claim{file, target.cut, spelt});
+            if (isNew || (!file && !claimed->second.file && claimed->second.spelt == spelt))
+                continue;
+            spdlog::error("archive entry \"{}\" has the name of another entry", entry);
+            return fail(target.cut || claimed->second.cut ? ZipUtil::Failure::NameClash : ZipUtil::Failure::SameName,
+                        entry);
+        }
+        return true;
+    }
+
     const ZipUtil::KeepGoing& keepGoing_;
-    std::set<fs::path> files_;
-    std::set<fs::path> cut_;
+    std::map<std::string, Claim> claims_;
+    // The stored names the directory lists and that were not read yet, with their sizes
+    // (a folder may be listed more than once).
+    std::multimap<std::string, std::uint64_t> listed_;
 };
 
-// Writes the entry's data to a new temporary file of the staging for target. The
-// archive's permission bits are kept, without setuid, setgid or sticky, and the
-// owner can always read and write.
+// Writes the entry's data to a new temporary file of the staging for target; it must
+// unpack to the size the archive's directory lists. The archive's permission bits
+// are kept, without setuid, setgid or sticky, and the owner can always read and write.
 bool extractFile(archive* a, archive_entry* entry, const std::string& name, const fs::path& target,
-                 Unpacking& unpacking)
+                 std::uint64_t listedSize, Unpacking& unpacking)
 {
     if (lib().entryIsEncrypted(entry)) {
         spdlog::error("archive entry \"{}\" is encrypted", name);
@@ -363,10 +461,8 @@ bool extractFile(archive* a, archive_entry* entry, const std::string& name, cons
         }
         end = std::max(end, offset);
     }
-    // Entries that give their size only after the data (streamed zips) have none
-    // here; the size is checked only where the header gives one.
-    if (lib().entrySizeIsSet(entry) && end != lib().entrySize(entry)) {
-        spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, lib().entrySize(entry));
+    if (static_cast<std::uint64_t>(end) != listedSize) {
+        spdlog::error("{}: {} bytes unpacked, the archive's directory gives {}", utf8(target), end, listedSize);
         return unpacking.fail(ZipUtil::Failure::DamagedEntry, name);
     }
     if (!fd.close()) {
@@ -384,16 +480,20 @@ bool extractAll(archive* a, Unpacking& unpacking)
             return false;
         const int result = lib().readNextHeader(a, &entry);
         if (result == ARCHIVE_EOF)
-            return true;
+            return unpacking.readWhole();
         if (result != ARCHIVE_OK) {
             logArchiveError(a);
             return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
         }
-        const std::optional<std::string> name = entryName(entry);
+        const char* stored = lib().entryPathname(entry);
+        const std::optional<std::string> name = stored ? nameAsUtf8(stored) : std::nullopt;
         if (!name) {
             spdlog::error("unreadable entry name in archive");
             return unpacking.fail(ZipUtil::Failure::UnreadableName);
         }
+        const std::optional<std::uint64_t> size = unpacking.takeListed(stored);
+        if (!size)
+            return false;
         const auto target = targetOf(unpacking.outDir, *name);
         if (!target || isLinkOrDevice(entry)) {
             spdlog::error("refused archive entry \"{}\"", *name);
@@ -404,7 +504,7 @@ bool extractAll(archive* a, Unpacking& unpacking)
         if (lib().entryFiletype(entry) == AE_IFDIR) {
             if (!unpacking.staging.makeFolders(target->path))
                 return unpacking.failWrite();
-        } else if (!unpacking.claim(*target, *name) || !extractFile(a, entry, *name, target->path, unpacking)) {
+        } else if (!extractFile(a, entry, *name, target->path, *size, unpacking)) {
             return false;
         }
     }
@@ -424,9 +524,16 @@ bool readArchive(const std::wstring& archivePath, Unpacking& unpacking)
         names.push_back(volume.c_str());
     }
     names.push_back(nullptr);
+    const ZipDirectory directory = ZipDirectory::read(volumes);
+    if (!directory.ok) {
+        spdlog::error("{}: {}", volumes.front(), directory.why);
+        return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
+    }
+    if (!unpacking.vet(directory))
+        return false;
 
     Reader reader(lib().readNew());
-    // Names without the UTF-8 flag come through as their bytes: entryName reads them.
+    // Names without the UTF-8 flag come through as their bytes: nameAsUtf8 reads them.
     const bool opened = lib().readSupportFormatZip(reader.get()) == ARCHIVE_OK
         && lib().readOpenFilenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
     if (!opened) {

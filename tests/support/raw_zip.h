@@ -21,7 +21,6 @@ struct RawZipEntry {
     bool encrypted = false;
 };
 
-// Without the end record the archive is read front to back like a stream: entries
-// whose size comes after their data have no size when their header is read.
+// Without the end record the archive ends after its directory, as one cut there does.
 // Throws std::runtime_error when libarchive cannot compress an entry.
 std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord = true);
