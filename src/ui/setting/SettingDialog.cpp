@@ -70,6 +70,13 @@ SettingDialog::InstallState checkInstalls(std::vector<db::Emulator> emulators, s
     return {std::move(emulators), std::move(modules)};
 }
 
+// The open-source notices in the window's language (1 Chinese, 2 English): the
+// components' names and their licences' names stand as they are in both.
+QString noticesFile(int lang)
+{
+    return lang == 2 ? QStringLiteral(":/files/license_en.md") : QStringLiteral(":/files/license_zh_CN.md");
+}
+
 } // namespace
 
 SettingDialog::SettingDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::SettingDialog)
@@ -113,8 +120,10 @@ void SettingDialog::loadSettings()
     ui->bgTheme->setId(ui->rbThemeLight, 1);
     ui->bgTheme->setId(ui->rbThemeDark, 2);
 
+    int lang = 1;
     if (const Config* config = OvUtil::config) {
         std::lock_guard lock(config->mutex);
+        lang = config->Lang;
         ui->chkStartup->setChecked(config->Startup);
         (config->IsTray ? ui->rbTray : ui->rbExitApp)->setChecked(true);
         if (config->ControlMode == CONTROL_GAMEPAD)
@@ -133,7 +142,7 @@ void SettingDialog::loadSettings()
     ui->rbTW->hide();
 
     ui->edtLicense->document()->setDocumentMargin(16);
-    QFile license(":/files/license.md");
+    QFile license(noticesFile(lang));
     if (license.open(QIODevice::ReadOnly | QIODevice::Text))
         ui->edtLicense->setPlainText(QString::fromUtf8(license.readAll()));
 
