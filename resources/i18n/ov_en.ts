@@ -1235,6 +1235,14 @@ Scan anyway?</translation>
         <source>本地版本号错误</source>
         <translation>The local version number is malformed</translation>
     </message>
+    <message>
+        <source>无法使用下载文件夹“%1”：它所在的磁盘或网络位置可能未连接。</source>
+        <translation>The download folder “%1” cannot be used: the disk or network place it is on may not be connected.</translation>
+    </message>
+    <message>
+        <source>无法使用下载文件夹“%1”（%2）。</source>
+        <translation>The download folder “%1” cannot be used (%2).</translation>
+    </message>
 </context>
 <context>
     <name>ProgramEnd</name>
@@ -1488,8 +1496,16 @@ cannot be opened (%2).
 Check the free disk space and the file permissions, then start Orvane again.</translation>
     </message>
     <message>
-        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
-        <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
+        <source>数据文件夹</source>
+        <translation>the data folder</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行：无法使用“%1”（%2）。为保护您的设置和游戏库，软件将退出。请检查或移走它，再启动本程序。</source>
+        <translation>Cannot tell whether Orvane is already running: “%1” cannot be used (%2). Orvane will close to protect your settings and library. Check it or move it away, then start Orvane again.</translation>
     </message>
     <message>
         <source>无法打开游戏库数据库。

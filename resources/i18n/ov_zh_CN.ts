@@ -1231,6 +1231,14 @@
         <source>本地版本号错误</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法使用下载文件夹“%1”：它所在的磁盘或网络位置可能未连接。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法使用下载文件夹“%1”（%2）。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProgramEnd</name>
@@ -1479,7 +1487,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <source>数据文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行：无法使用“%1”（%2）。为保护您的设置和游戏库，软件将退出。请检查或移走它，再启动本程序。</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

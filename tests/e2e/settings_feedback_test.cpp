@@ -110,7 +110,7 @@ TEST_P(OpenSourceNotices, AreInTheWindowsLanguage)
     dir.write("home/.local/share/Orvane/orvane.cfg", std::string("[Set]\nCheckUpdate=0\n") + c.settings);
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
     ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     ASSERT_TRUE(openFromAvatarMenu(orvane, "btnSetting", "SettingDialog")) << "the settings did not open";
     ASSERT_TRUE(orvane.request("click SettingDialog/btnLicense")["ok"].toBool());
     const QJsonObject notices = orvane.waitFor("widget SettingDialog/edtLicense", isVisible);

@@ -1,5 +1,6 @@
 #include "utils/SpdlogUtil.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
@@ -10,6 +11,7 @@
 
 #include <ctime>
 #include <regex>
+#include <vector>
 
 namespace {
 
@@ -105,19 +107,31 @@ TEST_F(LogTest, QtMessageHandlerReceivesQtWarnings)
     EXPECT_NE(logText().find("W | [QD] disk full\r\n"), std::string::npos) << logText();
 }
 
+// No log file can be opened (a file where the folder of logs goes), or something that
+// is no file stands in today's file's place: a FIFO, which an open for writing would
+// wait on for ever, or a folder. The log goes on with the console at once, and what
+// stands there is left as it was.
 TEST(LogWithoutFile, UnwritableFolderKeepsTheConsole)
 {
     testsupport::TempDir dir;
-    // A plain file where the folder logs should be: no log file can be opened below it.
     const std::filesystem::path blocker = dir.write("logs", "not a folder");
+    std::vector<std::filesystem::path> logFolders{blocker};
+    for (const testsupport::HostileFile shape : {testsupport::HostileFile::Fifo, testsupport::HostileFile::Folder}) {
+        logFolders.push_back(dir / testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, logFolders.back() / todaysLogName(), &why)) << why;
+    }
+    for (const std::filesystem::path& folder : logFolders) {
+        SCOPED_TRACE(folder.string());
+        testing::internal::CaptureStdout();
+        ASSERT_NO_THROW(logInit(helmkit::utf8ToWide((folder / "orvane.log").string())));
+        SPDLOG_INFO("still {}", "running");
+        const std::string console = testing::internal::GetCapturedStdout();
 
-    testing::internal::CaptureStdout();
-    ASSERT_NO_THROW(logInit(helmkit::utf8ToWide((blocker / "orvane.log").string())));
-    SPDLOG_INFO("still {}", "running");
-    const std::string console = testing::internal::GetCapturedStdout();
-
-    EXPECT_TRUE(currentLogFile().empty());
-    EXPECT_NE(console.find("I | still running"), std::string::npos) << console;
+        EXPECT_TRUE(currentLogFile().empty());
+        EXPECT_NE(console.find("I | still running"), std::string::npos) << console;
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "Fifo" / todaysLogName()).type(), std::filesystem::file_type::fifo);
 }
 
 } // namespace

@@ -216,10 +216,15 @@ bool renamePath(const std::wstring& from, const std::wstring& to)
     }
 }
 
-bool createDirectories(const std::wstring& path)
+bool createDirectories(const std::wstring& path, int* error)
 {
-    if (path.empty())
+    const auto fail = [error](int why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (path.empty())
+        return fail(ENOENT);
     const fs::path target = withoutTrailingSeparator(toFsPath(path).lexically_normal());
     std::error_code ec;
     if (fs::exists(target, ec))
@@ -232,10 +237,13 @@ bool createDirectories(const std::wstring& path)
             break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && !(errno == EEXIST && fs::is_directory(*it, ec))) {
-            detail::reportLine(std::cerr, std::wstring(L"Error creating directories: ") + path);
-            return false;
-        }
+        if (::mkdir(it->c_str(), 0700) == 0)
+            continue;
+        const int why = errno;
+        if (why == EEXIST && fs::is_directory(*it, ec))
+            continue;
+        detail::reportLine(std::cerr, std::wstring(L"Error creating directories: ") + path);
+        return fail(why);
     }
     return true;
 }

@@ -181,20 +181,32 @@ bool SettingDialog::saveRomPath()
         ui->edtPath->setText(QString::fromStdWString(previous));
         AppUtil2::error(reason, this);
     };
-    if (candidate.empty() || candidate.front() != L'/'
-        || (!helmkit::exists(candidate) && !helmkit::createDirectories(candidate))) {
-        SPDLOG_ERROR("mkdir {} fail", helmkit::wideToUtf8(candidate));
+    if (candidate.empty() || candidate.front() != L'/') {
+        SPDLOG_ERROR("download folder {} is not an absolute path", helmkit::wideToUtf8(candidate));
         refuse(tr("无效下载路径，请重新设置"));
         return false;
     }
     config.RomPath = candidate;
-    if (!OvUtil::createLocalGameDirs()) {
+    if (const QString problem = OvUtil::makeLocalGameDirs(); !problem.isEmpty()) {
+        SPDLOG_ERROR("download folder {} cannot be used: {}", helmkit::wideToUtf8(candidate), problem);
         config.RomPath = previous;
-        refuse(tr("下载路径无权限写入，请选择其它路径"));
+        refuse(problem);
         ui->edtPath->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    showFolderProblem({});
     return true;
+}
+
+void SettingDialog::showFolderProblem(const QString& problem)
+{
+    ui->lblPathProblem->setText(problem);
+    ui->lblPathProblem->setVisible(!problem.isEmpty());
+    // The dialog grows by the lines the text takes, rather than squeezing it; the first
+    // show fits that to the screen.
+    layout()->activate();
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 void SettingDialog::saveStartup()

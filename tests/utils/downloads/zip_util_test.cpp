@@ -476,6 +476,11 @@ struct FailureCase {
     std::string (*damage)(std::string zip) = nullptr; // the archive as the case has it
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
 class UnpackingFailure : public ::testing::TestWithParam<FailureCase> {};
 
 // The archive's end record (no comment follows it in these) and fields of it.

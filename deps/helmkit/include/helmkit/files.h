@@ -44,8 +44,9 @@ bool copyPath(const std::wstring& src, const std::wstring& dst, bool overwrite);
 bool renamePath(const std::wstring& from, const std::wstring& to);
 
 // Makes the folder and every missing folder above it (mode 0700). True when
-// anything, even a file, is already at the path.
-bool createDirectories(const std::wstring& path);
+// anything, even a file, is already at the path; on failure the system's error
+// number goes to *error when given.
+bool createDirectories(const std::wstring& path, int* error = nullptr);
 
 // The size in bytes of the file (links followed); 0 on every error.
 std::uint64_t fileSize(const std::wstring& path);
