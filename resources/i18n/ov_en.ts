@@ -1420,10 +1420,6 @@ Scan anyway?</translation>
         <translation>Invalid download folder. Please choose another one</translation>
     </message>
     <message>
-        <source>下载路径无权限写入，请选择其它路径</source>
-        <translation>The download folder is not writable. Please choose another folder</translation>
-    </message>
-    <message>
         <source>读取模拟器列表失败</source>
         <translation>The emulator list could not be read</translation>
     </message>

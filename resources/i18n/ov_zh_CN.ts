@@ -1416,10 +1416,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>下载路径无权限写入，请选择其它路径</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>读取模拟器列表失败</source>
         <translation type="unfinished"></translation>
     </message>
