@@ -12,7 +12,6 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -87,17 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StartLook{"english", "Theme=1\nNextLang=2\n", "it is not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Today's name of the log file, as the program makes it.
-std::string todaysLogName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof(name), "orvane_%Y-%m-%d.log", &local);
-    return name;
-}
-
 struct GoesOnCase {
     const char* name;
     // Puts what the start meets below the home folder; the runtime folder the program
@@ -150,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& home, const fs::path&) { makeFifo(home / "run/Orvane.lock"); },
                    "run"},
         GoesOnCase{"log_file_a_fifo",
-                   [](const fs::path&, const fs::path& data) { makeFifo(data / "logs" / todaysLogName()); },
+                   [](const fs::path&, const fs::path& data) { makeFifo(data / "logs" / testsupport::todaysLogName()); },
                    "run"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -9,29 +9,17 @@
 
 #include <QtGlobal>
 
-#include <ctime>
 #include <regex>
 #include <vector>
 
 namespace {
-
-// Today's file name for the base name orvane.log.
-std::string todaysLogName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof(name), "orvane_%Y-%m-%d.log", &local);
-    return name;
-}
 
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override { logInit(base()); }
 
     std::wstring base() const { return helmkit::utf8ToWide((dir_ / "logs/orvane.log").string()); }
-    std::filesystem::path todaysFile() const { return dir_ / "logs" / todaysLogName(); }
+    std::filesystem::path todaysFile() const { return dir_ / "logs" / testsupport::todaysLogName(); }
     std::string logText() const { return testsupport::readFile(todaysFile()); }
 
 private:
@@ -119,7 +107,7 @@ TEST(LogWithoutFile, UnwritableFolderKeepsTheConsole)
     for (const testsupport::HostileFile shape : {testsupport::HostileFile::Fifo, testsupport::HostileFile::Folder}) {
         logFolders.push_back(dir / testsupport::nameOf(shape));
         std::string why;
-        ASSERT_TRUE(testsupport::putHostileFile(shape, logFolders.back() / todaysLogName(), &why)) << why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, logFolders.back() / testsupport::todaysLogName(), &why)) << why;
     }
     for (const std::filesystem::path& folder : logFolders) {
         SCOPED_TRACE(folder.string());
@@ -131,7 +119,7 @@ TEST(LogWithoutFile, UnwritableFolderKeepsTheConsole)
         EXPECT_TRUE(currentLogFile().empty());
         EXPECT_NE(console.find("I | still running"), std::string::npos) << console;
     }
-    EXPECT_EQ(std::filesystem::status(dir / "Fifo" / todaysLogName()).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::status(dir / "Fifo" / testsupport::todaysLogName()).type(), std::filesystem::file_type::fifo);
 }
 
 } // namespace
