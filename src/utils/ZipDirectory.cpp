@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -28,7 +29,9 @@ constexpr std::size_t kMaxComment = 0xFFFF;
 // A directory larger than this is not read (a million entries of long names fit).
 constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;
 constexpr std::uint16_t kZip64Extra = 0x0001;
-constexpr std::uint16_t kUtf8Flag = 0x0800;
+constexpr std::uint16_t kUnicodePathExtra = 0x7075;
+// Before the name in a Unicode path field: its version and the stored name's CRC.
+constexpr std::size_t kUnicodePathHead = 5;
 
 std::uint16_t le16(const char* p)
 {
@@ -185,39 +188,67 @@ std::optional<DirectorySpan> directorySpan(const Volumes& archive, std::uint64_t
     return span;
 }
 
-// The 64-bit sizes and offset of the ZIP64 extra field, for those of the entry that are
-// saturated (0xFFFFFFFF), in the field's order; false when the field is missing or short.
-bool readZip64Extra(const char* extra, std::size_t length, std::uint64_t* values[], std::size_t count)
+// The data of the extra field of that id among the extra fields; nothing without one,
+// or when the fields run past their length.
+std::optional<std::string_view> extraField(std::string_view extra, std::uint16_t id)
 {
-    for (std::size_t at = 0; at + 4 <= length;) {
-        const std::uint16_t id = le16(extra + at);
-        const std::uint16_t size = le16(extra + at + 2);
-        if (at + 4 + size > length)
-            return false;
-        if (id == kZip64Extra) {
-            std::size_t field = at + 4;
-            for (std::size_t i = 0; i < count; ++i) {
-                if (field + 8 > at + 4 + size)
-                    return false;
-                *values[i] = le64(extra + field);
-                field += 8;
-            }
-            return true;
-        }
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::size_t size = le16(extra.data() + at + 2);
+        if (at + 4 + size > extra.size())
+            return std::nullopt;
+        if (le16(extra.data() + at) == id)
+            return extra.substr(at + 4, size);
         at += 4 + size;
     }
-    return count == 0;
+    return std::nullopt;
 }
 
-// The local header at the offset names the entry as the directory does, and lies before
-// the directory.
-bool localHeaderMatches(const Volumes& archive, std::uint64_t offset, const std::string& name, const DirectorySpan& span)
+// Takes the 64-bit values of the ZIP64 field for those that are saturated
+// (0xFFFFFFFF), in the field's order; false when the field is missing or short.
+bool readZip64Extra(std::string_view extra, std::uint64_t* values[], std::size_t count)
 {
-    if (offset > span.offset || kLocalHeaderSize + name.size() > span.offset - offset)
+    if (count == 0)
+        return true;
+    const std::optional<std::string_view> field = extraField(extra, kZip64Extra);
+    if (!field || field->size() < 8 * count)
         return false;
-    const std::optional<std::string> header = archive.read(offset, kLocalHeaderSize + name.size());
-    return header && le32(header->data()) == kLocalHeader && le16(header->data() + 26) == name.size()
-        && header->compare(kLocalHeaderSize, name.size(), name) == 0;
+    for (std::size_t i = 0; i < count; ++i)
+        *values[i] = le64(field->data() + 8 * i);
+    return true;
+}
+
+// The name, or the name of the Unicode path field among the extra fields, holds a NUL.
+bool nulInName(std::string_view name, std::string_view extra)
+{
+    const std::optional<std::string_view> unicode = extraField(extra, kUnicodePathExtra);
+    return name.find('\0') != std::string_view::npos
+        || (unicode && unicode->size() > kUnicodePathHead
+            && unicode->find('\0', kUnicodePathHead) != std::string_view::npos);
+}
+
+// The entry's local header, where the directory says it is: its length with name and
+// extra fields, and whether that name (or its Unicode path field) holds a NUL; nothing
+// when no local header of the same name lies there, before the directory.
+struct LocalHeader {
+    std::uint64_t length = 0;
+    bool nulInName = false;
+};
+
+std::optional<LocalHeader> localHeaderOf(const Volumes& archive, const ZipDirectoryEntry& entry,
+                                         const DirectorySpan& span)
+{
+    const std::uint64_t room = entry.offset <= span.offset ? span.offset - entry.offset : 0;
+    const std::optional<std::string> fixed = room >= kLocalHeaderSize ? archive.read(entry.offset, kLocalHeaderSize)
+                                                                      : std::nullopt;
+    if (!fixed || le32(fixed->data()) != kLocalHeader || le16(fixed->data() + 26) != entry.name.size())
+        return std::nullopt;
+    const std::uint64_t length = kLocalHeaderSize + entry.name.size() + le16(fixed->data() + 28);
+    const std::optional<std::string> header =
+        length <= room ? archive.read(entry.offset, static_cast<std::size_t>(length)) : std::nullopt;
+    if (!header || header->compare(kLocalHeaderSize, entry.name.size(), entry.name) != 0)
+        return std::nullopt;
+    const std::string_view extra = std::string_view(*header).substr(kLocalHeaderSize + entry.name.size());
+    return LocalHeader{length, nulInName(entry.name, extra)};
 }
 
 } // namespace
@@ -239,6 +270,8 @@ ZipDirectory ZipDirectory::read(const std::vector<std::string>& volumes)
         return failed("the directory cannot be read");
 
     ZipDirectory directory;
+    // Where each entry's data ends at the least: its local header and packed bytes.
+    std::vector<std::uint64_t> dataEnds;
     const char* d = bytes->data();
     std::size_t at = 0;
     while (at < bytes->size()) {
@@ -250,20 +283,23 @@ ZipDirectory ZipDirectory::read(const std::vector<std::string>& volumes)
         const std::size_t length = kDirectoryEntrySize + nameLength + extraLength + le16(entry + 32);
         if (length > bytes->size() - at)
             return failed(fmt::format("the directory's entry {} is cut", directory.entries.size() + 1));
-        ZipDirectoryEntry found{std::string(entry + kDirectoryEntrySize, nameLength), le32(entry + 24),
-                                (le16(entry + 8) & kUtf8Flag) != 0};
+        const std::string_view name(entry + kDirectoryEntrySize, nameLength);
+        const std::string_view extra(entry + kDirectoryEntrySize + nameLength, extraLength);
+        ZipDirectoryEntry found{std::string(name), le32(entry + 24), le32(entry + 42), nulInName(name, extra)};
         std::uint64_t packed = le32(entry + 20);
-        std::uint64_t offset = le32(entry + 42);
         std::uint64_t* saturated[3];
         std::size_t count = 0;
-        for (std::uint64_t* value : {&found.size, &packed, &offset}) {
+        for (std::uint64_t* value : {&found.size, &packed, &found.offset}) {
             if (*value == 0xFFFFFFFFu)
                 saturated[count++] = value;
         }
-        if (le16(entry + 34) != 0 || !readZip64Extra(entry + kDirectoryEntrySize + nameLength, extraLength, saturated, count))
+        if (le16(entry + 34) != 0 || !readZip64Extra(extra, saturated, count) || packed > span->offset)
             return failed(fmt::format("the directory's entry \"{}\" is damaged", found.name));
-        if (!localHeaderMatches(archive, offset, found.name, *span))
+        const std::optional<LocalHeader> local = localHeaderOf(archive, found, *span);
+        if (!local)
             return failed(fmt::format("the entry \"{}\" is not where the directory says", found.name));
+        found.nulInName = found.nulInName || local->nulInName;
+        dataEnds.push_back(found.offset + local->length + packed);
         directory.entries.push_back(std::move(found));
         at += length;
     }
@@ -271,6 +307,21 @@ ZipDirectory ZipDirectory::read(const std::vector<std::string>& volumes)
         return failed(fmt::format("the end record counts {} entries, the directory holds {}", span->entries,
                                   directory.entries.size()));
     }
+    // In the order of their data, each entry's data must end before the next begins.
+    std::vector<std::size_t> order(directory.entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&directory](std::size_t a, std::size_t b) {
+        return directory.entries[a].offset < directory.entries[b].offset;
+    });
+    std::vector<ZipDirectoryEntry> inOrder;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint64_t next = i + 1 < order.size() ? directory.entries[order[i + 1]].offset : span->offset;
+        if (dataEnds[order[i]] > next)
+            return failed(fmt::format("the entry \"{}\" overlaps the next", directory.entries[order[i]].name));
+        inOrder.push_back(std::move(directory.entries[order[i]]));
+    }
+    directory.entries = std::move(inOrder);
     directory.ok = true;
     return directory;
 }

@@ -253,27 +253,17 @@ std::optional<std::string> toUtf8(const std::string& text, const char* charset)
     return out;
 }
 
-// An entry's stored name as UTF-8. Names flagged as UTF-8 come as they are; a name
-// without the flag is UTF-8 as well when it reads as such (Linux packers), and
-// otherwise CP936 (Chinese Windows systems). Nothing for a name that holds a NUL
-// byte, which no file name can: the part after it would be lost.
-std::optional<std::string> nameAsUtf8(const std::string& raw)
+// An entry's name as libarchive gives it, as UTF-8. Names flagged as UTF-8 come as
+// they are; a name without the flag is UTF-8 as well when it reads as such (Linux
+// packers), and otherwise CP936 (Chinese Windows systems).
+std::optional<std::string> nameAsUtf8(const char* stored)
 {
-    if (raw.find('\0') != std::string::npos)
-        return std::nullopt;
-    if (auto name = toUtf8(raw, "UTF-8"))
+    if (auto name = toUtf8(stored, "UTF-8"))
         return name;
-    return toUtf8(raw, "CP936");
+    return toUtf8(stored, "CP936");
 }
 
-// The stored name with '\\' as '/', as the names of the directory and of the entries
-// read are compared.
-std::string withSlashes(std::string name)
-{
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
+// A folder's entry, by the name the directory gives it.
 bool isFolderName(const std::string& name)
 {
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
@@ -313,76 +303,47 @@ public:
     // False, as a stop, when keepGoing says so.
     bool goesOn() { return !keepGoing_ || keepGoing_() || fail(ZipUtil::Failure::Stopped); }
 
-    // Holds the unpacking to the archive's directory before anything is written: every
-    // name must be one a file can take, inside outDir, and name its own file or folder
-    // (sameNameKey: no two names that show alike or that Windows takes for one, no
-    // file where another entry has a folder); and the archive must hold a file.
-    bool vet(const ZipDirectory& directory)
+    // Holds the unpacking to the archive's directory: no name of it may hold a NUL byte,
+    // and it must list a file. Its entries are then read in the order of their data.
+    bool vet(ZipDirectory directory)
     {
-        bool anyFile = false;
         for (const ZipDirectoryEntry& entry : directory.entries) {
-            const std::optional<std::string> name = nameAsUtf8(entry.name);
-            if (!name) {
-                spdlog::error("unreadable entry name in archive");
+            if (entry.nulInName) {
+                spdlog::error("archive entry name with a NUL byte: \"{}\"", entry.name.c_str());
                 return fail(ZipUtil::Failure::UnreadableName);
             }
-            const auto target = targetOf(outDir, *name);
-            if (!target) {
-                spdlog::error("refused archive entry \"{}\"", *name);
-                return fail(ZipUtil::Failure::UnsafeEntry, *name);
-            }
-            const bool folder = isFolderName(entry.name);
-            if (!claim(*target, folder, *name))
-                return false;
-            anyFile = anyFile || !folder;
-            listed_.emplace(withSlashes(entry.name), entry.size);
         }
+        const bool anyFile = std::any_of(directory.entries.begin(), directory.entries.end(),
+                                         [](const ZipDirectoryEntry& entry) { return !isFolderName(entry.name); });
         if (!anyFile) {
             spdlog::error("the archive holds no file");
             return fail(ZipUtil::Failure::NoFiles);
         }
+        listed_ = std::move(directory.entries);
         return true;
     }
 
-    // The unpacked size the directory gives the entry read under the stored name, which
-    // it takes off the list of entries still to come; nothing, as a damaged archive,
-    // for a name the directory does not list, or lists fewer times than it is read.
-    std::optional<std::uint64_t> takeListed(const std::string& stored)
+    // The directory's entry for the entry read next, the one whose data comes next;
+    // nothing, as a damaged archive, when the directory lists no more.
+    const ZipDirectoryEntry* nextListed()
     {
-        const auto listed = listed_.find(withSlashes(stored));
-        if (listed == listed_.end()) {
-            spdlog::error("archive entry \"{}\" is not in the archive's directory", stored);
-            fail(ZipUtil::Failure::UnreadableArchive);
-            return std::nullopt;
-        }
-        const std::uint64_t size = listed->second;
-        listed_.erase(listed);
-        return size;
+        if (read_ < listed_.size())
+            return &listed_[read_++];
+        spdlog::error("the archive holds more entries than its directory lists");
+        fail(ZipUtil::Failure::UnreadableArchive);
+        return nullptr;
     }
 
     // True once every entry of the directory was read; false, as a damaged archive,
     // when the entries ended before.
     bool readWhole()
     {
-        if (listed_.empty())
+        if (read_ == listed_.size())
             return true;
         spdlog::error("the archive's entries end before \"{}\" and {} more its directory lists",
-                      listed_.begin()->first, listed_.size() - 1);
+                      listed_[read_].name, listed_.size() - read_ - 1);
         return fail(ZipUtil::Failure::UnreadableArchive);
     }
-
-    const std::wstring outDir;
-    UnpackStaging staging;
-    ZipUtil::Failure failure = ZipUtil::Failure::None;
-    std::string failedEntry;
-
-private:
-    // What one name below outDir (by its key) stands for.
-    struct Claim {
-        bool file = false;
-        bool cut = false;
-        std::string spelt; // the path below outDir as the entry spells it
-    };
 
     // False, as a clash, when the entry's file or folder, or a folder on its way, has
     // the name of one an earlier entry has (sameNameKey), unless both are the same
@@ -411,11 +372,24 @@ private:
         return true;
     }
 
+    const std::wstring outDir;
+    UnpackStaging staging;
+    ZipUtil::Failure failure = ZipUtil::Failure::None;
+    std::string failedEntry;
+
+private:
+    // What one name below outDir (by its key) stands for.
+    struct Claim {
+        bool file = false;
+        bool cut = false;
+        std::string spelt; // the path below outDir as the entry spells it
+    };
+
     const ZipUtil::KeepGoing& keepGoing_;
     std::map<std::string, Claim> claims_;
-    // The stored names the directory lists and that were not read yet, with their sizes
-    // (a folder may be listed more than once).
-    std::multimap<std::string, std::uint64_t> listed_;
+    // The directory's entries in the order of their data, and how many were read.
+    std::vector<ZipDirectoryEntry> listed_;
+    size_t read_ = 0;
 };
 
 // Writes the entry's data to a new temporary file of the staging for target; it must
@@ -491,8 +465,8 @@ bool extractAll(archive* a, Unpacking& unpacking)
             spdlog::error("unreadable entry name in archive");
             return unpacking.fail(ZipUtil::Failure::UnreadableName);
         }
-        const std::optional<std::uint64_t> size = unpacking.takeListed(stored);
-        if (!size)
+        const ZipDirectoryEntry* listed = unpacking.nextListed();
+        if (!listed)
             return false;
         const auto target = targetOf(unpacking.outDir, *name);
         if (!target || isLinkOrDevice(entry)) {
@@ -501,10 +475,13 @@ bool extractAll(archive* a, Unpacking& unpacking)
         }
         if (target->cut)
             spdlog::info("archive entry \"{}\" goes to {}, its name cut to fit", *name, utf8(target->path));
-        if (lib().entryFiletype(entry) == AE_IFDIR) {
+        const bool folder = lib().entryFiletype(entry) == AE_IFDIR;
+        if (!unpacking.claim(*target, folder, *name))
+            return false;
+        if (folder) {
             if (!unpacking.staging.makeFolders(target->path))
                 return unpacking.failWrite();
-        } else if (!extractFile(a, entry, *name, target->path, *size, unpacking)) {
+        } else if (!extractFile(a, entry, *name, target->path, listed->size, unpacking)) {
             return false;
         }
     }
@@ -524,12 +501,12 @@ bool readArchive(const std::wstring& archivePath, Unpacking& unpacking)
         names.push_back(volume.c_str());
     }
     names.push_back(nullptr);
-    const ZipDirectory directory = ZipDirectory::read(volumes);
+    ZipDirectory directory = ZipDirectory::read(volumes);
     if (!directory.ok) {
         spdlog::error("{}: {}", volumes.front(), directory.why);
         return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
     }
-    if (!unpacking.vet(directory))
+    if (!unpacking.vet(std::move(directory)))
         return false;
 
     Reader reader(lib().readNew());

@@ -59,18 +59,18 @@ public:
     // into raw pieces: the volumes .001, .002, ... are read as one stream.
     // The archive is held to its central directory, read before anything is written
     // (ZipDirectory): an archive whose directory cannot be read whole, whose entries
-    // are not exactly those the directory lists, or that holds no file, fails as
-    // damaged; so does an entry whose unpacked length differs from the directory's.
+    // are not those the directory lists, or that holds no file, fails as damaged; so
+    // does an entry whose unpacked length differs from the directory's.
     // Nothing is written outside outDir: an entry with an absolute name, a drive
     // letter, a ".." component (backslashes count as separators) or one that is a
     // link or a device is refused and fails the extraction. Names without the
-    // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise; a
-    // name holding a NUL byte fails. Each part of an entry's name longer than the file
-    // system takes is cut to fit (helmkit::fittedName). Every entry must name a file
-    // or folder of its own: two names that are one (ZipNames.h: GAME.NES and game.nes,
-    // a name with an invisible character, a name composed otherwise), one only
-    // through such a cut, or a file where another entry has a folder fail the
-    // extraction before anything is written.
+    // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise (a
+    // Unicode path field given beside one is taken instead); a name holding a NUL
+    // byte fails. Each part of an entry's name longer than the file system takes is
+    // cut to fit (helmkit::fittedName). Every entry must name a file or folder of its
+    // own: two names that are one (ZipNames.h: GAME.NES and game.nes, a name with an
+    // invisible character, a name composed otherwise), one only through such a cut,
+    // or a file where another entry has a folder fail the extraction.
     //
     // Each file is written under a temporary name (".orvane-unpack-" and a random
     // suffix) beside its place and takes its own name only once every entry has

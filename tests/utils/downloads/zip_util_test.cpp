@@ -123,6 +123,21 @@ TEST_F(ZipInCLocale, ReadsNamesWithoutTheUtf8FlagAsUtf8WhenValidElseAsCp936)
     EXPECT_EQ(readFile(dir / "out/无标记/汉字.txt"), "unflagged utf8");
 }
 
+// A Windows packer stores the name in the system's code page, unflagged, and beside it
+// the same name in UTF-8 in a Unicode path field: the file takes that name.
+TEST_F(ZipInCLocale, TakesTheUnicodePathOfANameInTheSystemsCodePage)
+{
+    TempDir dir;
+    RawZipEntry entry{"\xD6\xD0\xCE\xC4.txt", "gbk", 0100644, false}; // 中文.txt in CP936
+    entry.unicodePath = "中文.txt";
+    writeBytes(dir / "a.zip", makeRawZip({entry, {"plain.txt", "plain"}}));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"中文.txt", "gbk"}, {"plain.txt", "plain"}}));
+}
+
 // Entries packed as a stream give their size only after their data (and in the
 // archive's directory): every byte of them arrives.
 TEST(ZipExtract, KeepsEveryByteOfEntriesSizedAfterTheirData)
@@ -134,6 +149,28 @@ TEST(ZipExtract, KeepsEveryByteOfEntriesSizedAfterTheirData)
     ASSERT_TRUE(ZipUtil::extract(wide(dir / "streamed.zip"), wide(dir / "out")));
     EXPECT_TRUE(readFile(dir / "out/a.bin") == data);
     EXPECT_EQ(readFile(dir / "out/b.txt"), "second");
+}
+
+// Sizes and offsets of 4 GiB and more are given in ZIP64 fields, and the directory's
+// place and count in the ZIP64 end records: the archive is read whole all the same.
+TEST(ZipExtract, ReadsArchivesWithZip64Fields)
+{
+    TempDir dir;
+    const std::string data = randomBytes(3000);
+    RawZipEntry first{"disc.iso", data};
+    first.zip64 = true;
+    RawZipEntry second{"folder/game.cue", "cue"};
+    second.zip64 = true;
+    const std::string zip = makeRawZip({first, second, {"plain.txt", "plain"}});
+    ASSERT_NE(zip.find("PK\x06\x06"), std::string::npos);
+    writeBytes(dir / "a.zip", zip);
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_TRUE(readFile(dir / "out/disc.iso") == data);
+    EXPECT_EQ(readFile(dir / "out/folder/game.cue"), "cue");
+    EXPECT_EQ(readFile(dir / "out/plain.txt"), "plain");
 }
 
 TEST(ZipExtract, KeepsPermissionBitsButNeverSetIdBits)
@@ -532,6 +569,14 @@ TEST_P(UnpackingFailure, SaysWhyAndNamesTheEntry)
     EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"own.txt", "the user's"}}));
 }
 
+// An entry stored under `stored` with a Unicode path field naming it `unicode`.
+RawZipEntry unicodeNamed(const std::string& stored, const std::string& unicode)
+{
+    RawZipEntry entry{stored, "data of " + stored};
+    entry.unicodePath = unicode;
+    return entry;
+}
+
 const std::vector<RawZipEntry> kThreeFiles{{"a.txt", "aaaa"}, {"b.txt", "bbbb"}, {"c.txt", "cccc"}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -585,6 +630,18 @@ INSTANTIATE_TEST_SUITE_P(
                         zip[directoryOf(zip) + 46] = 'x';
                         return zip;
                     }},
+        // Two entries of the directory share one entry's data.
+        FailureCase{"OverlappingEntries", {{"a.txt", "aaaa"}, {"a.txt", "aaaa"}}, ZipUtil::Failure::UnreadableArchive,
+                    "",
+                    [](std::string zip) {
+                        const size_t second = zip.find("PK\x01\x02", directoryOf(zip) + 1);
+                        zip.replace(second + 42, 4, std::string(4, '\0'));
+                        return zip;
+                    }},
+        FailureCase{"NulInTheUnicodePath",
+                    {{"first.txt", "1"}, unicodeNamed("ok.txt", std::string("ok\0../../x", 10))},
+                    ZipUtil::Failure::UnreadableName,
+                    ""},
         // An entry of no bytes whose headers and directory claim 100.
         FailureCase{"EntryShorterThanItsSize", {{"a.txt", "a"}, {"empty.bin", ""}}, ZipUtil::Failure::DamagedEntry,
                     "empty.bin",
@@ -607,10 +664,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"game.nes", "one"}, {"game\u200B.nes", "two"}},
                     ZipUtil::Failure::SameName,
                     "game\u200B.nes"},
+        // Named as the unpacking reads it: composed.
         FailureCase{"ComposedOtherwise",
                     {{"caf\u00E9.nes", "one"}, {"cafe\u0301.nes", "two"}},
                     ZipUtil::Failure::SameName,
-                    "cafe\u0301.nes"},
+                    "caf\u00E9.nes"},
         FailureCase{"TrailingDot", {{"game.nes", "one"}, {"game.nes.", "two"}}, ZipUtil::Failure::SameName, "game.nes."},
         FailureCase{"FolderWhereAFileGoes",
                     {{"disc.bin/", "", 040755}, {"disc.bin", "x"}},
@@ -624,11 +682,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"data", "x"}, {"DATA/inner.txt", "y"}},
                     ZipUtil::Failure::SameName,
                     "DATA/inner.txt"},
+        // The names the unpacking takes are those of the Unicode path fields.
+        FailureCase{"UnicodePathsOfOneName",
+                    {unicodeNamed("a.nes", "game.nes"), unicodeNamed("b.nes", "GAME.NES")},
+                    ZipUtil::Failure::SameName,
+                    "GAME.NES"},
         FailureCase{"OneFolderSpeltTwoWays",
                     {{"data/a.txt", "a"}, {"Data/b.txt", "b"}},
                     ZipUtil::Failure::SameName,
                     "Data/b.txt"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The archive with its directory's entries in the opposite order (their data stays
+// where it is).
+std::string withDirectoryReversed(const std::string& zip)
+{
+    const size_t begin = directoryOf(zip);
+    const size_t end = endRecordOf(zip);
+    std::vector<std::string> records;
+    for (size_t at = begin; at < end;) {
+        const size_t length = 46 + get16At(zip, at + 28) + get16At(zip, at + 30) + get16At(zip, at + 32);
+        records.push_back(zip.substr(at, length));
+        at += length;
+    }
+    std::string reversed = zip.substr(0, begin);
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+        reversed += *record;
+    return reversed + zip.substr(end);
+}
+
+// A directory may list the entries in another order than their data lies in: each
+// entry is held to its own listing.
+TEST(ZipExtract, HoldsEachEntryToItsOwnListing)
+{
+    TempDir dir;
+    writeBytes(dir / "a.zip", withDirectoryReversed(makeRawZip({{"short.txt", "s"},
+                                                                {"data/", "", 040755},
+                                                                {"data/long.bin", randomBytes(5000)},
+                                                                {"empty.txt", ""}})));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_EQ(readFile(dir / "out/short.txt"), "s");
+    EXPECT_EQ(readFile(dir / "out/data/long.bin").size(), 5000u);
+    EXPECT_TRUE(fs::exists(dir / "out/empty.txt"));
+}
 
 // What is one name only to a careless reading stays two: a folder named again for each
 // file in it, names differing by more than case, and folders spelt the same.
