@@ -77,8 +77,10 @@ void DownloadWidget::resizeEvent(QResizeEvent* event)
 bool DownloadWidget::event(QEvent* event)
 {
     // The texts and buttons shown change what the row needs without changing its size.
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest) {
         fitIcon();
+        emit leastWidthChanged(minimumSizeHint().width());
+    }
     return QWidget::event(event);
 }
 

@@ -45,6 +45,8 @@ signals:
     void removeAsked(int64_t id);
     // The tick changed, by the user or by setChecked.
     void tickChanged(int64_t id, bool ticked);
+    // What the row shows changed what it needs: its least width now (minimumSizeHint).
+    void leastWidthChanged(int width);
 
 public slots:
     // Starts the row's own task again (downloadresume::resume).

@@ -301,10 +301,18 @@ void DownloadMgrWidget::addItem(const DownloadInfo& info, bool ticked)
     if (!info.icon.empty())
         loadLabelPicture(row->iconLabel(), helmkit::wideToUtf8(info.icon), pixmill::Fit::Crop, 8);
     // The list gives each row its whole width: the row asks for no more than its
-    // least, so a long name never widens the list past the page.
+    // least, so a long name never widens the list past the page, and a row that came to
+    // need less (a finished download shows fewer figures and buttons) asks for less.
     item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
     ui->lstDownload->addItem(item);
     rowwidgets::setRowWidget(ui->lstDownload, item, row);
+    connect(row, &DownloadWidget::leastWidthChanged, this, [this, row](int width) {
+        for (int i = 0; i < rowCount(); ++i) {
+            QListWidgetItem* shown = ui->lstDownload->item(i);
+            if (ui->lstDownload->itemWidget(shown) == row && shown->sizeHint().width() != width)
+                shown->setSizeHint(QSize(width, shown->sizeHint().height()));
+        }
+    });
 }
 
 int DownloadMgrWidget::rowCount() const

@@ -1100,6 +1100,36 @@ TEST_F(DownloadPageTest, RowButtonsShowTheirWholeTextsInEnglish)
     }
 }
 
+// A row asks the list for the width it needs now: a paused download that finishes shows
+// fewer figures, so in a list too narrow for it paused it fits once finished, its
+// buttons in view, where it kept the width it needed when it was made.
+TEST_F(DownloadPageTest, ARowThatComesToNeedLessFitsTheList)
+{
+    storeGame(kFirstGame + 1, true);
+    storedRow(1, PAUSE);
+    window->show();
+    open();
+    ASSERT_EQ(list()->count(), 1);
+    const int pausedLeast = row(0)->minimumSizeHint().width();
+    // Room for the finished row, whose elapsed time goes, not for the paused one.
+    const int room = pausedLeast - row(0)->findChild<QLabel*>("lblLossTime")->minimumSizeHint().width() / 2;
+    page->resize(page->width() - (list()->viewport()->width() - room), 900);
+    QApplication::processEvents();
+    ASSERT_EQ(list()->viewport()->width(), room);
+
+    DownloadInfo finished = row(0)->downloadInfo();
+    finished.status = FINISHED;
+    finished.downloadedSize = finished.totalSize;
+    emit OvUtil::downloadMgr->taskStatusChanged(finished);
+    ASSERT_TRUE(waitFor([&] { return buttonOf(row(0), "btnRun")->isVisible(); }));
+    for (const char* name : {"btnRun", "btnRemove"}) {
+        const QPushButton* button = buttonOf(row(0), name);
+        const auto shown = [&] { return QRect(button->mapTo(list()->viewport(), QPoint(0, 0)), button->size()); };
+        EXPECT_TRUE(waitFor([&] { return list()->viewport()->rect().contains(shown()); }))
+            << name << " out of the list's view " << room << " px wide, at " << shown().x() << "+" << shown().width();
+    }
+}
+
 // Tab through the page with a full page of rows, more than its view shows: every stop
 // comes into view and shows where it is, in both themes.
 TEST_F(DownloadPageTest, EveryTabStopIsSeen)
