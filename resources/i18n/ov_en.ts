@@ -1011,6 +1011,20 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
         <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
     </message>
+    <message>
+        <source>找不到【%1】的文件（它们所在的磁盘或网络位置可能未连接）。删除只会把它从游戏库中移除，找不到的文件不会被删除，仍留在：%2
+确认删除？</source>
+        <translation>The files of “%1” cannot be found (the disk or network place they are on may not be connected). Removing it only takes it out of the library: the files that cannot be found are not deleted and stay in: %2
+Remove it?</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，本程序放入它的文件夹的文件已删除；文件夹和其中不是本程序放入的文件已保留：%1</source>
+        <translation>The game was removed from the library and the files this program put into its folder were deleted; the folder and the files this program did not put there were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除；它由早期版本获取，无法确认它的文件夹由本程序创建，文件已保留：%1</source>
+        <translation>The game was removed from the library; it was got by an earlier version, which did not record whether this program made its folder, so the files were kept: %1</translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>

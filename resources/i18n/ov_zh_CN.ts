@@ -1008,6 +1008,19 @@
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>找不到【%1】的文件（它们所在的磁盘或网络位置可能未连接）。删除只会把它从游戏库中移除，找不到的文件不会被删除，仍留在：%2
+确认删除？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，本程序放入它的文件夹的文件已删除；文件夹和其中不是本程序放入的文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除；它由早期版本获取，无法确认它的文件夹由本程序创建，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MyGameWidget</name>
