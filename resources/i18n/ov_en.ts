@@ -1018,12 +1018,12 @@ You can browse and play games, but changes to your library will not be saved.</t
 Remove it?</translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，本程序放入它的文件夹的文件已删除；文件夹和其中不是本程序放入的文件已保留：%1</source>
-        <translation>The game was removed from the library and the files this program put into its folder were deleted; the folder and the files this program did not put there were kept: %1</translation>
+        <source>游戏已从游戏库删除，只删除了本程序放入的文件，文件夹和其他文件已保留：%1</source>
+        <translation>The game was removed from the library; only the files this program put there were deleted, the folder and the other files were kept: %1</translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除；它由早期版本获取，无法确认它的文件夹由本程序创建，文件已保留：%1</source>
-        <translation>The game was removed from the library; it was got by an earlier version, which did not record whether this program made its folder, so the files were kept: %1</translation>
+        <source>游戏已从游戏库删除；早期版本没有记录它的文件夹是否由本程序创建，文件已保留：%1</source>
+        <translation>The game was removed from the library; an earlier version did not record whether this program made its folder, so the files were kept: %1</translation>
     </message>
 </context>
 <context>

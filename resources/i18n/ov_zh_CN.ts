@@ -1014,11 +1014,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除，本程序放入它的文件夹的文件已删除；文件夹和其中不是本程序放入的文件已保留：%1</source>
+        <source>游戏已从游戏库删除，只删除了本程序放入的文件，文件夹和其他文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>游戏已从游戏库删除；它由早期版本获取，无法确认它的文件夹由本程序创建，文件已保留：%1</source>
+        <source>游戏已从游戏库删除；早期版本没有记录它的文件夹是否由本程序创建，文件已保留：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

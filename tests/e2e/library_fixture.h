@@ -200,6 +200,36 @@ protected:
         sqlite3_close(db);
     }
 
+    // The files below the folder, at any depth.
+    static size_t filesBelow(const fs::path& folder)
+    {
+        size_t files = 0;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            files += it->is_regular_file(error);
+        return files;
+    }
+
+    // A large imported game, made by the program, is removed from "我的游戏" and the
+    // program killed while the removal deletes its files.
+    void killInTheMiddleOfALargeRemoval(const fs::path& own, int files)
+    {
+        writeLibrary({{1, "Large game", own, "a.nes", 100, true}});
+        for (int i = 0; i < files; ++i)
+            dir.write(relative(own / "data" / std::to_string(i % 100) / std::to_string(i)), "x");
+        ASSERT_TRUE(orvane.start());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+        ASSERT_TRUE(showMyGames(1));
+        ASSERT_TRUE(removeFirstTile());
+        const auto underWay = [&](const QJsonObject&) { return filesBelow(own) < static_cast<size_t>(files); };
+        ASSERT_TRUE(underWay(orvane.waitFor("windows", underWay)));
+        orvane.process().kill();
+        ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
+        orvane.stop();
+        ASSERT_GT(filesBelow(own), 0u) << "the removal ended before the kill";
+        EXPECT_EQ(gameRows(database()), 0);
+    }
+
     void waitMs(int ms)
     {
         orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(ms));

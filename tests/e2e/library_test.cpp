@@ -197,33 +197,12 @@ TEST_F(Library, RemovalTakesNothingWhereALinkNowStandsForTheProgramsFolder)
 // the next start deletes the rest.
 TEST_F(Library, ARemovalCutOffByAKillIsFinishedAtTheNextStart)
 {
-    constexpr int kFiles = 40000;
     const fs::path own = games() / "LocalGame" / "FC" / "0000001";
-    writeLibrary({{1, "Large game", own, "a.nes", 100, true}});
-    for (int i = 0; i < kFiles; ++i)
-        dir.write(relative(own / "data" / std::to_string(i % 100) / std::to_string(i)), "x");
-    const auto filesLeft = [&own] {
-        size_t files = 0;
-        std::error_code error;
-        for (fs::recursive_directory_iterator it(own, error), end; !error && it != end; it.increment(error))
-            files += it->is_regular_file(error);
-        return files;
-    };
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
-    ASSERT_TRUE(showMyGames(1));
-
-    ASSERT_TRUE(removeFirstTile());
-    const auto underWay = [&](const QJsonObject&) { return filesLeft() < kFiles; };
-    ASSERT_TRUE(underWay(orvane.waitFor("windows", underWay)));
-    orvane.process().kill();
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
-    ASSERT_GT(filesLeft(), 0u) << "the removal ended before the kill";
-    EXPECT_EQ(gameRows(database()), 0);
+    ASSERT_NO_FATAL_FAILURE(killInTheMiddleOfALargeRemoval(own, 40000));
 
     ASSERT_TRUE(orvane.start());
     const auto finished = [&](const QJsonObject&) { return !fs::exists(own); };
-    EXPECT_TRUE(finished(orvane.waitFor("windows", finished))) << filesLeft() << " files left";
+    EXPECT_TRUE(finished(orvane.waitFor("windows", finished))) << filesBelow(own) << " files left";
     EXPECT_TRUE(fs::exists(own.parent_path()));
 }
 

@@ -50,15 +50,6 @@ std::vector<std::string> namesBelow(const fs::path& folder)
     return names;
 }
 
-size_t filesBelow(const fs::path& folder)
-{
-    size_t files = 0;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        files += it->is_regular_file(error);
-    return files;
-}
-
 // The download folder's disk goes away: an empty folder on another file system (the
 // mount point of a disk that is not mounted, as the program sees it) stands in its
 // place until comeBack().
@@ -161,7 +152,7 @@ TEST_F(ProgramsOwn, AFolderThatWasThereBeforeTheGetKeepsTheUsersFiles)
         ASSERT_NO_FATAL_FAILURE(getGbaGame(std::string(round) == "again"));
         ASSERT_GT(namesBelow(folder).size(), 1u) << "the game's file is not in the folder";
         ASSERT_TRUE(removeFirstTile());
-        const QString told = toastSaying(utf8("本程序放入它的文件夹的文件已删除"));
+        const QString told = toastSaying(utf8("只删除了本程序放入的文件"));
         waitMs(300);
         orvane.screenshot(QString("own-files-folder-there-before-%1").arg(round));
         EXPECT_TRUE(told.contains(QString::fromStdString(folder.string()))) << told.toStdString();
@@ -189,7 +180,7 @@ TEST_F(ProgramsOwn, ARescanAdoptingTheUsersNumberedFolderKeepsTheirFiles)
     ASSERT_TRUE(fs::exists(adopted / "notes.txt"));
 
     ASSERT_TRUE(removeFirstTile());
-    toastSaying(utf8("文件夹和其中不是本程序放入的文件已保留"));
+    toastSaying(utf8("文件夹和其他文件已保留"));
     EXPECT_EQ(testsupport::readFile(adopted / "notes.txt"), "the user's");
     EXPECT_EQ(testsupport::readFile(adopted / "a.nes"), "the user's game");
     EXPECT_EQ(gameRows(database()), 0);
@@ -299,21 +290,8 @@ TEST_F(ProgramsOwn, AJournalEntryThatIsNoFileNeverHoldsTheStart)
 // game, and the next start finishes the removal.
 TEST_F(ProgramsOwn, AKilledRemovalWaitsForItsDiskAndIsFinishedOnceItIsBack)
 {
-    constexpr int kFiles = 40000;
     const fs::path own = games() / "LocalGame" / "FC" / "0000001";
-    writeLibrary({{1, "Large game", own, "a.nes", 100, true}});
-    for (int i = 0; i < kFiles; ++i)
-        dir.write(relative(own / "data" / std::to_string(i % 100) / std::to_string(i)), "x");
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
-    ASSERT_TRUE(showMyGames(1));
-    ASSERT_TRUE(removeFirstTile());
-    ASSERT_TRUE(waitUntil([&] { return filesBelow(own) < kFiles; }));
-    orvane.process().kill();
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
-    orvane.stop();
-    const size_t left = filesBelow(own);
-    ASSERT_GT(left, 0u) << "the removal ended before the kill";
+    ASSERT_NO_FATAL_FAILURE(killInTheMiddleOfALargeRemoval(own, 40000));
     ASSERT_EQ(journalEntries(), 1u);
 
     AwayDisk away(games());

@@ -212,7 +212,7 @@ void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
         break;
     case FolderRemoval::DeletePlaced:
         kept("held files the program did not place there; only its own files were deleted",
-             tr("游戏已从游戏库删除，本程序放入它的文件夹的文件已删除；文件夹和其中不是本程序放入的文件已保留：%1"));
+             tr("游戏已从游戏库删除，只删除了本程序放入的文件，文件夹和其他文件已保留：%1"));
         break;
     case FolderRemoval::Unreachable:
         kept("cannot be reached, nothing deleted", tr("游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1"));
@@ -229,7 +229,7 @@ void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
         break;
     case FolderRemoval::KeepUnrecorded:
         kept("was recorded by an earlier version, which did not record who made it, kept",
-             tr("游戏已从游戏库删除；它由早期版本获取，无法确认它的文件夹由本程序创建，文件已保留：%1"));
+             tr("游戏已从游戏库删除；早期版本没有记录它的文件夹是否由本程序创建，文件已保留：%1"));
         break;
     case FolderRemoval::KeepReplaced:
         kept("is no longer the folder the program made, kept",

@@ -506,15 +506,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, 1, Swap::OtherFolder, "outside/inner", "", "，它的文件夹已被换成了别的文件夹或链接"},
                       // A folder that was there before: only what the program placed goes.
                       RemovalCase{"there_before_with_a_file_placed", "@rom/FC/1000042", 1, false, "", "", false, false,
-                                  0, Swap::None, "outside/inner", "1000042.zip", "，本程序放入它的文件夹的文件已删除"},
+                                  0, Swap::None, "outside/inner", "1000042.zip", "，只删除了本程序放入的文件"},
                       RemovalCase{"there_before_with_a_file_placed_then_swapped", "@rom/FC/1000042", 1, false, "", "",
                                   false, false, 0, Swap::OtherFolder, "outside/inner", "1000042.zip",
                                   "，它的文件夹已被换成了别的文件夹或链接"},
                       // Rows of an earlier version prove nothing: the files stay.
                       RemovalCase{"earlier_version_own_folder", "@rom/FC/1000042", 1, false, "", "", false, false, -1,
-                                  Swap::None, "outside/inner", "", "；它由早期版本获取"},
+                                  Swap::None, "outside/inner", "", "；早期版本没有记录"},
                       RemovalCase{"earlier_version_made_folder", "@rom/FC/1000042", 1, false, "", "", false, false, 2,
-                                  Swap::None, "outside/inner", "", "；它由早期版本获取"},
+                                  Swap::None, "outside/inner", "", "；早期版本没有记录"},
                       RemovalCase{"earlier_version_folder_not_its_own", "@rom/Saves/1000042", 1, false, "", "", false,
                                   false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
