@@ -1,5 +1,7 @@
 #include "helmkit/held_folder.h"
 
+#include "helmkit/input_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,30 +247,7 @@ std::optional<std::string> HeldFolder::readSmallFile(const std::string& name, st
 {
     if (!isPlainRelativePath(name) || name.find('/') != std::string::npos)
         return std::nullopt;
-    const int file = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::string bytes;
-    bool whole = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode)
-        && static_cast<std::uint64_t>(info.st_size) <= maxBytes;
-    if (whole) {
-        // One byte more than the file holds tells a file that grew meanwhile.
-        bytes.resize(static_cast<size_t>(info.st_size) + 1);
-        size_t done = 0;
-        for (;;) {
-            const ssize_t n = ::read(file, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || (done += static_cast<size_t>(n)) == bytes.size()) {
-                whole = n == 0;
-                break;
-            }
-        }
-        bytes.resize(done);
-    }
-    ::close(file);
-    return whole ? std::optional<std::string>(bytes) : std::nullopt;
+    return InputFile(fd_, name, maxBytes).readAll();
 }
 
 EntryRemoval HeldFolder::removeAt(const std::string& relative,

@@ -25,10 +25,20 @@ bool isMissing(int error)
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) : maxBytes_(maxBytes)
 {
+    openIn(AT_FDCWD, path.c_str(), true);
+}
+
+InputFile::InputFile(int folder, const std::string& name, std::uint64_t maxBytes) : maxBytes_(maxBytes)
+{
+    openIn(folder, name.c_str(), false);
+}
+
+void InputFile::openIn(int folder, const char* path, bool followLink)
+{
     // The look before the open keeps devices from being opened at all (opening some
     // does something); the look after it catches what was put there in between.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (::fstatat(folder, path, &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         fail(isMissing(errno) ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
         return;
     }
@@ -36,7 +46,7 @@ InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) : maxBytes
         fail(ReadFailure::NotAFile, S_ISDIR(info.st_mode) ? EISDIR : 0);
         return;
     }
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd_ < 0) {
         fail(isMissing(errno) ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
         return;

@@ -73,9 +73,9 @@ public:
     // The folder's entries sorted by name, "." and ".." left out.
     std::vector<Entry> entries() const;
 
-    // The contents of a regular file directly in the folder, of at most maxBytes;
-    // nothing for a link, a folder, a FIFO, a device, a larger or unreadable file.
-    // Never waits on a FIFO.
+    // The contents of a regular file directly in the folder, of at most maxBytes, read
+    // as helmkit::InputFile reads files; nothing for a link, a folder, a FIFO, a
+    // device, a larger or unreadable file. Never waits on a FIFO.
     std::optional<std::string> readSmallFile(const std::string& name, std::size_t maxBytes) const;
 
     // Deletes the entry at the path below the folder ('/' between components,

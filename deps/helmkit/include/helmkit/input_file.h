@@ -30,6 +30,8 @@ public:
     // refused.
     InputFile(const std::string& path, std::uint64_t maxBytes);
     InputFile(const std::wstring& path, std::uint64_t maxBytes);
+    // The file of that name in the open folder (a descriptor), never through a link.
+    InputFile(int folder, const std::string& name, std::uint64_t maxBytes);
     ~InputFile();
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -58,6 +60,7 @@ public:
     int release();
 
 private:
+    void openIn(int folder, const char* path, bool followLink);
     void fail(ReadFailure failure, int error);
 
     int fd_ = -1;
