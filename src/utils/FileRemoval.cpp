@@ -284,21 +284,33 @@ void removePlacedFile(OwnFiles::Place& place, const std::string& relative, FileR
     noteKept(outcome, shown, place.folder.removeFile(relative));
 }
 
+// The place the path lies in (OwnFiles::placeOf); the outcome is incomplete without
+// one, unless the place is not there at all.
+std::optional<OwnFiles::Place> placeOf(const std::wstring& path, std::string* relative,
+                                       FileRemoval::Outcome& outcome)
+{
+    bool absent = false;
+    auto place = OwnFiles::placeOf(path, relative, &absent);
+    if (!place && !absent)
+        outcome.complete = false;
+    return place;
+}
+
 void removeFile(const std::wstring& file, FileRemoval::Outcome& outcome)
 {
     std::string relative;
-    if (auto place = OwnFiles::placeOf(file, &relative))
+    if (auto place = placeOf(file, &relative, outcome))
         removePlacedFile(*place, relative, outcome);
-    else
-        outcome.complete = false;
 }
 
 // The volumes <archive>.001, .002, ... beside the archive.
 void removeVolumes(const std::wstring& archive, FileRemoval::Outcome& outcome)
 {
     std::string relative;
-    auto place = OwnFiles::placeOf(archive, &relative);
-    if (!place || relative.empty()) {
+    auto place = placeOf(archive, &relative, outcome);
+    if (!place)
+        return;
+    if (relative.empty()) {
         outcome.complete = false;
         return;
     }
@@ -320,22 +332,31 @@ void removeVolumes(const std::wstring& archive, FileRemoval::Outcome& outcome)
 }
 
 // The folder that is the place or lies below it, opened.
-std::optional<helmkit::HeldFolder> openedIn(const OwnFiles::Place& place, const std::string& relative)
+// Nothing, and the outcome incomplete unless there is no folder there, when it cannot
+// be reached from the place without a link.
+std::optional<helmkit::HeldFolder> openedIn(const OwnFiles::Place& place, const std::string& relative,
+                                            FileRemoval::Outcome& outcome)
 {
-    if (relative.empty())
-        return helmkit::HeldFolder::open(helmkit::wideToUtf8(place.path));
-    return place.folder.openBelow(relative);
+    int error = 0;
+    auto opened = relative.empty() ? helmkit::HeldFolder::open(helmkit::wideToUtf8(place.path), &error)
+                                   : place.folder.openBelow(relative, &error);
+    if (!opened && error != ENOENT) {
+        SPDLOG_WARN("{}/{} cannot be reached from the program's folder without a link ({}): its files stay",
+                    helmkit::wideToUtf8(place.path), relative, std::strerror(error));
+        outcome.complete = false;
+    }
+    return opened;
 }
 
 void removeLeftovers(const std::wstring& folder, FileRemoval::Outcome& outcome)
 {
     std::string relative;
-    auto place = OwnFiles::placeOf(folder, &relative);
-    auto opened = place ? openedIn(*place, relative) : std::nullopt;
-    if (!opened) {
-        outcome.complete = false;
+    auto place = placeOf(folder, &relative, outcome);
+    if (!place)
         return;
-    }
+    auto opened = openedIn(*place, relative, outcome);
+    if (!opened)
+        return;
     if (!ZipUtil::removeLeftovers(folder, *opened)) {
         SPDLOG_WARN("{} is being unpacked into; what an earlier unpacking left there stays", helmkit::wideToUtf8(folder));
         outcome.complete = false;
@@ -346,14 +367,17 @@ void emptyFolder(const std::wstring& folder, FileRemoval::Outcome& outcome,
                  const helmkit::HeldFolder::KeepGoing& keepGoing)
 {
     std::string relative;
-    auto place = OwnFiles::placeOf(folder, &relative);
-    if (place && !place->whole)
+    auto place = placeOf(folder, &relative, outcome);
+    if (!place)
+        return;
+    if (!place->whole) {
         SPDLOG_WARN("{} is not wholly the program's: its files stay", helmkit::wideToUtf8(folder));
-    auto opened = place && place->whole ? openedIn(*place, relative) : std::nullopt;
-    if (!opened) {
         outcome.complete = false;
         return;
     }
+    auto opened = openedIn(*place, relative, outcome);
+    if (!opened)
+        return;
     noteKept(outcome, helmkit::wideToUtf8(folder), opened->empty(keepGoing));
 }
 

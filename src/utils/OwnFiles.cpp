@@ -10,7 +10,9 @@
 #include <helmkit/strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -159,12 +161,16 @@ bool away(const std::wstring& folder, const db::Game& game)
     return device && *device != static_cast<uint64_t>(game.folder_device);
 }
 
-// The place of a game's folder as its row records it.
-std::optional<OwnFiles::Place> placeOfRow(const fs::path& folder, const db::Game& row)
+// The place of a game's folder as its row records it; *absent when there is no
+// folder.
+std::optional<OwnFiles::Place> placeOfRow(const fs::path& folder, const db::Game& row, bool* absent)
 {
-    auto held = helmkit::HeldFolder::open(folder.string());
-    if (!held)
+    int error = 0;
+    auto held = helmkit::HeldFolder::open(folder.string(), &error);
+    if (!held) {
+        *absent = error == ENOENT;
         return std::nullopt;
+    }
     const std::wstring path = helmkit::utf8ToWide(folder.string());
     if (stillOwnFolder(*held, row))
         return OwnFiles::Place{std::move(*held), path, true, {}};
@@ -342,8 +348,12 @@ bool OwnFiles::Place::owns(const std::string& relative) const
     return whole || std::find(placed.begin(), placed.end(), relative) != placed.end();
 }
 
-std::optional<OwnFiles::Place> OwnFiles::placeOf(const std::wstring& path, std::string* relative)
+std::optional<OwnFiles::Place> OwnFiles::placeOf(const std::wstring& path, std::string* relative, bool* absent)
 {
+    bool missing = false;
+    if (!absent)
+        absent = &missing;
+    *absent = false;
     const fs::path asked = plainAbsolute(helmkit::wideToUtf8(path));
     if (asked.empty()) {
         SPDLOG_WARN("{} is no plain absolute path: not the program's, kept", helmkit::wideToUtf8(path));
@@ -356,10 +366,13 @@ std::optional<OwnFiles::Place> OwnFiles::placeOf(const std::wstring& path, std::
     }
     for (const fs::path& folder : own) {
         if (const auto rest = below(asked, folder)) {
-            auto held = helmkit::HeldFolder::open(folder.string());
+            int error = 0;
+            auto held = helmkit::HeldFolder::open(folder.string(), &error);
+            *absent = !held && error == ENOENT;
             if (!held) {
-                SPDLOG_WARN("{} cannot be opened as the program's folder (a link, or gone): {} kept", folder.string(),
-                            asked.string());
+                if (!*absent)
+                    SPDLOG_WARN("{} cannot be opened as the program's folder (a link stands there, or {}): {} kept",
+                                folder.string(), std::strerror(error), asked.string());
                 return std::nullopt;
             }
             *relative = *rest;
@@ -367,12 +380,17 @@ std::optional<OwnFiles::Place> OwnFiles::placeOf(const std::wstring& path, std::
         }
     }
     for (fs::path folder = asked; folder.has_relative_path(); folder = folder.parent_path()) {
-        for (const db::Game& row : rowsOfFolder(folder)) {
-            if (auto place = placeOfRow(folder, row)) {
+        const auto rows = rowsOfFolder(folder);
+        for (const db::Game& row : rows) {
+            if (auto place = placeOfRow(folder, row, absent)) {
                 *relative = *below(asked, folder);
                 return place;
             }
         }
+        if (*absent)
+            return std::nullopt;
+        if (!rows.empty())
+            break;
     }
     SPDLOG_WARN("{} lies in no folder the program made or placed it in: kept", asked.string());
     return std::nullopt;

@@ -100,8 +100,10 @@ public:
     // own folders that is it or holds it, or the folder of a library game that is it
     // or holds it, as that game's row records it; the rest of the path below the place
     // in *relative (empty for the place itself). Nothing, logged, when no place the
-    // program owns holds it, or the place is not the folder recorded.
-    static std::optional<Place> placeOf(const std::wstring& path, std::string* relative);
+    // program owns holds it, or the place is not the folder recorded; nothing, with
+    // *absent set and not logged, when the place is not there at all (so neither is
+    // anything in it).
+    static std::optional<Place> placeOf(const std::wstring& path, std::string* relative, bool* absent = nullptr);
 
     // The folder a DeletePlaced verdict names, while it is still the folder recorded.
     static std::optional<Place> placeOf(const FolderVerdict& verdict);

@@ -14,6 +14,8 @@
 #include "support/fake_wine_server.h"
 #include "support/raw_zip.h"
 
+#include <helmkit/own_folder.h>
+
 #include <QJsonDocument>
 
 #include <httplib.h>
@@ -102,6 +104,20 @@ QStringList rangesOf(const nlohmann::json& downloads, const QString& tail)
             ranges << QString::fromStdString(request.value("range", ""));
     }
     return ranges;
+}
+
+// The names of the files below the folder, relative to it ("" when there is none),
+// but the mark of a folder the program made, which is no file of the game's.
+std::vector<std::string> namesBelow(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() != helmkit::kFolderMarkName)
+            names.push_back(it->path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class Downloads : public e2e::ProgramTest {
@@ -281,7 +297,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     ASSERT_TRUE(whole && whole->status == 200);
     EXPECT_TRUE(arrived == whole->body) << arrived.size() << " of " << whole->body.size() << " bytes";
     EXPECT_FALSE(fs::exists(partial));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a part was left behind";
+    EXPECT_EQ(namesBelow(folder), std::vector<std::string>{kLargeGameFile}) << "a part was left behind";
     EXPECT_EQ(myGames(*orvane), 1);
 }
 
@@ -722,24 +738,13 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
         orvane->screenshot("removed-while-unpacking-after");
         EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play";
         // What the task wrote goes on the removal thread, after the row.
-        const auto emptied = [&folder](const QJsonObject&) { return !fs::exists(folder) || fs::is_empty(folder); };
+        const auto emptied = [&folder](const QJsonObject&) { return namesBelow(folder).empty(); };
         EXPECT_TRUE(emptied(orvane->waitFor("windows", emptied))) << "files of the removed game were left";
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     auto orvane = startProgram();
     EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
-}
-
-// The names of the files below the folder, relative to it ("" when there is none).
-std::vector<std::string> namesBelow(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().lexically_relative(folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool isUnpackTemporary(const std::string& name)
