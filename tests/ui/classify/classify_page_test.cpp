@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,76 @@ TEST_F(ClassifyPageTest, ResetSearchesOncePerChangedFilter)
     EXPECT_NE(firstTile(), before);
     EXPECT_TRUE(keyword()->text().isEmpty());
     EXPECT_EQ(combo("cbCategory")->currentIndex(), 0);
+}
+
+// Reset puts every control back to its first choice; the tiles then show that query,
+// searched unless they show it already.
+TEST_F(ClassifyPageTest, ResetShowsTheTilesOfTheResetQuery)
+{
+    page->initIfNeed();
+    const int all = results()->count();
+    const auto firstName = [this] { return firstTile()->findChild<QLabel*>("lblName")->text(); };
+    const QString firstOfAll = firstName();
+    const auto atFirstChoices = [this] {
+        for (const char* box : {"cbCategory", "cbLanguage", "cbOrder", "cbEmulator"}) {
+            if (combo(box)->currentIndex() != 0)
+                return false;
+        }
+        return keyword()->text().isEmpty() && pager()->currentPage() == 1;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool searched;  // the reset searches
+    } cases[] = {
+        {"keyword searched", [&] { searchFor("Fighter"); }, true},
+        {"keyword and a filter searched",
+         [&] {
+             keyword()->setText("Fighter");
+             combo("cbOrder")->setCurrentIndex(1);
+         },
+         true},
+        {"another page", [&] { goToPage(3); }, true},
+        {"keyword typed, not searched", [&] { keyword()->setText("Fighter"); }, false},
+        {"nothing changed", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        QWidget* shownBefore = firstTile();
+        page->findChild<QPushButton*>("btnReset")->click();
+        EXPECT_TRUE(atFirstChoices());
+        EXPECT_EQ(firstTile() != shownBefore, c.searched);
+        EXPECT_EQ(results()->count(), all);
+        EXPECT_EQ(firstName(), firstOfAll);
+    }
+}
+
+// A search started while another waits (the keyboard reaches the field behind the busy
+// overlay) takes its place: the older ends at once and says nothing, and the tiles and
+// controls are the newer's.
+TEST_F(ClassifyPageTest, ANewerSearchEndsTheOlderWithoutAWord)
+{
+    page->initIfNeed();
+    searchFor("Fighter");  // kept in the answer cache: asked again, it needs no answer
+    const int fighters = results()->count();
+    ASSERT_LT(fighters, 40);
+    misbehave({{"drip_paths", {{"/clientapi/", 1000}}}});
+    const int toastsBefore = static_cast<int>(window->findChildren<QtToast*>().size());
+
+    bool newerRan = false;
+    QTimer::singleShot(0, page, [&] {
+        newerRan = true;
+        searchFor("Fighter");
+    });
+    searchFor("Racing");
+
+    EXPECT_TRUE(newerRan);
+    EXPECT_EQ(keyword()->text(), "Fighter");
+    EXPECT_EQ(results()->count(), fighters);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(static_cast<int>(window->findChildren<QtToast*>().size()), toastsBefore)
+        << window->findChildren<QtToast*>().back()->text().toStdString();
 }
 
 TEST_F(ClassifyPageTest, KeywordsGoToTheHistoryNewestFirst)

@@ -344,7 +344,7 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
         QString english;
     } failures[] = {
         {1, {}, "磁盘空间不足", "No space left on the disk"},
-        {2, DownloadReason::ofWriteError(EISDIR), "写入文件失败（同一位置有一个同名的文件夹）",
+        {2, DownloadReason::of(Cause::WriteFailed, {QString::number(EISDIR)}), "写入文件失败（同一位置有一个同名的文件夹）",
          "Cannot write the file (a folder of the same name is in the way)"},
         {3, DownloadReason::of(Cause::UnpackDamagedEntry, {"50%2.bin"}), "解压缩失败：压缩包中的“50%2.bin”已损坏",
          "Unpacking failed: “50%2.bin” in the archive is damaged"},
@@ -353,6 +353,12 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
         {5, L"与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试"},
         {6, DownloadReason::of(Cause::NoAnswer, {QString::number(static_cast<int>(kReadTimedOut))}),
          "服务器没有及时应答，请稍后重试", "The server did not answer in time. Try again later"},
+        {7, DownloadReason::of(Cause::OpenFailed), "打开文件失败", "Cannot open the file"},
+        {8, DownloadReason::of(Cause::OpenFailed, {QString::number(EISDIR), "/g/1.zip.cache"}),
+         "无法创建下载文件（同一位置有一个同名的文件夹）：/g/1.zip.cache",
+         "Cannot create the download file (a folder of the same name is in the way): /g/1.zip.cache"},
+        {9, DownloadReason::ofWriteError(ENOSPC, "/g/1.zip.cache"), "磁盘空间不足：/g/1.zip.cache",
+         "No space left on the disk: /g/1.zip.cache"},
     };
     for (const auto& failure : failures) {
         if (failure.reason.empty())
