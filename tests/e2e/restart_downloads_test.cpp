@@ -951,12 +951,14 @@ TEST_P(FileSizeLimit, FailsTheDownloadInWordsAndTheProgramGoesOn)
 
     ASSERT_NO_FATAL_FAILURE(getGame(orvane, game));
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(orvane));
-    const QJsonObject failed = orvane.waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
-        return hasText(label, utf8("文件超过了系统允许的大小"));
+    // The cause, then the file it met, below the game's folder.
+    const QString words = utf8("文件超过了系统允许的大小：") + QString::fromStdString(folder.string()) + '/';
+    const QJsonObject failed = orvane.waitFor("widget lstDownload/lblSpeed", [&words](const QJsonObject& label) {
+        return label["text"].toString().startsWith(words);
     });
     orvane.screenshot(QStringLiteral("file-size-limit-%1").arg(c.label));
     EXPECT_EQ(orvane.process().state(), QProcess::Running) << "the program ended";
-    EXPECT_TRUE(hasText(failed, utf8("文件超过了系统允许的大小"))) << failed["text"].toString().toStdString();
+    EXPECT_TRUE(failed["text"].toString().startsWith(words)) << failed["text"].toString().toStdString();
     for (const std::string& name : namesBelow(folder))
         EXPECT_FALSE(isUnpackTemporary(name)) << name;
 }

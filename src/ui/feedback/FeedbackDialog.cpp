@@ -51,6 +51,13 @@ FeedbackDialog::FeedbackDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui:
     }
     addTile = makeAddTile();
     row->addWidget(addTile, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // The pictures and the tile that adds one lie below the description: Tab reaches
+    // them after it, as they read.
+    QList<QWidget*> attachmentStops;
+    for (QLabel* label : std::as_const(imageLabels))
+        attachmentStops << label->findChild<QToolButton*>();
+    attachmentStops << addTile;
+    keyboardfocus::placeInTabOrder(ui->edtDesc, attachmentStops);
 
     ui->edtQQ->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{5,11}"), ui->edtQQ));
     ui->edtPhone->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{11}"), ui->edtPhone));

@@ -107,8 +107,9 @@ TEST_F(ClassifyPageTest, FirstShowSearchesAndThePagerPages)
 }
 
 // Tab through the page's filters, its forty results (more than its view shows) and the
-// pager below them: every stop comes into view and shows where it is, the results
-// before the pager.
+// pager below them: every stop comes into view and shows where it is; the filters as
+// they read, the row of lists above the keyword's row, and the results between them and
+// the pager.
 TEST_F(ClassifyPageTest, EveryTabStopIsSeenInItsPlace)
 {
     page->initIfNeed();
@@ -125,6 +126,15 @@ TEST_F(ClassifyPageTest, EveryTabStopIsSeenInItsPlace)
     EXPECT_EQ(std::count_if(stops.begin(), stops.end(), inResults), 2 * 40) << "Tab skips results";
     EXPECT_TRUE(std::none_of(std::find_if(stops.begin(), stops.end(), inPager), stops.end(), inResults))
         << "a result comes after the pager";
+    // Round from the first filter: the walk starts wherever the window put the focus.
+    std::vector<tabwalk::Stop> round = stops;
+    std::rotate(round.begin(), std::find_if(round.begin(), round.end(), [](const tabwalk::Stop& stop) {
+                    return stop.widget && stop.widget->objectName() == "cbCategory";
+                }), round.end());
+    QStringList filters;
+    for (auto stop = round.begin(); stop != round.end() && !inResults(*stop); ++stop)
+        filters << (stop->widget ? stop->widget->objectName() : QString());
+    EXPECT_EQ(filters.join(' ').toStdString(), "cbCategory cbLanguage cbOrder cbEmulator edtKeyword btnReset btnSearch");
 }
 
 // A new query starts on page 1 whatever page the pager stood on.

@@ -16,9 +16,11 @@
 #include "utils/web/TransportErrors.h"
 #include "utils/OvUtil.h"
 
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/QtPagination.h>
 #include <widgetkit/QtToast.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -553,6 +555,40 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
     ASSERT_TRUE(waitFor([&] { return rowOf(11) == nullptr; }));
     EXPECT_EQ(storedStatus(11), -1);
     EXPECT_EQ(list()->count(), 9);
+}
+
+// A row's own remove button pressed from the keyboard: the list is built again without
+// the row, and the focus rests, with its ring, on the remove button of the row that took
+// its place, or of the row above once the last one went; with no row left, on the list.
+TEST_F(DownloadPageTest, ARowRemovedLeavesTheFocusOnTheRowInItsPlace)
+{
+    for (int64_t id = 1; id <= 3; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(page);
+    window->resize(900, 700);
+    window->show();
+    page->initIfNeed();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
+
+    // Removes the row shown at that place; true once the focus rests on `then`.
+    const auto removeAt = [this](int place, const std::function<QWidget*()>& then) {
+        QPushButton* remove = buttonOf(row(place), "btnRemove");
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        return waitFor([&] {
+            QWidget* expected = then();
+            return expected && QApplication::focusWidget() == expected && keyboardfocus::hasKeyboardFocus(expected);
+        });
+    };
+    EXPECT_TRUE(removeAt(0, [this] { return list()->count() == 2 ? buttonOf(row(0), "btnRemove") : nullptr; }))
+        << "the first row's removal";
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
+    EXPECT_TRUE(removeAt(1, [this] { return list()->count() == 1 ? buttonOf(row(0), "btnRemove") : nullptr; }))
+        << "the last row's removal";
+    EXPECT_TRUE(removeAt(0, [this] { return list()->count() == 0 ? list() : nullptr; })) << "the only row's removal";
 }
 
 // A library that cannot be written keeps the records: their downloads stay, tasks and

@@ -557,6 +557,7 @@ TEST_F(LibraryTile, RemovalOfALargeGameKeepsTheWindowAnswering)
     std::cout << "removal of a game of " << kFiles << " files: " << whole.count() << " ms, longest GUI stall "
               << stalls.longest().count() << " ms\n";
     EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the removal";
+    EXPECT_LE(stalls.longest(), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     EXPECT_FALSE(rowExists(kGame));
 }
 

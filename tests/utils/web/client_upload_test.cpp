@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -246,6 +247,7 @@ TEST_F(Feedback, AStuckDisplayQueryHoldsNeitherTheWindowNorTheQuit)
     std::cout << "longest stall of the calling thread's events: " << reference.count() << " ms with lspci answering, "
               << stuck.count() << " ms with lspci stuck\n";
     EXPECT_LE(stuck, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
+    EXPECT_LE(std::max(reference, stuck), testsupport::stallAllowance(std::chrono::milliseconds(250)));
 }
 
 struct AnswerCase {
