@@ -1,9 +1,9 @@
 #include "helmkit/input_file.h"
 
+#include "helmkit/regular_file.h"
 #include "helmkit/strings.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,41 +25,25 @@ bool isMissing(int error)
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) : maxBytes_(maxBytes)
 {
-    openIn(AT_FDCWD, path.c_str(), true);
+    take(openRegularFile(path.c_str(), O_RDONLY));
 }
 
 InputFile::InputFile(int folder, const std::string& name, std::uint64_t maxBytes) : maxBytes_(maxBytes)
 {
-    openIn(folder, name.c_str(), false);
+    take(openRegularFileIn(folder, name.c_str(), O_RDONLY));
 }
 
-void InputFile::openIn(int folder, const char* path, bool followLink)
+void InputFile::take(const OpenedFile& opened)
 {
-    // The look before the open keeps devices from being opened at all (opening some
-    // does something); the look after it catches what was put there in between.
-    struct stat info {};
-    if (::fstatat(folder, path, &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-        fail(isMissing(errno) ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
+    if (!opened.isOpen()) {
+        if (opened.notAFile() || opened.error == EISDIR)
+            fail(ReadFailure::NotAFile, opened.error);
+        else
+            fail(isMissing(opened.error) ? ReadFailure::Missing : ReadFailure::Unreadable, opened.error);
         return;
     }
-    if (!S_ISREG(info.st_mode)) {
-        fail(ReadFailure::NotAFile, S_ISDIR(info.st_mode) ? EISDIR : 0);
-        return;
-    }
-    fd_ = ::openat(folder, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-    if (fd_ < 0) {
-        fail(isMissing(errno) ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
-        return;
-    }
-    if (::fstat(fd_, &info) != 0) {
-        fail(ReadFailure::Unreadable, errno);
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        fail(ReadFailure::NotAFile, S_ISDIR(info.st_mode) ? EISDIR : 0);
-        return;
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    fd_ = opened.fd;
+    size_ = static_cast<std::uint64_t>(opened.size);
     if (size_ > maxBytes_)
         fail(ReadFailure::TooLarge, 0);
 }

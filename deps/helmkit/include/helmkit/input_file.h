@@ -14,6 +14,8 @@
 // exception; its text is for a log line. Any thread.
 namespace helmkit {
 
+struct OpenedFile;
+
 // Why a file could not be read.
 enum class ReadFailure {
     None,
@@ -63,7 +65,7 @@ public:
     int release();
 
 private:
-    void openIn(int folder, const char* path, bool followLink);
+    void take(const OpenedFile& opened);
     void fail(ReadFailure failure, int error);
 
     int fd_ = -1;
