@@ -197,12 +197,16 @@ private:
     bool endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure);
     bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
                           uint64_t total);
-    // Records the game as installed, with its files in the folder, which the program
-    // made, with the identity the folder has now; then dbGameFinished. Storage errors
-    // propagate. Any thread.
+    // Records the game as installed, with its files in the folder; then dbGameFinished.
+    // Storage errors propagate. Any thread.
     void markGameFinished(int gameId, const std::wstring& folder);
     // Records the emulator as installed; storage errors propagate. Any thread.
     void markEmulatorInstalled(int emulatorId);
+    // Records in the game's row, before the item's files are placed, that the folder
+    // is the program's own or which files it places there (OwnFiles); the names
+    // relative to the item's folder.
+    void claimGameFolder(const tagDownloadTaskItem& item, const std::vector<std::wstring>& placed,
+                         const std::vector<std::wstring>& gone);
     bool sharedWithOtherTask(const DownloadTask& task, const std::shared_ptr<tagDownloadTaskItem>& item) const;
     // Adds to the removal what delCache takes of the task; call with the mutex held.
     void addCacheOf(const DownloadTask& task, FileRemoval::Job& job) const;
