@@ -2,6 +2,7 @@
 #include "pixmill/ImageLoader.h"
 
 #include "support/isolated_home.h"
+#include "support/raw_answers.h"
 #include "support/wait.h"
 
 #include <helmkit/sha256.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <httpread/Client.h>
 
 #include <algorithm>
 #include <atomic>
@@ -423,6 +425,39 @@ TEST_F(ImageLoaderTest, AnAnswerLargerThanAnyPictureIsRefusedWhileItArrives)
         settle();
         EXPECT_TRUE(received->isEmpty());
         EXPECT_LE(server_.sent(c.path), pixmill::kMaxPictureBytes + kSocketBuffers);
+        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
+    }
+}
+
+// An answer whose head, or the chunk lines of a body that states a small length, go on
+// far longer than any real one is refused as it arrives: it never came whole (the
+// server gives up after 64 MiB), nothing is cached.
+TEST_F(ImageLoaderTest, AnAnswerWhoseHeadOrChunkLineNeverEndsIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string repeated;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"header line", "HTTP/1.1 200 OK\r\nX-Long: ", "abcdefgh",
+         "a head of more than " + std::to_string(httpread::kMaxHeadBytes) + " bytes"},
+        {"header lines", "HTTP/1.1 200 OK\r\n", "a:b\r\n",
+         "a head of more than " + std::to_string(httpread::kMaxHeadBytes) + " bytes"},
+        {"chunk line", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n", "0000",
+         "more than " + std::to_string(pixmill::kMaxPictureBytes) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RawAnswerServer raw(c.start, c.repeated, std::uint64_t(64) << 20);
+        const std::string url = raw.base() + "/cover.png";
+        const std::size_t before = errors().size();
+        auto received = request(url);
+        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
+        EXPECT_EQ(errors().back(), std::make_pair(url, c.reason));
+        settle();
+        EXPECT_TRUE(received->isEmpty());
         EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
     }
 }

@@ -89,4 +89,14 @@ std::string wideToUtf8(const std::wstring& wide)
     return out;
 }
 
+std::string_view leadingUtf8(std::string_view utf8, std::size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    std::size_t end = maxBytes;
+    while (end > 0 && isContinuation(static_cast<unsigned char>(utf8[end])))
+        --end;
+    return utf8.substr(0, end);
+}
+
 } // namespace helmkit

@@ -2,6 +2,7 @@
 
 #include <helmkit/request_watch.h>
 #include <helmkit/uri.h>
+#include <httpread/Client.h>
 
 #include <httplib.h>
 
@@ -111,22 +112,28 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
     helmkit::RequestWatch watch(limit, std::move(group));
     const auto ended = [&watch] { return watch.end() != helmkit::RequestWatch::End::None; };
     for (int hop = 0;; ++hop) {
-        httplib::Client client(target.base);
-        client.enable_server_certificate_verification(true);
-        client.set_follow_location(false);
-        client.set_decompress(false);
-        client.set_connection_timeout(kConnectTimeoutSeconds);
-        client.set_read_timeout(kReadTimeoutSeconds);
-        client.set_socket_options(watch.socketHook());
+        const auto budget = std::make_shared<httpread::ReadBudget>();
+        const auto client = httpread::makeClient(target.base, budget);
+        if (!client)
+            return failed("unsupported address: " + target.base);
+        client->enable_server_certificate_verification(true);
+        client->set_follow_location(false);
+        client->set_decompress(false);
+        client->set_connection_timeout(kConnectTimeoutSeconds);
+        client->set_read_timeout(kReadTimeoutSeconds);
+        client->set_socket_options(watch.socketHook());
 
         // The headers decide whether the body is read at all; the limit stops one that
         // is larger than it said, and the ending of the watch one that keeps coming (a
-        // socket shut down for reading still hands over what it holds).
+        // socket shut down for reading still hands over what it holds). The head itself
+        // is bounded by the client (httpread/Client.h), and so is the body as sent,
+        // chunk lines included.
         std::optional<httplib::Response> head;
         FetchResult result;
         bool overflowed = false;
         const auto onHeaders = [&](const httplib::Response& headers) {
             head = headers;
+            budget->allowMore(kMaxPictureBytes);
             const bool wanted = bodyWanted(headers.status, lengthOf(headers));
             if (wanted)
                 result.body.reserve(lengthOf(headers));
@@ -143,13 +150,16 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
             return true;
         };
         auto res = ended() ? httplib::Result(nullptr, httplib::Error::Canceled)
-                           : client.Get(target.path, onHeaders, onBody);
+                           : client->Get(target.path, onHeaders, onBody);
+        if (!res && !head && budget->exceeded())
+            return failed("a head of more than " + std::to_string(httpread::kMaxHeadBytes) + " bytes");
         if (!res) {
             // Refused by onHeaders: the status and the length tell the rest.
             const bool refused = head && !bodyWanted(head->status, lengthOf(*head)) && !ended();
+            const bool tooLarge = overflowed || budget->exceeded();
             if (!refused)
-                return failed(overflowed ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
-                                         : whyUnanswered(res.error(), watch.end(), limit));
+                return failed(tooLarge ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
+                                       : whyUnanswered(res.error(), watch.end(), limit));
         }
         // An answer that arrived whole stands, even when the end came just after it.
         const httplib::Response& answer = res ? *res : *head;
