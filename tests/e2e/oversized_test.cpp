@@ -21,19 +21,8 @@ namespace {
 using e2e::isVisible;
 using namespace std::chrono_literals;
 
-constexpr qint64 kMiB = qint64(1) << 20;
-
-// The program's resident set at its peak so far, in bytes; -1 when it cannot be read.
-qint64 residentPeak(e2e::OrvaneProgram& orvane)
-{
-    std::ifstream status("/proc/" + std::to_string(orvane.process().processId()) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return -1;
-}
+using e2e::kMiB;
+using e2e::residentPeak;
 
 class Oversized : public e2e::ProgramTest {
 protected:

@@ -20,8 +20,6 @@ constexpr std::uint64_t kMaxHiveBytes = 64u << 20;
 // The hive's header, where it says whether the prefix is a 64-bit one, lies within
 // its first lines.
 constexpr std::size_t kHeaderBytes = 4096;
-// How many lines a read takes between two looks for the program's quit.
-constexpr std::size_t kLinesBetweenLooks = 4096;
 
 std::wstring lower(std::wstring text)
 {
@@ -165,10 +163,10 @@ class HiveLines {
 public:
     explicit HiveLines(std::string_view text) : text_(text) {}
 
-    // The next line; nothing after the last.
+    // The next line; nothing after the last, or once the program's quit began.
     std::optional<std::string_view> next()
     {
-        if (pos_ > text_.size())
+        if (pos_ > text_.size() || childWaitsAreEnded())
             return std::nullopt;
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos)
@@ -190,6 +188,24 @@ namespace {
 std::wstring wideLine(std::string_view line)
 {
     return utf8ToWide(std::string(line));
+}
+
+// Whether the line (its blanks at the end aside) goes on over the next one.
+bool continues(std::string_view line)
+{
+    const auto last = line.find_last_not_of(" \t");
+    return last != std::string_view::npos && line[last] == '\\';
+}
+
+// Takes the lines a value goes on over, without decoding them.
+void skipContinuation(std::string_view line, HiveLines& lines)
+{
+    while (continues(line)) {
+        const auto next = lines.next();
+        if (!next)
+            return;
+        line = *next;
+    }
 }
 
 // Whether a hive's key line may name a key at or below one of the roots, judged on
@@ -234,6 +250,42 @@ private:
     bool everyLine_ = false;
 };
 
+// UTF-16LE bytes as UTF-8 text, in one pass (an export holds up to kMaxHiveBytes); an
+// unpaired surrogate becomes U+FFFD, an odd last byte is left out.
+std::string utf16LeToUtf8(std::string_view bytes)
+{
+    const auto unit = [&bytes](std::size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    };
+    std::string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (code >= 0xD800 && code < 0xE000) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (code >> 18));
+            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
 // The file's text as UTF-8: an export (UTF-16LE after its byte-order mark)
 // converted, a hive as it is. Nothing, with `failure` set unless the file is
 // missing, when it cannot be read.
@@ -248,11 +300,7 @@ std::optional<std::string> readHiveText(const std::string& file, std::string* fa
     const std::string& bytes = read.bytes;
     if (bytes.rfind("\xFF\xFE", 0) != 0)
         return std::move(read.bytes);
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-    return wideToUtf8(fromUtf16(units));
+    return utf16LeToUtf8(std::string_view(bytes).substr(2));
 }
 
 // The path of an exported key line ("[HKEY_LOCAL_MACHINE\Software]" gives
@@ -271,8 +319,11 @@ std::optional<std::wstring> exportedKeyPath(const std::wstring& line, const std:
 }
 
 // The data of a value after "=", starting at pos of the line; hexadecimal lists
-// may continue on the lines that follow, which are taken from `lines`.
-std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos, HiveLines& lines)
+// may continue on the lines that follow, which are taken from `lines`. `written`:
+// the bytes the file gives the value so far; lines that would take it past
+// kMaxValueBytes are not decoded, and the value is overlong.
+std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos, HiveLines& lines,
+                                       std::size_t written)
 {
     RegistryValue value;
     if (startsWith(line, pos, L"\"")) {
@@ -320,6 +371,11 @@ std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos
             const auto next = lines.next();
             if (!next)
                 return value;
+            written += next->size();
+            if (written > kMaxValueBytes) {
+                skipContinuation(*next, lines);
+                return RegistryValue{value.type, {}, true};
+            }
             current = wideLine(*next);
             pos = 0;
         }
@@ -403,15 +459,10 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
     const KeyLineFilter filter(rootIds);
     RegistryHive hive;
     Key* current = nullptr;
-    std::size_t count = 0;
     while (const auto raw = lines.next()) {
-        // A hive of a few MiB takes milliseconds; the largest read, with every key
-        // wanted, seconds: the quit does not wait for it.
-        if (++count % kLinesBetweenLooks == 0 && childWaitsAreEnded())
-            break;
         if (raw->rfind('[', 0) == 0) {
             current = nullptr;
-            if (rootName.empty() && !filter.mayMatch(*raw))
+            if (raw->size() > kMaxValueBytes || (rootName.empty() && !filter.mayMatch(*raw)))
                 continue;
             const std::wstring line = wideLine(*raw);
             std::optional<std::wstring> name;
@@ -432,7 +483,9 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
                 }
             }
         } else if (current && (raw->rfind('"', 0) == 0 || raw->rfind('@', 0) == 0)) {
-            const std::wstring line = wideLine(*raw);
+            // Of a line longer than any value, only the start is decoded, for its name.
+            const bool overlong = raw->size() > kMaxValueBytes;
+            const std::wstring line = wideLine(overlong ? leadingUtf8(*raw, kMaxValueBytes) : *raw);
             std::size_t pos = 1;
             std::wstring name;
             if (line[0] == L'"') {
@@ -446,8 +499,12 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
             name = lower(name);
             if (wantedValue && name != *wantedValue)
                 continue;
-            if (auto value = parseData(line, pos + 1, lines))
+            if (overlong) {
+                skipContinuation(*raw, lines);
+                current->values[name] = RegistryValue{0, {}, true};
+            } else if (auto value = parseData(line, pos + 1, lines, raw->size())) {
                 current->values[name] = std::move(*value);
+            }
         }
     }
     return hive;

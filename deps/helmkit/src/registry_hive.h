@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,13 +23,25 @@
 // hive but without the str(n): form (expandable text comes as hex(2):).
 //
 // Key and value names are compared without regard to ASCII letter case.
+//
+// Nothing of a hive's text is decoded before its size is known: a key line or a value
+// (its name, its data and the lines its data goes on over) longer than kMaxValueBytes
+// as the file writes it is not decoded at all. The largest value the program reads
+// (510 bytes of text) takes a few KiB however it is written, while decoding and
+// keeping a line cost some 30 bytes of memory for each of its bytes. Every line read
+// looks for the program's quit (ChildWaitsEnded), which ends the reading.
 namespace helmkit::detail {
+
+inline constexpr std::size_t kMaxValueBytes = 8192;
 
 class HiveLines;
 
 struct RegistryValue {
     unsigned type = 0;               // the Windows value type (1 text, 2 expandable text, 4 dword, ...)
     std::vector<unsigned char> data; // as the registry holds it: text is UTF-16LE with its NUL
+    // Written longer than any value the program reads (kMaxValueBytes): its data is
+    // not decoded and stays empty.
+    bool overlong = false;
 };
 
 class RegistryHive {

@@ -1,0 +1,188 @@
+// Put in front of the C library (LD_PRELOAD) of a program under test: the paths
+// named in ORVANE_TEST_STUCK_PATHS (absolute, separated by ':') behave as a mount that
+// never answers, such as a stopped network share: every lookup, open, status or
+// listing of a path at or below one of them waits in the call for good, and so does
+// one that reaches them through a symbolic link (a link itself, or a folder on the way
+// that is one). Nothing else changes.
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string>& stuckPaths()
+{
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> list;
+        const char* value = std::getenv("ORVANE_TEST_STUCK_PATHS");
+        std::string_view rest = value ? value : "";
+        while (!rest.empty()) {
+            const auto end = rest.find(':');
+            if (rest.substr(0, end).size() > 1)
+                list.emplace_back(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+        return list;
+    }();
+    return paths;
+}
+
+bool under(std::string_view path, const std::string& stuck)
+{
+    return path.substr(0, stuck.size()) == stuck && (path.size() == stuck.size() || path[stuck.size()] == '/');
+}
+
+bool directlyStuck(std::string_view path)
+{
+    for (const auto& stuck : stuckPaths()) {
+        if (under(path, stuck))
+            return true;
+    }
+    return false;
+}
+
+// Whether the path, or a link on its way, leads into a stuck path; the path itself
+// being a link counts only when it is followed. Links are read with the system call
+// itself, which this file does not stand in front of.
+bool stuck(const char* path, bool followLast = true)
+{
+    if (!path || stuckPaths().empty())
+        return false;
+    if (directlyStuck(path))
+        return true;
+    const std::string whole(path);
+    for (std::size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
+        const std::string part = whole.substr(0, end);
+        char target[4096];
+        const long length = syscall(SYS_readlinkat, AT_FDCWD, part.c_str(), target, sizeof target - 1);
+        if (end == std::string::npos && !followLast)
+            return false;
+        if (length > 0 && directlyStuck(std::string_view(target, static_cast<std::size_t>(length))))
+            return true;
+        if (end == std::string::npos)
+            return false;
+    }
+}
+
+void waitForever()
+{
+    for (;;)
+        ::pause();
+}
+
+template <typename Function>
+Function next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+mode_t modeOf(int flags, va_list args)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (stuck(path))
+        waitForever();
+    return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (stuck(path))
+        waitForever();
+    return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (stuck(path))
+        waitForever();
+    return next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode);
+}
+
+int stat(const char* path, struct stat* out)
+{
+    if (stuck(path))
+        waitForever();
+    return next<int (*)(const char*, struct stat*)>("stat")(path, out);
+}
+
+int stat64(const char* path, struct stat64* out)
+{
+    if (stuck(path))
+        waitForever();
+    return next<int (*)(const char*, struct stat64*)>("stat64")(path, out);
+}
+
+int lstat64(const char* path, struct stat64* out)
+{
+    if (stuck(path, false))
+        waitForever();
+    return next<int (*)(const char*, struct stat64*)>("lstat64")(path, out);
+}
+
+int lstat(const char* path, struct stat* out)
+{
+    if (stuck(path, false))
+        waitForever();
+    return next<int (*)(const char*, struct stat*)>("lstat")(path, out);
+}
+
+int fstatat(int dir, const char* path, struct stat* out, int flags)
+{
+    if (stuck(path, (flags & AT_SYMLINK_NOFOLLOW) == 0))
+        waitForever();
+    return next<int (*)(int, const char*, struct stat*, int)>("fstatat")(dir, path, out, flags);
+}
+
+int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* out)
+{
+    if (stuck(path, (flags & AT_SYMLINK_NOFOLLOW) == 0))
+        waitForever();
+    return next<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx")(dir, path, flags, mask, out);
+}
+
+int access(const char* path, int mode)
+{
+    if (stuck(path))
+        waitForever();
+    return next<int (*)(const char*, int)>("access")(path, mode);
+}
+
+DIR* opendir(const char* path)
+{
+    if (stuck(path))
+        waitForever();
+    return next<DIR* (*)(const char*)>("opendir")(path);
+}
+
+} // extern "C"
