@@ -236,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(Files, LongHiveLines, ::testing::Values(
                       for (int entry = 0; entry < 3900; ++entry)
                           hive << kUninstall << "\\\\Entry" << entry << "] 1\n" << name;
                   }},
+    LongLinesCase{"ManySmallEntries",
+                  [](std::ofstream& hive) {
+                      const std::string name = "\"DisplayName\"=\"" + std::string(200, 'x') + "\"\n";
+                      for (int entry = 0; entry < 200000; ++entry)
+                          hive << kUninstall << "\\\\Entry" << entry << "] 1\n" << name;
+                  }},
     LongLinesCase{"DisplayNameOver3900HexLinesOf16KB",
                   [](std::ofstream& hive) {
                       hive << kUninstall << "\\\\Hex] 1\n\"DisplayName\"=hex(2):41,00,\\\n";

@@ -335,6 +335,19 @@ TEST_F(WineRegistry, LinesLongerThanAnyValueAreNotDecoded)
     EXPECT_TRUE(software.contains("Orvane"));
 }
 
+// Keys and values past what any registry holds under the keys read are not kept:
+// the file reads as one that cannot be read, and says why.
+TEST_F(WineRegistry, MoreEntriesThanAnyRegistryHoldsAreToldAndNotKept)
+{
+    std::string hive = kSystemHive64;
+    for (int n = 0; n < 20000; ++n)
+        hive += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Entry" + std::to_string(n)
+              + "] 1700000000\n\"DisplayName\"=\"" + std::string(200, 'n') + "\"\n";
+    writeHive("system.reg", hive);
+    EXPECT_EQ(helmkit::InstalledSoftware::read().readFailure(),
+              (prefix() / "system.reg").string() + ": more than 2097152 bytes of keys and values");
+}
+
 // A running Wine server of the prefix, with Wine a script that answers
 // "regedit.exe /e <file> <key>" by copying the file "export.reg" beside it (when
 // there is one) to <file> and records the key in "asked"; it fails when the file

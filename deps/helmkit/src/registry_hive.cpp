@@ -320,10 +320,11 @@ std::optional<std::wstring> exportedKeyPath(const std::wstring& line, const std:
 
 // The data of a value after "=", starting at pos of the line; hexadecimal lists
 // may continue on the lines that follow, which are taken from `lines`. `written`:
-// the bytes the file gives the value so far; lines that would take it past
-// kMaxValueBytes are not decoded, and the value is overlong.
+// the bytes the file gives the value, its first line's at first, the lines it goes
+// on over added; lines that would take it past kMaxValueBytes are not decoded, and
+// the value is overlong.
 std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos, HiveLines& lines,
-                                       std::size_t written)
+                                       std::size_t& written)
 {
     RegistryValue value;
     if (startsWith(line, pos, L"\"")) {
@@ -403,13 +404,19 @@ std::optional<std::vector<RegistryHive>> RegistryHive::loadEach(const std::strin
     std::vector<RegistryHive> hives;
     for (const auto& root : roots) {
         HiveLines lines(*text);
-        hives.push_back(parse(lines, {}, {root}, valueName));
+        auto hive = parse(lines, {}, {root}, valueName);
         // A read cut short by the program's quit found nothing for certain.
         if (childWaitsAreEnded()) {
             if (failure)
                 *failure = file + ": not read to its end, the program is ending";
             return std::nullopt;
         }
+        if (!hive) {
+            if (failure)
+                *failure = file + ": more than " + std::to_string(kMaxKeptBytes) + " bytes of keys and values";
+            return std::nullopt;
+        }
+        hives.push_back(std::move(*hive));
     }
     return hives;
 }
@@ -448,8 +455,9 @@ std::optional<bool> RegistryHive::isWin64File(const std::string& file)
     return false;
 }
 
-RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName, const std::vector<std::wstring>& roots,
-                                 const std::optional<std::wstring>& valueName)
+std::optional<RegistryHive> RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
+                                                const std::vector<std::wstring>& roots,
+                                                const std::optional<std::wstring>& valueName)
 {
     const std::optional<std::wstring> wantedValue = valueName ? std::optional(lower(*valueName)) : std::nullopt;
     std::vector<std::wstring> rootIds;
@@ -459,6 +467,8 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
     const KeyLineFilter filter(rootIds);
     RegistryHive hive;
     Key* current = nullptr;
+    std::size_t kept = 0;  // bytes of the lines kept
+    const auto keep = [&kept](std::size_t bytes) { return (kept += bytes) <= kMaxKeptBytes; };
     while (const auto raw = lines.next()) {
         if (raw->rfind('[', 0) == 0) {
             current = nullptr;
@@ -478,6 +488,8 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
             const std::wstring id = keyId(*name);
             for (const auto& root : rootIds) {
                 if (isAtOrBelow(id, root)) {
+                    if (!keep(raw->size()))
+                        return std::nullopt;
                     current = &hive.addKey(*name);
                     break;
                 }
@@ -499,12 +511,18 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
             name = lower(name);
             if (wantedValue && name != *wantedValue)
                 continue;
+            std::size_t written = raw->size();
+            std::optional<RegistryValue> value;
             if (overlong) {
                 skipContinuation(*raw, lines);
-                current->values[name] = RegistryValue{0, {}, true};
-            } else if (auto value = parseData(line, pos + 1, lines, raw->size())) {
-                current->values[name] = std::move(*value);
+                value = RegistryValue{0, {}, true};
+            } else {
+                value = parseData(line, pos + 1, lines, written);
             }
+            if (!keep(std::min(written, kMaxValueBytes)))
+                return std::nullopt;
+            if (value)
+                current->values[name] = std::move(*value);
         }
     }
     return hive;

@@ -28,11 +28,15 @@
 // (its name, its data and the lines its data goes on over) longer than kMaxValueBytes
 // as the file writes it is not decoded at all. The largest value the program reads
 // (510 bytes of text) takes a few KiB however it is written, while decoding and
-// keeping a line cost some 30 bytes of memory for each of its bytes. Every line read
-// looks for the program's quit (ChildWaitsEnded), which ends the reading.
+// keeping a line cost some 30 bytes of memory for each of its bytes. Nor are more than
+// kMaxKeptBytes of key lines and values kept for the keys read (a prefix's uninstall
+// key holds some hundreds of entries of a few hundred bytes): a file past that reads
+// as one that cannot be read. Every line read looks for the program's quit
+// (ChildWaitsEnded), which ends the reading.
 namespace helmkit::detail {
 
 inline constexpr std::size_t kMaxValueBytes = 8192;
+inline constexpr std::size_t kMaxKeptBytes = std::size_t(2) << 20;
 
 class HiveLines;
 
@@ -59,7 +63,7 @@ public:
 
     // Reads an exported file in the same way; its keys lie under `rootName`
     // ("HKEY_LOCAL_MACHINE"), which is left out of their paths, and keys under
-    // other roots are skipped. Empty when the file cannot be read.
+    // other roots are skipped. Empty when the file cannot be read or holds too much.
     static std::optional<RegistryHive> loadExport(const std::string& file, const std::wstring& rootName,
                                                   const std::vector<std::wstring>& roots);
 
@@ -82,9 +86,11 @@ private:
         std::map<std::wstring, RegistryValue> values;
     };
 
-    // Both file forms; an empty rootName reads a Wine hive.
-    static RegistryHive parse(HiveLines& lines, const std::wstring& rootName, const std::vector<std::wstring>& roots,
-                              const std::optional<std::wstring>& valueName = std::nullopt);
+    // Both file forms; an empty rootName reads a Wine hive. Nothing when the keys read
+    // would keep more than kMaxKeptBytes of lines.
+    static std::optional<RegistryHive> parse(HiveLines& lines, const std::wstring& rootName,
+                                             const std::vector<std::wstring>& roots,
+                                             const std::optional<std::wstring>& valueName = std::nullopt);
     Key& addKey(const std::wstring& path);
 
     std::map<std::wstring, Key> keys_;    // by lower-case path
