@@ -59,8 +59,9 @@ for my $cp (0 .. 0x10FFFF) {
 print "// Made by scripts/make-cluster-table.pl from Unicode ", Unicode::UCD::UnicodeVersion(), ": do not edit.\n";
 print "#include \"cluster_ranges.h\"\n\n#include <iterator>\n\nnamespace servicetext::detail {\n\n";
 print "const ClusterRange kClusterRanges[] = {\n";
-for (my $i = 0; $i < @ranges; $i += 3) {
-    my @line = map { sprintf("{0x%04X, 0x%04X, Cluster::%s},", @$_) } @ranges[$i .. ($i + 2 < $#ranges ? $i + 2 : $#ranges)];
+for (my $i = 0; $i < @ranges; $i += 2) {
+    my $last = $i + 1 < $#ranges ? $i + 1 : $#ranges;
+    my @line = map { sprintf("{0x%04X, 0x%04X, Cluster::%s},", @$_) } @ranges[$i .. $last];
     print "    ", join(" ", @line), "\n";
 }
 print "};\n\nconst std::size_t kClusterRangeCount = std::size(kClusterRanges);\n\n";

@@ -264,6 +264,19 @@ protected:
     // Lets queued results arrive; for requests that must deliver nothing.
     static void settle() { QTest::qWait(300); }
 
+    // Asks for the picture, which fails for that reason, delivers nothing and leaves
+    // nothing in the cache.
+    void expectRefused(const std::string& url, const std::string& reason)
+    {
+        const std::size_t before = errors().size();
+        auto received = request(url);
+        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
+        EXPECT_EQ(errors().back(), std::make_pair(url, reason));
+        settle();
+        EXPECT_TRUE(received->isEmpty());
+        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
+    }
+
     PictureServer server_;
 
 private:
@@ -417,15 +430,8 @@ TEST_F(ImageLoaderTest, AnAnswerLargerThanAnyPictureIsRefusedWhileItArrives)
     constexpr size_t kSocketBuffers = size_t(16) << 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string url = server_.url(c.path);
-        const std::size_t before = errors().size();
-        auto received = request(url);
-        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
-        EXPECT_EQ(errors().back(), std::make_pair(url, c.reason));
-        settle();
-        EXPECT_TRUE(received->isEmpty());
+        ASSERT_NO_FATAL_FAILURE(expectRefused(server_.url(c.path), c.reason));
         EXPECT_LE(server_.sent(c.path), pixmill::kMaxPictureBytes + kSocketBuffers);
-        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
     }
 }
 
@@ -451,14 +457,7 @@ TEST_F(ImageLoaderTest, AnAnswerWhoseHeadOrChunkLineNeverEndsIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::RawAnswerServer raw(c.start, c.repeated, std::uint64_t(64) << 20);
-        const std::string url = raw.base() + "/cover.png";
-        const std::size_t before = errors().size();
-        auto received = request(url);
-        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
-        EXPECT_EQ(errors().back(), std::make_pair(url, c.reason));
-        settle();
-        EXPECT_TRUE(received->isEmpty());
-        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(raw.base() + "/cover.png", c.reason));
     }
 }
 

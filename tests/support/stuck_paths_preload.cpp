@@ -87,102 +87,94 @@ Function next(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-mode_t modeOf(int flags, va_list args)
+// Waits for good when the path is stuck, else calls the C library's function of that
+// name with the arguments.
+template <typename Function, typename... Args>
+auto passOn(const char* name, bool stuckPath, Args... args)
 {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    if (stuckPath)
+        waitForever();
+    return next<Function>(name)(args...);
 }
 
+using Open = int (*)(const char*, int, ...);
+using OpenAt = int (*)(int, const char*, int, ...);
+using Stat = int (*)(const char*, struct stat*);
+using Stat64 = int (*)(const char*, struct stat64*);
+
 } // namespace
+
+// The mode an open passes on when it makes a file, read from the open's own arguments
+// into `mode`.
+#define READ_OPEN_MODE(flags, mode)                                                   \
+    mode_t mode = 0;                                                                  \
+    if (((flags) & O_CREAT) || ((flags) & O_TMPFILE) == O_TMPFILE) {                  \
+        va_list args;                                                                 \
+        va_start(args, flags);                                                        \
+        mode = static_cast<mode_t>(va_arg(args, int));                               \
+        va_end(args);                                                                 \
+    }
 
 extern "C" {
 
 int open(const char* path, int flags, ...)
 {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (stuck(path))
-        waitForever();
-    return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+    READ_OPEN_MODE(flags, mode)
+    return passOn<Open>("open", stuck(path), path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (stuck(path))
-        waitForever();
-    return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+    READ_OPEN_MODE(flags, mode)
+    return passOn<Open>("open64", stuck(path), path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...)
 {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    if (stuck(path))
-        waitForever();
-    return next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode);
+    READ_OPEN_MODE(flags, mode)
+    return passOn<OpenAt>("openat", stuck(path), dir, path, flags, mode);
 }
 
 int stat(const char* path, struct stat* out)
 {
-    if (stuck(path))
-        waitForever();
-    return next<int (*)(const char*, struct stat*)>("stat")(path, out);
+    return passOn<Stat>("stat", stuck(path), path, out);
 }
 
 int stat64(const char* path, struct stat64* out)
 {
-    if (stuck(path))
-        waitForever();
-    return next<int (*)(const char*, struct stat64*)>("stat64")(path, out);
-}
-
-int lstat64(const char* path, struct stat64* out)
-{
-    if (stuck(path, false))
-        waitForever();
-    return next<int (*)(const char*, struct stat64*)>("lstat64")(path, out);
+    return passOn<Stat64>("stat64", stuck(path), path, out);
 }
 
 int lstat(const char* path, struct stat* out)
 {
-    if (stuck(path, false))
-        waitForever();
-    return next<int (*)(const char*, struct stat*)>("lstat")(path, out);
+    return passOn<Stat>("lstat", stuck(path, false), path, out);
+}
+
+int lstat64(const char* path, struct stat64* out)
+{
+    return passOn<Stat64>("lstat64", stuck(path, false), path, out);
 }
 
 int fstatat(int dir, const char* path, struct stat* out, int flags)
 {
-    if (stuck(path, (flags & AT_SYMLINK_NOFOLLOW) == 0))
-        waitForever();
-    return next<int (*)(int, const char*, struct stat*, int)>("fstatat")(dir, path, out, flags);
+    return passOn<int (*)(int, const char*, struct stat*, int)>(
+        "fstatat", stuck(path, (flags & AT_SYMLINK_NOFOLLOW) == 0), dir, path, out, flags);
 }
 
 int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* out)
 {
-    if (stuck(path, (flags & AT_SYMLINK_NOFOLLOW) == 0))
-        waitForever();
-    return next<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx")(dir, path, flags, mask, out);
+    return passOn<int (*)(int, const char*, int, unsigned int, struct statx*)>(
+        "statx", stuck(path, (flags & AT_SYMLINK_NOFOLLOW) == 0), dir, path, flags, mask, out);
 }
 
 int access(const char* path, int mode)
 {
-    if (stuck(path))
-        waitForever();
-    return next<int (*)(const char*, int)>("access")(path, mode);
+    return passOn<int (*)(const char*, int)>("access", stuck(path), path, mode);
 }
 
 DIR* opendir(const char* path)
 {
-    if (stuck(path))
-        waitForever();
-    return next<DIR* (*)(const char*)>("opendir")(path);
+    return passOn<DIR* (*)(const char*)>("opendir", stuck(path), path);
 }
 
 } // extern "C"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace httpread {
 
@@ -42,43 +43,34 @@ int milliseconds(time_t sec, time_t usec)
     return static_cast<int>(sec * 1000 + usec / 1000);
 }
 
-class PlainClient final : public httplib::ClientImpl {
+// A client of the library (Base: its plain or its TLS client) whose requests read
+// through a counted stream over the socket, or over the TLS session the library set
+// up on it.
+template <typename Base>
+class CountingClient final : public Base {
 public:
-    PlainClient(const std::string& host, int port, std::shared_ptr<ReadBudget> budget)
-        : ClientImpl(host, port), budget_(std::move(budget))
+    CountingClient(const std::string& host, int port, std::shared_ptr<ReadBudget> budget)
+        : Base(host, port), budget_(std::move(budget))
     {
     }
 
 private:
-    // The library's plain-socket processing through a counted stream.
-    bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override
+    bool process_socket(const typename Base::Socket& socket,
+                        std::function<bool(httplib::Stream& strm)> callback) override
     {
-        detail::PlainWire wire(socket.sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
-                               milliseconds(write_timeout_sec_, write_timeout_usec_));
-        detail::CountedStream stream(wire, *budget_);
-        return callback(stream);
-    }
-
-    const std::shared_ptr<ReadBudget> budget_;
-};
-
-class TlsClient final : public httplib::SSLClient {
-public:
-    TlsClient(const std::string& host, int port, std::shared_ptr<ReadBudget> budget)
-        : SSLClient(host, port), budget_(std::move(budget))
-    {
-    }
-
-private:
-    // The library's processing of the session it set up, through a counted stream.
-    bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override
-    {
-        if (!socket.ssl)
-            return false;
-        detail::TlsWire wire(socket.ssl, socket.sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
-                             milliseconds(write_timeout_sec_, write_timeout_usec_));
-        detail::CountedStream stream(wire, *budget_);
-        return callback(stream);
+        const int readMs = milliseconds(this->read_timeout_sec_, this->read_timeout_usec_);
+        const int writeMs = milliseconds(this->write_timeout_sec_, this->write_timeout_usec_);
+        if constexpr (std::is_same_v<Base, httplib::SSLClient>) {
+            if (!socket.ssl)
+                return false;
+            detail::TlsWire wire(socket.ssl, socket.sock, readMs, writeMs);
+            detail::CountedStream stream(wire, *budget_);
+            return callback(stream);
+        } else {
+            detail::PlainWire wire(socket.sock, readMs, writeMs);
+            detail::CountedStream stream(wire, *budget_);
+            return callback(stream);
+        }
     }
 
     const std::shared_ptr<ReadBudget> budget_;
@@ -99,9 +91,11 @@ std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, std::
         if (host.empty() || port > 65535)
             return nullptr;
         if (uri.scheme() == "http")
-            return std::make_shared<PlainClient>(host, port != 0 ? static_cast<int>(port) : 80, std::move(budget));
+            return std::make_shared<CountingClient<httplib::ClientImpl>>(host, port != 0 ? static_cast<int>(port) : 80,
+                                                                         std::move(budget));
         if (uri.scheme() == "https")
-            return std::make_shared<TlsClient>(host, port != 0 ? static_cast<int>(port) : 443, std::move(budget));
+            return std::make_shared<CountingClient<httplib::SSLClient>>(host, port != 0 ? static_cast<int>(port) : 443,
+                                                                        std::move(budget));
     } catch (const std::exception&) {
         // An address that cannot be parsed has no client.
     }

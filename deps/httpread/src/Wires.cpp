@@ -40,9 +40,19 @@ bool socketReady(socket_t socket, short events, int timeoutMs)
     return result > 0;
 }
 
-PlainWire::PlainWire(socket_t socket, int readTimeoutMs, int writeTimeoutMs)
+Wire::Wire(socket_t socket, int readTimeoutMs, int writeTimeoutMs)
     : socket_(socket), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs)
 {
+}
+
+bool Wire::readable() const
+{
+    return socketReady(socket_, POLLIN, readTimeoutMs_);
+}
+
+bool Wire::writable() const
+{
+    return socketReady(socket_, POLLOUT, writeTimeoutMs_);
 }
 
 ssize_t PlainWire::readSome(char* into, std::size_t size)
@@ -59,18 +69,8 @@ ssize_t PlainWire::writeSome(const char* from, std::size_t size)
     return retryOnSignal([&] { return ::send(socket_, from, size, MSG_NOSIGNAL); });
 }
 
-bool PlainWire::readable() const
-{
-    return socketReady(socket_, POLLIN, readTimeoutMs_);
-}
-
-bool PlainWire::writable() const
-{
-    return socketReady(socket_, POLLOUT, writeTimeoutMs_);
-}
-
 TlsWire::TlsWire(SSL* ssl, socket_t socket, int readTimeoutMs, int writeTimeoutMs)
-    : ssl_(ssl), socket_(socket), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs)
+    : Wire(socket, readTimeoutMs, writeTimeoutMs), ssl_(ssl)
 {
 }
 
@@ -110,12 +110,7 @@ ssize_t TlsWire::writeSome(const char* from, std::size_t size)
 
 bool TlsWire::readable() const
 {
-    return SSL_pending(ssl_) > 0 || socketReady(socket_, POLLIN, readTimeoutMs_);
-}
-
-bool TlsWire::writable() const
-{
-    return socketReady(socket_, POLLOUT, writeTimeoutMs_);
+    return SSL_pending(ssl_) > 0 || Wire::readable();
 }
 
 } // namespace httpread::detail

@@ -8,8 +8,12 @@
 // session on it over https. Each call waits for the socket at most its time-out.
 namespace httpread::detail {
 
+// True once the socket is ready for `events` (poll's) within the time-out.
+bool socketReady(socket_t socket, short events, int timeoutMs);
+
 class Wire {
 public:
+    Wire(socket_t socket, int readTimeoutMs, int writeTimeoutMs);
     virtual ~Wire() = default;
 
     // Up to `size` bytes as they arrive: their count, 0 at the end, -1 on a failure or
@@ -18,30 +22,24 @@ public:
     // Some of the bytes: their count, -1 on a failure or after the write time-out.
     virtual ssize_t writeSome(const char* from, std::size_t size) = 0;
     // True when a read would find something within the read time-out.
-    virtual bool readable() const = 0;
+    virtual bool readable() const;
     // True when a write would go out within the write time-out.
-    virtual bool writable() const = 0;
+    bool writable() const;
 
-    virtual socket_t socket() const = 0;
-};
+    socket_t socket() const { return socket_; }
 
-// True once the socket is ready for `events` (poll's) within the time-out.
-bool socketReady(socket_t socket, short events, int timeoutMs);
-
-class PlainWire final : public Wire {
-public:
-    PlainWire(socket_t socket, int readTimeoutMs, int writeTimeoutMs);
-
-    ssize_t readSome(char* into, std::size_t size) override;
-    ssize_t writeSome(const char* from, std::size_t size) override;
-    bool readable() const override;
-    bool writable() const override;
-    socket_t socket() const override { return socket_; }
-
-private:
+protected:
     const socket_t socket_;
     const int readTimeoutMs_;
     const int writeTimeoutMs_;
+};
+
+class PlainWire final : public Wire {
+public:
+    using Wire::Wire;
+
+    ssize_t readSome(char* into, std::size_t size) override;
+    ssize_t writeSome(const char* from, std::size_t size) override;
 };
 
 // A TLS session the library has set up (its handshake done, its socket blocking).
@@ -51,15 +49,11 @@ public:
 
     ssize_t readSome(char* into, std::size_t size) override;
     ssize_t writeSome(const char* from, std::size_t size) override;
+    // Also what the session holds already.
     bool readable() const override;
-    bool writable() const override;
-    socket_t socket() const override { return socket_; }
 
 private:
     SSL* const ssl_;
-    const socket_t socket_;
-    const int readTimeoutMs_;
-    const int writeTimeoutMs_;
 };
 
 } // namespace httpread::detail
