@@ -9,7 +9,7 @@ packages=(
   qt6-l10n-tools linguist-qt6 libgl-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev
   libcpp-httplib-dev libssl-dev openssl libarchive-dev libarchive-tools
-  libsdl2-dev libx11-dev libxtst-dev libre2-dev
+  libsdl2-dev libx11-dev libxtst-dev libre2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
   curl xvfb xauth fonts-noto-cjk openbox trayer

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 using benchsupport::Clock;
 using benchsupport::seconds;
 
-constexpr uint64_t kTotalBytes = 1ull << 30;
+const uint64_t kTotalBytes = benchsupport::sized(1ull << 30, 3ull << 20);
 constexpr int kVolumes = 3;
-constexpr int kRuns = 5;
+const int kRuns = benchsupport::sized(5, 1);
 
 // One volume the service offers: its address and its file in the service's folder.
 struct Volume {

@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 using benchsupport::Clock;
 using benchsupport::seconds;
 
-constexpr int kFileCount = 16;
-constexpr int kRandomMiB = 32; // per file: 16 x 32 MiB is the archive's size
-constexpr int kTextMiB = 4;    // per file, packed to almost nothing
-constexpr int kRepetitions = 3;
+const int kFileCount = benchsupport::sized(16, 2);
+const int kRandomMiB = benchsupport::sized(32, 1); // per file: 16 x 32 MiB is the archive's size
+constexpr int kTextMiB = 4;                        // per file, packed to almost nothing
+const int kRepetitions = benchsupport::sized(3, 1);
 
 std::wstring wide(const fs::path& path)
 {

@@ -1,6 +1,8 @@
 // Runs every benchmark linked into orvane-bench-helmkit. For each pair named
 // "<area>/helmkit" and "<area>/openssl" it also prints how fast our code is
 // next to OpenSSL: the best throughput of each, over all repetitions.
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -33,8 +35,10 @@ public:
         }
     }
 
-    void printRatios() const
+    // How many it printed.
+    int printRatios() const
     {
+        int printed = 0;
         for (const auto& [name, ours] : m_bestRate) {
             if (!name.ends_with(kOurs))
                 continue;
@@ -44,7 +48,9 @@ public:
                 continue;
             std::printf("%s: helmkit %.0f MiB/s, openssl %.0f MiB/s, ratio %.2f\n", area.c_str(),
                         ours / (1 << 20), reference->second / (1 << 20), ours / reference->second);
+            ++printed;
         }
+        return printed;
     }
 
 private:
@@ -55,12 +61,22 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // A short run gives each benchmark the least time; arguments given still count.
+    std::vector<char*> args(argv, argv + argc);
+    std::string briefly = "--benchmark_min_time=0.001";
+    if (benchsupport::shortRun())
+        args.insert(args.begin() + 1, briefly.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.printRatios();
+    if (reporter.printRatios() == 0) {
+        std::fprintf(stderr, "no pair of benchmarks gave a ratio\n");
+        return 1;
+    }
     return 0;
 }

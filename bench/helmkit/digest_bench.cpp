@@ -2,6 +2,8 @@
 #include <helmkit/md5.h>
 #include <helmkit/sha256.h>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t(256) << 20;
+const std::size_t kBufferSize = benchsupport::sized(std::size_t(256) << 20, std::size_t(1) << 20);
 // The download pipeline feeds files to MD5 in blocks of this size.
 constexpr unsigned kFeedSize = 1024;
 
@@ -88,7 +90,7 @@ void sha256OpenSsl(benchmark::State& state)
 
 void configure(benchmark::internal::Benchmark* bench)
 {
-    bench->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+    bench->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(benchsupport::sized(5, 1));
 }
 
 BENCHMARK(md5Helmkit)->Name("md5/helmkit")->Apply(configure);

@@ -15,12 +15,13 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr std::array<int, 4> kSizes{500, 1000, 2000, 5000};
+const std::vector<int> kSizes = benchsupport::sized(std::vector<int>{500, 1000, 2000, 5000}, std::vector<int>{20, 40});
 constexpr int kCovers = 200;
-constexpr int kCoverSettleMs = 1500;
+const int kCoverSettleMs = benchsupport::sized(1500, 200);
 constexpr std::array<int, 6> kPlatforms{FC, GBA, SFC, MD, ARCADE, PS};
 
 std::string coverUrl(int i)
@@ -117,7 +118,7 @@ int runMyGamesPage(int argc, char** argv, int games)
 
 bool runMyGamesBenchmark(const std::string& self)
 {
-    std::array<PageRun, kSizes.size()> runs;
+    std::vector<PageRun> runs(kSizes.size());
     for (size_t i = 0; i < kSizes.size(); ++i) {
         std::string out;
         if (!benchsupport::runAndRead({self, "--my-games", std::to_string(kSizes[i])}, out) ||
@@ -130,6 +131,7 @@ bool runMyGamesBenchmark(const std::string& self)
         std::printf("my games MiB per game (%d games): %.4f\n", kSizes[i], runs[i].mibPerGame);
         std::fflush(stdout);
     }
-    std::printf("my games page growth 5000/500: %.2f (linear is 10)\n", runs.back().pageMs / runs.front().pageMs);
+    std::printf("my games page growth %d/%d: %.2f (linear is %.0f)\n", kSizes.back(), kSizes.front(),
+                runs.back().pageMs / runs.front().pageMs, static_cast<double>(kSizes.back()) / kSizes.front());
     return true;
 }

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 using benchsupport::Clock;
 using benchsupport::seconds;
 
-constexpr int rescanGames = 2000;
+const int rescanGames = benchsupport::sized(2000, 20);
 constexpr int filesPerImport = 10;
-constexpr int rescanRepetitions = 3;
+const int rescanRepetitions = benchsupport::sized(3, 1);
 
 // The download folder anew: each game a folder named by its title under the
 // platform's LocalGame folder, with its ROM and companion files.

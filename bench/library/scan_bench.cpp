@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 using benchsupport::Clock;
 using benchsupport::seconds;
 
-constexpr int fileCount = 20000;
+const int fileCount = benchsupport::sized(20000, 200);
 constexpr int filesPerGame = 10;
-constexpr int repetitions = 5;
+const int repetitions = benchsupport::sized(5, 1);
 
 struct PlatformFiles {
     EmuType type;

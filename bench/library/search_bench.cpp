@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kSearches = 7;
+const int kSearches = benchsupport::sized(7, 1);
 constexpr int kWaitMs = 10000;
 
 int tileCount(QListWidget* results)

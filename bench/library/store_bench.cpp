@@ -2,6 +2,7 @@
 
 #include "bench_support.h"
 #include "db/DbUtil.h"
+#include "db/Tables.h"
 
 #include <helmkit/strings.h>
 #include <nlohmann/json.hpp>
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 using benchsupport::Clock;
 using benchsupport::seconds;
 
-constexpr int gameCount = 10000;
-constexpr int repetitions = 5;
+const int gameCount = benchsupport::sized(10000, 50);
+const int repetitions = benchsupport::sized(5, 1);
 
 std::vector<db::Game> makeGames()
 {
@@ -63,42 +64,74 @@ double storeOurs(const fs::path& dbFile, const std::vector<db::Game>& games)
     return seconds(Clock::now() - start);
 }
 
+// A row member bound as the reference binds it: the list column as JSON text, as ours
+// stores it. A column of a new type fails to compile here instead of going unseen.
+void bindValue(sqlite3_stmt* insert, int index, uint64_t value)
+{
+    sqlite3_bind_int64(insert, index, static_cast<sqlite3_int64>(value));
+}
+void bindValue(sqlite3_stmt* insert, int index, int64_t value)
+{
+    sqlite3_bind_int64(insert, index, value);
+}
+void bindValue(sqlite3_stmt* insert, int index, int value)
+{
+    sqlite3_bind_int(insert, index, value);
+}
+void bindValue(sqlite3_stmt* insert, int index, bool value)
+{
+    sqlite3_bind_int(insert, index, value ? 1 : 0);
+}
+void bindValue(sqlite3_stmt* insert, int index, const std::string& value)
+{
+    sqlite3_bind_text(insert, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+}
+void bindValue(sqlite3_stmt* insert, int index, const std::vector<std::string>& value)
+{
+    bindValue(insert, index, nlohmann::json(value).dump());
+}
+
+// "REPLACE INTO Game (<every column of the table>) VALUES (?, ...)".
+std::string insertStatement()
+{
+    const auto& table = db::storage::tableOf<db::Game>();
+    std::string columns;
+    std::string values;
+    table.forEachColumn([&](const auto& column) {
+        columns += (columns.empty() ? "" : ", ") + std::string(column.name);
+        values += values.empty() ? "?" : ", ?";
+    });
+    return "REPLACE INTO " + std::string(table.name()) + " (" + columns + ") VALUES (" + values + ")";
+}
+
 // The same work without our layers: the rows into a fresh file holding the same
 // table, through SQLite's own interface, with one prepared statement in one
-// transaction; the list column becomes JSON text as ours does.
+// transaction. Its columns are those of the table, whatever it holds.
 double storeReference(const fs::path& dbFile, const std::vector<db::Game>& games, const std::string& schema)
 {
     fs::remove(dbFile);
     sqlite3* db = nullptr;
     if (sqlite3_open(dbFile.c_str(), &db) != SQLITE_OK || sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr)) {
+        std::fprintf(stderr, "store: the reference could not make its table: %s\n", sqlite3_errmsg(db));
         sqlite3_close(db);
         return -1;
     }
+    const std::string statement = insertStatement();
     const auto start = Clock::now();
     sqlite3_stmt* insert = nullptr;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db,
-                       "REPLACE INTO Game (id, name, size, icon, save_menu, filenames, emu_type, type, update_time, "
-                       "installed, lang) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &insert, nullptr);
     bool ok = insert != nullptr;
     for (const auto& g : games) {
         if (!ok)
             break;
-        const std::string files = nlohmann::json(g.filenames).dump();
-        sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(g.id));
-        sqlite3_bind_text(insert, 2, g.name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, g.size.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, g.icon.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, g.save_menu.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 6, files.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 7, g.emu_type);
-        sqlite3_bind_int(insert, 8, g.type);
-        sqlite3_bind_int64(insert, 9, g.update_time);
-        sqlite3_bind_int(insert, 10, g.installed ? 1 : 0);
-        sqlite3_bind_int(insert, 11, g.lang);
+        int index = 0;
+        db::storage::tableOf<db::Game>().forEachColumn(
+            [&](const auto& column) { bindValue(insert, ++index, g.*(column.member)); });
         ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
     }
+    if (!ok)
+        std::fprintf(stderr, "store: the reference could not write its rows: %s\n", sqlite3_errmsg(db));
     sqlite3_finalize(insert);
     ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     const double elapsed = seconds(Clock::now() - start);
@@ -134,7 +167,6 @@ double runStoreBenchmark()
             schema = gameTableSchema();
         const double plain = storeReference(dir / "reference.db", games, schema);
         if (plain < 0) {
-            std::fprintf(stderr, "store: the reference could not write its rows\n");
             fs::remove_all(dir);
             return -1;
         }

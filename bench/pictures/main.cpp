@@ -3,6 +3,7 @@
 // the memory of the decoded pictures that the page's tiles keep. Three ways of asking:
 // the local files alone, the pictures decoded by the loader at tile size (as the pages
 // ask now), and the files decoded by each receiver on the GUI thread (as they did).
+#include "bench_support.h"
 #include "curl_reference.h"
 #include "demo_service.h"
 #include "loader_run.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-constexpr int kPictures = 400;
+const int kPictures = benchsupport::sized(400, 16);
 constexpr int kCovers = 220;
-constexpr int kRounds = 3;
+const int kRounds = benchsupport::sized(3, 1);
 // Parallel transfers, as a browser opens them to one host.
 constexpr int kCurlParallel = 8;
 // The cover of a catalogue tile, cut to the label it fills.

@@ -48,9 +48,9 @@ using benchsupport::median;
 
 namespace {
 
-constexpr int kRuns = 7;
+const int kRuns = benchsupport::sized(7, 1);
 constexpr auto kMilestoneWait = std::chrono::seconds(30);
-constexpr auto kIdleSettle = std::chrono::seconds(3);
+const auto kIdleSettle = benchsupport::sized(std::chrono::seconds(3), std::chrono::seconds(1));
 
 struct RunResult {
     std::optional<double> frameMs;
@@ -252,14 +252,25 @@ int main(int argc, char** argv)
     std::printf("orvane first frame ms: %.1f (median of %zu)\n", median(orvane.frame), orvane.frame.size());
     std::printf("minimal first frame ms: %.1f (median of %zu)\n", median(minimal.frame), minimal.frame.size());
     std::printf("startup ratio: %.2f\n", median(minimal.frame) / median(orvane.frame));
-    if (orvane.home.empty())
-        std::printf("home page ms: none (the home page was not reported within %lld s)\n",
-                    static_cast<long long>(kMilestoneWait.count()));
-    else
+    int status = 0;
+    if (orvane.home.empty()) {
+        std::fprintf(stderr, "home page ms: none (the home page was not reported within %lld s)\n",
+                     static_cast<long long>(kMilestoneWait.count()));
+        status = 1;
+    } else {
         std::printf("home page ms: %.0f\n", median(orvane.home));
+    }
+    // The figures below are medians of what each run could read; none read is a failure.
+    for (const auto* figures : {&orvane.rss, &minimal.rss, &orvane.libraries, &minimal.libraries, &orvane.paintToFrame,
+                                &minimal.paintToFrame}) {
+        if (figures->empty()) {
+            std::fprintf(stderr, "a figure below was read in no run (milestones or /proc missing)\n");
+            status = 1;
+        }
+    }
     std::printf("idle memory delta MiB: %.1f\n", median(orvane.rss) - median(minimal.rss));
     std::printf("libraries at first frame: %.0f (minimal %.0f)\n", median(orvane.libraries), median(minimal.libraries));
     std::printf("paint to X server ms: %.1f (minimal %.1f)\n", median(orvane.paintToFrame),
                 median(minimal.paintToFrame));
-    return 0;
+    return status;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 extern char** environ;
 
@@ -32,6 +33,12 @@ bool exitedCleanly(pid_t pid)
 }
 
 } // namespace
+
+bool shortRun()
+{
+    const char* value = std::getenv("ORVANE_BENCH_SHORT");
+    return value && *value && std::string(value) != "0";
+}
 
 double seconds(Clock::duration d)
 {

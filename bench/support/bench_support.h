@@ -11,6 +11,19 @@ namespace benchsupport {
 
 using Clock = std::chrono::steady_clock;
 
+// The short mode, which the suite runs each program in once (ORVANE_BENCH_SHORT=1 in
+// the environment, which the program's child processes inherit): a handful of rows,
+// one repetition, only to see that the program still produces every figure it prints.
+// Its timings mean nothing; a program that cannot produce a figure exits with 1.
+bool shortRun();
+
+// `full` in a measuring run, `brief` in a short one.
+template <class T>
+T sized(T full, T brief)
+{
+    return shortRun() ? brief : full;
+}
+
 double seconds(Clock::duration d);
 
 // Runs the program (looked up on the PATH; args[0] is its name) with its standard

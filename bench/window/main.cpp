@@ -12,6 +12,7 @@
 // The stalls are measured inside the program (its automation socket's "stall",
 // src/main/Automation.h). Options: --runs N (3), --scale S and --page NAME (home,
 // search, mygames, downloads) to try only those (each may be given more than once).
+// Its short mode (benchsupport::shortRun) runs scale 1 from the home page once.
 // Maximising needs a window manager; on a large screen, e.g.
 //   ORVANE_TEST_SCREEN=3840x2160 tests/wm/run_with_openbox.sh build/bin/orvane-bench-maximise
 
@@ -41,7 +42,6 @@ using benchsupport::median;
 
 namespace {
 
-constexpr int kRuns = 5;
 constexpr auto kWaitLimit = std::chrono::seconds(30);
 // What a step opened is drawn and the window is idle again.
 constexpr unsigned long kSettleMs = 1500;
@@ -208,18 +208,27 @@ struct Choice {
 std::optional<Choice> parse(const QStringList& args)
 {
     Choice choice;
+    // A short run tries one case once, unless others are asked for.
+    if (benchsupport::shortRun())
+        choice = Choice{1, {"1"}, {"home"}};
+    std::vector<QString> scales;
+    std::vector<QString> pages;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--runs")
             choice.runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == "--scale")
-            choice.scales.push_back(args[i + 1]);
+            scales.push_back(args[i + 1]);
         else if (args[i] == "--page")
-            choice.pages.push_back(args[i + 1]);
+            pages.push_back(args[i + 1]);
         else
             return std::nullopt;
     }
     if (args.size() % 2 == 0)
         return std::nullopt;
+    if (!scales.empty())
+        choice.scales = scales;
+    if (!pages.empty())
+        choice.pages = pages;
     return choice;
 }
 

@@ -325,6 +325,30 @@
         <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
         <translation>The server sent more than the file size it announced (%1), so the download was stopped.</translation>
     </message>
+    <message>
+        <source>无法创建文件夹（%1）：%2</source>
+        <translation>Cannot create the folder (%1): %2</translation>
+    </message>
+    <message>
+        <source>无法创建下载文件（%1）：%2</source>
+        <translation>Cannot create the download file (%1): %2</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足：%1</source>
+        <translation>No space left on the disk: %1</translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小：%1</source>
+        <translation>The file is larger than the system allows: %1</translation>
+    </message>
+    <message>
+        <source>无法写入文件（%1）：%2</source>
+        <translation>Cannot write the file (%1): %2</translation>
+    </message>
+    <message>
+        <source>无法保存下载的文件（%1）：%2</source>
+        <translation>Cannot save the downloaded file (%1): %2</translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>
@@ -490,6 +514,17 @@
         <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation>its game file cannot be found (the disk or network location it is on may not be connected): %1</translation>
     </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹（%3）：%1 → %2</source>
+        <translation>Could not copy the game file into the emulator&apos;s folder (%3): %1 → %2</translation>
+    </message>
+</context>
+<context>
+    <name>FailureText</name>
+    <message>
+        <source>操作没有成功（原因不明）</source>
+        <translation>The action did not succeed (cause unknown)</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -642,12 +677,12 @@
         <translation>The number of local games has reached its limit</translation>
     </message>
     <message>
-        <source>复制文件失败</source>
-        <translation>Cannot copy the file</translation>
+        <source>无法移动文件（%3）：%1 → %2</source>
+        <translation>Cannot move the file (%3): %1 → %2</translation>
     </message>
     <message>
-        <source>移动文件失败</source>
-        <translation>Cannot move the file</translation>
+        <source>无法复制文件（%3）：%1 → %2</source>
+        <translation>Cannot copy the file (%3): %1 → %2</translation>
     </message>
 </context>
 <context>
@@ -873,6 +908,10 @@ You can browse and play games, but changes to your library will not be saved.</t
         <source>下载模拟器中</source>
         <translation>Downloading the emulator</translation>
     </message>
+    <message>
+        <source>“%1”下载失败。%2</source>
+        <translation>Download of “%1” failed. %2</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1010,6 +1049,10 @@ You can browse and play games, but changes to your library will not be saved.</t
     <message>
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
         <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏名称不能为空白，请输入一个名称</source>
+        <translation>The game&apos;s name cannot be blank. Type a name.</translation>
     </message>
 </context>
 <context>
@@ -1200,6 +1243,10 @@ Scan anyway?</translation>
     <message>
         <source>服务器无法处理请求（HTTP %1）</source>
         <translation>The server cannot handle the request (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>无法读取要上传的文件（%2）：%1</source>
+        <translation>Cannot read the file to upload (%2): %1</translation>
     </message>
 </context>
 <context>
@@ -1559,6 +1606,18 @@ Check the free disk space and the file permissions, then start Orvane again.</tr
     <message>
         <source>系统错误 %1</source>
         <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>the file is too large</translation>
     </message>
 </context>
 <context>

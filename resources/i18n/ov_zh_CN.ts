@@ -325,6 +325,30 @@
         <source>服务器发来的数据超出了它告知的文件大小（%1），下载已停止</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法创建文件夹（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法创建下载文件（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁盘空间不足：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件超过了系统允许的大小：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法写入文件（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法保存下载的文件（%1）：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DownloadWidget</name>
@@ -490,6 +514,17 @@
         <source>找不到游戏文件（它所在的磁盘或网络位置可能未连接）：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法把游戏文件复制到模拟器的文件夹（%3）：%1 → %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FailureText</name>
+    <message>
+        <source>操作没有成功（原因不明）</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -642,11 +677,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>复制文件失败</source>
+        <source>无法移动文件（%3）：%1 → %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>移动文件失败</source>
+        <source>无法复制文件（%3）：%1 → %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -871,6 +906,10 @@
         <source>下载模拟器中</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1”下载失败。%2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1006,6 +1045,10 @@
     </message>
     <message>
         <source>游戏已从游戏库删除，它的文件夹已被换成了别的文件夹或链接，文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏名称不能为空白，请输入一个名称</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1195,6 +1238,10 @@
     </message>
     <message>
         <source>服务器无法处理请求（HTTP %1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法读取要上传的文件（%2）：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1548,6 +1595,18 @@
     </message>
     <message>
         <source>系统错误 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，不是文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件太大</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3,6 +3,7 @@
 #include "DesktopWindows.h"
 #include "LaunchReasons.h"
 #include "utils/EmulatorUtil.h"
+#include "utils/SystemErrors.h"
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
@@ -73,14 +74,16 @@ LaunchResult FBAlphaEmulator::onLaunchBefore(const db::Game& /*game*/, const std
     if (installDir.empty())
         return launchreason::noExecutable();
     const std::wstring copy = romCopyPath(romPath);
-    bool copied = helmkit::isPlainName(helmkit::fileName(romPath));
-    if (copied) {
-        helmkit::createDirectories(helmkit::parentPath(copy));
-        SPDLOG_DEBUG("onLaunchBefore, copy {} to {}", helmkit::wideToUtf8(romPath), helmkit::wideToUtf8(copy));
-        copied = helmkit::copyPath(romPath, copy, true);
-    }
-    if (!copied)
+    if (!helmkit::isPlainName(helmkit::fileName(romPath)))
         return LaunchResult::failed(EmulatorUtil::tr("无法把游戏文件复制到模拟器的文件夹"));
+    const std::wstring folder = helmkit::parentPath(copy);
+    int error = 0;
+    SPDLOG_DEBUG("onLaunchBefore, copy {} to {}", helmkit::wideToUtf8(romPath), helmkit::wideToUtf8(copy));
+    if (!helmkit::createDirectories(folder, &error) || !helmkit::copyPath(romPath, copy, true, &error)) {
+        return LaunchResult::failed(EmulatorUtil::tr("无法把游戏文件复制到模拟器的文件夹（%3）：%1 → %2")
+                                        .arg(QString::fromStdWString(romPath), QString::fromStdWString(folder),
+                                             copyFailureWords(romPath, error)));
+    }
     return LaunchResult::done();
 }
 

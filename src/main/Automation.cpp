@@ -17,8 +17,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
@@ -90,9 +92,39 @@ QString textOf(const QWidget* widget)
     return widget->property("text").toString();
 }
 
+// The part of the widget in sight, in global coordinates: inside every widget around
+// it up to its window, less what the widgets stacked above it at each level cover (an
+// import button floating over a grid's last row, a toast; not a translucent layer such
+// as the busy overlay, under which it stays in sight). Of what is left, its largest
+// rectangle: a widget with a piece covered is not shown whole.
+QRect inSight(const QWidget* widget)
+{
+    QRegion shown(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    const QWidget* inner = widget;
+    for (const QWidget* around = widget->parentWidget(); around && !inner->isWindow();
+         inner = around, around = around->parentWidget()) {
+        shown &= QRect(around->mapToGlobal(QPoint(0, 0)), around->size());
+        // A parent's children are in their stacking order, the top one last.
+        const QObjectList& children = around->children();
+        for (qsizetype i = children.indexOf(const_cast<QWidget*>(inner)) + 1; i < children.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(children[i]);
+            if (above && !above->isWindow() && above->isVisible()
+                && !above->testAttribute(Qt::WA_TranslucentBackground))
+                shown -= QRect(above->mapToGlobal(QPoint(0, 0)), above->size());
+        }
+    }
+    QRect largest;
+    for (const QRect& part : shown) {
+        if (qint64(part.width()) * part.height() > qint64(largest.width()) * largest.height())
+            largest = part;
+    }
+    return largest;
+}
+
 QJsonObject describe(const QWidget* widget)
 {
     QJsonObject out = geometryOf(widget);
+    out["shown"] = geometryOf(inSight(widget));
     out["found"] = true;
     out["visible"] = widget->isVisible();
     out["enabled"] = widget->isEnabled();
@@ -107,6 +139,7 @@ QJsonObject describe(const QWidget* widget)
     if (auto* view = qobject_cast<const QAbstractItemView*>(widget))
         out["count"] = view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
     out["class"] = widget->metaObject()->className();
+    out["window"] = widget->window()->objectName();
     return out;
 }
 
@@ -123,6 +156,13 @@ QJsonObject windows()
         entry["active"] = top->isActiveWindow();
         entry["minimized"] = top->isMinimized();
         entry["maximized"] = top->isMaximized();
+        entry["modal"] = top->isModal();
+        entry["frame"] = geometryOf(top->frameGeometry());
+        // What a message box in it asks (one opened over it is a window of its own).
+        for (const QMessageBox* box : top->findChildren<QMessageBox*>()) {
+            if (box->window() == top)
+                entry["message"] = box->text();
+        }
         list.append(entry);
     }
     return {{"windows", list}};
@@ -208,14 +248,6 @@ QJsonObject focus()
     QJsonObject out = describe(focused);
     out["objectName"] = focused->objectName();
     out["keyboardFocus"] = focused->property("keyboardFocus").toBool();
-    // The part of it the widgets around it leave in sight.
-    QRect shown(focused->mapToGlobal(QPoint(0, 0)), focused->size());
-    for (const QWidget* around = focused->parentWidget(); around; around = around->parentWidget()) {
-        shown &= QRect(around->mapToGlobal(QPoint(0, 0)), around->size());
-        if (around->isWindow())
-            break;
-    }
-    out["shown"] = geometryOf(shown);
     return out;
 }
 

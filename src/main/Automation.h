@@ -4,12 +4,18 @@
 // environment the program listens on that local socket for an end-to-end test
 // driver. Each request is one line, each answer one line of JSON:
 //   windows                 the visible top-level windows: title, class, objectName,
-//                           global geometry, active, minimized
+//                           global geometry, the window manager's frame around it
+//                           (frame, global geometry), active, minimized, maximized,
+//                           modal, and the text of a message box it holds (message)
 //   widget <objectName>     the first widget of that name (visible ones first):
 //                           found, visible, enabled, text (a combo box's current
 //                           text, a text edit's plain text), toolTip, checked, count
 //                           (rows of a list), richText (a label that shows its text
-//                           as rich text), global geometry. Every request that
+//                           as rich text), the objectName of its window (window),
+//                           global geometry, and shown: the largest
+//                           rectangle of it in sight, inside the widgets around it
+//                           and not covered by widgets stacked above it (global
+//                           geometry). Every request that
 //                           names a widget also takes a path of names,
 //                           "lstHot/lblName": each one is looked up below the widget
 //                           the one before it found
@@ -24,9 +30,8 @@
 //                           the open modal dialog's focused widget (else the dialog),
 //                           without one the focused widget, else the active window
 //   focus                   the widget those keys go to, as "widget" describes it,
-//                           with its objectName, whether its focus came from the
-//                           keyboard (keyboardFocus) and the part of it the widgets
-//                           around it leave in sight (shown, global geometry)
+//                           with its objectName and whether its focus came from the
+//                           keyboard (keyboardFocus)
 //   screen                  the primary screen's available area (global geometry, in
 //                           the program's own units) and its device pixel ratio
 //   tray                    the notification-area icon: available (a tray host

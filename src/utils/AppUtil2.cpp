@@ -39,16 +39,16 @@ void toast(const QString& text, QWidget* parent, ShowToast show)
 
 } // namespace
 
-void AppUtil2::error(const QString& text, QWidget* parent)
+void AppUtil2::error(const FailureText& text, QWidget* parent)
 {
-    SPDLOG_ERROR("{}", text);
-    toast(text, parent, &QtToast::showError);
+    SPDLOG_ERROR("{}", text.words());
+    toast(text.words(), parent, &QtToast::showError);
 }
 
-void AppUtil2::warning(const QString& text, QWidget* parent)
+void AppUtil2::warning(const FailureText& text, QWidget* parent)
 {
-    SPDLOG_WARN("{}", text);
-    toast(text, parent, &QtToast::showWarning);
+    SPDLOG_WARN("{}", text.words());
+    toast(text.words(), parent, &QtToast::showWarning);
 }
 
 void AppUtil2::info(const QString& text, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/FailureText.h"
+
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QSize>
@@ -19,9 +21,10 @@ class AppUtil2 {
 public:
     // Toasts, callable from any thread: shown on the GUI thread over parent, or over
     // the main window when parent is null or gone by then (nothing without either),
-    // in the Theme of that moment. error and warning also log the text at once.
-    static void error(const QString& text, QWidget* parent = nullptr);
-    static void warning(const QString& text, QWidget* parent = nullptr);
+    // in the Theme of that moment. error and warning tell a failure, never in blank
+    // words (FailureText.h), and also log it at once.
+    static void error(const FailureText& text, QWidget* parent = nullptr);
+    static void warning(const FailureText& text, QWidget* parent = nullptr);
     static void info(const QString& text, QWidget* parent = nullptr);
     static void success(const QString& text, QWidget* parent = nullptr);
 
@@ -44,8 +47,8 @@ public:
 
     // Registers an anonymous account unless the settings already hold a Uid and a
     // Ticket; stores and saves what the service gave. 1 when both are set afterwards,
-    // 0 when the service left one empty, or the request's failure code (err then
-    // holds its words, or says that registering failed when it has none). Runs on
+    // else 0 when the service left one empty or the request's failure code, with the
+    // words in err (the client's, or that registering failed). Runs on
     // the start-up chain's thread (it waits for the request in a local event loop).
     static int registerUserIfNeed(std::shared_ptr<std::string> err);
 

@@ -79,14 +79,16 @@ QString shownEntry(const std::string& entry)
     return name.size() <= kShownEntryChars ? name : name.left(kShownEntryChars) + QStringLiteral("…");
 }
 
-// The reason of an unpacking that failed, naming the entry it concerns.
-std::wstring unpackFailure(const ZipUtil::Extraction& unpacked)
+// The reason of an unpacking into the folder that failed, naming the entry it concerns.
+std::wstring unpackFailure(const ZipUtil::Extraction& unpacked, const std::wstring& folder)
 {
     const QString entry = shownEntry(unpacked.entry);
     using Failure = ZipUtil::Failure;
     if (unpacked.writeError != 0 || unpacked.failure == Failure::WriteFailed) {
         const int error = unpacked.writeError;
-        return DownloadReason::ofWriteError(error, Cause::UnpackWriteFailed, {entry, QString::number(error)});
+        const std::wstring file = entry.isEmpty() ? folder : helmkit::joinPath(folder, entry.toStdWString());
+        return DownloadReason::ofWriteError(error, QString::fromStdWString(file), Cause::UnpackWriteFailed,
+                                            {entry, QString::number(error)});
     }
     switch (unpacked.failure) {
     case Failure::NoLibrary:
@@ -343,7 +345,8 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
                            tagDownloadTaskItemUrl& url, const std::wstring& savePath)
 {
     SPDLOG_DEBUG("save filepath {}, url {}", savePath, url.url);
-    helmkit::createDirectories(item->dir);
+    if (int error = 0; !helmkit::createDirectories(item->dir, &error))
+        return endRun(task, DownloadReason::of(Cause::FolderNotMade, {QString::number(error), QString::fromStdWString(item->dir)}));
     const bool verify = !item->multiPart && !item->md5.empty();
     if (verify && md5Matches(savePath, item->md5)) {
         SPDLOG_DEBUG("task item {}, md5 ok {}", item->id, item->md5);
@@ -385,11 +388,14 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         case FileTransfer::Outcome::Cancelled:
             return endRun(task, {});
         case FileTransfer::Outcome::OpenFailed:
-            return endRun(task, DownloadReason::of(Cause::OpenFailed));
+            SPDLOG_ERROR("open error. code:{}, file {}, task->id {}, name:{}", result.writeError, cachePath, task->id,
+                         task->name);
+            return endRun(task, DownloadReason::of(Cause::OpenFailed, {QString::number(result.writeError),
+                                                                       QString::fromStdWString(cachePath)}));
         case FileTransfer::Outcome::WriteFailed:
             SPDLOG_ERROR("write error. code:{}, file {}, task->id {}, name:{}", result.writeError, cachePath, task->id,
                          task->name);
-            return endRun(task, DownloadReason::ofWriteError(result.writeError));
+            return endRun(task, DownloadReason::ofWriteError(result.writeError, QString::fromStdWString(cachePath)));
         case FileTransfer::Outcome::BadRange:
             return endRun(task, DownloadReason::of(Cause::SizeMismatch));
         case FileTransfer::Outcome::PastTotal:
@@ -417,8 +423,8 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
     // Only a complete file takes its target name.
     if (static_cast<int64_t>(helmkit::fileSize(cachePath)) != total)
         return endRun(task, DownloadReason::of(Cause::SizeMismatch));
-    if (!helmkit::renamePath(cachePath, savePath))
-        return endRun(task, DownloadReason::of(Cause::SaveFailed));
+    if (int error = 0; !helmkit::renamePath(cachePath, savePath, &error))
+        return endRun(task, DownloadReason::of(Cause::SaveFailed, {QString::number(error), QString::fromStdWString(savePath)}));
     if (verify && !md5Matches(savePath, item->md5)) {
         SPDLOG_ERROR("task item {}, md5 mismatch, expected {}", item->id, item->md5);
         helmkit::removePath(savePath);
@@ -469,7 +475,7 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
             if (!keepGoing())
                 return dropItem(task, item, written);
             SPDLOG_ERROR("id {} {} {} fail.", task->id, item->multiPart ? "unzip1" : "unzip2", first);
-            return endRun(task, unpackFailure(unpacked));
+            return endRun(task, unpackFailure(unpacked, item->dir));
         }
     }
     if (!recordFinished(task, item)) {

@@ -30,6 +30,9 @@ struct CauseRow {
     const char* name;  // as kept: never changed once released
     const char* text;  // the source text, context "DownloadReason"
     Detail details[kDetails]; // what %1 and %2 are
+    // The source text of the cause as earlier versions kept it, with fewer details than
+    // `text` words (the first of them only, or none); null when it always had them all.
+    const char* earlier = nullptr;
 };
 
 constexpr Detail T = Detail::Text;
@@ -46,13 +49,19 @@ constexpr CauseRow kCauses[] = {
     {Cause::TargetOutsideFolder, "target-outside-folder", QT_TRANSLATE_NOOP("DownloadReason", "无法下载：文件的保存位置不在它的文件夹内"), {T, T}},
     {Cause::ModuleNotListed, "module-not-listed", QT_TRANSLATE_NOOP("DownloadReason", "组件【%1】已不在服务提供的组件列表中，无法下载"), {T, T}},
     {Cause::ModuleNotListedToInstall, "module-not-listed-to-install", QT_TRANSLATE_NOOP("DownloadReason", "组件【%1】已不在服务提供的组件列表中，无法安装"), {T, T}},
-    {Cause::OpenFailed, "open-failed", QT_TRANSLATE_NOOP("DownloadReason", "打开文件失败"), {T, T}},
-    {Cause::DiskFull, "disk-full", QT_TRANSLATE_NOOP("DownloadReason", "磁盘空间不足"), {T, T}},
-    {Cause::FileTooLarge, "file-too-large", QT_TRANSLATE_NOOP("DownloadReason", "文件超过了系统允许的大小"), {T, T}},
-    {Cause::WriteFailed, "write-failed", QT_TRANSLATE_NOOP("DownloadReason", "写入文件失败（%1）"), {Detail::SystemError, T}},
+    {Cause::FolderNotMade, "folder-not-made", QT_TRANSLATE_NOOP("DownloadReason", "无法创建文件夹（%1）：%2"), {Detail::SystemError, T}},
+    {Cause::OpenFailed, "open-failed", QT_TRANSLATE_NOOP("DownloadReason", "无法创建下载文件（%1）：%2"), {Detail::SystemError, T},
+     QT_TRANSLATE_NOOP("DownloadReason", "打开文件失败")},
+    {Cause::DiskFull, "disk-full", QT_TRANSLATE_NOOP("DownloadReason", "磁盘空间不足：%1"), {T, T},
+     QT_TRANSLATE_NOOP("DownloadReason", "磁盘空间不足")},
+    {Cause::FileTooLarge, "file-too-large", QT_TRANSLATE_NOOP("DownloadReason", "文件超过了系统允许的大小：%1"), {T, T},
+     QT_TRANSLATE_NOOP("DownloadReason", "文件超过了系统允许的大小")},
+    {Cause::WriteFailed, "write-failed", QT_TRANSLATE_NOOP("DownloadReason", "无法写入文件（%1）：%2"), {Detail::SystemError, T},
+     QT_TRANSLATE_NOOP("DownloadReason", "写入文件失败（%1）")},
     {Cause::SizeMismatch, "size-mismatch", QT_TRANSLATE_NOOP("DownloadReason", "文件大小不符"), {T, T}},
     {Cause::PastAnnouncedSize, "past-announced-size", QT_TRANSLATE_NOOP("DownloadReason", "服务器发来的数据超出了它告知的文件大小（%1），下载已停止"), {T, T}},
-    {Cause::SaveFailed, "save-failed", QT_TRANSLATE_NOOP("DownloadReason", "保存文件失败"), {T, T}},
+    {Cause::SaveFailed, "save-failed", QT_TRANSLATE_NOOP("DownloadReason", "无法保存下载的文件（%1）：%2"), {Detail::SystemError, T},
+     QT_TRANSLATE_NOOP("DownloadReason", "保存文件失败")},
     {Cause::ChecksumMismatch, "checksum-mismatch", QT_TRANSLATE_NOOP("DownloadReason", "文件校验失败"), {T, T}},
     {Cause::UnpackNoLibrary, "unpack-no-library", QT_TRANSLATE_NOOP("DownloadReason", "解压缩失败：无法加载解压组件 libarchive"), {T, T}},
     {Cause::UnpackUnreadable, "unpack-unreadable", QT_TRANSLATE_NOOP("DownloadReason", "解压缩失败：压缩包已损坏或不完整"), {T, T}},
@@ -78,6 +87,13 @@ const CauseRow* rowNamed(const std::string& name)
 {
     const auto row = std::find_if(std::begin(kCauses), std::end(kCauses), [&name](const CauseRow& r) { return r.name == name; });
     return row == std::end(kCauses) ? nullptr : row;
+}
+
+// How many details a source text words: 2 with "%2" in it, 1 with "%1", else 0.
+size_t detailsWorded(const char* text)
+{
+    const std::string_view source(text);
+    return source.find("%2") != std::string_view::npos ? 2 : source.find("%1") != std::string_view::npos ? 1 : 0;
 }
 
 QString detailWords(Detail kind, const QString& detail)
@@ -123,13 +139,14 @@ std::wstring DownloadReason::ofHttpStatus(int status)
     return of(cause, {QString::number(status)});
 }
 
-std::wstring DownloadReason::ofWriteError(int error, Cause otherwise, const std::vector<QString>& details)
+std::wstring DownloadReason::ofWriteError(int error, const QString& path, Cause otherwise,
+                                          const std::vector<QString>& details)
 {
     if (error == ENOSPC || error == EDQUOT)
-        return of(Cause::DiskFull);
+        return of(Cause::DiskFull, {path});
     if (error == EFBIG)
-        return of(Cause::FileTooLarge);
-    return of(otherwise, details.empty() ? std::vector<QString>{QString::number(error)} : details);
+        return of(Cause::FileTooLarge, {path});
+    return of(otherwise, details.empty() ? std::vector<QString>{QString::number(error), path} : details);
 }
 
 QString DownloadReason::words(const std::wstring& kept)
@@ -147,12 +164,16 @@ QString DownloadReason::words(const std::wstring& kept)
         return tr("下载失败");
     const nlohmann::json details = reason.value("details", nlohmann::json::array());
     QString shown[kDetails];
+    size_t givenDetails = 0;
     for (size_t i = 0; i < kDetails; ++i) {
         const bool given = details.is_array() && i < details.size() && details[i].is_string();
+        givenDetails += given ? 1 : 0;
         shown[i] = detailWords(row->details[i], given ? QString::fromStdString(details[i].get<std::string>()) : QString());
     }
+    // A reason an earlier version kept without the details the text now words.
+    const char* source = row->earlier && givenDetails < detailsWorded(row->text) ? row->earlier : row->text;
     // Both at once: a name may hold "%2" itself.
-    const QString text = tr(row->text);
+    const QString text = tr(source);
     if (text.contains(QLatin1String("%2")))
         return text.arg(shown[0], shown[1]);
     return text.contains(QLatin1String("%1")) ? text.arg(shown[0]) : text;

@@ -17,7 +17,8 @@
 // A new reason: a Cause below, then its row in the table of DownloadReason.cpp: its
 // stored name (kept for good once released), its Chinese source text with %1, %2 ...
 // for its details (translated in the context "DownloadReason"), and what each detail
-// is. A detail is plain text (a name), or itself a cause worded when shown: a system
+// is. A cause given more details later keeps its earlier text for the rows kept
+// without them. A detail is plain text (a name), or itself a cause worded when shown: a system
 // error number or an error of the HTTP client. Where the failure is met, the
 // pipeline ends the run with DownloadReason::of(Cause::..., {details}).
 class DownloadReason {
@@ -36,13 +37,14 @@ public:
         TargetOutsideFolder,     // a target path outside the item's folder
         ModuleNotListed,         // a module item's module left the list: name
         ModuleNotListedToInstall,// the same, found at the install: name
-        OpenFailed,              // the partial file cannot be opened
-        DiskFull,                // no space left (ENOSPC, EDQUOT)
-        FileTooLarge,            // beyond the size the system allows (EFBIG)
-        WriteFailed,             // a write of the partial file failed: system error
+        FolderNotMade,           // the item's folder cannot be made: system error, folder
+        OpenFailed,              // the partial file cannot be opened: system error, path
+        DiskFull,                // no space left (ENOSPC, EDQUOT): path
+        FileTooLarge,            // beyond the size the system allows (EFBIG): path
+        WriteFailed,             // a write of the partial file failed: system error, path
         SizeMismatch,            // the file is not as large as announced
         PastAnnouncedSize,       // the server sent more than it announced: size
-        SaveFailed,              // the complete file cannot take its name
+        SaveFailed,              // the complete file cannot take its name: system error, name
         ChecksumMismatch,        // the file's MD5 is not the catalogue's
         UnpackNoLibrary,         // libarchive cannot be loaded
         UnpackUnreadable,        // no zip archive, damaged or cut short
@@ -62,10 +64,10 @@ public:
     static std::wstring of(Cause cause, const std::vector<QString>& details = {});
     // The cause of an error status of an HTTP answer, with the status.
     static std::wstring ofHttpStatus(int status);
-    // A failed write with the system's error number: the full disk and the size
-    // limit have causes of their own; any other error is `otherwise` with its details
-    // (by default the error number).
-    static std::wstring ofWriteError(int error, Cause otherwise = Cause::WriteFailed,
+    // A failed write of the file at `path` with the system's error number: the full
+    // disk and the size limit have causes of their own, with the path; any other error
+    // is `otherwise` with its details (by default the error number and the path).
+    static std::wstring ofWriteError(int error, const QString& path, Cause otherwise = Cause::WriteFailed,
                                      const std::vector<QString>& details = {});
 
     // The kept reason in words; a text that is no kept cause (a row of an earlier

@@ -156,6 +156,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     PartialFile file;
     if (!file.open(request.partialPath, request.offset > 0)) {
         result.outcome = Outcome::OpenFailed;
+        result.writeError = file.error();
         return result;
     }
 

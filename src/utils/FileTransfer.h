@@ -37,7 +37,7 @@ public:
         HttpStatus,    // another status: `status` and `text` (the reason phrase)
         NetworkError,  // no complete answer: `errorCode`, and `text` the client's error text (for the log)
         Cancelled,     // the progress callback answered false, or the group was cancelled
-        OpenFailed,    // the partial file cannot be opened
+        OpenFailed,    // the partial file cannot be opened: `writeError`
         WriteFailed,   // the partial file cannot be written: `writeError`
         BadRange,      // a 206 whose Content-Range does not start at the offset
         PastTotal,     // the answer said, or its body went on to show, that the file is
@@ -50,7 +50,7 @@ public:
         std::string text;
         int errorCode = 0;   // the client's error number for NetworkError (TransportErrors.h: a
                              // read that waited the whole read limit is kReadTimedOut)
-        int writeError = 0;  // the system's error number (errno) for WriteFailed
+        int writeError = 0;  // the system's error number (errno) for OpenFailed and WriteFailed
     };
 
     // current and total of this response's body; false cancels.

@@ -6,6 +6,7 @@
 #include "utils/EmuType.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/SystemErrors.h"
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
@@ -235,15 +236,20 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
         // only links to is copied and stays where it is.
         const fs::path entry = locations.of(path);
         const bool inTree = liesBelow(entry, localTree);
+        int error = 0;
         if (inTree && !isLink(path)) {
-            if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest)) {
-                target.showError(tr("移动文件失败"));
+            if (!helmkit::renamePath(helmkit::utf8ToWide(entry.string()), dest, &error)) {
+                target.showError(tr("无法移动文件（%3）：%1 → %2")
+                                     .arg(QString::fromStdWString(path), QString::fromStdWString(folder),
+                                          copyFailureWords(path, error)));
                 placeFailed = true;
             }
             continue;
         }
-        if (!helmkit::copyPath(path, dest, true)) {
-            target.showError(tr("复制文件失败"));
+        if (!helmkit::copyPath(path, dest, true, &error)) {
+            target.showError(tr("无法复制文件（%3）：%1 → %2")
+                                 .arg(QString::fromStdWString(path), QString::fromStdWString(folder),
+                                      copyFailureWords(path, error)));
             placeFailed = true;
             continue;
         }

@@ -104,7 +104,8 @@ public:
     // Asks the update service for the newest version and offers it in the update
     // dialog; true only when that dialog was accepted. With manual false a version
     // the user chose to skip is passed over silently. GUI thread (waits in a local
-    // event loop).
+    // event loop). A check started while another waits takes its place: the older
+    // ends without a word.
     // Defined in src/ui/update/UpdateCheck.cpp.
     static bool needUpdate(bool manual, QWidget* parent);
 
@@ -121,7 +122,8 @@ public:
 
     // Fetches a catalogue game's record behind a busy overlay on parent and shows it
     // in the game information dialog; returns when the dialog closed or the failure
-    // was reported. GUI thread.
+    // was reported. A game asked for while another's record is awaited takes its
+    // place: the older shows nothing. GUI thread.
     // Defined in src/ui/gameinfo/ShowGameInfo.cpp.
     static void showGameInfo(uint64_t gameId, QWidget* parent);
 

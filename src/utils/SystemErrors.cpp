@@ -1,8 +1,13 @@
 #include "utils/SystemErrors.h"
 
+#include <helmkit/input_file.h>
+#include <helmkit/strings.h>
+
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -41,4 +46,30 @@ QString systemErrorWords(int error)
             return QCoreApplication::translate("SystemErrors", entry.words);
     }
     return QCoreApplication::translate("SystemErrors", "系统错误 %1").arg(error);
+}
+
+QString readFailureWords(helmkit::ReadFailure failure, int error)
+{
+    switch (failure) {
+    case helmkit::ReadFailure::Missing:
+        return systemErrorWords(ENOENT);
+    case helmkit::ReadFailure::NotAFile:
+        return error == EISDIR ? QCoreApplication::translate("SystemErrors", "这是一个文件夹，不是文件")
+                               : QCoreApplication::translate("SystemErrors", "这不是普通文件");
+    case helmkit::ReadFailure::TooLarge:
+        return QCoreApplication::translate("SystemErrors", "文件太大");
+    case helmkit::ReadFailure::Unreadable:
+    case helmkit::ReadFailure::None:
+        break;
+    }
+    return systemErrorWords(error);
+}
+
+QString copyFailureWords(const std::wstring& path, int error)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(helmkit::wideToUtf8(path), ec);
+    if (!ec && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status))
+        return readFailureWords(helmkit::ReadFailure::NotAFile, 0);
+    return systemErrorWords(error);
 }

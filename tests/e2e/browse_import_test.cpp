@@ -16,6 +16,8 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -167,11 +169,18 @@ protected:
     std::vector<fs::path> importFiles(const char* platform, const std::vector<std::string>& names)
     {
         std::vector<fs::path> files;
-        QStringList typed;
-        for (const std::string& name : names) {
+        for (const std::string& name : names)
             files.push_back(dir.write(fs::path("roms") / platform / name, name + std::string(1024, '\x5a')));
-            typed << QString::fromStdString(files.back().string());
-        }
+        chooseForImport(platform, files);
+        return files;
+    }
+
+    // Imports the files, which are there already, through the same steps.
+    void chooseForImport(const char* platform, const std::vector<fs::path>& files)
+    {
+        QStringList typed;
+        for (const fs::path& file : files)
+            typed << QString::fromStdString(file.string());
         if (!isVisible(orvane.widget("pageMyGame/importButton"))) {
             EXPECT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
             EXPECT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
@@ -192,7 +201,15 @@ protected:
         EXPECT_TRUE(orvane.request("set fileNameEdit " + typedNames)["ok"].toBool());
         orvane.screenshot(QString("import-%1-file-chooser").arg(platform));
         EXPECT_TRUE(orvane.request("key Return")["ok"].toBool());
-        return files;
+    }
+
+    // The toast shown next, once it has slid in.
+    QJsonObject nextToast(const QString& step)
+    {
+        const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
+        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800));
+        orvane.screenshot(step);
+        return toast;
     }
 
     e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
@@ -413,6 +430,38 @@ TEST_F(BrowseAndImport, ImportsLocalGamesChosenInTheFileChooser)
         }
     }
     EXPECT_EQ(libraryRows(orvane.dataDir() / "orvane.db").size(), imports.size());
+}
+
+// A file the import cannot copy (a pipe named as a ROM) is named with where it was to go
+// and why, and makes no game; a game renamed to invisible characters alone keeps its
+// name and the user is told why.
+TEST_F(BrowseAndImport, AFailedImportAndABlankRenameSayWhy)
+{
+    const fs::path pipe = dir / "roms" / "FC" / "Broken.nes";
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    chooseForImport("FC", {pipe});
+    ASSERT_FALSE(HasFailure());
+    const QString copyTold = nextToast("import-of-a-pipe")["text"].toString();
+    EXPECT_TRUE(copyTold.startsWith(QString::fromUtf8("无法复制文件（这不是普通文件）：%1 → ")
+                                        .arg(QString::fromStdString(pipe.string()))))
+        << copyTold.toStdString();
+    EXPECT_TRUE(libraryRows(orvane.dataDir() / "orvane.db").empty());
+
+    importFiles("FC", {"Hero.nes"});
+    ASSERT_FALSE(HasFailure());
+    const auto listed = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
+    ASSERT_TRUE(listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed))) << "the import added no tile";
+    orvane.waitFor("widget QtToast", [](const QJsonObject& toast) { return !isVisible(toast); });
+    ASSERT_TRUE(orvane.request("click pageMyGame/lstMyGame/btnRename")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget InputDialog/edtText", isVisible))) << "no name question";
+    ASSERT_TRUE(orvane.request(QString::fromUtf8("set InputDialog/edtText \u200B\u2060"))["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click InputDialog/btnOk")["ok"].toBool());
+    EXPECT_EQ(nextToast("rename-to-a-blank-name")["text"].toString(), QString::fromUtf8("游戏名称不能为空白，请输入一个名称"));
+    const std::vector<LibraryRow> rows = libraryRows(orvane.dataDir() / "orvane.db");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().name, "Hero");
+    EXPECT_EQ(orvane.widget("pageMyGame/lstMyGame/lblName")["toolTip"].toString(), "Hero");
 }
 
 // A game of two discs whose names differ only near their end: the disc chooser names

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QThread>
 
 #include <fstream>
 #include <functional>
@@ -162,5 +163,187 @@ TEST_F(KeyboardWalk, FromTheStartToALaunchedGameARemovalAndAFeedbackWithAPicture
     EXPECT_TRUE(thanked(orvane.waitFor("widget QtToast", thanked))) << "the feedback was not sent";
     EXPECT_TRUE(fs::exists(dir / "demo" / "feedback" / "0001.json"));
 }
+
+// The keys in a language and a theme: the texts of a tile's button as it reads them.
+struct WalkLook {
+    const char* name;
+    int language;  // NextLang
+    int theme;
+    const char* get;
+    const char* play;
+};
+
+void PrintTo(const WalkLook& look, std::ostream* out)
+{
+    *out << look.name;
+}
+
+const WalkLook kWalkLooks[] = {{"ChineseLight", 1, 1, "获取", "启动"}, {"EnglishDark", 2, 2, "Get", "Play"}};
+
+// After each action that removes, hides or disables the control the keys pressed, the
+// focus rests, with its ring, on that control once it is back, else on the same control
+// of the next tile or row, else on the list: never on a control elsewhere (the
+// navigation, the next card's download, the dialog's close button), and the next Enter
+// does what the ring shows. Groups of choices stop Tab on their chosen option.
+class KeyboardActions : public KeyboardWalk, public ::testing::WithParamInterface<WalkLook> {
+protected:
+    void SetUp() override
+    {
+        KeyboardWalk::SetUp();
+        if (IsSkipped())
+            return;
+        std::ofstream(orvane.dataDir() / "orvane.cfg")
+            << "[Set]\nNextLang=" << GetParam().language << "\nTheme=" << GetParam().theme
+            << "\nCheckUpdate=0\nIsTray=0\n";
+    }
+
+    QString shot(const char* step) const { return QString("keyboard-%1-%2").arg(GetParam().name, step); }
+
+    // Waits until the focus rests on the control of that name with its ring, in sight:
+    // whole, or for a list of rows, which may be taller than the window shows, in part.
+    QJsonObject focusRestsOn(const char* objectName)
+    {
+        const auto there = [objectName](const QJsonObject& f) {
+            return named(f, objectName) && f["keyboardFocus"].toBool() && f["enabled"].toBool();
+        };
+        const QJsonObject at = orvane.waitFor("focus", there);
+        EXPECT_TRUE(there(at)) << "the focus is on " << QJsonDocument(at).toJson(QJsonDocument::Compact).toStdString()
+                               << ", not on " << objectName;
+        if (at["class"] == "QListWidget")
+            EXPECT_FALSE(rectOf(at["shown"].toObject()).isEmpty()) << objectName << " is out of sight";
+        else
+            expectSeen(at);
+        return at;
+    }
+
+    // A get with the keys: the next get button of the home page, its source question
+    // answered, until the game is there to play.
+    void getAGame()
+    {
+        const QString get = QString::fromUtf8(GetParam().get);
+        const QString play = QString::fromUtf8(GetParam().play);
+        const auto getButton = [&get](const QJsonObject& f) { return named(f, "btnDownload") && f["text"] == get; };
+        ASSERT_TRUE(getButton(tabTo(getButton)));
+        const QRect button = rectOf(orvane.request("focus"));
+        ASSERT_TRUE(press("Return"));
+        const auto inQuestion = [](const QJsonObject& f) { return named(f, "btnOk") || named(f, "btnCancel"); };
+        const auto questionOrGame = [&](const QJsonObject& f) {
+            return inQuestion(f) || (named(f, "btnDownload") && rectOf(f) == button && f["text"] == play);
+        };
+        if (inQuestion(orvane.waitFor("focus", questionOrGame))) {
+            tabTo([](const QJsonObject& f) { return named(f, "btnOk"); });
+            ASSERT_TRUE(press("Return"));
+            ASSERT_TRUE(activeAgain("MainWindow"));
+        }
+        const auto arrived = [&](const QJsonObject& f) { return named(f, "btnDownload") && f["text"] == play; };
+        const QJsonObject at = orvane.waitFor("focus", arrived);
+        ASSERT_TRUE(arrived(at)) << "the game did not arrive under the focus, which is on "
+                                 << QJsonDocument(at).toJson(QJsonDocument::Compact).toStdString();
+    }
+
+    // Enter on the focused control, answered OK when it asks.
+    void pressAndConfirm()
+    {
+        ASSERT_TRUE(press("Return"));
+        const auto asked = [](const QJsonObject& w) { return e2e::hasActiveWindowNamed(w, "MessageBox"); };
+        ASSERT_TRUE(asked(orvane.waitFor("windows", asked))) << "no question";
+        tabTo([](const QJsonObject& f) { return named(f, "btnOk"); });
+        ASSERT_TRUE(press("Return"));
+    }
+
+    // Enter and OK on a tile's focused remove button: once `left` tiles remain, the focus
+    // rests on `restsOn`.
+    void removeFocusedTile(int left, const char* restsOn, const char* step)
+    {
+        ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
+        ASSERT_TRUE(activeAgain("MainWindow"));
+        const auto remaining = [left](const QJsonObject& list) { return list["count"].toInt() == left; };
+        ASSERT_TRUE(remaining(orvane.waitFor("widget pageMyGame/lstMyGame", remaining)));
+        focusRestsOn(restsOn);
+        orvane.screenshot(shot(step));
+    }
+
+    // Enter where nothing is to happen: the window stays as it was, no question comes,
+    // and the focus stays where it rests.
+    void expectEnterDoesNothing(const char* window, const char* shown, const char* focused)
+    {
+        ASSERT_TRUE(press("Return"));
+        QThread::msleep(500); // what a press would start has begun by then
+        const QJsonObject windows = orvane.request("windows");
+        EXPECT_TRUE(e2e::hasActiveWindowNamed(windows, window))
+            << QJsonDocument(windows).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_FALSE(e2e::hasWindowOfClass(windows, "MessageBox2", false)) << "Enter asked something";
+        EXPECT_TRUE(isVisible(orvane.widget(shown))) << shown << " went";
+        EXPECT_TRUE(named(orvane.request("focus"), focused));
+    }
+};
+
+TEST_P(KeyboardActions, LeaveTheFocusInTheirViewWithItsRing)
+{
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_NO_FATAL_FAILURE(getAGame());
+    ASSERT_NO_FATAL_FAILURE(getAGame());
+
+    // 下载管理 chosen with the mouse: the navigation's Tab stop is that page.
+    ASSERT_TRUE(orvane.request("click btnDownloadMgr")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageDownloadMgr", isVisible)));
+    const auto inNavigation = [](const QJsonObject& f) {
+        return named(f, "btnChoiceness") || named(f, "btnClassify") || named(f, "btnMyGame") || named(f, "btnDownloadMgr");
+    };
+    EXPECT_TRUE(named(tabTo(inNavigation, "Shift+Tab"), "btnDownloadMgr")) << "the navigation stops off its page";
+
+    // A tile's removal: the same button of the tile that follows, whose Enter asks about
+    // that game; the last one's: the grid, whose Enter does nothing.
+    tabTo([](const QJsonObject& f) { return named(f, "btnMyGame"); }, "Up", 5);
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
+    tabTo([](const QJsonObject& f) { return named(f, "btnRemove"); });
+    ASSERT_NO_FATAL_FAILURE(removeFocusedTile(1, "btnRemove", "after-removal"));
+    ASSERT_NO_FATAL_FAILURE(removeFocusedTile(0, "lstMyGame", "after-last-removal"));
+    expectEnterDoesNothing("MainWindow", "pageMyGame", "lstMyGame");
+
+    // 游戏资源扫描: back on its button once the scan is over.
+    tabTo([](const QJsonObject& f) { return named(f, "btnScan"); }, "Shift+Tab");
+    ASSERT_TRUE(press("Return"));
+    focusRestsOn("btnScan");
+
+    // The settings: each group of options stops on its chosen one, with its ring.
+    tabTo([](const QJsonObject& f) { return named(f, "tbAvatar"); }, "Shift+Tab");
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget btnSetting", isVisible))) << "the menu did not open";
+    tabTo([](const QJsonObject& f) { return named(f, "btnSetting"); });
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(activeAgain("SettingDialog"));
+    EXPECT_TRUE(named(tabTo([](const QJsonObject& f) { return f["class"] == "QRadioButton"; }), "rbExitApp"))
+        << "the first group of options stops off its chosen option";
+    orvane.screenshot(shot("settings-option"));
+    tabTo([](const QJsonObject& f) { return named(f, "chkStartup"); }, "Shift+Tab");
+    orvane.screenshot(shot("settings-check-box"));
+
+    // An emulator's key mapping: back on its button once the emulator ends, twice.
+    tabTo([](const QJsonObject& f) { return named(f, "btnRoutine"); });
+    tabTo([](const QJsonObject& f) { return named(f, "btnEmu"); }, "Down", 3);
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget lstEmu", isVisible)));
+    const QRect mapping = rectOf(tabTo([](const QJsonObject& f) { return named(f, "tbSetting"); }));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(press("Return"));
+        EXPECT_EQ(rectOf(focusRestsOn("tbSetting")), mapping) << "run " << run;
+    }
+    orvane.screenshot(shot("after-key-mapping"));
+
+    // A system module's download, installed: its button is done, and the focus rests on
+    // the list of modules, where Enter does nothing; the settings stay open.
+    tabTo([](const QJsonObject& f) { return named(f, "btnEmu"); }, "Shift+Tab");
+    tabTo([](const QJsonObject& f) { return named(f, "btnModule"); }, "Down", 3);
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget lstModule", isVisible)));
+    tabTo([](const QJsonObject& f) { return named(f, "btnInstall"); });
+    ASSERT_TRUE(press("Return"));
+    focusRestsOn("lstModule");
+    orvane.screenshot(shot("after-module-install"));
+    expectEnterDoesNothing("SettingDialog", "lstModule", "lstModule");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, KeyboardActions, ::testing::ValuesIn(kWalkLooks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -601,7 +601,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct LaunchLook {
     const char* label;
     const char* settings;
-    const char* cause; // why the emulator did not arrive, as the user reads it
+    const char* cause; // why the emulator did not arrive, as the user reads it, after the
+                       // words of a failed download of it
     const char* play;  // the tile's button
 };
 
@@ -626,7 +627,7 @@ TEST_P(ImportedGameLaunch, KeepsItsOwnStateWhenTheEmulatorCannotBeFetched)
     ASSERT_TRUE(playable(orvane.widget(button)));
 
     ASSERT_TRUE(orvane.request("click " + button)["ok"].toBool());
-    const std::string told = "E | " + std::string(c.cause);
+    const std::string told = std::string(c.cause);
     const auto failed = [&](const QJsonObject&) { return log().find(told) != std::string::npos; };
     ASSERT_TRUE(failed(orvane.waitFor("windows", failed))) << "the failure was not told: " << log();
     waitMs(800); // the toast slides in
@@ -648,10 +649,10 @@ TEST_P(ImportedGameLaunch, KeepsItsOwnStateWhenTheEmulatorCannotBeFetched)
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ImportedGameLaunch,
-    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "服务器上找不到要下载的文件（HTTP 404）", "启动"},
-                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "服务器上找不到要下载的文件（HTTP 404）", "启动"},
-                      LaunchLook{"english", "Theme=1\nNextLang=2\n", "The file to download is not on the server (HTTP 404)",
-                                 "Play"}),
+    ::testing::Values(LaunchLook{"light", "Theme=1\nNextLang=1\n", "”下载失败。服务器上找不到要下载的文件（HTTP 404）", "启动"},
+                      LaunchLook{"dark", "Theme=2\nNextLang=1\n", "”下载失败。服务器上找不到要下载的文件（HTTP 404）", "启动"},
+                      LaunchLook{"english", "Theme=1\nNextLang=2\n",
+                                 "” failed. The file to download is not on the server (HTTP 404)", "Play"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct MissingLook {

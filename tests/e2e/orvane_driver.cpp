@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -143,13 +144,50 @@ QJsonObject OrvaneProgram::waitFor(const QString& line, const std::function<bool
                                    std::chrono::milliseconds limit)
 {
     QJsonObject last;
+    // The question up while the wait does not look at it, and how long it has been up
+    // (each stretch counted for less on a busier machine, as the wait's own limit).
+    QJsonObject question;
+    std::chrono::duration<double, std::milli> questionUp{0};
+    auto lastLook = std::chrono::steady_clock::now();
     testsupport::waitFor(
         [&] {
             last = request(line);
-            return done(last) || (process_.state() != QProcess::Running && copyPid_ == startedPid_);
+            if (done(last) || (process_.state() != QProcess::Running && copyPid_ == startedPid_))
+                return true;
+            const QJsonObject asking = unansweredQuestion(line, last);
+            const auto now = std::chrono::steady_clock::now();
+            const auto same = [](const QJsonObject& a, const QJsonObject& b) {
+                return a["objectName"] == b["objectName"] && a["title"] == b["title"] && a["message"] == b["message"];
+            };
+            if (asking.isEmpty() || !same(asking, question))
+                questionUp = {};
+            else
+                questionUp += (now - lastLook) / testsupport::overcommitment();
+            question = asking;
+            lastLook = now;
+            if (questionUp >= testsupport::kUnexpectedQuestionLimit) {
+                ADD_FAILURE() << "an unexpected question waited for an answer while waiting for \""
+                              << line.toStdString() << "\": " << question["objectName"].toString().toStdString()
+                              << " \"" << question["title"].toString().toStdString()
+                              << "\": " << question["message"].toString().toStdString();
+                unexpectedQuestion_ = true;
+            }
+            return unexpectedQuestion_;
         },
         limit);
     return last;
+}
+
+QJsonObject OrvaneProgram::unansweredQuestion(const QString& line, const QJsonObject& answer)
+{
+    if (line == "windows" || line == "focus")
+        return {};
+    for (const QJsonValue& window : request("windows")["windows"].toArray()) {
+        if (window["modal"].toBool() && window["message"].isString()
+            && window["objectName"].toString() != answer["window"].toString())
+            return window.toObject();
+    }
+    return {};
 }
 
 void OrvaneProgram::screenshot(const QString& step)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/demo_service.h"
+#include "support/unexpected_question.h"
 #include "support/wait.h"
 
 #include <QJsonObject>
@@ -49,7 +50,10 @@ public:
     QJsonObject request(const QString& line);
     QJsonObject widget(const QString& objectName) { return request("widget " + objectName); }
     // Polls until `done` holds for the answer of `line`, the program has ended or the
-    // limit has passed; the last answer.
+    // limit has passed; the last answer. A question (a modal message box) that the wait
+    // does not look at (`line` is no "windows" or "focus", nor a widget of the question's
+    // window) and that stays up for testsupport::kUnexpectedQuestionLimit fails the case
+    // at once, saying what it asks; that wait and every later one of the case end then.
     QJsonObject waitFor(const QString& line, const std::function<bool(const QJsonObject&)>& done,
                         std::chrono::milliseconds limit = testsupport::kWaitLimit);
     // A screenshot of the screen under the screenshot folder, named after the step.
@@ -65,6 +69,10 @@ public:
     std::string output() const;
 
 private:
+    // The question up that a wait for `line`, whose last answer is `answer`, does not
+    // look at; an empty object when there is none.
+    QJsonObject unansweredQuestion(const QString& line, const QJsonObject& answer);
+
     std::filesystem::path home_;
     std::filesystem::path dataDir_;
     std::filesystem::path screenshots_;
@@ -74,6 +82,7 @@ private:
     pid_t startedPid_ = 0;  // of process_
     QLocalSocket socket_;
     pid_t copyPid_ = 0;     // of the copy the socket is connected to
+    bool unexpectedQuestion_ = false;
 };
 
 } // namespace e2e

@@ -671,6 +671,7 @@ TEST_P(FailureSeenLater, ShowsItsCauseOnTheDownloadPage)
     orvane->screenshot(QStringLiteral("failure-seen-later-%1").arg(c.label));
     QString cause = utf8(c.cause);
     cause.replace("<prefix>", QString::fromStdString((home() / "wine").string()));
+    cause.replace("<partial>", QString::fromStdString((home() / kLargeGameFolder / kLargeGameFile).string() + ".cache"));
     EXPECT_EQ(state["text"].toString(), cause);
     EXPECT_EQ(retry["text"].toString(), utf8(c.retry));
     EXPECT_TRUE(retry["enabled"].toBool());
@@ -681,9 +682,9 @@ constexpr const char* kModuleNotInstalled = "组件【Visual C++ 2010】的安�
 INSTANTIATE_TEST_SUITE_P(
     Looks, FailureSeenLater,
     ::testing::Values(
-        LookCase{"light", Failure::DiskFull, "Theme=1\nNextLang=1\n", "磁盘空间不足", "重试"},
-        LookCase{"dark", Failure::DiskFull, "Theme=2\nNextLang=1\n", "磁盘空间不足", "重试"},
-        LookCase{"english", Failure::DiskFull, "Theme=1\nNextLang=2\n", "No space left on the disk", "Retry"},
+        LookCase{"light", Failure::DiskFull, "Theme=1\nNextLang=1\n", "磁盘空间不足：<partial>", "重试"},
+        LookCase{"dark", Failure::DiskFull, "Theme=2\nNextLang=1\n", "磁盘空间不足：<partial>", "重试"},
+        LookCase{"english", Failure::DiskFull, "Theme=1\nNextLang=2\n", "No space left on the disk: <partial>", "Retry"},
         LookCase{"module_light", Failure::ModuleNotInstalled, "Theme=1\nNextLang=1\n", kModuleNotInstalled, "重试"},
         LookCase{"module_dark", Failure::ModuleNotInstalled, "Theme=2\nNextLang=1\n", kModuleNotInstalled, "重试"},
         LookCase{"module_english", Failure::ModuleNotInstalled, "Theme=1\nNextLang=2\n",
@@ -715,7 +716,9 @@ TEST_F(Downloads, AFailureIsToldInTheLanguageOfTheWindowThatShowsIt)
 {
     const fs::path folder = home() / kLargeGameFolder;
     fs::create_directories(folder);
-    fs::create_symlink("/dev/full", folder / (std::string(kLargeGameFile) + ".cache"));
+    const fs::path partial = folder / (std::string(kLargeGameFile) + ".cache");
+    fs::create_symlink("/dev/full", partial);
+    const QString where = QString::fromStdString(partial.string());
     const auto failed = [this](const QJsonObject&) {
         return testsupport::readFilesInOrder(dataDir() / "logs").find("download fail. task id") != std::string::npos;
     };
@@ -725,7 +728,7 @@ TEST_F(Downloads, AFailureIsToldInTheLanguageOfTheWindowThatShowsIt)
         ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kLargeGameName));
         ASSERT_TRUE(failed(orvane->waitFor("windows", failed))) << "the download did not fail";
         ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
-        EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), "No space left on the disk");
+        EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), "No space left on the disk: " + where);
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
@@ -734,10 +737,36 @@ TEST_F(Downloads, AFailureIsToldInTheLanguageOfTheWindowThatShowsIt)
     auto orvane = startProgram();
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
     orvane->screenshot("failure-told-in-the-next-language");
-    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("磁盘空间不足"));
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), utf8("磁盘空间不足：") + where);
+    // The toast of the retry's failure, away from its row, names the game as well, as
+    // its row does (by the name it was got under, here the English one).
+    const QString game = orvane->widget("lstDownload/lblName")["text"].toString();
+    EXPECT_EQ(game, "Mecha Commando");
     ASSERT_TRUE(orvane->request("click lstDownload/btnPause")["ok"].toBool());
     const QJsonObject toast = orvane->waitFor("widget QtToast", isVisible);
-    EXPECT_EQ(toast["text"].toString(), utf8("磁盘空间不足"));
+    orvane->waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // it slides in
+    orvane->screenshot("failure-toast-names-the-game");
+    EXPECT_EQ(toast["text"].toString(), utf8("“%1”下载失败。磁盘空间不足：%2").arg(game, where));
+}
+
+// A download folder in which the download cannot make its file (here a folder stands
+// where the partial file goes): the row and the toast name the file and the system's
+// reason, the toast the game too.
+TEST_F(Downloads, AFileTheDownloadCannotMakeIsNamedWithTheReason)
+{
+    const fs::path partial = home() / "Games" / kSmallGameFolder / "1000002.zip.cache";
+    fs::create_directories(partial / "notes");
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kSmallGameName));
+    const auto told = [](const QJsonObject& toast) { return isVisible(toast) && toast["text"].toString().contains(utf8("下载失败")); };
+    const QJsonObject toast = orvane->waitFor("widget QtToast", told);
+    orvane->waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // it slides in
+    orvane->screenshot("download-cannot-make-its-file");
+    const QString reason = utf8("无法创建下载文件（同一位置有一个同名的文件夹）：%1").arg(QString::fromStdString(partial.string()));
+    EXPECT_EQ(toast["text"].toString(), utf8("“%1”下载失败。%2").arg(utf8(kSmallGameName), reason));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    EXPECT_EQ(orvane->widget("lstDownload/lblSpeed")["text"].toString(), reason);
+    orvane->screenshot("download-cannot-make-its-file-row");
 }
 
 // The user removes a game on the download page while it unpacks (a large game takes
@@ -964,12 +993,14 @@ TEST_P(FileSizeLimit, FailsTheDownloadInWordsAndTheProgramGoesOn)
 
     ASSERT_NO_FATAL_FAILURE(getGame(orvane, game));
     ASSERT_NO_FATAL_FAILURE(openDownloadPage(orvane));
-    const QJsonObject failed = orvane.waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
-        return hasText(label, utf8("文件超过了系统允许的大小"));
+    // The cause, then the file it met, below the game's folder.
+    const QString words = utf8("文件超过了系统允许的大小：") + QString::fromStdString(folder.string()) + '/';
+    const QJsonObject failed = orvane.waitFor("widget lstDownload/lblSpeed", [&words](const QJsonObject& label) {
+        return label["text"].toString().startsWith(words);
     });
     orvane.screenshot(QStringLiteral("file-size-limit-%1").arg(c.label));
     EXPECT_EQ(orvane.process().state(), QProcess::Running) << "the program ended";
-    EXPECT_TRUE(hasText(failed, utf8("文件超过了系统允许的大小"))) << failed["text"].toString().toStdString();
+    EXPECT_TRUE(failed["text"].toString().startsWith(words)) << failed["text"].toString().toStdString();
     for (const std::string& name : namesBelow(folder))
         EXPECT_FALSE(isUnpackTemporary(name)) << name;
 }

@@ -1,8 +1,10 @@
 // The main window on a small screen and at large scales, in both languages: every page
 // shown, the window maximised and restored on it, and the window never larger than the
-// screen's available area, so its close button stays in reach. Run on a screen of the
-// size ORVANE_TEST_SCREEN gives (tests/e2e/CMakeLists.txt); screenshots land in the
-// build folder's e2e-screenshots.
+// screen's available area, so its close button stays in reach; what lies below the
+// window's height (the navigation's last entries, its fold button, the search page's
+// pager) is reached with the mouse wheel. Run on a screen of the size
+// ORVANE_TEST_SCREEN gives (tests/e2e/CMakeLists.txt); screenshots land in the build
+// folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
@@ -10,6 +12,7 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -51,6 +54,12 @@ constexpr Page kPages[] = {{"btnChoiceness", "pageFeatured"},
                            {"btnMyGame", "pageMyGame"},
                            {"btnDownloadMgr", "pageDownloadMgr"}};
 
+// Whole in sight: covered by nothing and cut by nothing around it.
+bool wholeInSight(const QJsonObject& widget)
+{
+    return isVisible(widget) && rectOf(widget["shown"].toObject()) == rectOf(widget);
+}
+
 class ScreenFit : public e2e::ProgramTest, public ::testing::WithParamInterface<FitCase> {
 protected:
     void SetUp() override
@@ -86,6 +95,29 @@ protected:
     }
 
     QRect windowOf(const QString& className) { return rectOf(windowEntry(className)); }
+
+    // Turns the mouse wheel over the scroll area `over`, at its right edge (over its own
+    // scroll bar, where the wheel scrolls that area and no list inside it), towards
+    // `target`, until the target lies whole in sight on the screen, as a user scrolls to
+    // it; whether it got there.
+    bool wheelIntoSight(const QString& over, const QString& target)
+    {
+        // The pointer moves in the screen's pixels, the program's units times the scale.
+        const double ratio = orvane.request("screen")["ratio"].toDouble();
+        const QRect area = rectOf(orvane.widget(over)) & available;
+        const QPoint pointer(area.right() - 2, area.center().y());
+        for (int turn = 0; turn < 40; ++turn) {
+            const QJsonObject widget = orvane.widget(target);
+            if (wholeInSight(widget) && available.contains(rectOf(widget)))
+                return true;
+            if (area.isEmpty())
+                return false;
+            const bool below = rectOf(widget).center().y() > area.center().y();
+            x11input::moveTo(pointer * ratio);
+            x11input::click(pointer * ratio, below ? x11input::WheelDown : x11input::WheelUp);
+        }
+        return false;
+    }
     QRect mainWindow() { return windowOf("MainWindow"); }
     bool isMaximised() { return windowEntry("MainWindow")["maximized"].toBool(); }
 
@@ -113,6 +145,10 @@ protected:
 TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    // The navigation scrolls where the window is shorter than it.
+    for (const char* entry : {"btnDownloadMgr", "tbFold", "btnChoiceness", "btnClassify", "btnMyGame"})
+        EXPECT_TRUE(wheelIntoSight("navScroll", entry)) << entry << " cannot be reached";
+    orvane.screenshot(QString::fromStdString(shot("navigation")));
     for (const Page& p : kPages) {
         ASSERT_TRUE(orvane.request(QString("click %1").arg(p.button))["ok"].toBool()) << p.button;
         ASSERT_TRUE(isVisible(orvane.waitFor(QString("widget %1").arg(p.page), isVisible))) << p.page;
@@ -124,6 +160,10 @@ TEST_P(ScreenFit, EveryPageMaximisesAndRestoresWithinTheScreen)
             const char* hint = GetParam().language == 2 ? "Enter a keyword (Backspace shows your search history)"
                                                         : "请输入关键字（按Backspace弹出搜索历史）";
             EXPECT_EQ(orvane.widget("edtKeyword")["toolTip"].toString(), QString::fromUtf8(hint));
+            const auto listed = [](const QJsonObject& list) { return list["count"].toInt() > 0; };
+            ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed))) << "no search results";
+            EXPECT_TRUE(wheelIntoSight("pageClassifyScroll", "pagination")) << "the pager cannot be reached";
+            orvane.screenshot(QString::fromStdString(shot("pageClassify-pager")));
         }
         // Every page gives way to the room the window gives it on any screen.
         EXPECT_LE(orvane.widget(p.page)["w"].toInt(), orvane.widget("stack")["w"].toInt())
@@ -170,8 +210,9 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     ASSERT_TRUE(service.misbehave({{"replace", texts}}));
     ASSERT_NO_FATAL_FAILURE(start());
 
-    // Waits for the dialog, checks that it and the named widgets in it lie on the
-    // screen, and takes a screenshot.
+    // Waits for the dialog, checks that it lies on the screen and that the named widgets
+    // in it are in sight there or scrolled into sight with the wheel, and takes a
+    // screenshot.
     const auto expectShown = [this](const QString& dialog, const QStringList& inReach, const QString& step = {}) {
         SCOPED_TRACE(dialog.toStdString());
         ASSERT_TRUE(isVisible(orvane.waitFor("widget " + dialog, isVisible))) << "did not open";
@@ -180,8 +221,8 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
         const QRect window = rectOf(orvane.widget(dialog));
         EXPECT_TRUE(available.contains(window)) << describe(window) << " on " << describe(available);
         for (const QString& name : inReach) {
-            const QRect widget = rectOf(orvane.widget(dialog + "/" + name));
-            EXPECT_TRUE(available.contains(widget)) << name.toStdString() << " at " << describe(widget);
+            EXPECT_TRUE(wheelIntoSight(dialog + "/scrollContents", dialog + "/" + name))
+                << name.toStdString() << " at " << describe(rectOf(orvane.widget(dialog + "/" + name)));
         }
     };
     const auto close = [this](const QString& dialog) {
@@ -233,12 +274,13 @@ TEST_P(ScreenFit, EveryDialogFitsTheScreenWithLongServiceTexts)
     // The file chooser opens at a size that shows its columns, on the screen.
     ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
     orvane.waitFor("windows", [this](const QJsonObject&) { return !windowOf("QFileDialog").isEmpty(); });
-    const QRect chooserWindow = windowOf("QFileDialog");
     orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(500)); // it has painted
+    // With the window manager's frame around it, on a screen as small as its least size too.
+    const QRect chooserWindow = rectOf(windowEntry("QFileDialog")["frame"].toObject());
     orvane.screenshot(QString::fromStdString(shot("file-chooser")));
     EXPECT_TRUE(available.contains(chooserWindow)) << describe(chooserWindow);
-    EXPECT_GE(chooserWindow.width(), 760) << describe(chooserWindow);
-    EXPECT_GE(chooserWindow.height(), 480) << describe(chooserWindow);
+    EXPECT_GE(chooserWindow.width(), std::min(760, available.width())) << describe(chooserWindow);
+    EXPECT_GE(chooserWindow.height(), std::min(480, available.height())) << describe(chooserWindow);
     ASSERT_TRUE(orvane.request("key Escape")["ok"].toBool());
     orvane.waitFor("windows", [this](const QJsonObject&) { return windowOf("QFileDialog").isEmpty(); });
     ASSERT_NO_FATAL_FAILURE(close("FeedbackDialog"));
@@ -376,10 +418,53 @@ TEST_P(ScreenFit, DownloadRowsKeepTheirButtonsInViewWithLongNames)
     EXPECT_EQ(testsupport::shownToolTip(tip["text"].toString()), title);
 }
 
+// 导入游戏 below a library of imported games covers none of its tiles: each control Tab
+// reaches on the page, those of the grid's last row included, lies whole in sight.
+TEST_P(ScreenFit, TheImportButtonCoversNoTile)
+{
+    constexpr int kGames = 25;
+    // Games of the user's own in the download folder, which the rescan imports.
+    for (int i = 0; i < kGames; ++i) {
+        const std::filesystem::path folder = dir / "home/Games/LocalGame/FC" / ("game " + std::to_string(i));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "game.nes") << "rom";
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(orvane.request("click btnMyGame")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageMyGame", isVisible)));
+    ASSERT_TRUE(orvane.request("click btnLocal")["ok"].toBool());
+    // Once the page has read the library, which holds no games yet.
+    const auto enabled = [](const QJsonObject& button) { return button["enabled"].toBool(); };
+    ASSERT_TRUE(enabled(orvane.waitFor("widget btnScan", enabled)));
+    ASSERT_TRUE(orvane.request("click btnScan")["ok"].toBool());
+    const auto imported = [](const QJsonObject& list) { return list["count"].toInt() == kGames; };
+    ASSERT_TRUE(imported(orvane.waitFor("widget pageMyGame/lstMyGame", imported))) << "the rescan imported no games";
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget importButton", isVisible)));
+
+    int removals = 0;
+    QJsonObject focus = orvane.request("focus");
+    for (int press = 0; press < 400 && focus["objectName"].toString() != "importButton"; ++press) {
+        const QJsonObject before = focus;
+        ASSERT_TRUE(orvane.request("key Tab")["ok"].toBool());
+        focus = orvane.waitFor("focus", [&before](const QJsonObject& f) {
+            return f["objectName"] != before["objectName"] || rectOf(f) != rectOf(before);
+        });
+        removals += focus["objectName"].toString() == "btnRemove";
+        EXPECT_TRUE(wholeInSight(focus)) << focus["objectName"].toString().toStdString() << " at "
+                                         << describe(rectOf(focus)) << " shows only "
+                                         << describe(rectOf(focus["shown"].toObject()));
+    }
+    orvane.screenshot(QString::fromStdString(shot("import-button")));
+    EXPECT_EQ(focus["objectName"].toString(), "importButton") << "Tab did not reach 导入游戏";
+    EXPECT_EQ(removals, kGames) << "Tab did not reach every tile";
+}
+
 INSTANTIATE_TEST_SUITE_P(ScalesAndLanguages, ScreenFit,
                          ::testing::Values(FitCase{"zh_light_1", "1", 1, 1}, FitCase{"en_dark_1", "1", 2, 2},
                                            FitCase{"zh_dark_1_25", "1.25", 1, 2}, FitCase{"en_light_1_25", "1.25", 2, 1},
-                                           FitCase{"zh_dark_1_5", "1.5", 1, 2}, FitCase{"en_light_1_5", "1.5", 2, 1}),
+                                           FitCase{"zh_dark_1_5", "1.5", 1, 2}, FitCase{"en_light_1_5", "1.5", 2, 1},
+                                           FitCase{"zh_light_1_75", "1.75", 1, 1}, FitCase{"en_dark_1_75", "1.75", 2, 2},
+                                           FitCase{"zh_dark_3", "3", 1, 2}, FitCase{"en_light_3", "3", 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,7 +18,34 @@ namespace {
 
 using e2e::isVisible;
 using e2e::openFromAvatarMenu;
-using SettingsAndFeedback = e2e::ProgramTest;
+
+class SettingsAndFeedback : public e2e::ProgramTest {
+protected:
+    // Starts the program and opens the feedback dialog from the avatar's menu, types the
+    // description and adds the picture (a PNG written at the path) through the file
+    // dialog.
+    void startFeedbackWithAPicture(e2e::OrvaneProgram& orvane, const QString& description, const fs::path& picture)
+    {
+        fs::create_directories(picture.parent_path());
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
+        ASSERT_TRUE(orvane.start());
+        ASSERT_TRUE(reachHomeWithoutOffer(orvane));
+        ASSERT_TRUE(openFromAvatarMenu(orvane, "btnFeedback", "FeedbackDialog")) << "the feedback dialog did not open";
+        ASSERT_TRUE(orvane.request("set edtDesc " + description)["ok"].toBool());
+        // The add tile opens the file dialog; the path is typed into its name field.
+        ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
+        const auto chooserActive = [](const QJsonObject& answer) {
+            return e2e::hasWindowOfClass(answer, "QFileDialog", true);
+        };
+        ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
+        ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
+        orvane.screenshot("feedback-choose-picture");
+        ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible))) << "the picture was not added";
+    }
+};
 
 // Screenshot of the step; the median lightness (0-255) of what the named widget shows
 // in it, or -1 without a picture of it.
@@ -93,29 +120,11 @@ TEST_F(SettingsAndFeedback, AvatarMenuHasNoBlackCornersWithoutACompositor)
 TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
 {
     const fs::path picture = dir / "pictures" / "screen.png";
-    fs::create_directories(picture.parent_path());
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
-
     e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(reachHomeWithoutOffer(orvane));
-    ASSERT_TRUE(openFromAvatarMenu(orvane, "btnFeedback", "FeedbackDialog")) << "the feedback dialog did not open";
-
     const QString description = QString::fromUtf8("游戏列表滚动时卡顿");
-    ASSERT_TRUE(orvane.request("set edtDesc " + description)["ok"].toBool());
+    ASSERT_NO_FATAL_FAILURE(startFeedbackWithAPicture(orvane, description, picture));
     ASSERT_TRUE(orvane.request("set edtPhone 13800138000")["ok"].toBool());
     ASSERT_TRUE(orvane.request("set edtQQ 123456")["ok"].toBool());
-
-    // The add tile opens the file dialog; the path is typed into its name field.
-    ASSERT_TRUE(orvane.request("click updater")["ok"].toBool());
-    const auto chooserActive = [](const QJsonObject& answer) { return e2e::hasWindowOfClass(answer, "QFileDialog", true); };
-    ASSERT_TRUE(chooserActive(orvane.waitFor("windows", chooserActive))) << "no file dialog";
-    ASSERT_TRUE(orvane.request("set fileNameEdit " + QString::fromStdString(picture.string()))["ok"].toBool());
-    orvane.screenshot("feedback-choose-picture");
-    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget lblItem1", isVisible))) << "the picture was not added";
     orvane.screenshot("feedback-filled");
 
     // The service turns the first try down: the user is told, and nothing typed or
@@ -156,6 +165,28 @@ TEST_F(SettingsAndFeedback, FeedbackWithAPictureReachesTheServiceOnTheSecondTry)
     ASSERT_TRUE(address.endsWith("-screen.png")) << address.toStdString();
     const fs::path stored = dir / "demo" / "uploads" / address.section('/', -1).toStdString();
     EXPECT_EQ(testsupport::readFile(stored), testsupport::readFile(picture)) << "the picture arrived changed";
+}
+
+// A picture chosen for the feedback that cannot be read when it is sent (here it was
+// deleted meanwhile): the warning names the file and why, nothing is sent, and what
+// was typed stays for another try.
+TEST_F(SettingsAndFeedback, APictureThatCannotBeReadWhenSentIsNamedWithTheReason)
+{
+    const fs::path picture = dir / "pictures" / "gone.png";
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    const QString description = QString::fromUtf8("截图发不出去");
+    ASSERT_NO_FATAL_FAILURE(startFeedbackWithAPicture(orvane, description, picture));
+    fs::remove(picture);
+
+    ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
+    const QJsonObject toast = orvane.waitFor("widget QtToast", isVisible);
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // it slides in
+    orvane.screenshot("feedback-picture-unreadable");
+    EXPECT_EQ(toast["text"].toString(), QString::fromUtf8("无法读取要上传的文件（文件或文件夹不存在）：%1")
+                                             .arg(QString::fromStdString(picture.string())));
+    EXPECT_TRUE(isVisible(orvane.widget("FeedbackDialog")));
+    EXPECT_EQ(orvane.widget("edtDesc")["text"].toString(), description);
+    EXPECT_FALSE(fs::exists(dir / "demo" / "feedback" / "0001.json")) << "a feedback was filed";
 }
 
 } // namespace

@@ -110,6 +110,67 @@ TEST_F(UserFlows, ASearchThatFailsPutsTheControlsBackToTheTilesAndSaysWhy)
     }
 }
 
+// 重置 after a keyword search: every control back to 全部 and the tiles with them,
+// those of the whole catalogue again.
+TEST_F(UserFlows, ResetAfterAKeywordSearchShowsTheTilesOfTheResetQuery)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    const int unfiltered = openSearchPage(orvane);
+    ASSERT_GT(unfiltered, 0) << "the search page listed no games";
+    const QString all = orvane.widget("cbEmulator")["text"].toString();
+
+    ASSERT_TRUE(orvane.request(QString::fromUtf8("set edtKeyword 机甲"))["ok"].toBool());
+    ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
+    const auto fewer = [unfiltered](const QJsonObject& list) {
+        return list["count"].toInt() > 0 && list["count"].toInt() < unfiltered;
+    };
+    ASSERT_TRUE(fewer(orvane.waitFor("widget lstClassfy", fewer))) << "the keyword was not searched";
+    orvane.screenshot("reset-before");
+
+    ASSERT_TRUE(orvane.request("click btnReset")["ok"].toBool());
+    const auto everything = [unfiltered](const QJsonObject& list) { return list["count"].toInt() == unfiltered; };
+    const QJsonObject list = orvane.waitFor("widget lstClassfy", everything);
+    orvane.screenshot("reset-after");
+    EXPECT_TRUE(everything(list)) << list["count"].toInt() << " tiles after the reset";
+    EXPECT_EQ(orvane.widget("edtKeyword")["text"].toString(), QString());
+    for (const char* box : {"cbCategory", "cbLanguage", "cbEmulator"})
+        EXPECT_EQ(orvane.widget(box)["text"].toString(), all) << box;
+}
+
+// A search taken over by a newer one while the service hangs on the older: the older is
+// cancelled at once and says nothing over the newer's tiles.
+TEST_F(UserFlows, ASearchTakenOverByANewerOneSaysNothing)
+{
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    const int unfiltered = openSearchPage(orvane);
+    ASSERT_GT(unfiltered, 0) << "the search page listed no games";
+    // Searched once, the newer search is answered from the program's answer cache.
+    ASSERT_TRUE(orvane.request("set edtKeyword Fighter")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    const auto fighters = [unfiltered](const QJsonObject& list) {
+        return list["count"].toInt() > 0 && list["count"].toInt() < unfiltered;
+    };
+    const int found = orvane.waitFor("widget lstClassfy", fighters)["count"].toInt();
+    ASSERT_LT(found, unfiltered) << "the keyword was not searched";
+
+    ASSERT_TRUE(service.misbehave({{"drip_paths", {{"/clientapi/", 1000}}}}));
+    ASSERT_TRUE(orvane.request(QString::fromUtf8("set edtKeyword 机甲"))["ok"].toBool());
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget LoadingWidget2", isVisible))) << "the older search did not wait";
+    ASSERT_TRUE(orvane.request("set edtKeyword Fighter")["ok"].toBool());
+    ASSERT_TRUE(orvane.request("key Return")["ok"].toBool());
+
+    // Both searches are over once no busy overlay is left.
+    const QJsonObject overlay = orvane.waitFor("widget LoadingWidget2", [](const QJsonObject& w) { return !isVisible(w); });
+    orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(800)); // a toast slides in
+    orvane.screenshot("search-taken-over");
+    ASSERT_FALSE(isVisible(overlay)) << "the older search still waits";
+    const QJsonObject toast = orvane.widget("QtToast");
+    EXPECT_FALSE(isVisible(toast)) << toast["text"].toString().toStdString();
+    EXPECT_EQ(orvane.widget("lstClassfy")["count"].toInt(), found);
+    EXPECT_EQ(orvane.widget("edtKeyword")["text"].toString(), "Fighter");
+}
+
 // A keyword typed and searched at once with Return: its suggestions, asked for while
 // the user typed, do not open over the results afterwards.
 TEST_F(UserFlows, SearchWithReturnLeavesNoSuggestionsOverTheResults)

@@ -221,6 +221,7 @@ TEST_F(CatalogueSync, ALongCatalogueIsStoredWithoutStallingTheWindow)
               << " emulators, " << longOne.count() << " ms for " << kLong << " more\n";
     // Two ticks of the meter are the least it tells apart.
     EXPECT_LE(longOne, 4 * std::max(reference, std::chrono::milliseconds(20)));
+    EXPECT_LE(std::max(reference, longOne), testsupport::stallAllowance(std::chrono::milliseconds(250)));
 }
 
 TEST_F(CatalogueSync, FailedRequestLeavesTheTable)

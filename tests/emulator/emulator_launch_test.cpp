@@ -289,6 +289,23 @@ TEST_F(Launch, FBAlphaFallsBackToItsNextExecutableAndCopiesTheRom)
     EXPECT_FALSE(fs::exists(dir / "roms/sf2.zip"));
 }
 
+// The arcade adapter copies the ROM beside itself before the start: a copy that fails
+// names the file, the emulator's folder and why.
+TEST_F(Launch, FBAlphaThatCannotCopyTheRomSaysWhichAndWhy)
+{
+    const db::Emulator row = standinRow(1260001, ARCADE);
+    const fs::path dir = install(row, {}, {});
+    writeFile(dir / "roms", "a file where the folder goes");
+    const db::Game g = game(ARCADE, "sf2.zip");
+
+    EXPECT_FALSE(EmulatorUtil::launchGame(g, romPathOf(g)));
+
+    const std::string told = "无法把游戏文件复制到模拟器的文件夹（路径中的一部分是文件而不是文件夹）：" +
+                             helmkit::wideToUtf8(romPathOf(g)) + " → " + (dir / "roms").string();
+    EXPECT_NE(log().find(told), std::string::npos) << log();
+    EXPECT_TRUE(runsIn(dir).empty());
+}
+
 // The arcade adapters try their executables in turn. One that ends at once with exit
 // code 0 has run (the demo's stand-in writes what it was given and ends): the launch
 // succeeds, tries no further executable, and is over as soon as the emulator is, so

@@ -1,7 +1,10 @@
 #include "pixmill/DecodePicture.h"
 
 #include "support/hostile_files.h"
+#include "support/resident_peak.h"
 #include "support/temp_dir.h"
+
+#include <hostile/pictures.h>
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,7 +68,7 @@ TEST_P(DecodePicture, MakesThePictureIntoTheShape)
 {
     const ShapeCase& c = GetParam();
     testsupport::TempDir dir;
-    const QImage picture = pixmill::decodePicture(writeSource(dir, c.source, c.format), c.shape);
+    const QImage picture = pixmill::decodePicture(writeSource(dir, c.source, c.format), c.shape).picture;
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), c.pixels);
     EXPECT_EQ(picture.devicePixelRatio(), c.shape.devicePixelRatio);
@@ -99,14 +102,16 @@ TEST(DecodePictureFile, ThatIsNoPictureGivesANullImage)
 {
     testsupport::TempDir dir;
     const auto path = dir.write("x.png", "\x89PNG\r\n\x1a\n not really a picture");
-    EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString(path.string()), {{10, 10}, 1.0, 0, Fit::Crop}).isNull());
-    EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "missing.png").string()), {}).isNull());
+    EXPECT_EQ(pixmill::decodePicture(QString::fromStdString(path.string()), {{10, 10}, 1.0, 0, Fit::Crop}).end,
+              pixmill::DecodeEnd::Refused);
+    EXPECT_EQ(pixmill::decodePicture(QString::fromStdString((dir / "missing.png").string()), {}).end,
+              pixmill::DecodeEnd::Failed);
     // Whatever stands in a picture file's place is not read: nothing waits on it.
     for (const testsupport::HostileFile shape : testsupport::hostileFiles()) {
         SCOPED_TRACE(testsupport::nameOf(shape));
         std::string why;
         ASSERT_TRUE(testsupport::putHostileFile(shape, dir / "cover.png", &why)) << why;
-        EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "cover.png").string()), {}).isNull());
+        EXPECT_TRUE(pixmill::decodePicture(QString::fromStdString((dir / "cover.png").string()), {}).picture.isNull());
     }
 }
 
@@ -133,7 +138,8 @@ TEST(DecodePictureFile, OfAnAbsurdSizeGivesANullImage)
         const QString path = QString::fromStdString((dir / "vast.png").string());
         ASSERT_TRUE(source.save(path, "PNG"));
         source = QImage();
-        EXPECT_EQ(pixmill::decodePicture(path, {{10, 10}, 1.0, 0, Fit::Stretch}).isNull(), !c.decoded);
+        EXPECT_EQ(pixmill::decodePicture(path, {{10, 10}, 1.0, 0, Fit::Stretch}).end,
+                  c.decoded ? pixmill::DecodeEnd::Decoded : pixmill::DecodeEnd::Refused);
     }
 }
 
@@ -147,8 +153,8 @@ TEST(DecodePictureFile, GivenUpGivesANullImage)
         reads = 0;
         return [&reads, allowed] { return ++reads > allowed; };
     };
-    EXPECT_FALSE(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1000)).isNull());
-    EXPECT_TRUE(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1)).isNull());
+    EXPECT_EQ(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1000)).end, pixmill::DecodeEnd::Decoded);
+    EXPECT_EQ(pixmill::decodePicture(path, {{10, 10}}, givenUpAfter(1)).end, pixmill::DecodeEnd::GivenUp);
 }
 
 // An SVG document is drawn at the shape's size, cut as it asks.
@@ -158,7 +164,8 @@ TEST(DecodePictureFile, SvgIsDrawnAtTheShapesSize)
     const auto path = dir.write("picture", R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">
         <rect width="300" height="200" fill="red"/><rect y="200" width="300" height="200" fill="blue"/>
         <rect width="37" height="400" fill="lime"/></svg>)");
-    const QImage picture = pixmill::decodePicture(QString::fromStdString(path.string()), {{268, 168}, 1.0, 0, Fit::Crop});
+    const QImage picture =
+        pixmill::decodePicture(QString::fromStdString(path.string()), {{268, 168}, 1.0, 0, Fit::Crop}).picture;
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(268, 168));
     EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
@@ -166,41 +173,24 @@ TEST(DecodePictureFile, SvgIsDrawnAtTheShapesSize)
     EXPECT_EQ(colours, "rg");
 }
 
-// The resident set of the process, now and at its peak since resetPeak(), in bytes.
-qint64 statusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoll(line.substr(field.size() + 1)) * 1024;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // What decoding the pictures, each on a thread of its own and all at once, adds to the
 // resident set at its peak.
 qint64 peakOfDecoding(const std::vector<QString>& paths)
 {
-    resetPeak();
-    const qint64 before = statusBytes("VmRSS");
-    std::vector<std::thread> threads;
     std::atomic<int> decoded = 0;
-    for (const QString& path : paths) {
-        threads.emplace_back([&decoded, path] {
-            if (!pixmill::decodePicture(path, {{268, 168}, 1.0, 8, Fit::Crop}).isNull())
-                ++decoded;
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
+    const qint64 peak = testsupport::residentPeakOf([&] {
+        std::vector<std::thread> threads;
+        for (const QString& path : paths) {
+            threads.emplace_back([&decoded, path] {
+                if (!pixmill::decodePicture(path, {{268, 168}, 1.0, 8, Fit::Crop}).picture.isNull())
+                    ++decoded;
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+    });
     EXPECT_EQ(decoded, static_cast<int>(paths.size()));
-    return statusBytes("VmHWM") - before;
+    return peak;
 }
 
 // Covers of 6000 x 6000 pixels, each of which takes more than half of the decodes'
@@ -238,21 +228,38 @@ std::filesystem::path writeSlowSvg(const testsupport::TempDir& dir, int circles)
     return dir.write("slow.svg", svg + "</svg>");
 }
 
-// Given up while it draws, an SVG document stops drawing at the next band: it ends in a
-// small part of the time its whole drawing takes.
-TEST(DecodeBudget, AGivenUpSvgDrawingEndsSoon)
+// A picture that takes a while to decode, in each way a decoding is given up: at the
+// next band of an SVG drawing, and at the next read of the file (the picture of an
+// icon included, which is read from its part of the file, not from a copy).
+struct SlowPicture {
+    const char* name;
+    std::function<std::filesystem::path(const testsupport::TempDir&)> write;
+    PictureShape shape;
+};
+
+void PrintTo(const SlowPicture& picture, std::ostream* out)
+{
+    *out << picture.name;
+}
+
+class GivenUpDecoding : public ::testing::TestWithParam<SlowPicture> {};
+
+// Given up while it decodes, a picture ends in a small part of the time its whole
+// decoding takes.
+TEST_P(GivenUpDecoding, EndsSoon)
 {
     testsupport::TempDir dir;
-    const QString path = QString::fromStdString(writeSlowSvg(dir, 400).string());
-    const PictureShape shape{{1000, 1000}, 1.0, 0, Fit::Stretch};
+    const QString path = QString::fromStdString(GetParam().write(dir).string());
+    const PictureShape shape = GetParam().shape;
     const auto start = Clock::now();
-    ASSERT_FALSE(pixmill::decodePicture(path, shape).isNull());
+    ASSERT_FALSE(pixmill::decodePicture(path, shape).picture.isNull());
     const auto whole = Clock::now() - start;
 
     std::atomic<bool> givenUp = false;
     Clock::time_point end;
     std::thread decoder([&] {
-        EXPECT_TRUE(pixmill::decodePicture(path, shape, [&givenUp] { return givenUp.load(); }).isNull());
+        EXPECT_EQ(pixmill::decodePicture(path, shape, [&givenUp] { return givenUp.load(); }).end,
+                  pixmill::DecodeEnd::GivenUp);
         end = Clock::now();
     });
     std::this_thread::sleep_for(whole / 5);
@@ -260,10 +267,25 @@ TEST(DecodeBudget, AGivenUpSvgDrawingEndsSoon)
     givenUp = true;
     decoder.join();
     using std::chrono::milliseconds;
-    std::printf("whole drawing %lld ms, ended %lld ms after it was given up\n",
+    std::printf("whole decoding %lld ms, ended %lld ms after it was given up\n",
                 static_cast<long long>(std::chrono::duration_cast<milliseconds>(whole).count()),
                 static_cast<long long>(std::chrono::duration_cast<milliseconds>(end - cancelledAt).count()));
     EXPECT_LT(end - cancelledAt, whole / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, GivenUpDecoding,
+    ::testing::Values(
+        SlowPicture{"svg_drawing", [](const testsupport::TempDir& dir) { return writeSlowSvg(dir, 400); },
+                    {{1000, 1000}, 1.0, 0, Fit::Stretch}},
+        SlowPicture{"png",
+                    [](const testsupport::TempDir& dir) { return dir.write("large.png", hostile::png(8000, 8000)); },
+                    {{268, 168}, 1.0, 8, Fit::Crop}},
+        SlowPicture{"png_inside_an_icon",
+                    [](const testsupport::TempDir& dir) {
+                        return dir.write("large.ico", hostile::icon({{16, 16, hostile::png(8000, 8000)}}));
+                    },
+                    {{268, 168}, 1.0, 8, Fit::Crop}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

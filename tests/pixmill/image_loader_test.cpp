@@ -3,9 +3,11 @@
 
 #include "support/isolated_home.h"
 #include "support/raw_answers.h"
+#include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <helmkit/sha256.h>
+#include <hostile/pictures.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -34,12 +36,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPicture = "\x89PNG\r\n\x1a\n not really a picture";
+const std::string kNotAPicture = "\x89PNG\r\n\x1a\n not really a picture";
 
-// A real picture, 300 x 400, as PNG bytes.
-std::string coverBytes()
+// A real picture of that size, as PNG bytes.
+std::string pictureBytes(QSize size)
 {
-    QImage image(300, 400, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -47,6 +49,27 @@ std::string coverBytes()
     image.save(&buffer, "PNG");
     return bytes.toStdString();
 }
+
+std::string coverBytes()
+{
+    return pictureBytes({300, 400});
+}
+
+// A small picture, served where the picture itself does not matter.
+const std::string kPicture = pictureBytes({30, 40});
+
+// Files that are no picture the loader decodes, each as small as a cover: no picture at
+// all, a gzipped SVG document that inflates to 256 MiB, a PNG beyond the bounds.
+struct Undecodable {
+    const char* path;
+    std::function<std::string()> bytes;
+};
+
+const Undecodable kUndecodable[] = {
+    {"/not-a-picture.png", [] { return kNotAPicture; }},
+    {"/bomb.svgz", [] { return hostile::svgzInflatingTo(std::size_t(256) << 20); }},
+    {"/vast.png", [] { return hostile::png(30000, 30000); }},
+};
 
 // A local web server that counts the requests for each path.
 class PictureServer {
@@ -71,6 +94,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             res.set_content(cover, "image/png");
         });
+        for (const Undecodable& file : kUndecodable) {
+            server_.Get(file.path, [this, bytes = file.bytes()](const httplib::Request& req, httplib::Response& res) {
+                count(req);
+                res.set_content(bytes, "image/png");
+            });
+        }
         server_.Get("/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req);
             res.status = 404;
@@ -633,14 +662,63 @@ TEST_F(ImageLoaderTest, AFailedDownloadReportsAndCallsNoPictureCallbackUntilARet
     EXPECT_EQ(called, 0);
 }
 
-// As a path to such a file gives an empty pixmap.
-TEST_F(ImageLoaderTest, AFileThatIsNoPictureArrivesAsANullPicture)
+// A download that is no picture the loader decodes within its bounds and budget is a
+// failed download, whether a picture or only the file was asked for: reported with the
+// reason, nothing delivered and nothing cached, and tried again at the next request.
+TEST_F(ImageLoaderTest, ADownloadThatDoesNotDecodeIsReportedKeptNowhereAndTriedAgain)
 {
-    std::optional<QImage> received;
-    ImageLoader::load(server_.url("/pic.png"))->into(PictureShape{{10, 10}}, [&](const QImage& p) { received = p; });
-    ASSERT_TRUE(testsupport::waitFor([&] { return received.has_value(); }));
-    EXPECT_TRUE(received->isNull());
-    EXPECT_TRUE(errors().empty());
+    for (const Undecodable& file : kUndecodable) {
+        for (const bool withShape : {true, false}) {
+            SCOPED_TRACE(testing::Message() << file.path << (withShape ? " as a picture" : " as a file"));
+            const std::string url = server_.url(file.path);
+            const int before = server_.requests(file.path);
+            int delivered = 0;
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const std::size_t reported = errors().size();
+                if (withShape)
+                    ImageLoader::load(url)->into(PictureShape{{10, 10}}, [&](const QImage&) { ++delivered; });
+                else
+                    ImageLoader::load(url)->into([&](const QString&) { ++delivered; });
+                ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == reported + 1; }));
+                EXPECT_EQ(errors().back().first, url);
+                EXPECT_TRUE(errors().back().second.starts_with("not a picture that decodes: ")) << errors().back().second;
+                EXPECT_EQ(server_.requests(file.path), before + attempt);
+                settle(); // the failed request ends
+            }
+            EXPECT_EQ(delivered, 0);
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(cacheDir()))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"QtPixmill.json"});
+        }
+    }
+}
+
+// A file an earlier version kept in the cache that does not decode is dropped when it
+// is asked for, and the picture downloaded again: the next start after a hostile
+// server does not meet its pictures again.
+TEST_F(ImageLoaderTest, AnUndecodableFileLeftInTheCacheIsDroppedAndDownloadedAgain)
+{
+    const std::string url = server_.url("/cover.png");
+    const fs::path cached = cacheDir() / hexDigest(url);
+    int width = 30;
+    for (const Undecodable& file : kUndecodable) {
+        SCOPED_TRACE(file.path);
+        // A shape of its own each time: none is decoded already.
+        const PictureShape shape{{++width, 40}};
+        testsupport::TempDir scratch;
+        fs::copy_file(scratch.write("left", file.bytes()), cached, fs::copy_options::overwrite_existing);
+        const int before = server_.requests("/cover.png");
+        const std::size_t reported = errors().size();
+        QImage received;
+        ImageLoader::load(url)->into(shape, [&](const QImage& p) { received = p; });
+        ASSERT_TRUE(testsupport::waitFor([&] { return !received.isNull(); }));
+        EXPECT_EQ(received.size(), shape.size);
+        EXPECT_EQ(server_.requests("/cover.png"), before + 1);
+        ASSERT_EQ(errors().size(), reported + 1);
+        EXPECT_TRUE(errors().back().second.starts_with("the cached picture was dropped: ")) << errors().back().second;
+        EXPECT_EQ(testsupport::readFile(cached), coverBytes());
+    }
 }
 
 TEST(ImageLoaderSetup, LoadBeforeInitIsRefused)

@@ -29,7 +29,9 @@ private:
 // How much longer than its reference, measured in the same test, a stall may be and
 // still count as the noise of a loaded machine: `normal` in the normal build, four
 // times that under AddressSanitizer, which runs the program several times slower and
-// its noise with it.
+// its noise with it. Also the longest a stall may be at all, beside that comparison: a
+// slowness the reference shares (a fixed wait in every rebuild of a page) passes the
+// comparison, not a limit of its own.
 constexpr std::chrono::milliseconds stallAllowance(std::chrono::milliseconds normal)
 {
 #ifdef __SANITIZE_ADDRESS__

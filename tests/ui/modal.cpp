@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include "support/unexpected_question.h"
 #include "ui/basedialog/TitleBarCtrlWidget.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ void onModalOfClass(const char* className, std::function<void(QWidget*)> action,
     const QByteArray wanted = className ? QByteArray(className) : QByteArray();
     const ::testing::TestInfo* const owner = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Until it has acted, the window it waits for is no unexpected question.
+    const auto claim = testsupport::expectQuestion(className);
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         poll->setInterval(20);
@@ -27,6 +30,7 @@ void onModalOfClass(const char* className, std::function<void(QWidget*)> action,
             return finish();
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && (wanted.isEmpty() || modal->inherits(wanted.constData()))) {
+            const auto held = claim;  // the timer and its copy may go while the action runs
             finish();
             return action(modal);
         }

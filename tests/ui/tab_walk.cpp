@@ -13,13 +13,24 @@
 namespace tabwalk {
 namespace {
 
+// Inside every widget around it up to its window, and covered by none stacked above it
+// on the way (a parent's children are in their stacking order, the top one last) but a
+// translucent layer, under which it stays in sight.
 bool wholeInView(const QWidget* widget)
 {
-    for (const QWidget* around = widget->parentWidget(); around; around = around->parentWidget()) {
-        if (!around->rect().contains(QRect(widget->mapTo(around, QPoint(0, 0)), widget->size())))
+    const QWidget* inner = widget;
+    for (const QWidget* around = widget->parentWidget(); around && !inner->isWindow();
+         inner = around, around = around->parentWidget()) {
+        const QRect place(widget->mapTo(around, QPoint(0, 0)), widget->size());
+        if (!around->rect().contains(place))
             return false;
-        if (around->isWindow())
-            break;
+        const QObjectList& children = around->children();
+        for (qsizetype i = children.indexOf(const_cast<QWidget*>(inner)) + 1; i < children.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(children[i]);
+            if (above && !above->isWindow() && above->isVisible() && !above->testAttribute(Qt::WA_TranslucentBackground)
+                && above->geometry().intersects(place))
+                return false;
+        }
     }
     return true;
 }

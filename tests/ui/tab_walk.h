@@ -15,7 +15,8 @@ namespace tabwalk {
 struct Stop {
     QPointer<QWidget> widget; // null once gone (a grid drops tiles far from its view)
     QString name;             // class and object name, for messages
-    bool inView = false;      // wholly inside every widget around it, up to its window
+    bool inView = false;      // wholly inside every widget around it, up to its window,
+                              // and covered by no widget stacked above it
     bool shown = false;       // its pixels change with the keyboard's focus
 };
 

@@ -48,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -459,13 +460,15 @@ TEST_P(ThemeStates, ScreenshotArrowsStandOutBesideThePictures)
 
 // The keyboard's place is seen on every kind of control that takes it: push buttons,
 // the default one too, the search page's drop-down lists, the title bar's icon-only
-// buttons and a dialog's close button. Each shows a ring that stands out (3:1) from
-// what the control shows without the focus.
+// buttons, a dialog's close button, check boxes with a text and without (a download
+// row's tick), radio buttons, and a list of rows, which takes the focus when the row it
+// was on goes. Each shows a ring that stands out (3:1) from what the control shows
+// without the focus.
 TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
 {
     applyTheme(GetParam().theme);
     QDialog host;
-    host.resize(360, 320);
+    host.resize(360, 520);
     auto* layout = new QVBoxLayout(&host);
     auto* plain = new QPushButton(QStringLiteral("Reset"), &host);
     auto* preferred = new QPushButton(QStringLiteral("Download"), &host);
@@ -473,6 +476,14 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
     auto* box = new QComboBox(&host);
     box->addItem(QStringLiteral("All"));
     box->setFixedSize(150, 32);
+    auto* startup = new QCheckBox(QStringLiteral("Start with the system"), &host);
+    auto* tick = new QCheckBox(&host);
+    tick->setChecked(true);
+    auto* tray = new QRadioButton(QStringLiteral("Minimise to the tray"), &host);
+    tray->setChecked(true);
+    auto* rows = new QListWidget(&host);
+    rows->addItems({QStringLiteral("Contra"), QStringLiteral("Tetris")});
+    rows->setFixedHeight(80);
     auto* titleBar = new QWidget(&host);
     titleBar->setObjectName(QStringLiteral("wigTitleBar"));
     auto* titleLayout = new QHBoxLayout(titleBar);
@@ -482,7 +493,7 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
     auto* strip = new TitleBarCtrlWidget(titleBar);
     titleLayout->addWidget(search);
     titleLayout->addWidget(strip);
-    for (QWidget* w : std::initializer_list<QWidget*>{plain, preferred, box, titleBar})
+    for (QWidget* w : std::initializer_list<QWidget*>{plain, preferred, box, startup, tick, tray, rows, titleBar})
         layout->addWidget(w);
     host.show();
     QApplication::setActiveWindow(&host);
@@ -491,6 +502,10 @@ TEST_P(ThemeStates, KeyboardFocusIsSeenOnEveryControl)
     const std::pair<const char*, QWidget*> controls[] = {{"push button", plain},
                                                          {"default push button", preferred},
                                                          {"drop-down list", box},
+                                                         {"check box", startup},
+                                                         {"tick", tick},
+                                                         {"radio button", tray},
+                                                         {"list of rows", rows},
                                                          {"title bar button", search},
                                                          {"close button", strip->closeButton()}};
     for (const auto& [name, control] : controls) {

@@ -53,7 +53,7 @@ TEST_F(Toasts, BeforeTheDispatcherExistsOnlyTheLogLineIsWritten)
 {
     ASSERT_EQ(Handler::instance, nullptr);
     QWidget parent;
-    AppUtil2::error("网络错误", &parent);
+    AppUtil2::error(QStringLiteral("网络错误"), &parent);
     QCoreApplication::processEvents();
     EXPECT_EQ(toastsOn(parent), 0);
     EXPECT_EQ(log_.text(), "E|网络错误\nW|not initialized.\n");
@@ -80,8 +80,16 @@ TEST_P(ToastKinds, LogsAtOnceAndShowsOnTheGuiThreadLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ToastKinds,
-                         ::testing::Values(ToastKind{"Error", &AppUtil2::error, "E|下载完成\n"},
-                                           ToastKind{"Warning", &AppUtil2::warning, "W|下载完成\n"},
+                         ::testing::Values(ToastKind{"Error",
+                                                     [](const QString& text, QWidget* parent) {
+                                                         AppUtil2::error(text, parent);
+                                                     },
+                                                     "E|下载完成\n"},
+                                           ToastKind{"Warning",
+                                                     [](const QString& text, QWidget* parent) {
+                                                         AppUtil2::warning(text, parent);
+                                                     },
+                                                     "W|下载完成\n"},
                                            ToastKind{"Info", &AppUtil2::info, ""},
                                            ToastKind{"Success", &AppUtil2::success, ""}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -405,6 +405,13 @@ TEST(CarouselKeyboard, TabReachesItAndEnterOrSpaceOpensTheCurrentSlide)
     ASSERT_EQ(clicked.count(), 2);
     EXPECT_EQ(clicked[0][1].toString(), QStringLiteral("slide 1"));
     EXPECT_EQ(clicked[1][1].toString(), QStringLiteral("slide 2"));
+
+    // Its slides cleared for new ones, it keeps the focus it holds, and shows it.
+    carousel->clear();
+    ASSERT_TRUE(carousel->hasFocus());
+    const QImage clearedFocused = carousel->grab().toImage();
+    before->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(clearedFocused, carousel->grab().toImage()) << "the focus on a carousel between its slides shows nothing";
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "widgetkit/QtPagination.h"
 
+#include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,38 @@ TEST(PagerRebuild, TotalAloneChangesNothingUntilTheNextRebuild)
     EXPECT_EQ(labels(pager), "< 1 2 3 4 >");
     pager.rebuild();
     EXPECT_EQ(labels(pager), "< 1 2 3 4 5 6 ... 20 >");
+}
+
+// Tab goes through the buttons as they stand, between the controls around the pager,
+// after a rebuild that added page buttons between the arrows.
+TEST(PagerKeys, TabGoesThroughTheButtonsInTheirRow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* pager = new QtPagination(&window);
+    auto* after = new QLineEdit(&window);
+    for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(pager), static_cast<QWidget*>(after)})
+        layout->addWidget(widget);
+    pager->setTotal(35);
+    pager->setCurrentPage(2);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    pager->setTotal(200);
+    pager->setCurrentPage(5);
+    QApplication::processEvents(); // a layout shows the buttons it was given then
+
+    QStringList stops;
+    before->setFocus(Qt::TabFocusReason);
+    while (stops.size() < 20) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == after)
+            break;
+        auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        stops << (button ? button->text() : QStringLiteral("?"));
+    }
+    EXPECT_EQ(stops.join(' '), labels(*pager));
 }
 
 struct ClickCase {

@@ -118,6 +118,45 @@ TEST(QtToastGeometry, StaysBelowAReservedTopAndWithinTheParent)
     }
 }
 
+// A message wider than its parent wraps onto more lines, so that its end (a failure's
+// path) is read; one that would need more than three is cut with "…" on the third.
+TEST(QtToastGeometry, AWideMessageWrapsSoThatItsEndIsRead)
+{
+    const struct {
+        const char* name;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"reason and path", QStringLiteral("无法读取要上传的文件（文件或文件夹不存在）：/tmp/orvane-test-8mTyQ/pictures/gone.png"),
+         false},
+        {"endless", QStringLiteral("Supercalifragilistic ").repeated(40), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(457, 461);
+        parent.show();
+        const QFontMetrics metrics(toastFont(parent));
+        QtToast::showError(&parent, c.text, 1);
+        QPointer<QtToast> toast = findToast(parent);
+        ASSERT_TRUE(toast);
+        EXPECT_TRUE(testsupport::waitFor([&] { return toast->y() == 8; })) << toast->y();
+        const QStringList lines = toast->shownText().split('\n');
+        EXPECT_GE(lines.size(), 2);
+        EXPECT_LE(lines.size(), 3);
+        EXPECT_EQ(toast->height(), static_cast<int>(lines.size()) * metrics.lineSpacing() + 32);
+        EXPECT_TRUE(QRect(8, 0, 457 - 16, 461).contains(toast->geometry())) << toast->x() << " " << toast->width();
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 457 - 16 - 72) << line.toStdString();
+        if (c.cut) {
+            EXPECT_EQ(lines.size(), 3);
+            EXPECT_TRUE(lines.back().endsWith(QStringLiteral("…")));
+        } else {
+            EXPECT_EQ(lines.join(QString()), c.text) << "every character is shown";
+        }
+    }
+}
+
 // Where each toast stands, in the order they were shown; -1 for one already gone.
 std::vector<int> topsOf(const std::vector<QPointer<QtToast>>& toasts)
 {

@@ -21,8 +21,8 @@ bool isManaged(unsigned long window);
 // sent so far, and Qt has read the window manager's answers.
 void sync();
 
-// X's numbers of the mouse buttons.
-enum Button { Left = 1, Right = 3 };
+// X's numbers of the mouse buttons; a click of a wheel button turns the wheel one notch.
+enum Button { Left = 1, Right = 3, WheelUp = 4, WheelDown = 5 };
 
 void moveTo(QPoint global);
 void press(QPoint global, Button button = Left);

@@ -1,9 +1,7 @@
 #include "huge_answers.h"
 
-#include "deflated.h"
-
+#include <hostile/compressed.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -42,40 +40,13 @@ bool sendAnswerPiece(std::size_t offset, std::size_t total, httplib::DataSink& s
     return sink.write(piece.data(), piece.size());
 }
 
-void appendLittleEndian(std::string& out, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-// A gzip member: the answer's start, then blocks of "0," deflated once (after a full
-// flush, so that they refer to nothing before them) and repeated.
+// A gzip member: the answer's start, then blocks of "0," repeated.
 std::string gzipBomb()
 {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
-    const std::string start = kAnswerStart;
     std::string block;
     for (std::size_t i = 0; i < kInflatedBlock / 2; ++i)
         block += "0,";
-    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10); // gzip header, no name, Unix
-    out += deflated(stream, start, Z_FULL_FLUSH);
-    const std::string repeated = deflated(stream, block, Z_FULL_FLUSH);
-    deflateEnd(&stream);
-    const auto crcOf = [](const std::string& bytes) {
-        return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    };
-    uLong crc = crcOf(start);
-    const uLong blockCrc = crcOf(block);
-    for (std::size_t i = 0; i < kInflatedBlocks; ++i) {
-        out += repeated;
-        crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(block.size()));
-    }
-    out += std::string("\x03\x00", 2); // the last block: empty, fixed codes
-    appendLittleEndian(out, static_cast<uint32_t>(crc));
-    appendLittleEndian(out, static_cast<uint32_t>(start.size() + kInflatedBlock * kInflatedBlocks)); // modulo 2^32
-    return out;
+    return hostile::compressedRepeats(hostile::Wrapper::Gzip, kAnswerStart, block, kInflatedBlocks, std::string());
 }
 
 // An accepted answer of kNearlyAnAnswerBound bytes whose list repeats the element.

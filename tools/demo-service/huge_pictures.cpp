@@ -1,77 +1,21 @@
 #include "huge_pictures.h"
 
-#include "deflated.h"
-
+#include <hostile/pictures.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 
 namespace demo {
 
 namespace {
 
-constexpr std::array kNames = {"", "declared", "undeclared", "endless", "vast", "inside"};
+constexpr std::array kNames = {"",          "declared", "undeclared", "endless",  "vast",     "inside",   "svgz_256m",
+                               "svgz_1g",   "svg_rects", "svg_text",  "jpeg_scans", "icon_png", "png_texts"};
 constexpr size_t kGiB = size_t(1) << 30;
+constexpr size_t kMiB = size_t(1) << 20;
 constexpr size_t kPiece = size_t(64) << 10;
-// Multiples of the rows deflated at once.
-constexpr uint32_t kVastSide = 30000;
-constexpr uint32_t kInsideSide = 8016;
-
-void appendBigEndian(std::string& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void appendChunk(std::string& png, const char* type, const std::string& data)
-{
-    appendBigEndian(png, static_cast<uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    png += typed;
-    appendBigEndian(png, static_cast<uint32_t>(
-                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-}
-
-// Black rows of 8-bit RGB (grey or a palette would be refused by Qt's own allocation
-// limit, and decoded by nobody), compressed: one block of rows is deflated once, after
-// a full flush so that it refers to nothing before it, and repeated.
-std::string blackRows(uint32_t width, uint32_t height)
-{
-    constexpr uint32_t kBlockRows = 48;
-    const std::string block(size_t(width * 3 + 1) * kBlockRows, '\0'); // each row: filter type 0, pixels
-    z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
-        throw std::runtime_error("deflateInit failed");
-    std::string out = deflated(stream, block, Z_FULL_FLUSH); // with the stream's header
-    const std::string repeated = deflated(stream, block, Z_FULL_FLUSH);
-    deflateEnd(&stream);
-    const uLong blockSum = adler32(1, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
-    uLong sum = blockSum;
-    for (uint32_t rows = kBlockRows; rows < height; rows += kBlockRows) {
-        out += repeated;
-        sum = adler32_combine(sum, blockSum, static_cast<z_off_t>(block.size()));
-    }
-    out += std::string("\x03\x00", 2); // the last block: empty, fixed codes
-    appendBigEndian(out, static_cast<uint32_t>(sum));
-    return out;
-}
-
-std::string blackPng(uint32_t side)
-{
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    appendBigEndian(header, side);
-    appendBigEndian(header, side);
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no interlace
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", blackRows(side, side));
-    appendChunk(png, "IEND", "");
-    return png;
-}
 
 // Sends zeros until `total` went out (none: without end).
 bool sendZeros(size_t offset, size_t total, httplib::DataSink& sink)
@@ -82,6 +26,88 @@ bool sendZeros(size_t offset, size_t total, httplib::DataSink& sink)
     return sink.write(zeros.data(), std::min(kPiece, total - offset));
 }
 
+// A black RGB picture (grey or a palette would be refused by Qt's own allocation limit,
+// and decoded by nobody).
+std::string blackPng(std::uint32_t side)
+{
+    return hostile::png(side, side);
+}
+
+std::string repeated(const std::string& unit, size_t bytes)
+{
+    std::string out;
+    out.reserve(bytes);
+    while (out.size() + unit.size() <= bytes)
+        out += unit;
+    return out;
+}
+
+std::string pngWithTexts()
+{
+    hostile::Png spec;
+    spec.width = spec.height = 16;
+    // Texts each just below what the PNG reader inflates of one.
+    for (int i = 0; i < 128; ++i)
+        spec.beforePixels.push_back(hostile::compressedPngText(7 * kMiB));
+    return hostile::png(spec);
+}
+
+struct Made {
+    std::string bytes;
+    const char* type;
+};
+
+// The picture of a kind sent whole, made the first time it is asked for.
+const Made& madePicture(HugePicture kind)
+{
+    switch (kind) {
+    case HugePicture::Vast: {
+        static const Made made{blackPng(30000), "image/png"};
+        return made;
+    }
+    case HugePicture::Inside: {
+        static const Made made{blackPng(8016), "image/png"};
+        return made;
+    }
+    case HugePicture::SvgzQuarterGiB: {
+        static const Made made{hostile::svgzInflatingTo(256 * kMiB), "image/svg+xml"};
+        return made;
+    }
+    case HugePicture::SvgzGiB: {
+        static const Made made{hostile::svgzInflatingTo(kGiB, std::string(64, ' ')), "image/svg+xml"};
+        return made;
+    }
+    case HugePicture::SvgRects: {
+        static const Made made{hostile::svg(repeated("<rect/>", 30 * kMiB)), "image/svg+xml"};
+        return made;
+    }
+    case HugePicture::SvgText: {
+        static const Made made{hostile::svg("<text y=\"20\">" + std::string(30 * kMiB, 'a') + "</text>"),
+                               "image/svg+xml"};
+        return made;
+    }
+    case HugePicture::JpegScans: {
+        hostile::Jpeg spec;
+        spec.width = 16384;
+        spec.height = 4096;
+        spec.components = {{1, 1}, {1, 1}, {1, 1}};
+        spec.scans = hostile::JpegScans::OnePerComponent;
+        static const Made made{hostile::jpeg(spec), "image/jpeg"};
+        return made;
+    }
+    case HugePicture::IconPng: {
+        static const Made made{hostile::icon({{16, 16, blackPng(8000)}}), "image/x-icon"};
+        return made;
+    }
+    case HugePicture::PngTexts: {
+        static const Made made{pngWithTexts(), "image/png"};
+        return made;
+    }
+    default:
+        throw std::logic_error("not a picture sent whole");
+    }
+}
+
 } // namespace
 
 HugePicture hugePictureFromName(const std::string& name)
@@ -90,7 +116,9 @@ HugePicture hugePictureFromName(const std::string& name)
         if (name == kNames[i])
             return static_cast<HugePicture>(i);
     }
-    throw std::invalid_argument("huge_pictures takes \"declared\", \"undeclared\", \"endless\", \"vast\" or \"inside\"");
+    throw std::invalid_argument("huge_pictures takes \"declared\", \"undeclared\", \"endless\", \"vast\", \"inside\", "
+                                "\"svgz_256m\", \"svgz_1g\", \"svg_rects\", \"svg_text\", \"jpeg_scans\", "
+                                "\"icon_png\" or \"png_texts\"");
 }
 
 std::string hugePictureName(HugePicture kind)
@@ -119,14 +147,9 @@ void sendHugePicture(httplib::Response& res, HugePicture kind)
         });
         break;
     }
-    case HugePicture::Vast: {
-        static const std::string png = blackPng(kVastSide);
-        res.set_content(png, "image/png");
-        break;
-    }
-    case HugePicture::Inside: {
-        static const std::string png = blackPng(kInsideSide);
-        res.set_content(png, "image/png");
+    default: {
+        const Made& made = madePicture(kind);
+        res.set_content(made.bytes, made.type);
         break;
     }
     }

@@ -65,7 +65,7 @@ struct Misbehaviour {
 //   {"delay_ms":N, "fail":{"/path":404}, "body":"...", "malformed_json":true,
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
 //    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
-//    "huge_pictures":"declared"|"undeclared"|"endless"|"vast",
+//    "huge_pictures":"declared"|"undeclared"|"endless"|"vast"|...|"png_texts" (huge_pictures.h),
 //    "huge_answers":"declared"|"endless"|"gzip_bomb"|"long_head"|"tiny_values"|"long_texts",
 //    "endless_head":"line"|"lines", "oversized_files":N,
 //    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."},

@@ -26,6 +26,22 @@ std::wstring errorText(const std::exception& error)
     return utf8ToWide(error.what());
 }
 
+// Hands the system's error number of a failure to the caller that asked for it: the
+// file system's own, or EIO for any other exception.
+void noteError(int* out, const std::exception& error)
+{
+    if (!out)
+        return;
+    const auto* failed = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
+    *out = failed && failed->code().value() != 0 ? failed->code().value() : EIO;
+}
+
+void noteError(int* out, int error)
+{
+    if (out)
+        *out = error;
+}
+
 fs::path withoutTrailingSeparator(const fs::path& path)
 {
     if (!path.has_filename() && path.has_relative_path())
@@ -172,30 +188,34 @@ bool removeFilesIn(const std::wstring& dir)
     return true;
 }
 
-bool copyPath(const std::wstring& src, const std::wstring& dst, bool overwrite)
+bool copyPath(const std::wstring& src, const std::wstring& dst, bool overwrite, int* error)
 {
     try {
         const fs::path source = toFsPath(src);
         const fs::path target = withoutTrailingSeparator(toFsPath(dst));
-        if (!fs::exists(source)) {
+        std::error_code looked;
+        if (!fs::exists(source, looked)) {
             detail::reportLine(std::cerr, std::wstring(L"the source file or directory does not exist: ") + src);
+            noteError(error, looked ? looked.value() : ENOENT);
             return false;
         }
         if (fs::exists(fs::symlink_status(target)) && !overwrite) {
             detail::reportLine(std::cout, std::wstring(L"dst path is exists: ") + dst);
+            noteError(error, EEXIST);
             return false;
         }
         if (isStrictlyBelow(target, source))
             throw fs::filesystem_error("copy", source, target, std::make_error_code(std::errc::invalid_argument));
         copyIntoPlace(source, target, fs::copy_options::none);
         return true;
-    } catch (const std::exception& error) {
-        detail::reportLine(std::cerr, std::wstring(L"an error occurred while copying a file or directory: ") + errorText(error));
+    } catch (const std::exception& failure) {
+        detail::reportLine(std::cerr, std::wstring(L"an error occurred while copying a file or directory: ") + errorText(failure));
+        noteError(error, failure);
         return false;
     }
 }
 
-bool renamePath(const std::wstring& from, const std::wstring& to)
+bool renamePath(const std::wstring& from, const std::wstring& to, int* error)
 {
     try {
         const fs::path source = toFsPath(from);
@@ -210,16 +230,19 @@ bool renamePath(const std::wstring& from, const std::wstring& to)
             throw fs::filesystem_error("rename", source, target, ec);
         }
         return true;
-    } catch (const std::exception& error) {
-        detail::reportLine(std::cerr, std::wstring(L"error renaming file/directory: ") + errorText(error));
+    } catch (const std::exception& failure) {
+        detail::reportLine(std::cerr, std::wstring(L"error renaming file/directory: ") + errorText(failure));
+        noteError(error, failure);
         return false;
     }
 }
 
-bool createDirectories(const std::wstring& path)
+bool createDirectories(const std::wstring& path, int* error)
 {
-    if (path.empty())
+    if (path.empty()) {
+        noteError(error, ENOENT);
         return false;
+    }
     const fs::path target = withoutTrailingSeparator(toFsPath(path).lexically_normal());
     std::error_code ec;
     if (fs::exists(target, ec))
@@ -233,7 +256,9 @@ bool createDirectories(const std::wstring& path)
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (::mkdir(it->c_str(), 0700) != 0 && !(errno == EEXIST && fs::is_directory(*it, ec))) {
+            const int made = errno;
             detail::reportLine(std::cerr, std::wstring(L"Error creating directories: ") + path);
+            noteError(error, made);
             return false;
         }
     }

@@ -64,7 +64,8 @@ InputFile::~InputFile()
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_), maxBytes_(other.maxBytes_),
-      readSoFar_(other.readSoFar_), failure_(other.failure_), failureText_(std::move(other.failureText_))
+      readSoFar_(other.readSoFar_), failure_(other.failure_), failureText_(std::move(other.failureText_)),
+      error_(other.error_)
 {
 }
 
@@ -78,6 +79,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
         readSoFar_ = other.readSoFar_;
         failure_ = other.failure_;
         failureText_ = std::move(other.failureText_);
+        error_ = other.error_;
     }
     return *this;
 }
@@ -85,6 +87,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
 void InputFile::fail(ReadFailure failure, int error)
 {
     failure_ = failure;
+    error_ = error;
     if (failure == ReadFailure::TooLarge)
         failureText_ = "larger than " + std::to_string(maxBytes_) + " bytes";
     else if (error != 0)
@@ -150,6 +153,7 @@ FileBytes readFile(const std::string& path, std::uint64_t maxBytes)
         result.bytes = std::move(*bytes);
     result.failure = file.failure();
     result.failureText = file.failureText();
+    result.error = file.error();
     return result;
 }
 

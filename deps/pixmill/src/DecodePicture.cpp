@@ -1,92 +1,77 @@
 #include "pixmill/DecodePicture.h"
 
 #include "DecodeBudget.h"
+#include "DrawSvg.h"
+#include "MadePicture.h"
+#include "PictureDevice.h"
+#include "Reckoning.h"
 #include "pixmill/ImageFetch.h"
 
 #include <helmkit/input_file.h>
 
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
+
+#include <QtMath>
 
 #include <algorithm>
-
-#include <unistd.h>
+#include <optional>
+#include <variant>
 
 namespace pixmill {
 
 namespace {
 
-// The picture file, whose reads fail once the decoding is given up: every decoder
-// reads its file piece by piece as it works, and ends with an error at a failed read.
-class CancellableFile : public QFile {
-public:
-    explicit CancellableFile(std::function<bool()> cancelled) : cancelled_(std::move(cancelled)) {}
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        if (cancelled_ && cancelled_())
-            return -1;
-        return QFile::readData(data, maxSize);
-    }
-
-private:
-    const std::function<bool()> cancelled_;
-};
-
-bool withinBounds(QSize size)
+// What telling a file's cost may read of it, and spend inflating its parts: its bytes
+// twice over and a margin, whatever its structure points at again and again.
+qint64 reckoningAllowance(qint64 fileSize)
 {
-    return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
-        && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+    return 2 * fileSize + (qint64(32) << 20);
 }
 
-qint64 pixelsOf(QSize size)
+// The size a reader that scales while it decodes (JPEG) is asked for: the whole
+// picture at the scale that makes the part the shape keeps its size (never above the
+// picture's own). Asking such a reader for a part instead decodes that part at full size.
+QSize scaledReadSize(QSize source, const PictureShape& shape)
 {
-    return qint64(size.width()) * size.height();
+    const QSize made = shape.pixelSize();
+    if (made.isEmpty())
+        return source;
+    if (shape.fit == Fit::Stretch)
+        return made.boundedTo(source);
+    const QSize kept = cropRect(source, shape.size).size();
+    const qreal scale = std::max(qreal(made.width()) / kept.width(), qreal(made.height()) / kept.height());
+    if (scale >= 1)
+        return source;
+    return QSize(std::max(1, qCeil(source.width() * scale)), std::max(1, qCeil(source.height() * scale)));
 }
 
-// True when the JPEG file's frame is progressive (SOF2, SOF6, SOF10, SOF14), or when
-// its head does not tell: the decoder of a progressive JPEG holds every coefficient of
-// the picture, two bytes each per colour, however small the picture it makes.
-// Read from the file the decoder reads, without moving its position.
-bool progressiveJpeg(const QFile& file)
+// What such a reader decodes for a scaled read: the picture scaled by the largest of
+// 1/2, 1/4 and 1/8 that keeps it at least as large as asked, and then, when that is not
+// the size asked, the picture scaled to it.
+qint64 scaledReadPixels(QSize source, QSize asked)
 {
-    QByteArray head(256 * 1024, Qt::Uninitialized);
-    const ssize_t read = ::pread(file.handle(), head.data(), static_cast<size_t>(head.size()), 0);
-    head.truncate(read > 0 ? static_cast<qsizetype>(read) : 0);
-    const auto byte = [&head](qsizetype i) { return static_cast<uchar>(head.at(i)); };
-    for (qsizetype at = 2; at + 4 <= head.size();) {
-        if (byte(at) != 0xFF)
-            break;
-        const uchar marker = byte(at + 1);
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return (marker & 0x03) == 0x02;
-        at += 2 + ((byte(at + 2) << 8) | byte(at + 3));
-    }
-    return true;
+    if (asked == source)
+        return pixelsOf(source);
+    int denominator = 1;
+    while (denominator < 8 && source.width() / (denominator * 2) >= asked.width()
+           && source.height() / (denominator * 2) >= asked.height())
+        denominator *= 2;
+    const auto down = [denominator](int side) { return (side + denominator - 1) / denominator; };
+    const QSize decoded(down(source.width()), down(source.height()));
+    return pixelsOf(decoded) + (decoded == asked ? 0 : pixelsOf(asked));
 }
 
-// What decoding the picture holds at its peak, in bytes: what the decoder makes, a
-// copy in the pixmap's format when that needs one, and the picture made of it with its
-// rounded copy. `native`: the reader cuts and scales while it decodes (JPEG).
-qint64 decodeCost(const QImageReader& reader, const QFile& file, QSize source, QSize made, bool native)
+// What decoding holds at its peak, in bytes: what the decoder holds beside the pixels,
+// the pixels it decodes (with their copy in the pixmap's format when it makes another),
+// the picture scaled to the shape's size when it has one, and its rounded copy when
+// the shape rounds its corners.
+qint64 decodeCost(const Reckoning& reckoning, const PictureShape& shape)
 {
-    const qint64 madeBytes = 2 * 4 * pixelsOf(made.isEmpty() ? source : made);
-    if (native) {
-        // The reader decodes at a size of at most twice the one wanted across and down,
-        // and smooths the rest.
-        const qint64 decoded = 4 * std::min(pixelsOf(source), 4 * pixelsOf(made.isEmpty() ? source : made));
-        return (progressiveJpeg(file) ? 6 * pixelsOf(source) : 0) + decoded + madeBytes;
-    }
-    const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-    const qint64 decodedBytes = depth > 0 ? std::max(1, depth / 8) : 8;
-    return pixelsOf(source) * (decodedBytes + (decodedBytes == 4 ? 0 : 4)) + madeBytes;
+    const qint64 decoded = reckoning.scalesWhileDecoding
+        ? scaledReadPixels(reckoning.size, scaledReadSize(reckoning.size, shape))
+        : pixelsOf(reckoning.size);
+    return reckoning.fixedBytes + decoded * reckoning.bytesPerPixel + madeBytes(shape, reckoning.size);
 }
 
 // The part of a 32-bit image, without copying its pixels.
@@ -98,7 +83,71 @@ QImage part(const QImage& image, const QRect& rect)
                   image.format());
 }
 
-QImage rounded(const QImage& picture, qreal radius)
+DecodedPicture decodeRaster(const PictureSource& file, const Reckoning& reckoning, const PictureShape& wanted,
+                            const std::function<bool()>& cancelled)
+{
+    PictureShape shape = wanted.forPicture(reckoning.size);
+    const qint64 cost = decodeCost(reckoning, shape);
+    const auto share = DecodeShare::take(cost, cancelled);
+    if (!share)
+        return cost > kDecodeBudgetBytes ? tooCostly(cost) : givenUpPicture();
+    // A reader allocates its picture only below this limit, process-wide: the bound of
+    // a picture decoded whole, a net behind the reckoning.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 >> 20));
+        return true;
+    }();
+    Q_UNUSED(limited);
+    PictureDevice device(file.window(reckoning.offset, reckoning.length).forDecoder());
+    device.open(QIODevice::ReadOnly);
+    // The reader of the format reckoned, and no other.
+    QImageReader reader(&device, reckoning.format);
+    reader.setAutoDetectImageFormat(false);
+    // The JPEG reader decodes the whole picture at about the size wanted; the others
+    // decode it at its own. It is cut and scaled here.
+    if (reckoning.scalesWhileDecoding && scaledReadSize(reckoning.size, shape) != reckoning.size)
+        reader.setScaledSize(scaledReadSize(reckoning.size, shape));
+    QImage image = reader.read();
+    if (cancelled && cancelled())
+        return givenUpPicture();
+    if (image.isNull()) {
+        const QString format = QString::fromLatin1(reckoning.format);
+        DecodedPicture failed =
+            failedPicture(QStringLiteral("the %1 reader failed: %2").arg(format, reader.errorString()));
+        failed.cost = cost;
+        return failed;
+    }
+    // In the pixmap's format before it is cut and scaled: in place for the 32-bit formats,
+    // and the smoothing then converts no copy of the whole picture.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    shape = wanted.forPicture(image.size());
+    const QSize pixels = shape.pixelSize();
+    if (!pixels.isEmpty() && image.size() != pixels) {
+        const QRect cut = shape.fit == Fit::Crop ? cropRect(image.size(), shape.size) : image.rect();
+        image = part(image, cut).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (shape.radius > 0)
+        image = roundedCorners(image, shape.radius * shape.devicePixelRatio);
+    image.setDevicePixelRatio(shape.devicePixelRatio);
+    return {image, DecodeEnd::Decoded, QString(), cost};
+}
+
+} // namespace
+
+qint64 pixelsOf(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+qint64 madeBytes(const PictureShape& shape, QSize source)
+{
+    const QSize made = shape.pixelSize();
+    const qint64 scaled = made.isEmpty() ? 0 : 4 * pixelsOf(made);
+    const qint64 rounded = shape.radius > 0 ? 4 * pixelsOf(made.isEmpty() ? source : made) : 0;
+    return scaled + rounded;
+}
+
+QImage roundedCorners(const QImage& picture, qreal radius)
 {
     QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -110,104 +159,75 @@ QImage rounded(const QImage& picture, qreal radius)
     return canvas;
 }
 
-// Rows of an SVG picture drawn at a time: the drawing stops between two of them once
-// the decoding is given up, as no drawing of a whole document could.
-constexpr int kSvgBandRows = 32;
-
-// The SVG document drawn at the shape's size (its own when the shape has none), cut
-// as the shape asks; null when it cannot be read, is out of bounds, finds no room in
-// the budget or is given up.
-QImage svgPicture(QIODevice& file, const PictureShape& wanted, const std::function<bool()>& cancelled)
+DecodedPicture refusedPicture(QString why)
 {
-    QSvgRenderer renderer(file.readAll());
-    if (!renderer.isValid() || (cancelled && cancelled()))
-        return QImage();
-    const QSize source = renderer.defaultSize();
-    if (source.isEmpty() || !withinBounds(source))
-        return QImage();
-    const PictureShape shape = wanted.forPicture(source);
-    const QSize pixels = shape.pixelSize().isEmpty() ? source : shape.pixelSize();
-    const auto share = DecodeShare::take(2 * 4 * pixelsOf(pixels), cancelled);
-    if (!share)
-        return QImage();
-    if (shape.fit == Fit::Crop && !shape.size.isEmpty()) {
-        const QRect cut = cropRect(source, shape.size);
-        const QRectF box = renderer.viewBoxF();
-        const qreal sx = box.width() / source.width();
-        const qreal sy = box.height() / source.height();
-        renderer.setViewBox(QRectF(box.x() + cut.x() * sx, box.y() + cut.y() * sy, cut.width() * sx, cut.height() * sy));
-    }
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    for (int top = 0; top < pixels.height(); top += kSvgBandRows) {
-        if (cancelled && cancelled())
-            return QImage();
-        painter.setClipRect(0, top, pixels.width(), kSvgBandRows);
-        renderer.render(&painter, QRectF(QPointF(0, 0), pixels));
-    }
-    painter.end();
-    if (shape.radius > 0)
-        image = rounded(image, shape.radius * shape.devicePixelRatio);
-    image.setDevicePixelRatio(shape.devicePixelRatio);
-    return image;
+    return {QImage(), DecodeEnd::Refused, std::move(why), 0};
 }
 
-} // namespace
+DecodedPicture failedPicture(QString why)
+{
+    return {QImage(), DecodeEnd::Failed, std::move(why), 0};
+}
 
-QImage decodePicture(const QString& path, const PictureShape& wanted, std::function<bool()> cancelled)
+DecodedPicture tooCostly(qint64 cost)
+{
+    return refusedPicture(
+        QStringLiteral("decoding it would hold %1 bytes, more than the budget of every decode together").arg(cost));
+}
+
+DecodedPicture givenUpPicture()
+{
+    return {QImage(), DecodeEnd::GivenUp, QStringLiteral("given up"), 0};
+}
+
+namespace {
+
+// The reckoning of the file, or how its decoding ends without one.
+std::variant<Reckoning, DecodedPicture> reckonFile(const QString& path, const std::function<bool()>& cancelled,
+                                                   std::optional<PictureSource>& file)
 {
     // Only a picture file: a FIFO or a device in its place would hold the decoder.
     helmkit::InputFile in(path.toStdString(), kMaxPictureBytes);
     if (!in.isOpen())
-        return QImage();
-    CancellableFile file(cancelled);
-    // Unbuffered, so that each of the decoder's reads asks whether to go on.
-    if (!file.open(in.release(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-        return QImage();
-    QImageReader reader(&file);
-    const QByteArray format = reader.format();
-    if (format == "svg" || format == "svgz") {
-        file.seek(0);
-        return svgPicture(file, wanted, cancelled);
-    }
-    // What a reader that cannot tell the size beforehand may hold while it decodes.
-    reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 >> 20));
-    const QSize source = reader.size();
-    if (source.isValid() && !withinBounds(source))
-        return QImage();
-    PictureShape shape = wanted.forPicture(source);
-    // The JPEG reader decodes only the part and at the size wanted; the others decode
-    // the whole picture, which is cut and scaled here.
-    const bool native = format == "jpeg" && source.isValid() && !shape.pixelSize().isEmpty();
-    const qint64 cost = source.isValid() ? decodeCost(reader, file, source, shape.pixelSize(), native)
-                                         : kDecodeBudgetBytes;
-    const auto share = DecodeShare::take(cost, cancelled);
-    if (!share)
-        return QImage();
-    if (native) {
-        if (shape.fit == Fit::Crop)
-            reader.setClipRect(cropRect(source, shape.size));
-        reader.setScaledSize(shape.pixelSize());
-    }
-    QImage image = reader.read();
-    if (image.isNull() || (cancelled && cancelled()))
-        return QImage();
-    // In the pixmap's format before it is cut and scaled: in place for the 32-bit formats,
-    // and the smoothing then converts no copy of the whole picture.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (!source.isValid())
-        shape = wanted.forPicture(image.size());
-    const QSize pixels = shape.pixelSize();
-    if (!pixels.isEmpty() && image.size() != pixels) {
-        const QRect cut = shape.fit == Fit::Crop ? cropRect(image.size(), shape.size) : image.rect();
-        image = part(image, cut).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (shape.radius > 0)
-        image = rounded(image, shape.radius * shape.devicePixelRatio);
-    image.setDevicePixelRatio(shape.devicePixelRatio);
-    return image;
+        return in.failure() == helmkit::ReadFailure::TooLarge ? refusedPicture(QString::fromStdString(in.failureText()))
+                                                              : failedPicture(QString::fromStdString(in.failureText()));
+    const auto size = static_cast<qint64>(in.size());
+    file.emplace(in.release(), size, reckoningAllowance(size), cancelled);
+    Reckoning reckoning = reckonPicture(*file);
+    if (reckoning.givenUp)
+        return givenUpPicture();
+    if (reckoning.refused())
+        return refusedPicture(reckoning.refusal);
+    return reckoning;
+}
+
+} // namespace
+
+DecodedPicture decodePicture(const QString& path, const PictureShape& wanted, std::function<bool()> cancelled)
+{
+    std::optional<PictureSource> file;
+    auto reckoned = reckonFile(path, cancelled, file);
+    if (auto* ended = std::get_if<DecodedPicture>(&reckoned))
+        return std::move(*ended);
+    const Reckoning& reckoning = std::get<Reckoning>(reckoned);
+    if (reckoning.format == "svg")
+        return drawSvg(reckoning, wanted, cancelled);
+    return decodeRaster(*file, reckoning, wanted, cancelled);
+}
+
+DecodedPicture measurePicture(const QString& path, std::function<bool()> cancelled)
+{
+    std::optional<PictureSource> file;
+    auto reckoned = reckonFile(path, cancelled, file);
+    if (auto* ended = std::get_if<DecodedPicture>(&reckoned))
+        return std::move(*ended);
+    const Reckoning& reckoning = std::get<Reckoning>(reckoned);
+    const PictureShape smallest{QSize(1, 1)};
+    const qint64 cost = reckoning.format == "svg" ? svgCost(reckoning, smallest)
+                                                  : decodeCost(reckoning, smallest);
+    if (cost > kDecodeBudgetBytes)
+        return tooCostly(cost);
+    return {QImage(), DecodeEnd::Decoded, QString(), cost};
 }
 
 } // namespace pixmill

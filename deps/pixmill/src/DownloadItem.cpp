@@ -15,8 +15,12 @@
 
 #include <QFile>
 #include <QRunnable>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThreadPool>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -65,13 +69,18 @@ DownloadItem::DownloadItem(std::string url, ImageLoaderOptions options)
 
 DownloadItem::~DownloadItem()
 {
-    fetches_->cancel();
+    giveUp();
     std::unique_lock lock(run_->mutex);
     if (run_->running && DownloadItemMgr::instance()->workers().tryTake(run_->runnable)) {
         delete run_->runnable;
         run_->running = false;
     }
     run_->ended.wait(lock, [this] { return !run_->running; });
+}
+
+void DownloadItem::giveUp()
+{
+    fetches_->cancel();
 }
 
 void DownloadItem::into(std::function<void(QString)> callback)
@@ -188,33 +197,65 @@ QImage DownloadItem::pictureFor(const pixmill::PictureShape& shape) const
 
 void DownloadItem::runJob()
 {
-    job_.file = job_.knownFile.isEmpty() ? obtainFile() : job_.knownFile;
-    if (!job_.file.isEmpty() && !fetches_->cancelled())
-        job_.pictures = decode(job_.file, job_.shapes);
+    if (!job_.knownFile.isEmpty()) {
+        job_.file = job_.knownFile;
+        job_.pictures = decode(job_.file).pictures;
+        return;
+    }
+    job_.file = fromCache();
+    if (!job_.file.isEmpty() || fetches_->cancelled())
+        return;
+    if (!isHttpAddress(url_)) {
+        job_.file = isResourcePath(url_) ? existing(QString::fromStdString(url_)) : QString();
+    } else {
+        try {
+            job_.file = fetchAndStore();
+        } catch (const std::exception& e) {
+            job_.file = fail(QString::fromUtf8(e.what()));
+        }
+    }
+    // A file just stored was decoded on its way in; an error picture or a resource is
+    // decoded here.
+    if (!job_.file.isEmpty() && !job_.shapes.isEmpty() && job_.pictures.isEmpty() && !fetches_->cancelled())
+        job_.pictures = decode(job_.file).pictures;
 }
 
-QString DownloadItem::obtainFile()
+QString DownloadItem::fromCache()
 {
-    const std::wstring cachePath = helmkit::joinPath(options_.cacheDir, fileName_);
-    bool cached = false;
+    const QString cachePath = QString::fromStdWString(helmkit::joinPath(options_.cacheDir, fileName_));
     {
         std::lock_guard lock(pixmill::cacheMutex());
-        cached = helmkit::exists(cachePath);
+        if (!helmkit::exists(cachePath.toStdWString()))
+            return QString();
     }
-    if (cached)
-        return existing(cachePath);
-    if (!isHttpAddress(url_))
-        return isResourcePath(url_) ? existing(QString::fromStdString(url_)) : QString();
-    try {
-        return fetchAndStore(QString::fromStdWString(cachePath));
-    } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+    Decoding decoding = decode(cachePath);
+    if (decoding.accepted) {
+        job_.pictures = std::move(decoding.pictures);
+        return cachePath;
     }
+    if (decoding.givenUp)
+        return QString();
+    {
+        std::lock_guard lock(pixmill::cacheMutex());
+        QFile::remove(cachePath);
+        pixmill::cacheIndex().erase(fileName_);
+    }
+    if (options_.onError)
+        options_.onError(*this, QStringLiteral("the cached picture was dropped: ") + decoding.why);
+    return QString();
 }
 
-QString DownloadItem::fetchAndStore(const QString& cachePath)
+QString DownloadItem::fetchAndStore()
 {
-    pixmill::FetchResult answer = pixmill::fetch(url_, options_.requestDeadline, fetches_);
+    // Written as it arrives under a name of its own and decoded there; it takes the
+    // cache file's name only once it decoded, so that the cache never holds a partial
+    // file or one that is no picture within the budget.
+    const QString cachePath = QString::fromStdWString(helmkit::joinPath(options_.cacheDir, fileName_));
+    QTemporaryFile pending(cachePath + QStringLiteral(".XXXXXX"));
+    const auto write = [&pending](const char* data, std::size_t size) {
+        return (pending.isOpen() || pending.open()) && pending.write(data, static_cast<qint64>(size)) == qint64(size);
+    };
+    const pixmill::FetchResult answer = pixmill::fetch(url_, options_.requestDeadline, fetches_, write);
     // A download given up because its item is going away (at exit) failed nowhere.
     if (fetches_->cancelled())
         return QString();
@@ -226,25 +267,26 @@ QString DownloadItem::fetchAndStore(const QString& cachePath)
         return fail(QStringLiteral("too large: contentLength: %1, at most %2")
                         .arg(answer.contentLength)
                         .arg(pixmill::kMaxPictureBytes));
-    if (answer.body.size() != answer.contentLength)
-        return fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.body.size()).arg(answer.contentLength));
+    if (answer.bodyBytes != answer.contentLength)
+        return fail(QStringLiteral("incomplete body: %1 of %2 bytes").arg(answer.bodyBytes).arg(answer.contentLength));
+    if (!pending.flush())
+        return fail(QStringLiteral("the picture could not be written: ") + pending.errorString());
+    Decoding decoding = decode(pending.fileName());
+    if (decoding.givenUp)
+        return QString();
+    if (!decoding.accepted)
+        return fail(QStringLiteral("not a picture that decodes: ") + decoding.why);
 
     const std::string fileName(fileName_.begin(), fileName_.end());
-    CacheInfo info{fileName,
-                   answer.lastModified.empty() ? std::to_string(helmkit::unixTime()) : answer.lastModified,
+    CacheInfo info{fileName, answer.lastModified.empty() ? std::to_string(helmkit::unixTime()) : answer.lastModified,
                    answer.contentLength};
-    {
-        std::lock_guard lock(pixmill::cacheMutex());
-        pixmill::cacheIndex().insert_or_assign(fileName_, std::move(info));
-    }
-
-    // Written under a temporary name and renamed when complete, so the cache never
-    // holds a partial picture.
-    QSaveFile file(cachePath);
-    const bool stored = file.open(QIODevice::WriteOnly)
-        && file.write(answer.body.data(), static_cast<qint64>(answer.body.size())) == static_cast<qint64>(answer.body.size())
-        && file.commit();
-    return stored ? cachePath : existing(options_.errorImage);
+    std::lock_guard lock(pixmill::cacheMutex());
+    if (::rename(QFile::encodeName(pending.fileName()).constData(), QFile::encodeName(cachePath).constData()) != 0)
+        return fail(QStringLiteral("the picture could not be kept: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    pending.setAutoRemove(false);
+    pixmill::cacheIndex().insert_or_assign(fileName_, std::move(info));
+    job_.pictures = std::move(decoding.pictures);
+    return cachePath;
 }
 
 QString DownloadItem::fail(const QString& reason)
@@ -254,18 +296,31 @@ QString DownloadItem::fail(const QString& reason)
     return existing(options_.errorImage);
 }
 
-QList<DownloadItem::Picture> DownloadItem::decode(const QString& file, const QList<pixmill::PictureShape>& shapes) const
+DownloadItem::Decoding DownloadItem::decode(const QString& file) const
 {
+    const auto cancelled = [fetches = fetches_] { return fetches->cancelled(); };
+    Decoding decoding;
+    if (job_.shapes.isEmpty()) {
+        const pixmill::DecodedPicture measured = pixmill::measurePicture(file, cancelled);
+        decoding.accepted = measured.end == pixmill::DecodeEnd::Decoded;
+        decoding.givenUp = measured.end == pixmill::DecodeEnd::GivenUp;
+        decoding.why = measured.why;
+        return decoding;
+    }
     auto& decoded = pixmill::DecodedCache::instance();
-    QList<Picture> pictures;
-    for (const pixmill::PictureShape& shape : shapes) {
+    for (const pixmill::PictureShape& shape : job_.shapes) {
         QImage picture = decoded.find(url_, shape);
         if (picture.isNull()) {
-            picture = pixmill::decodePicture(file, shape, [fetches = fetches_] { return fetches->cancelled(); });
+            pixmill::DecodedPicture made = pixmill::decodePicture(file, shape, cancelled);
+            decoding.givenUp = decoding.givenUp || made.end == pixmill::DecodeEnd::GivenUp;
+            if (decoding.why.isEmpty())
+                decoding.why = made.why;
+            picture = std::move(made.picture);
             if (!picture.isNull())
                 decoded.insert(url_, shape, picture);
         }
-        pictures.append({shape, std::move(picture)});
+        decoding.accepted = decoding.accepted || !picture.isNull();
+        decoding.pictures.append({shape, std::move(picture)});
     }
-    return pictures;
+    return decoding;
 }

@@ -37,6 +37,9 @@ void DownloadItemMgr::stopAll()
         std::lock_guard lock(mutex_);
         items.swap(items_);
     }
+    // Every job is told to end before the first wait, so that they end side by side.
+    for (DownloadItem* item : std::as_const(items))
+        item->giveUp();
     qDeleteAll(items);
 }
 

@@ -21,8 +21,8 @@ public:
     DownloadItem* findItem(const std::string& url) const;
     // Registers the item under its address unless the address has one already.
     bool addItem(DownloadItem* item);
-    // Deletes every registered item: each gives up its download and waits for its
-    // worker.
+    // Deletes every registered item: all give up their downloads and decodings at
+    // once, then each waits for its worker.
     void stopAll();
 
     // The pool that runs every request's job: a few threads shared by all addresses.

@@ -105,7 +105,8 @@ bool bodyWanted(int status, std::uint64_t contentLength)
     return status == 200 && contentLength > 0 && contentLength <= kMaxPictureBytes;
 }
 
-FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group)
+FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group,
+                  const BodySink& sink)
 {
     std::string current = url;
     Target target = parseTarget(url, false);
@@ -131,22 +132,24 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
         std::optional<httplib::Response> head;
         FetchResult result;
         bool overflowed = false;
+        bool refusedBySink = false;
         const auto onHeaders = [&](const httplib::Response& headers) {
             head = headers;
             budget->allowMore(kMaxPictureBytes);
-            const bool wanted = bodyWanted(headers.status, lengthOf(headers));
-            if (wanted)
-                result.body.reserve(lengthOf(headers));
-            return wanted;
+            return bodyWanted(headers.status, lengthOf(headers));
         };
         const auto onBody = [&](const char* data, size_t size) {
             if (ended())
                 return false;
-            if (result.body.size() + size > kMaxPictureBytes) {
+            if (result.bodyBytes + size > kMaxPictureBytes) {
                 overflowed = true;
                 return false;
             }
-            result.body.append(data, size);
+            if (!sink(data, size)) {
+                refusedBySink = true;
+                return false;
+            }
+            result.bodyBytes += size;
             return true;
         };
         auto res = ended() ? httplib::Result(nullptr, httplib::Error::Canceled)
@@ -158,8 +161,9 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
             const bool refused = head && !bodyWanted(head->status, lengthOf(*head)) && !ended();
             const bool tooLarge = overflowed || budget->exceeded();
             if (!refused)
-                return failed(tooLarge ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
-                                       : whyUnanswered(res.error(), watch.end(), limit));
+                return failed(tooLarge        ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
+                              : refusedBySink ? std::string("the picture could not be written")
+                                              : whyUnanswered(res.error(), watch.end(), limit));
         }
         // An answer that arrived whole stands, even when the end came just after it.
         const httplib::Response& answer = res ? *res : *head;

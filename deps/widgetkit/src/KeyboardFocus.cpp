@@ -1,5 +1,8 @@
 #include "widgetkit/KeyboardFocus.h"
 
+#include "ChoiceStops.h"
+#include "FocusKeeper.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -35,6 +38,20 @@ void bringIntoView(QWidget* widget)
     }
 }
 
+// Marks the widget that got the focus, by the keyboard or not, and brings the one the
+// keyboard reached into view when asked to.
+void markFocus(QWidget* widget, bool byKeyboard, bool intoView = true)
+{
+    if (byKeyboard && intoView)
+        bringIntoView(widget);
+    if (widget->property(kKeyboardFocusProperty).toBool() == byKeyboard)
+        return;
+    widget->setProperty(kKeyboardFocusProperty, byKeyboard);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
 bool isEnter(const QKeyEvent& key)
 {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
@@ -44,6 +61,8 @@ bool isEnter(const QKeyEvent& key)
 class Filter : public QObject {
 public:
     using QObject::QObject;
+
+    FocusKeeper keeper{&markFocus};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -66,6 +85,8 @@ protected:
                 focused(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
             break;
         default:
+            if (watched->isWidgetType())
+                followWidget(static_cast<QWidget*>(watched), *event);
             break;
         }
         return false;
@@ -87,11 +108,45 @@ private:
         return true;
     }
 
-    void focused(QWidget* widget, Qt::FocusReason reason) const
+    // What may take the focus from a widget, or give it back, and the groups of choices.
+    void followWidget(QWidget* widget, const QEvent& event)
+    {
+        switch (event.type()) {
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                keeper.focusLeaving(widget);
+            break;
+        }
+        case QEvent::Hide:
+            // A window minimised hides its widgets only for the while.
+            if (!event.spontaneous())
+                keeper.hidden(widget);
+            break;
+        case QEvent::Show:
+            keeper.shown(widget);
+            break;
+        case QEvent::EnabledChange:
+            keeper.enabledChanged(widget);
+            break;
+        case QEvent::Polish:
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                followChoices(button);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void focused(QWidget* widget, Qt::FocusReason reason)
     {
         // A dialog that shows tells the control it chose a focus event "by Tab" before
         // its window is active and the control has the focus: none came from the keyboard.
         if (!widget->hasFocus())
+            return;
+        keeper.focusedIn(widget);
+        // The keeper marks the widget it gave the focus to.
+        if (keeper.moving())
             return;
         bool byKeyboard = false;
         switch (reason) {
@@ -111,14 +166,7 @@ private:
             byKeyboard = lastInputWasKey;
             break;
         }
-        if (byKeyboard)
-            bringIntoView(widget);
-        if (widget->property(kKeyboardFocusProperty).toBool() == byKeyboard)
-            return;
-        widget->setProperty(kKeyboardFocusProperty, byKeyboard);
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
-        widget->update();
+        markFocus(widget, byKeyboard);
     }
 
     bool lastInputWasKey = false;
@@ -138,6 +186,21 @@ void install()
 bool hasKeyboardFocus(const QWidget* widget)
 {
     return widget->hasFocus() && widget->property(kKeyboardFocusProperty).toBool();
+}
+
+void placeInTabOrder(QWidget* anchor, const QList<QWidget*>& stops)
+{
+    QWidget* previous = anchor;
+    for (QWidget* stop : stops) {
+        const Qt::FocusPolicy previousPolicy = previous->focusPolicy();
+        const Qt::FocusPolicy stopPolicy = stop->focusPolicy();
+        previous->setFocusPolicy(Qt::TabFocus);
+        stop->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(previous, stop);
+        previous->setFocusPolicy(previousPolicy);
+        stop->setFocusPolicy(stopPolicy);
+        previous = stop;
+    }
 }
 
 bool isActivation(const QKeyEvent& key)

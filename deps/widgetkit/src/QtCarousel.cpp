@@ -265,7 +265,7 @@ void QtCarousel::paintEvent(QPaintEvent*)
         || (arrowMode_ == ArrowsOnHover && hovered_);
     if (arrowsShown)
         paintArrows(painter);
-    if (hasCurrent() && !firstTickPending_ && keyboardfocus::hasKeyboardFocus(this))
+    if (keyboardfocus::hasKeyboardFocus(this))
         paintFocusRing(painter);
 }
 
@@ -341,7 +341,9 @@ void QtCarousel::paintFocusRing(QPainter& painter)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(focusRing_, 2));
     painter.setClipRect(slideArea());
-    const QRectF ring = QRectF(items_[currentIndex_].rect).adjusted(1, 1, -1, -1);
+    // Around the slide shown, else, while its slides come, around their place.
+    const bool slideShown = hasCurrent() && !firstTickPending_;
+    const QRectF ring = QRectF(slideShown ? items_[currentIndex_].rect : slideArea()).adjusted(1, 1, -1, -1);
     painter.drawRoundedRect(ring, radius_, radius_);
     painter.restore();
 }

@@ -2,11 +2,11 @@
 
 #include "widgetkit/BoundedText.h"
 #include "widgetkit/PlainToolTip.h"
+#include "widgetkit/WrappedLines.h"
 
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -55,34 +55,13 @@ QStringList QtElidedLabel::linesFor(int width) const
         return {laidOutText().simplified()};
     QString paragraphs = laidOutText();
     paragraphs.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(paragraphs, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(width, 1));
-        lines << paragraphs.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return wrappedLines(paragraphs, font(), width);
 }
 
 QStringList QtElidedLabel::shownLines(const QRect& area) const
 {
-    const QStringList lines = linesFor(area.width());
     const int room = std::max(1, area.height() / fontMetrics().lineSpacing());
-    if (lines.size() <= room) {
-        const QString only = lines.value(0);
-        if (lines.size() == 1 && fontMetrics().horizontalAdvance(only) > area.width())
-            return {fontMetrics().elidedText(only, Qt::ElideRight, area.width())};
-        return lines;
-    }
-    QStringList shown = lines.mid(0, room - 1);
-    const QString rest = QStringList(lines.mid(room - 1)).join(QLatin1Char(' '));
-    shown << fontMetrics().elidedText(rest, Qt::ElideRight, area.width());
-    return shown;
+    return fittedLines(linesFor(area.width()), fontMetrics(), area.width(), room);
 }
 
 bool QtElidedLabel::isElided() const

@@ -1,5 +1,7 @@
 #include "widgetkit/QtPagination.h"
 
+#include "widgetkit/KeyboardFocus.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
@@ -122,6 +124,13 @@ void QtPagination::rebuild()
         button->setChecked(button->text() == QString::number(currentPage_));
         button->setAutoRaise(!alwaysRaised_);
     }
+
+    // Tab goes through the buttons as they stand, from the pager's own place: the page
+    // buttons are made after the window's form, and inserted between the arrows.
+    QList<QWidget*> stops;
+    for (int i = 0; i < layout_->count(); ++i)
+        stops << layout_->itemAt(i)->widget();
+    keyboardfocus::placeInTabOrder(this, stops);
 
     const int pages = pageCount();
     prevButton_->show();

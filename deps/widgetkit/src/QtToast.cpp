@@ -1,6 +1,7 @@
 #include "widgetkit/QtToast.h"
 
 #include "widgetkit/BoundedText.h"
+#include "widgetkit/WrappedLines.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -22,9 +23,12 @@ constexpr int kExtraHeight = 32; // 16 above and below the line
 constexpr int kIconOffset = 16;
 constexpr int kIconSize = 20;
 constexpr int kTextShift = 24;
+constexpr int kTextLeft = 48;   // where the lines of a wrapped message start: right of the icon
+constexpr int kTextRight = 24;  // and how far from the right they end
 constexpr int kSlideMs = 100;
 constexpr int kTopMargin = 8;  // also the least room beside a toast as wide as its parent
 constexpr int kGap = 8;        // between toasts shown at the same time
+constexpr int kMostLines = 3;  // a message wider than its parent wraps onto at most these
 const char* const kReservedTop = "QtToast.reservedTop";
 
 using StyleTable = QMap<int, QtToast::ToastStyle>;
@@ -113,15 +117,17 @@ void QtToast::showAnimated()
     const QWidget* parent = parentWidget();
     const int room = std::max(parent->width() - 2 * kTopMargin - kExtraWidth, 0);
     if (metrics.horizontalAdvance(shownText_) > room) {
-        shownText_ = metrics.elidedText(shownText_, Qt::ElideRight, room);
-        resize(metrics.horizontalAdvance(shownText_) + kExtraWidth, height());
+        shownText_ = fittedLines(wrappedLines(shownText_, textFont(), room), metrics, room, kMostLines)
+                         .join(QLatin1Char('\n'));
+        const int lines = static_cast<int>(shownText_.count(QLatin1Char('\n'))) + 1;
+        resize(room + kExtraWidth, lines * metrics.lineSpacing() + kExtraHeight);
     }
     const int x = (parent->width() - width()) / 2;
     restY_ = freeTop();
 
     auto* slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kSlideMs);
-    slide->setStartValue(QPoint(x, -(metrics.height() + kExtraHeight)));
+    slide->setStartValue(QPoint(x, -height()));
     slide->setEndValue(QPoint(x, restY_));
 
     auto* effect = new QGraphicsOpacityEffect(this);
@@ -180,5 +186,9 @@ void QtToast::paintEvent(QPaintEvent*)
 
     painter.setPen(look.text);
     painter.setFont(textFont());
-    painter.drawText(rect().adjusted(kTextShift, 0, 0, 0), Qt::AlignCenter, shownText_);
+    // A wrapped message stands at the left of its lines, a line of its own in the middle.
+    if (shownText_.contains(QLatin1Char('\n')))
+        painter.drawText(rect().adjusted(kTextLeft, 0, -kTextRight, 0), Qt::AlignVCenter | Qt::AlignLeft, shownText_);
+    else
+        painter.drawText(rect().adjusted(kTextShift, 0, 0, 0), Qt::AlignCenter, shownText_);
 }

@@ -1,5 +1,7 @@
 #include "widgetkit/RowWidgets.h"
 
+#include "widgetkit/KeyboardFocus.h"
+
 #include <QListWidget>
 
 namespace rowwidgets {
@@ -43,20 +45,10 @@ void setRowWidget(QListWidget* list, QListWidgetItem* item, QWidget* widget)
     list->setItemWidget(item, widget);
     if (!widget)
         return;
-    QWidget* previous = lastStopAbove(list, list->row(item));
     // The first row's stops follow the list's own place in the Tab order, whether or
-    // not the list and the widgets before it take the focus now (Qt orders only widgets
-    // that take it).
-    const Qt::FocusPolicy listPolicy = list->focusPolicy();
-    if (!previous) {
-        previous = list;
-        list->setFocusPolicy(Qt::TabFocus);
-    }
-    for (QWidget* stop : stopsIn(widget)) {
-        QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
-    list->setFocusPolicy(listPolicy);
+    // not the list takes the focus.
+    QWidget* previous = lastStopAbove(list, list->row(item));
+    keyboardfocus::placeInTabOrder(previous ? previous : list, stopsIn(widget));
 }
 
 } // namespace rowwidgets

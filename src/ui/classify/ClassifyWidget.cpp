@@ -8,6 +8,7 @@
 
 #include "emulator/CatalogueRows.h"
 #include "utils/AppUtil2.h"
+#include "utils/BlankText.h"
 #include "utils/Config.h"
 #include "utils/EmuType.h"
 #include "utils/OvUtil.h"
@@ -228,7 +229,7 @@ void ClassifyWidget::initIfNeed()
     if (!firstShow)
         return;
     firstShow = false;
-    on_btnReset_clicked();
+    resetControls();
     search(1);
 }
 
@@ -251,8 +252,19 @@ void ClassifyWidget::searchFromFirstPage()
 
 void ClassifyWidget::on_btnReset_clicked()
 {
-    for (QComboBox* box : {ui->cbOrder, ui->cbLanguage, ui->cbEmulator, ui->cbCategory})
+    resetControls();
+    if (currentQuery(1) != tilesQuery)
+        searchFromFirstPage();
+}
+
+void ClassifyWidget::resetControls()
+{
+    for (QComboBox* box : {ui->cbOrder, ui->cbLanguage, ui->cbEmulator, ui->cbCategory}) {
+        const QSignalBlocker quiet(box);
         box->setCurrentIndex(0);
+    }
+    // No suggestions for a keyword cleared.
+    const QSignalBlocker quiet(ui->edtKeyword);
     ui->edtKeyword->clear();
 }
 
@@ -261,7 +273,7 @@ void ClassifyWidget::search(int page)
     // The suggestions of the keyword typed so far would cover the results.
     completionTimer->stop();
     ui->edtKeyword->completer()->popup()->hide();
-    ++searchCount;
+    suggestions.cancel();
 
     const QString category = filterValue(ui->cbCategory);
     const QString emulator = QString::number(ui->cbEmulator->currentData().toInt());
@@ -274,7 +286,7 @@ void ClassifyWidget::search(int page)
         return;
     }
     const Query asked = currentQuery(page);
-    if (!keyword.isEmpty() && OvUtil::config) {
+    if (!isBlank(keyword) && OvUtil::config) {
         QStringList& history = OvUtil::config->SearchHistories;
         history.removeAll(keyword);
         history.prepend(keyword);
@@ -287,11 +299,14 @@ void ClassifyWidget::search(int page)
     const auto busy = LoadingWidget2::show(window());
     apifox::GameList answer;
     auto err = std::make_shared<std::string>();
-    const int result = OVHttp::getGameList(answer, page, kPageSize, category.toStdString(), emulator.toStdString(),
-                                           order, language.toStdString(), keyword.toStdString(), err);
-    if (!self)
+    const std::optional<int> result = searches.run([&] {
+        return OVHttp::getGameList(answer, page, kPageSize, category.toStdString(), emulator.toStdString(), order,
+                                   language.toStdString(), keyword.toStdString(), err);
+    });
+    // A newer search took this one's place: its tiles and controls are that one's.
+    if (!self || !result)
         return;
-    if (result == 1) {
+    if (*result == 1) {
         tilesQuery = asked;
         ui->pagination->setPageSize(kPageSize);
         ui->pagination->setTotal(totalOf(answer));
@@ -375,12 +390,13 @@ void ClassifyWidget::onTimeout()
         return;
     QStringList names;
     QPointer<ClassifyWidget> self = this;
-    const int searchesBefore = searchCount;
-    if (!OVHttp::getGameNames(text.toStdString(), names) || !self || names.isEmpty())
+    const std::optional<int> asked =
+        suggestions.run([&] { return OVHttp::getGameNames(text.toStdString(), names) ? 1 : 0; });
+    // Newer suggestions, or a search, took their place.
+    if (!self || !asked || names.isEmpty())
         return;
-    // A search started while the names were asked for, or the keyword changed: these
-    // suggestions are for a keyword already dealt with.
-    if (searchCount != searchesBefore || ui->edtKeyword->text() != text)
+    // The keyword changed: these suggestions are for a keyword already dealt with.
+    if (ui->edtKeyword->text() != text)
         return;
     QCompleter* completer = ui->edtKeyword->completer();
     completer->setCompletionMode(QCompleter::PopupCompletion);

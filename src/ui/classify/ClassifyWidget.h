@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/web/NewestRequest.h"
 #include "utils/web/apifox/Game.h"
 
 #include <QSize>
@@ -26,7 +27,8 @@ class ClassifyWidget;
 // activation (initIfNeed). The keyword field suggests game names 400 ms after the
 // last edit and offers the last five keywords on Backspace in an empty field.
 // Searches run behind the busy overlay while the request waits in a local event
-// loop on the GUI thread. The results' tiles are built for the rows in view and
+// loop on the GUI thread; a search started meanwhile (the keyboard still reaches the
+// page) takes the place of the one under way, which ends without a word. The results' tiles are built for the rows in view and
 // near it (VisibleTiles), so a search shows its first tiles without building all 40.
 class ClassifyWidget : public QWidget {
     Q_OBJECT
@@ -53,6 +55,9 @@ signals:
 
 public slots:
     void on_btnSearch_clicked();
+    // Every filter back to 全部 and the keyword empty; when that is not the query the
+    // tiles show, its first page is searched, so that the tiles show what the
+    // controls do.
     void on_btnReset_clicked();
     // Requests one page of results for the current filters and keyword and shows it.
     void search(int page);
@@ -77,6 +82,8 @@ private:
     AbstractItem* buildTile(const GameListItem& item);
     // A new query (Search, a filter change, a chosen suggestion) starts on page 1.
     void searchFromFirstPage();
+    // Every filter back to 全部 and the keyword empty, without a search.
+    void resetControls();
 
     // The filters (as the boxes' indexes), keyword and page of a search.
     struct Query {
@@ -86,6 +93,8 @@ private:
         int emulator = 0;
         QString keyword;
         int page = 1;
+
+        bool operator==(const Query&) const = default;
     };
     Query currentQuery(int page) const;
     // Puts every control back to the query whose tiles are shown: after a search that
@@ -104,8 +113,10 @@ private:
     QStringListModel* completerModel = nullptr;
     bool firstShow = true;
     QTimer* completionTimer = nullptr;
-    // Counts the searches started, so that suggestions asked for before one are dropped.
-    int searchCount = 0;
+    // The search under way and the suggestions asked for: a newer one, or a search,
+    // cancels the one before.
+    NewestRequest searches;
+    NewestRequest suggestions;
     VisibleTiles* tiles = nullptr;
     QSize tileSize;
 };

@@ -23,6 +23,10 @@ ProgressButton::ProgressButton(QWidget* parent)
     , doneText_(tr("启动"))
     , idleText_(tr("获取"))
 {
+    // A get, download or launch acts on its own row or tile: in a dialog it never becomes
+    // the default button that answers Enter pressed elsewhere (on an option, in a field,
+    // on the list of cards).
+    setAutoDefault(false);
     setAttribute(Qt::WA_StyledBackground);
     const bool light = OvUtil::config && OvUtil::config->Theme == 1;
     setBackgroundColor(QColor(light ? "#AEB2E3" : "#4A4A5C"));

@@ -11,7 +11,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace FileChooser {
 
@@ -51,6 +54,27 @@ void closeOffersWith(QFileDialog& dialog)
     });
 }
 
+// The frame the window manager puts around the dialog is known only once the dialog
+// shows: the dialog is then made small enough, and moved, for its frame to lie on the
+// screen's free area too (on a screen of little more than the dialog's least size, the
+// size set before showing left the frame's title bar or bottom off the screen). Looked
+// at as the event loop of exec() starts and once more when a window manager answers
+// late.
+void keepFrameOnScreen(QFileDialog& dialog, const QRect& area)
+{
+    const auto fit = [&dialog, area] {
+        const QSize frame = dialog.frameGeometry().size() - dialog.size();
+        const QSize room = area.size() - frame;
+        if (dialog.width() > room.width() || dialog.height() > room.height())
+            dialog.resize(dialog.size().boundedTo(room));
+        const QRect placed = dialog.frameGeometry();
+        dialog.move(std::clamp(placed.x(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())),
+                    std::clamp(placed.y(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
+    };
+    QTimer::singleShot(0, &dialog, fit);
+    QTimer::singleShot(250, &dialog, fit);
+}
+
 // The folder given when it exists, else the download folder.
 QString startIn(const QString& folder)
 {
@@ -73,6 +97,7 @@ QStringList choose(QWidget* parent, const QString& caption, QFileDialog::FileMod
     if (screen) {
         const QSize area = screen->availableGeometry().size();
         dialog.resize((area * 2 / 3).expandedTo(kLeast).boundedTo(area));
+        keepFrameOnScreen(dialog, screen->availableGeometry());
     }
     fitDetailColumns(dialog);
     closeOffersWith(dialog);

@@ -27,12 +27,20 @@ QString InputDialog::getText(QWidget* parent, const QString& title, const QStrin
     auto* dialog = new InputDialog(title, parent);
     dialog->setText(label);
     dialog->edit = new QLineEdit(dialog);
+    dialog->edit->setObjectName(QStringLiteral("edtText"));
     dialog->ui->layout->addWidget(dialog->edit, 1);
     dialog->edit->setText(text);
     dialog->edit->setFocus(Qt::OtherFocusReason);
     dialog->edit->selectAll();
     dialog->edit->setEchoMode(mode);
-    return execAndDelete(dialog, [](const InputDialog& done) { return done.edit->text(); }, QString());
+    return execAndDelete(
+        dialog,
+        [](const InputDialog& done) {
+            // Confirmed empty is told apart from not confirmed: empty, but not null.
+            const QString typed = done.edit->text();
+            return typed.isNull() ? QString(0, QChar()) : typed;
+        },
+        QString());
 }
 
 int InputDialog::getRow(QWidget* parent, const QString& title, const QString& label, const QStringList& items,

@@ -18,7 +18,8 @@ public:
     InputDialog(const QString& title, QWidget* parent);
     ~InputDialog() override;
 
-    // The typed text when the user confirms, otherwise an empty string.
+    // The typed text when the user confirms (empty, but not null, when nothing was
+    // typed), otherwise a null string.
     static QString getText(QWidget* parent, const QString& title, const QString& label,
                            QLineEdit::EchoMode mode = QLineEdit::Normal, const QString& text = QString());
 

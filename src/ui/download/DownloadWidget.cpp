@@ -61,6 +61,38 @@ QLabel* DownloadWidget::iconLabel() const
     return ui->lblIco;
 }
 
+int DownloadWidget::iconRoom() const
+{
+    return ui->lblIco->minimumWidth() + ui->cardLayout->spacing();
+}
+
+QSize DownloadWidget::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    if (!ui->lblIco->isHidden())
+        least.rwidth() -= iconRoom();
+    return least;
+}
+
+void DownloadWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitIcon();
+}
+
+bool DownloadWidget::event(QEvent* event)
+{
+    // The texts and buttons shown change what the row needs without changing its size.
+    if (event->type() == QEvent::LayoutRequest)
+        fitIcon();
+    return QWidget::event(event);
+}
+
+void DownloadWidget::fitIcon()
+{
+    ui->lblIco->setHidden(width() < minimumSizeHint().width() + iconRoom());
+}
+
 void DownloadWidget::setInfo(const DownloadInfo& next)
 {
     info = next;

@@ -16,8 +16,9 @@ class DownloadWidget;
 // state, progress and its buttons (pause, resume or retry; run; remove). It shows
 // the last report handed to setInfo and acts on the download manager by task id.
 // A name or a failure's reason longer than the row has room for is cut with "…"
-// and shown whole as the tool tip, so the row never needs more width than its
-// buttons and a few characters. GUI thread only.
+// and shown whole as the tool tip, and on a row narrower than the icon leaves room
+// for (a small screen, a large scale) the icon gives way, so the row never needs
+// more width than its buttons and a few characters. GUI thread only.
 class DownloadWidget : public QWidget {
     Q_OBJECT
 
@@ -35,6 +36,9 @@ public:
 
     // A task waiting or downloading can be paused.
     static bool canPause(int status);
+
+    // The least width leaves the icon out: it shows where the row has room for it.
+    QSize minimumSizeHint() const override;
 
 signals:
     // The row's 删除: the list removes the record and the task, and says how it went.
@@ -57,11 +61,17 @@ private slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void showStatus();
     void showProgress();
     void markRemoved();
+    // The width the icon takes with its gap.
+    int iconRoom() const;
+    // Shows the icon where the row has room for it beside what else it shows.
+    void fitIcon();
 
     Ui::DownloadWidget* ui;
     DownloadInfo info;

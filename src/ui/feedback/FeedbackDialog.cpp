@@ -3,6 +3,7 @@
 #include "ui/dialogs/FileChooser.h"
 #include "ui/loading/LoadingWidget2.h"
 #include "utils/AppUtil2.h"
+#include "utils/BlankText.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
@@ -15,13 +16,16 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <pixmill/DecodePicture.h>
 #include <widgetkit/KeyboardFocus.h>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +51,13 @@ FeedbackDialog::FeedbackDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui:
     }
     addTile = makeAddTile();
     row->addWidget(addTile, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // The pictures and the tile that adds one lie below the description: Tab reaches
+    // them after it, as they read.
+    QList<QWidget*> attachmentStops;
+    for (QLabel* label : std::as_const(imageLabels))
+        attachmentStops << label->findChild<QToolButton*>();
+    attachmentStops << addTile;
+    keyboardfocus::placeInTabOrder(ui->edtDesc, attachmentStops);
 
     ui->edtQQ->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{5,11}"), ui->edtQQ));
     ui->edtPhone->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{11}"), ui->edtPhone));
@@ -54,6 +65,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui:
 
 FeedbackDialog::~FeedbackDialog()
 {
+    closed->store(true);
     delete ui;
 }
 
@@ -117,15 +129,34 @@ bool FeedbackDialog::eventFilter(QObject* obj, QEvent* event)
 void FeedbackDialog::showImages()
 {
     for (int k = 0; k < imageLabels.size(); ++k) {
-        if (k < images.size()) {
-            QPixmap picture;
-            const helmkit::FileBytes read = helmkit::readFile(images[k].toStdString(), kMaxImageBytes);
-            picture.loadFromData(reinterpret_cast<const uchar*>(read.bytes.data()), static_cast<uint>(read.bytes.size()));
-            imageLabels[k]->setPixmap(picture);
-        }
+        if (k < images.size())
+            showImage(k);
         imageLabels[k]->setVisible(k < images.size());
     }
     imageCountLabel->setText(QStringLiteral("%1/%2").arg(images.size()).arg(kMaxImages));
+}
+
+void FeedbackDialog::showImage(int index)
+{
+    QLabel* label = imageLabels[index];
+    label->setPixmap(QPixmap());
+    const QString file = images[index];
+    const pixmill::PictureShape shape{label->size(), label->devicePixelRatioF(), 0, pixmill::Fit::Stretch};
+    QPointer<FeedbackDialog> self(this);
+    QThreadPool* pool = OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance();
+    pool->start([self, closed = closed, index, file, shape] {
+        pixmill::DecodedPicture made = pixmill::decodePicture(file, shape, [closed] { return closed->load(); });
+        if (made.end == pixmill::DecodeEnd::Refused || made.end == pixmill::DecodeEnd::Failed)
+            SPDLOG_WARN("picture cannot be shown. file {}: {}", file, made.why);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, index, file, picture = std::move(made.picture)] {
+                // Shown only where the file still is.
+                if (self && index < self->images.size() && self->images[index] == file)
+                    self->imageLabels[index]->setPixmap(QPixmap::fromImage(picture));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FeedbackDialog::onItemAdded()
@@ -182,7 +213,7 @@ void FeedbackDialog::on_btnOk_clicked()
     const auto overlay = LoadingWidget2::show(this, tr("反馈中"));
     QCoreApplication::processEvents();
     const QString desc = ui->edtDesc->toPlainText();
-    if (desc.isEmpty()) {
+    if (isBlank(desc)) {
         AppUtil2::warning(tr("请输入描述内容"), this);
         ui->edtDesc->setFocus();
         return;

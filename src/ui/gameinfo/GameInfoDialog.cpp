@@ -161,7 +161,11 @@ void GameInfoDialog::onCarouselClicked(int index, QVariant)
         BannerItem picture;
         // Read as the loader reads its pictures: only a picture file of the cache, within
         // the decoder's bounds.
-        picture.pixmap = QPixmap::fromImage(pixmill::decodePicture(shot.data.toString(), pixmill::PictureShape{}));
+        const QString file = shot.data.toString();
+        const pixmill::DecodedPicture whole = pixmill::decodePicture(file, pixmill::PictureShape{});
+        if (whole.picture.isNull())
+            SPDLOG_WARN("screenshot cannot be shown whole. file {}: {}", file, whole.why);
+        picture.pixmap = QPixmap::fromImage(whole.picture);
         pictures.append(picture);
     }
     PictureDialog viewer(QString::fromStdString(game.gamename), pictures, index, this);

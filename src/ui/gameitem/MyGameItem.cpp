@@ -5,6 +5,7 @@
 #include "ui/dialogs/InputDialog.h"
 #include "ui/dialogs/MessageBox2.h"
 #include "utils/AppUtil2.h"
+#include "utils/BlankText.h"
 #include "utils/Config.h"
 #include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
@@ -52,7 +53,7 @@ QIcon sharedIcon(const QString& path)
 void tellLibraryFailure(const std::exception& error, const QString& otherwise)
 {
     const QString cause = LibraryNotice::cause(error, DbUtil::path());
-    AppUtil2::error(cause.isEmpty() ? otherwise : cause, nullptr);
+    AppUtil2::error(FailureText(cause, otherwise), nullptr);
 }
 
 } // namespace
@@ -230,13 +231,20 @@ void MyGameItem::on_btnRename_clicked()
     const uint64_t id = dbGame()->id;
     const QString current = fullName();
     const QString name = InputDialog::getText(window(), tr("提示"), tr("请输入新游戏名称"), QLineEdit::Normal, current);
-    if (name.isEmpty() || name == current)
+    if (name.isNull())
         return;
     renameGame(id, current, name);
 }
 
-void MyGameItem::renameGame(uint64_t id, const QString& current, const QString& name)
+void MyGameItem::renameGame(uint64_t id, const QString& current, const QString& typed)
 {
+    if (isBlank(typed)) {
+        AppUtil2::warning(tr("游戏名称不能为空白，请输入一个名称"), nullptr);
+        return;
+    }
+    const QString name = typed.trimmed();
+    if (name == current)
+        return;
     SPDLOG_INFO("rename game. id {}, {} -> {}", id, current.toStdString(), name.toStdString());
     try {
         auto row = DbUtil::storage()->get_pointer<db::Game>(id);

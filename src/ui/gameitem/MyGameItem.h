@@ -50,9 +50,10 @@ private:
     // deletes it where it may; false, with the cause told, when the row could not be
     // deleted (nothing is deleted then).
     bool removeGame();
-    // Stores the new name of the game with that id and announces it; tells the
-    // outcome. Uses nothing of a tile.
-    static void renameGame(uint64_t id, const QString& current, const QString& name);
+    // Stores the typed name, without blanks at its ends, as the new name of the game
+    // with that id and announces it; tells the outcome. A blank name (BlankText.h) is
+    // refused in words; the current name again changes nothing. Uses nothing of a tile.
+    static void renameGame(uint64_t id, const QString& current, const QString& typed);
     // Tells the outcome of a removal in one toast: success when nothing of the game
     // is left, otherwise what stayed and why. Uses nothing of a tile: the tile may be
     // gone when the removal ends.

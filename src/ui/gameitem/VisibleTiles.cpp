@@ -22,6 +22,13 @@ bool followsDownload(QWidget* widget)
     return tile && tile->progressButton() && tile->progressButton()->taskId() != 0;
 }
 
+// The tile holds its window's focus (the keyboard's place, kept while the user scrolls).
+bool holdsFocus(const QWidget* tile)
+{
+    const QWidget* focus = tile->window()->focusWidget();
+    return focus && tile->isAncestorOf(focus);
+}
+
 } // namespace
 
 VisibleTiles::VisibleTiles(QListWidget* list, Build build)
@@ -127,7 +134,7 @@ void VisibleTiles::dropFarTiles()
             continue;
         const QRect rect = list->visualItemRect(item);
         const bool near = !item->isHidden() && rect.bottom() >= -2 * screen && rect.top() <= 3 * screen;
-        if (near || followsDownload(tile)) {
+        if (near || followsDownload(tile) || (!item->isHidden() && holdsFocus(tile))) {
             kept.append(index);
         } else {
             // Deleted later: hidden now, so that it never shows over the rows.

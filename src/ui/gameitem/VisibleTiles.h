@@ -17,7 +17,8 @@ class QResizeEvent;
 // view gets its tile from `build` at once; the rows within half a screen above and
 // below get theirs right after, a few in each turn of the event loop. A tile more than two
 // screens away, or on a hidden row, goes again (deleted later), unless its button
-// follows a download: that one keeps showing its task. The rows must lie in model
+// follows a download (that one keeps showing its task) or, on a shown row, it holds its
+// window's focus (the keyboard's place stays where the user left it). The rows must lie in model
 // order on the screen (a static icon or list view).
 //
 // The list is followed through its scroll bar and its viewport's size. Its rows are

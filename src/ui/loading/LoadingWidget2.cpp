@@ -12,6 +12,8 @@ LoadingWidget2::LoadingWidget2(QWidget* parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setStyleSheet(QStringLiteral("LoadingWidget2 { background-color: rgba(0, 0, 0, 0.3);}"));
+    // What lies under the layer stays in sight, dimmed.
+    setAttribute(Qt::WA_TranslucentBackground);
 
     auto* inner = new QWidget(this);
     auto* innerLayout = new QVBoxLayout(inner);

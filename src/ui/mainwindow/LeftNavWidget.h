@@ -13,8 +13,10 @@ class LeftNavWidget;
 // The navigation column of the main window: logo, name and version, one checkable
 // button per page (0 home, 1 classified search, 2 my games, 3 downloads) with a
 // count badge on the download button, and a button that folds the column to icons
-// only. It only reports the page chosen; the main window switches its stack.
-// GUI thread only.
+// only. The column scrolls once the window is shorter than it (a small screen, a
+// large scale), so every button stays in reach and the window never has to be taller
+// than the screen. It only reports the page chosen; the main window switches its
+// stack. GUI thread only.
 class LeftNavWidget : public QWidget {
     Q_OBJECT
 

@@ -315,7 +315,7 @@ CbTask MainWindow::startupChain()
             const int code = step(err);
             lock.unlock();
             if (code != 1)
-                return {code, QString::fromStdString(*err)};
+                return {code, FailureText(QString::fromStdString(*err)).words()};
         }
         if (windowGone())
             return {0, QString()};
@@ -434,7 +434,8 @@ void MainWindow::onLeftNavItemChanged(int index)
 void MainWindow::onTaskStatusChanged(DownloadInfo info)
 {
     if (info.status == FAILED && !info.reason.empty())
-        AppUtil2::error(DownloadReason::words(info.reason), nullptr);
+        AppUtil2::error(tr("“%1”下载失败。%2").arg(QString::fromStdWString(info.name), DownloadReason::words(info.reason)),
+                        nullptr);
 }
 
 Systray* MainWindow::tray()

@@ -33,7 +33,6 @@
 #include <QAction>
 #include <QCollator>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QListWidgetItem>
 #include <QPointer>
 #include <QThreadPool>
@@ -153,11 +152,13 @@ MyGameWidget::~MyGameWidget()
 
 void MyGameWidget::init()
 {
-    importButton = new QPushButton(tr("导入游戏"), ui->lstMyGame);
+    // Below the grid, in the page's own room: over the grid it would cover the tiles of
+    // the last row. Shown with the imported games only (filter()). Its edge and its
+    // focus ring come from the theme.
+    importButton = new QPushButton(tr("导入游戏"), this);
     importButton->setObjectName(QStringLiteral("importButton"));
-    importButton->setStyleSheet(QStringLiteral("border: 1px solid #8760F3; margin: 16px 0px;"));
-    auto* overlay = new QHBoxLayout(ui->lstMyGame);
-    overlay->addWidget(importButton, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    importButton->setVisible(false);
+    ui->verticalLayout->addWidget(importButton, 0, Qt::AlignHCenter);
 
     ui->cbEmulator->clear();
     {

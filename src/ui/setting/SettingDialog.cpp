@@ -70,6 +70,14 @@ SettingDialog::InstallState checkInstalls(std::vector<db::Emulator> emulators, s
     return {std::move(emulators), std::move(modules)};
 }
 
+// A card's row: as high as the card, and as wide as the list (the list widens every row
+// to its own width) down to the least width the card takes, so that on a narrow
+// screen the cards give way instead of passing the list's right edge.
+QSize cardSize(const QWidget* card)
+{
+    return {card->minimumSizeHint().width(), card->height()};
+}
+
 } // namespace
 
 SettingDialog::SettingDialog(QWidget* parent) : BaseDialog(parent), ui(new Ui::SettingDialog)
@@ -301,14 +309,14 @@ void SettingDialog::addCards()
             auto* card = new ModuleItemWidget(cardsToAdd.modules[modulesAdded++], this);
             card->setFixedHeight(100);
             auto* item = new QListWidgetItem(ui->lstModule);
-            item->setSizeHint(QSize(580, 100));
+            item->setSizeHint(cardSize(card));
             rowwidgets::setRowWidget(ui->lstModule, item, card);
         } else if (emulatorsAdded < cardsToAdd.emulators.size()) {
             const db::Emulator& row = cardsToAdd.emulators[emulatorsAdded++];
             auto* card = new EmuItemWidget(row, this);
             card->setFixedHeight(100);
             auto* item = new QListWidgetItem(ui->lstEmu);
-            item->setSizeHint(QSize(580, 100));
+            item->setSizeHint(cardSize(card));
             item->setData(Qt::UserRole, QVariant::fromValue<qint64>(row.id));
             rowwidgets::setRowWidget(ui->lstEmu, item, card);
         } else {

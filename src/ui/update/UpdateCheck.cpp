@@ -7,6 +7,7 @@
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/web/NewestRequest.h"
 #include "utils/web/OvHttp.h"
 
 #include "BuildInfo.h"
@@ -14,6 +15,7 @@
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -26,12 +28,25 @@ QString trCheck(const char* text)
 
 bool OvUtil::needUpdate(bool manual, QWidget* parent)
 {
+    const std::string base = httpsAddress(updateBaseUrl);
+    if (base.empty()) {
+        AppUtil2::error(trCheck(QT_TRANSLATE_NOOP("OvUtil", "更新服务地址无效")), parent);
+        return false;
+    }
+    // One check at a time: a check asked for while another waits (the settings' button
+    // during the check after the start, or pressed twice) takes its place. Never
+    // destroyed: a check may run until the process ends.
+    static auto* const checks = new NewestRequest;
     auto err = std::make_shared<std::string>();
     apifox::UpdateInfo info;
-    const std::string base = httpsAddress(updateBaseUrl);
-    const int code = base.empty() ? 0 : OVHttp::getUpdateInfo(info, err, base);
-    if (code != 1) {
-        AppUtil2::error(base.empty() ? trCheck(QT_TRANSLATE_NOOP("OvUtil", "更新服务地址无效")) : QString::fromStdString(*err), parent);
+    const QPointer<QWidget> owner(parent);
+    const std::optional<int> code = checks->run([&] { return OVHttp::getUpdateInfo(info, err, base); });
+    if (!code)
+        return false;
+    // The window asked from (the settings) may have gone while the check waited.
+    parent = owner;
+    if (*code != 1) {
+        AppUtil2::error(QString::fromStdString(*err), parent);
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "utils/web/Envelope.h"
 
+#include "utils/BlankText.h"
+
 #include <servicetext/ServiceText.h>
 
 #include <fmt/format.h>
@@ -54,7 +56,7 @@ int result(const nlohmann::json& answer, bool statusEnvelope, std::string& text)
     text.clear();
     if (statusEnvelope && msg != answer.end()) {
         const std::string& said = msg->get_ref<const std::string&>();  // throws for a msg that is no string
-        if (said.find_first_not_of(" \t\r\n") != std::string::npos)
+        if (!isBlank(QString::fromStdString(said)))
             text = servicetext::bounded(said);
     }
     return code;

@@ -18,7 +18,7 @@ bool usesStatusEnvelope(const std::string& hostHeader, const std::string& client
 // true and false count as 1 and 0; a number beyond int's range makes the answer
 // unreadable (nlohmann::json::out_of_range). For a result other than 1 `text` receives the
 // explanation: the answer's `msg` (status envelope only), bounded as ServiceText.h says;
-// empty when the answer gives none (no `msg`, or one of blanks alone), for the caller
+// empty when the answer gives none (no `msg`, or a blank one, utils/BlankText.h), for the caller
 // to word.
 // Throws nlohmann::json::type_error when the member, or a `msg` that is needed,
 // has another JSON type.

@@ -8,6 +8,7 @@
 #include "utils/web/RequestLog.h"
 #include "utils/web/TransportErrors.h"
 #include "utils/Config.h"
+#include "utils/FailureText.h"
 #include "utils/Handler.h"
 #include "utils/SpdlogUtil.h"
 
@@ -35,10 +36,11 @@ OVHttpContext& contextStorage()
 // Numbers the requests of a run; random start, so that runs differ.
 std::atomic<int> requestCounter{helmkit::randomInt(100000, 199999)};
 
-void setText(const std::shared_ptr<std::string>& err, const std::string& text)
+// Every failure's words reach the caller's holder here, never blank.
+void setText(const std::shared_ptr<std::string>& err, const FailureText& text)
 {
     if (err)
-        *err = text;
+        *err = text.utf8();
 }
 
 // The setting Ticket belongs to the GUI thread; it is emptied there.
@@ -153,34 +155,32 @@ const OVHttpContext& OVHttp::context()
 int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::shared_ptr<std::string> err)
 {
     int result = 0;
-    std::string text;
+    QString text;
     std::string logged;
     if (res.error() != httplib::Error::Success) {
         // The user reads what happened in words; the library's own text goes to the log.
         result = 1001 + static_cast<int>(res.error());
-        text = transportErrorMessage(res.error()).toStdString();
+        text = transportErrorMessage(res.error());
         logged = transportErrorText(res.error());
     } else if (res->status != 200) {
         result = res->status;
-        text = statusText(res->status).toStdString();
+        text = statusText(res->status);
     } else {
         try {
             out = answerjson::parse(res->body);
             const bool statusEnvelope = envelope::usesStatusEnvelope(res->get_header_value("Host"), clientApiBaseUrl);
-            std::string failure;
-            result = envelope::result(out, statusEnvelope, failure);
+            std::string said;
+            result = envelope::result(out, statusEnvelope, said);
             if (statusEnvelope && result == -9) {
-                failure = failure.empty() ? tr("登录已失效，请重新打开软件").toStdString()
-                                          : failure + tr("（请重新打开软件）").toStdString();
+                setText(err, said.empty() ? FailureText(tr("登录已失效，请重新打开软件"))
+                                          : FailureText(QString::fromStdString(said) + tr("（请重新打开软件）")));
                 clearTicket();
-            } else if (result != 1 && failure.empty()) {
-                failure = tr("服务器未能完成请求，请稍后重试（代码 %1）").arg(result).toStdString();
+            } else if (result != 1) {
+                setText(err, serviceFailure(said, result));
             }
-            if (result != 1)
-                setText(err, failure);
         } catch (const nlohmann::json::exception& e) {
             ovhttp_detail::logReadingFailure(e, out);
-            setText(err, errorText(900));
+            setText(err, QString::fromStdString(errorText(900)));
             return 900;
         }
         if (spdlog::should_log(spdlog::level::debug)) {
@@ -190,7 +190,7 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
         }
         return result;
     }
-    SPDLOG_WARN("ID: {}, http error. {}", id, logged.empty() ? text : logged);
+    SPDLOG_WARN("ID: {}, http error. {}", id, logged.empty() ? text.toStdString() : logged);
     setText(err, text);
     return result;
 }
@@ -202,7 +202,7 @@ void printException(const std::exception& e, int& result, std::shared_ptr<std::s
     if (err && !err->empty())
         return;
     result = 900;
-    setText(err, OVHttp::errorText(900));
+    setText(err, QString::fromStdString(OVHttp::errorText(900)));
 }
 
 bool OVHttp::readCache(const std::string& key, nlohmann::json& out)
@@ -233,6 +233,11 @@ std::string OVHttp::clientParams()
         lang = config->Lang;
     }
     return context().appVersion + (lang == 2 ? "| |en| | |pc1.0" : "| |zh| | |pc1.0");
+}
+
+FailureText OVHttp::serviceFailure(const std::string& said, int result)
+{
+    return FailureText::fromUtf8(said, tr("服务器未能完成请求，请稍后重试（代码 %1）").arg(result));
 }
 
 std::string OVHttp::errorText(int code)
@@ -409,7 +414,12 @@ bool runWaiting(std::function<int(std::shared_ptr<std::string> err)> job, std::s
         if (state->loop)
             QMetaObject::invokeMethod(state->loop, &QEventLoop::quit, Qt::QueuedConnection);
     }));
-    loop.exec();
+    {
+        // What the loop runs meanwhile is no part of this request: a request it makes
+        // joins no group of this one's.
+        const helmkit::RequestGroup::Scope outside(nullptr);
+        loop.exec();
+    }
 
     {
         std::lock_guard lock(state->mutex);

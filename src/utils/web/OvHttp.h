@@ -10,8 +10,9 @@
 // helmkit/request_watch.h; 1065 for an answer larger than any answer may be, 1066
 // for a read that waited out the client's read limit, TransportErrors.h); 900 when the answer or its record cannot be read and no
 // earlier failure stands; 110 when an upload file cannot be opened; 0 when the wait
-// of a request that waits was cut short. The error text goes into the caller's
-// holder when one is given (an empty shared_ptr writes nothing). Nothing here throws.
+// of a request that waits was cut short. For every other result the error text, never
+// blank (FailureText.h), goes into the caller's holder when one is given (an empty
+// shared_ptr writes nothing). Nothing here throws.
 //
 // Every request runs under a deadline (OVHttpContext) and belongs to the request
 // group in force on the thread that makes it, or that waits for it.
@@ -40,6 +41,7 @@
 #include <vector>
 
 class Config;
+class FailureText;
 class QThreadPool;
 
 namespace httplib {
@@ -110,6 +112,10 @@ public:
     // The "clientparams" value, in the interface language of this moment.
     static std::string clientParams();
 
+    // The words of a failure the service reported with the result: its own message,
+    // or, when that is blank, that it could not complete the request, with the result.
+    static FailureText serviceFailure(const std::string& said, int result);
+
     // The fixed text of a result, translated: that the answer could not be read for
     // 900, "成功" for 1, "文件太大" for 223, else "未知错误".
     static std::string errorText(int code);
@@ -161,7 +167,7 @@ public:
 
     // Uploads each file in its own multipart POST and appends the service's answer
     // for each accepted one; stops at the first failure (110: a file cannot be
-    // opened, no text). Waits, so that the feedback dialog that sends stays
+    // read: the text names it and why). Waits, so that the feedback dialog that sends stays
     // responsive and a quit ends the upload; nothing is appended when the wait was
     // cut short.
     static int upload(const std::vector<std::wstring>& files, std::vector<apifox::UploadRes>& results,

@@ -62,7 +62,8 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
 
 // Runs job on the application thread pool while the calling thread waits in a local
 // event loop. The job gets an error holder of its own (a copy of the caller's text,
-// empty when the caller gave none) and runs in a request group under the caller's.
+// empty when the caller gave none) and runs in a request group under the caller's;
+// what the loop runs meanwhile runs outside every group.
 // True when the job finished: result and the caller's text are then the job's.
 // False when the wait was cut short; nobody sees the job's outcome then, so its
 // request is cancelled and the job ends soon after, unseen.

@@ -3,6 +3,7 @@
 #include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/apifox/Readers.h"
+#include "utils/BlankText.h"
 #include "utils/Config.h"
 
 #include <helmkit/random.h>
@@ -104,7 +105,7 @@ int OVHttp::getGameList(apifox::GameList& out, int page, int pagesize, const std
     const std::string cp = clientParams();
     FormParams params = commonParams("appstore", "gamelist", cp);
     params.insert({{"page", std::to_string(page)}, {"pagesize", std::to_string(pagesize)}, {"orderby", orderName(orderby)}});
-    if (!helmkit::trim(keyword).empty())
+    if (!isBlank(QString::fromStdString(keyword)))
         params.insert({"keyword", keyword});
     for (const auto& [name, value] : {std::pair{"categoryid", categoryid}, {"emulatorid", emulatorid}, {"language", language}}) {
         if (value != "0")

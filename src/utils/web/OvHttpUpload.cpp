@@ -7,6 +7,8 @@
 #include "utils/web/Envelope.h"
 #include "utils/web/MachineInfo.h"
 #include "utils/web/RequestLog.h"
+#include "utils/FailureText.h"
+#include "utils/SystemErrors.h"
 #include "utils/SpdlogUtil.h"
 
 #include <servicetext/ServiceText.h>
@@ -89,6 +91,11 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
         helmkit::FileBytes content = helmkit::readFile(path, kMaxUploadBytes);
         if (!content) {
             SPDLOG_WARN("ID: {}, upload file {} cannot be read: {}", id, path, content.failureText);
+            if (err) {
+                *err = FailureText(OVHttp::tr("无法读取要上传的文件（%2）：%1")
+                                       .arg(QString::fromStdString(path), readFailureWords(content.failure, content.error)))
+                           .utf8();
+            }
             return 110;
         }
         const FormItems form{{"file", std::move(content.bytes), helmkit::wideToUtf8(helmkit::fileName(file)),
@@ -113,7 +120,7 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
         if (record.code != 1) {
             SPDLOG_WARN("ID: {},upload file fail. file {},  msg {}", id, path, record.msg);
             if (err)
-                *err = record.msg;
+                *err = OVHttp::serviceFailure(record.msg, static_cast<int>(record.code)).utf8();
             return static_cast<int>(record.code);
         }
         results.push_back(std::move(record));
@@ -166,9 +173,9 @@ int OVHttp::sendFeedback(std::string desc, const std::vector<apifox::UploadRes>&
             throw nlohmann::json::type_error::create(302, "type must be object, but is " + std::string(answer.type_name()), &answer);
         result = answer.contains("code") ? envelope::number(answer.at("code")) : 0;
         const std::string msg =
-            answer.contains("msg") ? servicetext::bounded(answer.at("msg").get_ref<const std::string&>()) : "success";
+            answer.contains("msg") ? servicetext::bounded(answer.at("msg").get_ref<const std::string&>()) : "";
         if (err)
-            *err = msg;
+            *err = result == 1 ? (msg.empty() ? "success" : msg) : serviceFailure(msg, result).utf8();
     } catch (const nlohmann::json::exception& e) {
         ovhttp_detail::logReadingFailure(e, answer);
         if (err)

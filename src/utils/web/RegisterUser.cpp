@@ -25,8 +25,8 @@ int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
     if (result != 1) {
         // The client's own text (the error status in words, the service's message) tells the
         // user more than the generic one, which stands in only when there is none.
-        if (err && err->empty())
-            *err = tr("无法在服务器上登记本机，请稍后重试").toStdString();
+        if (err)
+            *err = FailureText::fromUtf8(*err, tr("无法在服务器上登记本机，请稍后重试")).utf8();
         return result;
     }
     SPDLOG_INFO("user register success. uid: {}", user.uid);
@@ -34,5 +34,9 @@ int AppUtil2::registerUserIfNeed(std::shared_ptr<std::string> err)
     config->Uid = helmkit::utf8ToWide(user.uid);
     config->Ticket = helmkit::utf8ToWide(user.ticket);
     config->save();
-    return !config->Uid.empty() && !config->Ticket.empty() ? 1 : 0;
+    if (!config->Uid.empty() && !config->Ticket.empty())
+        return 1;
+    if (err)
+        *err = FailureText(tr("无法在服务器上登记本机，请稍后重试")).utf8();
+    return 0;
 }

@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -105,8 +107,9 @@ TEST_F(ClassifyPageTest, FirstShowSearchesAndThePagerPages)
 }
 
 // Tab through the page's filters, its forty results (more than its view shows) and the
-// pager below them: every stop comes into view and shows where it is, the results
-// before the pager.
+// pager below them: every stop comes into view and shows where it is; the filters as
+// they read, the row of lists above the keyword's row, and the results between them and
+// the pager.
 TEST_F(ClassifyPageTest, EveryTabStopIsSeenInItsPlace)
 {
     page->initIfNeed();
@@ -123,6 +126,15 @@ TEST_F(ClassifyPageTest, EveryTabStopIsSeenInItsPlace)
     EXPECT_EQ(std::count_if(stops.begin(), stops.end(), inResults), 2 * 40) << "Tab skips results";
     EXPECT_TRUE(std::none_of(std::find_if(stops.begin(), stops.end(), inPager), stops.end(), inResults))
         << "a result comes after the pager";
+    // Round from the first filter: the walk starts wherever the window put the focus.
+    std::vector<tabwalk::Stop> round = stops;
+    std::rotate(round.begin(), std::find_if(round.begin(), round.end(), [](const tabwalk::Stop& stop) {
+                    return stop.widget && stop.widget->objectName() == "cbCategory";
+                }), round.end());
+    QStringList filters;
+    for (auto stop = round.begin(); stop != round.end() && !inResults(*stop); ++stop)
+        filters << (stop->widget ? stop->widget->objectName() : QString());
+    EXPECT_EQ(filters.join(' ').toStdString(), "cbCategory cbLanguage cbOrder cbEmulator edtKeyword btnReset btnSearch");
 }
 
 // A new query starts on page 1 whatever page the pager stood on.
@@ -228,6 +240,76 @@ TEST_F(ClassifyPageTest, ResetSearchesOncePerChangedFilter)
     EXPECT_NE(firstTile(), before);
     EXPECT_TRUE(keyword()->text().isEmpty());
     EXPECT_EQ(combo("cbCategory")->currentIndex(), 0);
+}
+
+// Reset puts every control back to its first choice; the tiles then show that query,
+// searched unless they show it already.
+TEST_F(ClassifyPageTest, ResetShowsTheTilesOfTheResetQuery)
+{
+    page->initIfNeed();
+    const int all = results()->count();
+    const auto firstName = [this] { return firstTile()->findChild<QLabel*>("lblName")->text(); };
+    const QString firstOfAll = firstName();
+    const auto atFirstChoices = [this] {
+        for (const char* box : {"cbCategory", "cbLanguage", "cbOrder", "cbEmulator"}) {
+            if (combo(box)->currentIndex() != 0)
+                return false;
+        }
+        return keyword()->text().isEmpty() && pager()->currentPage() == 1;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool searched;  // the reset searches
+    } cases[] = {
+        {"keyword searched", [&] { searchFor("Fighter"); }, true},
+        {"keyword and a filter searched",
+         [&] {
+             keyword()->setText("Fighter");
+             combo("cbOrder")->setCurrentIndex(1);
+         },
+         true},
+        {"another page", [&] { goToPage(3); }, true},
+        {"keyword typed, not searched", [&] { keyword()->setText("Fighter"); }, false},
+        {"nothing changed", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        QWidget* shownBefore = firstTile();
+        page->findChild<QPushButton*>("btnReset")->click();
+        EXPECT_TRUE(atFirstChoices());
+        EXPECT_EQ(firstTile() != shownBefore, c.searched);
+        EXPECT_EQ(results()->count(), all);
+        EXPECT_EQ(firstName(), firstOfAll);
+    }
+}
+
+// A search started while another waits (the keyboard reaches the field behind the busy
+// overlay) takes its place: the older ends at once and says nothing, and the tiles and
+// controls are the newer's.
+TEST_F(ClassifyPageTest, ANewerSearchEndsTheOlderWithoutAWord)
+{
+    page->initIfNeed();
+    searchFor("Fighter");  // kept in the answer cache: asked again, it needs no answer
+    const int fighters = results()->count();
+    ASSERT_LT(fighters, 40);
+    misbehave({{"drip_paths", {{"/clientapi/", 1000}}}});
+    const int toastsBefore = static_cast<int>(window->findChildren<QtToast*>().size());
+
+    bool newerRan = false;
+    QTimer::singleShot(0, page, [&] {
+        newerRan = true;
+        searchFor("Fighter");
+    });
+    searchFor("Racing");
+
+    EXPECT_TRUE(newerRan);
+    EXPECT_EQ(keyword()->text(), "Fighter");
+    EXPECT_EQ(results()->count(), fighters);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(static_cast<int>(window->findChildren<QtToast*>().size()), toastsBefore)
+        << window->findChildren<QtToast*>().back()->text().toStdString();
 }
 
 TEST_F(ClassifyPageTest, KeywordsGoToTheHistoryNewestFirst)

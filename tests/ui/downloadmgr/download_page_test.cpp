@@ -16,9 +16,11 @@
 #include "utils/web/TransportErrors.h"
 #include "utils/OvUtil.h"
 
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/QtPagination.h>
 #include <widgetkit/QtToast.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -344,7 +346,7 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
         QString english;
     } failures[] = {
         {1, {}, "磁盘空间不足", "No space left on the disk"},
-        {2, DownloadReason::ofWriteError(EISDIR), "写入文件失败（同一位置有一个同名的文件夹）",
+        {2, DownloadReason::of(Cause::WriteFailed, {QString::number(EISDIR)}), "写入文件失败（同一位置有一个同名的文件夹）",
          "Cannot write the file (a folder of the same name is in the way)"},
         {3, DownloadReason::of(Cause::UnpackDamagedEntry, {"50%2.bin"}), "解压缩失败：压缩包中的“50%2.bin”已损坏",
          "Unpacking failed: “50%2.bin” in the archive is damaged"},
@@ -353,6 +355,12 @@ TEST_F(DownloadPageTest, AFailedTaskKeepsItsReasonAfterARestart)
         {5, L"与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试", "与服务器的连接中断了，请重试"},
         {6, DownloadReason::of(Cause::NoAnswer, {QString::number(static_cast<int>(kReadTimedOut))}),
          "服务器没有及时应答，请稍后重试", "The server did not answer in time. Try again later"},
+        {7, DownloadReason::of(Cause::OpenFailed), "打开文件失败", "Cannot open the file"},
+        {8, DownloadReason::of(Cause::OpenFailed, {QString::number(EISDIR), "/g/1.zip.cache"}),
+         "无法创建下载文件（同一位置有一个同名的文件夹）：/g/1.zip.cache",
+         "Cannot create the download file (a folder of the same name is in the way): /g/1.zip.cache"},
+        {9, DownloadReason::ofWriteError(ENOSPC, "/g/1.zip.cache"), "磁盘空间不足：/g/1.zip.cache",
+         "No space left on the disk: /g/1.zip.cache"},
     };
     for (const auto& failure : failures) {
         if (failure.reason.empty())
@@ -547,6 +555,40 @@ TEST_F(DownloadPageTest, RemoveDeletesTickedRowsAndTheirTasks)
     ASSERT_TRUE(waitFor([&] { return rowOf(11) == nullptr; }));
     EXPECT_EQ(storedStatus(11), -1);
     EXPECT_EQ(list()->count(), 9);
+}
+
+// A row's own remove button pressed from the keyboard: the list is built again without
+// the row, and the focus rests, with its ring, on the remove button of the row that took
+// its place, or of the row above once the last one went; with no row left, on the list.
+TEST_F(DownloadPageTest, ARowRemovedLeavesTheFocusOnTheRowInItsPlace)
+{
+    for (int64_t id = 1; id <= 3; ++id)
+        storedRow(id, PAUSE, INSTALLER);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(page);
+    window->resize(900, 700);
+    window->show();
+    page->initIfNeed();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(shownIds(), (std::vector<int64_t>{3, 2, 1}));
+
+    // Removes the row shown at that place; true once the focus rests on `then`.
+    const auto removeAt = [this](int place, const std::function<QWidget*()>& then) {
+        QPushButton* remove = buttonOf(row(place), "btnRemove");
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        return waitFor([&] {
+            QWidget* expected = then();
+            return expected && QApplication::focusWidget() == expected && keyboardfocus::hasKeyboardFocus(expected);
+        });
+    };
+    EXPECT_TRUE(removeAt(0, [this] { return list()->count() == 2 ? buttonOf(row(0), "btnRemove") : nullptr; }))
+        << "the first row's removal";
+    EXPECT_EQ(shownIds(), (std::vector<int64_t>{2, 1}));
+    EXPECT_TRUE(removeAt(1, [this] { return list()->count() == 1 ? buttonOf(row(0), "btnRemove") : nullptr; }))
+        << "the last row's removal";
+    EXPECT_TRUE(removeAt(0, [this] { return list()->count() == 0 ? list() : nullptr; })) << "the only row's removal";
 }
 
 // A library that cannot be written keeps the records: their downloads stay, tasks and

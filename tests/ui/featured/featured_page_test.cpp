@@ -364,6 +364,7 @@ TEST_F(FeaturedPageTest, LongListsFillWithoutStallingTheWindow)
     std::cout << "longest GUI stall while the home lists fill: " << reference.count() << " ms for 20 games, "
               << longOne.count() << " ms for " << apifox::kMaxListEntries << "\n";
     EXPECT_LE(longOne, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
+    EXPECT_LE(std::max(reference, longOne), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     for (const char* name : {"lstWeek", "lstHot", "lstOV", "lstNew"}) {
         SCOPED_TRACE(name);
         const std::vector<uint64_t> games = shownGames(name);

@@ -3,10 +3,13 @@
 #include "../toast_count.h"
 
 #include "support/app_fixture.h"
+#include "support/resident_peak.h"
+#include "support/wait.h"
 
 #include "ui/feedback/FeedbackDialog.h"
 #include "utils/OvUtil.h"
 
+#include <hostile/pictures.h>
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
@@ -85,16 +88,24 @@ protected:
         QApplication::sendEvent(tile, &press);
     }
 
-    // The pictures the screenshot labels show, in label order (visible ones only).
+    // The pictures the screenshot labels show, in label order (visible ones only; 0 for
+    // one that shows none).
     std::vector<QRgb> shownColours() const
     {
         std::vector<QRgb> colours;
         for (const char* name : {"lblItem1", "lblItem2", "lblItem3"}) {
             auto* label = dialog->findChild<QLabel*>(name);
             if (label->isVisibleTo(dialog.get()))
-                colours.push_back(label->pixmap().toImage().pixel(0, 0));
+                colours.push_back(label->pixmap().isNull() ? 0 : label->pixmap().toImage().pixel(0, 0));
         }
         return colours;
+    }
+
+    // Whether the labels come to show the colours, the pictures being decoded on the
+    // pool.
+    bool shows(const std::vector<QRgb>& colours) const
+    {
+        return testsupport::waitFor([&] { return shownColours() == colours; });
     }
 
     QString counter() const
@@ -156,17 +167,38 @@ TEST_F(FeedbackTest, AddsAtMostThreeSmallPicturesOnceEach)
     const fs::path white = picture("white.png", Qt::white);
 
     addImages({red, big, red});
-    EXPECT_EQ(shownColours(), std::vector<QRgb>{QColor(Qt::red).rgb()});
+    EXPECT_TRUE(shows({QColor(Qt::red).rgb()}));
     EXPECT_EQ(counter(), "1/3");
     EXPECT_NE(logText().find("file too large. file " + big.string()), std::string::npos);
 
     addImages({limit, blue, white}); // two free places: white is not looked at
-    EXPECT_EQ(shownColours(), (std::vector<QRgb>{QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    EXPECT_TRUE(shows({QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
     EXPECT_EQ(counter(), "3/3");
 
     dialog->findChild<QLabel*>("lblItem1")->findChild<QAbstractButton*>()->click();
-    EXPECT_EQ(shownColours(), (std::vector<QRgb>{QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    EXPECT_TRUE(shows({QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
     EXPECT_EQ(counter(), "2/3");
+}
+
+// A picture whose decoding would cost far more than its bytes (a gzipped SVG document
+// of 255 KiB that inflates to 256 MiB, named as a PNG) is added to be sent, as chosen,
+// but its tile shows nothing and the log says why: it is never decoded, and the
+// dialog holds little more for it.
+TEST_F(FeedbackTest, APictureThatCostsFarMoreThanItsBytesIsNotShown)
+{
+    const fs::path bomb = home() / "pictures" / "bomb.png";
+    fs::create_directories(bomb.parent_path());
+    std::ofstream(bomb, std::ios::binary) << hostile::svgzInflatingTo(std::size_t(256) << 20);
+    const fs::path red = picture("red.png", Qt::red);
+    const std::int64_t peak = testsupport::residentPeakOf([&] {
+        addImages({bomb, red});
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            return logText().find("picture cannot be shown. file " + bomb.string()) != std::string::npos;
+        }));
+        EXPECT_TRUE(shows({0, QColor(Qt::red).rgb()}));
+    });
+    EXPECT_EQ(counter(), "2/3");
+    EXPECT_LT(peak, std::int64_t(64) << 20);
 }
 
 // A picture is added from the keyboard alone: Tab reaches the tile, which shows the
@@ -254,12 +286,18 @@ TEST_F(FeedbackTest, AFailedUploadPostsNothing)
     EXPECT_TRUE(logCopiesLeft().empty()) << "a failed upload leaves no copy of the log behind";
 }
 
-TEST_F(FeedbackTest, AnEmptyDescriptionSendsNothing)
+// A description that shows nothing (BlankText.h) is no description.
+TEST_F(FeedbackTest, ABlankDescriptionSendsNothing)
 {
-    dialog->findChild<QPushButton*>("btnOk")->click();
-    EXPECT_TRUE(uploads().empty());
-    EXPECT_TRUE(feedbackPosts().empty());
-    EXPECT_EQ(uitest::toastCount(*dialog), 1);
+    int toasts = 0;
+    for (const char16_t* blank : {u"", u"  \n\t", u"\u3000\u200B\u2060", u"\u0301"}) {
+        SCOPED_TRACE(QString::fromUtf16(blank).toUcs4().size());
+        dialog->findChild<QTextEdit*>("edtDesc")->setPlainText(QString::fromUtf16(blank));
+        dialog->findChild<QPushButton*>("btnOk")->click();
+        EXPECT_TRUE(uploads().empty());
+        EXPECT_TRUE(feedbackPosts().empty());
+        EXPECT_EQ(uitest::toastCount(*dialog), ++toasts);
+    }
 }
 
 } // namespace

@@ -532,6 +532,7 @@ TEST_F(LibraryTile, RemovalOfALargeGameKeepsTheWindowAnswering)
     std::cout << "removal of a game of " << kFiles << " files: " << whole.count() << " ms, longest GUI stall "
               << stalls.longest().count() << " ms\n";
     EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the removal";
+    EXPECT_LE(stalls.longest(), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     EXPECT_FALSE(rowExists(kGame));
 }
 
@@ -591,6 +592,7 @@ struct RenameCase {
     const char* typed; // nullptr: the dialog is confirmed with its pre-filled text
     bool rowMissing;
     const char* storedAfter;
+    const char* warned = nullptr; // the warning told, when one is
 };
 
 class TileRename : public LibraryTile, public ::testing::WithParamInterface<RenameCase> {};
@@ -623,6 +625,10 @@ TEST_P(TileRename, RenamesTheRowAndTheTile)
         EXPECT_NE(log().find("数据库中不存在该游戏"), std::string::npos);
         return;
     }
+    if (c.warned)
+        EXPECT_NE(log().find(std::string("W | ") + c.warned), std::string::npos) << log();
+    else
+        EXPECT_EQ(log().find("游戏名称不能为空白"), std::string::npos) << log();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->name, c.storedAfter);
     EXPECT_EQ(testsupport::shownToolTip(tile.nameLabel()->toolTip()).toStdString(), c.storedAfter);
@@ -635,7 +641,16 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"new_name", "魂斗罗 2", false, "魂斗罗 2"},
         RenameCase{"unchanged_full_name", nullptr, false,
                    "A very long name of an imported game that does not fit the tile"},
-        RenameCase{"row_gone", "Other", true, ""}),
+        RenameCase{"row_gone", "Other", true, ""},
+        RenameCase{"blanks_at_the_ends_left_out", "\t 魂斗罗 2\u3000", false, "魂斗罗 2"},
+        RenameCase{"emptied", "", false, "A very long name of an imported game that does not fit the tile",
+                   "游戏名称不能为空白"},
+        RenameCase{"spaces", "   ", false, "A very long name of an imported game that does not fit the tile",
+                   "游戏名称不能为空白"},
+        RenameCase{"invisible_characters", "\u200b\u2060\u00ad\u3000", false,
+                   "A very long name of an imported game that does not fit the tile", "游戏名称不能为空白"},
+        RenameCase{"lone_combining_mark", "\u0301", false,
+                   "A very long name of an imported game that does not fit the tile", "游戏名称不能为空白"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

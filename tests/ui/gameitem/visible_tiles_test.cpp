@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -171,6 +172,42 @@ TEST(VisibleTilesTest, TabGoesThroughTheTilesInRowOrder)
     std::vector<int> inOrder(kRows);
     std::iota(inOrder.begin(), inOrder.end(), 0);
     EXPECT_EQ(rows, inOrder);
+}
+
+// The tile the keyboard reached stays while the user scrolls far from it, holding the
+// focus where it was and the list where the user scrolled it; a tile far away is
+// dropped as before.
+TEST(VisibleTilesTest, TheFocusedTileStaysWhileScrolledAway)
+{
+    keyboardfocus::install();
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* list = new QListWidget(&page);
+    list->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(list);
+    constexpr int kRows = 200;
+    for (int row = 0; row < kRows; ++row)
+        (new QListWidgetItem(QString::number(row), list))->setSizeHint(QSize(200, 60));
+    new VisibleTiles(list, [list](QListWidgetItem* item) { return new ButtonTile(list->row(item)); });
+    page.resize(300, 320);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::qWait(50); // the list lays out and shows its tiles
+    QWidget* first = list->itemWidget(list->item(0));
+    QWidget* second = list->itemWidget(list->item(1));
+    ASSERT_TRUE(first && second);
+    QPushButton* start = first->findChild<QPushButton*>();
+    start->clearFocus(); // the window gave it the focus as it opened
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(keyboardfocus::hasKeyboardFocus(start));
+
+    list->scrollToBottom();
+    QTest::qWait(50);
+    EXPECT_EQ(list->itemWidget(list->item(0)), first) << "the focused tile went";
+    EXPECT_TRUE(start->hasFocus());
+    EXPECT_EQ(list->itemWidget(list->item(1)), nullptr) << "a tile far from the view stayed";
+    EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum()) << "the list was scrolled back";
 }
 
 } // namespace

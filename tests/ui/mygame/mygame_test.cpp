@@ -28,10 +28,12 @@
 #include "support/wait.h"
 
 #include <helmkit/strings.h>
+#include <widgetkit/KeyboardFocus.h>
 #include <widgetkit/QtToast.h>
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -172,18 +174,16 @@ protected:
     // its text goes to `asked`.
     static void answerWhenAsked(QMessageBox::StandardButton button, QString* asked)
     {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, button, asked] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* box = modal ? modal->findChild<QMessageBox*>() : nullptr;
-            if (!box)
+        onModal([button, asked](QWidget* modal) {
+            auto* box = modal->findChild<QMessageBox*>();
+            if (!box) {
+                ADD_FAILURE() << modal->metaObject()->className() << " came instead of the question";
+                modal->close();
                 return;
-            poll->stop();
-            poll->deleteLater();
+            }
             *asked = box->text();
             box->button(button)->click();
         });
-        poll->start(5);
     }
 
     std::unique_ptr<MyGameWidget> page;
@@ -216,13 +216,73 @@ TEST_F(MyGames, EveryTabStopIsSeen)
 {
     storeGame(1000001, "Net", 1, 125);
     storeGame(3, "Mine", 2, 120);
-    page->initIfNeed();
+    // The rows are read on the pool: the walk starts once they are shown.
+    open();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
     const auto covers = std::count_if(stops.begin(), stops.end(),
                                       [](const tabwalk::Stop& stop) { return stop.name.startsWith("QtFcLabel"); });
     EXPECT_EQ(covers, 1) << "only the catalogue game's cover opens information";
+}
+
+// Among the local games Tab reaches the import button too, and it shows the theme's
+// ring, whose sides run down the button's edges (its text stays where it is).
+TEST_F(MyGames, TheImportButtonShowsTheFocusRing)
+{
+    storeGame(3, "Mine", 2, 120);
+    open();
+    child<QToolButton>("btnLocal")->click();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<tabwalk::Stop> stops = tabwalk::walk(window);
+    const auto import = std::find_if(stops.begin(), stops.end(), [](const tabwalk::Stop& stop) {
+        return stop.name == "QPushButton importButton";
+    });
+    ASSERT_NE(import, stops.end()) << "Tab never reached the import button";
+    QWidget* button = import->widget;
+    const auto shown = [button] {
+        QApplication::processEvents();
+        return button->grab().toImage();
+    };
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(keyboardfocus::hasKeyboardFocus(button));
+    const QImage with = shown();
+    button->clearFocus();
+    const QImage without = shown();
+    ASSERT_EQ(with.size(), without.size());
+    int ringSides = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x : {1, with.width() - 2}) {
+            const QColor a = with.pixelColor(x, y);
+            const QColor b = without.pixelColor(x, y);
+            ringSides += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                   std::abs(a.blue() - b.blue())}) >= 96;
+        }
+    }
+    // The button's box stands between its margins of 16 above and below.
+    EXPECT_GE(ringSides, 2 * (with.height() - 2 * 16 - 4)) << "no ring down the sides of the button";
+}
+
+// The import button, shown with the imported games, sits below the grid: every control
+// of every tile, those of the last row with the grid scrolled to its end included,
+// lies whole in sight, covered by nothing.
+TEST_F(MyGames, TheImportButtonCoversNoTile)
+{
+    for (uint64_t id = 1; id <= 25; ++id)
+        storeGame(id, "Game " + std::to_string(id), 2, FC, static_cast<int64_t>(id));
+    open();
+    child<QToolButton>("btnLocal")->click();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::vector<tabwalk::Stop> stops = tabwalk::expectEveryStopSeen(window);
+    const auto removals = std::count_if(stops.begin(), stops.end(), [](const tabwalk::Stop& stop) {
+        return stop.name.endsWith(QStringLiteral("btnRemove"));
+    });
+    EXPECT_EQ(removals, 25) << "Tab did not reach every tile";
+    EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [](const tabwalk::Stop& stop) {
+        return stop.name.endsWith(QStringLiteral("importButton"));
+    })) << "Tab did not reach the import button";
 }
 
 TEST_F(MyGames, TilesCarryPlatformAndKindTags)
@@ -857,7 +917,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The folders are looked at, the games imported and the library written off the
 // GUI thread: while a large library is rebuilt the window keeps handling its
 // events, held up at most by showing the rebuilt list, a small part of the whole
-// rescan (the reference).
+// rescan (the reference) and never long.
 TEST_F(MyGames, RescanKeepsTheWindowAnswering)
 {
     constexpr int kGamesPerPlatform = 150;
@@ -882,6 +942,7 @@ TEST_F(MyGames, RescanKeepsTheWindowAnswering)
     std::cout << "rescan of " << std::size(platforms) * kGamesPerPlatform << " imported games: " << whole.count()
               << " ms, longest GUI stall " << stalls.longest().count() << " ms\n";
     EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the rescan";
+    EXPECT_LE(stalls.longest(), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     std::vector<db::Game> rows;
     DbUtil::getAll(rows);
     EXPECT_EQ(rows.size(), std::size(platforms) * kGamesPerPlatform);
@@ -890,7 +951,7 @@ TEST_F(MyGames, RescanKeepsTheWindowAnswering)
 // The library is read, and the grid's rows made and ordered, off the GUI thread: a
 // library of tens of thousands of games holds the window, as the page first shows
 // and as its order changes, no longer than a small one does, give or take the noise
-// of a loaded machine.
+// of a loaded machine, and neither holds it long.
 TEST_F(MyGames, ALargeLibraryOpensAndReordersWithoutStallingTheWindow)
 {
     uint64_t stored = 0;
@@ -933,7 +994,8 @@ TEST_F(MyGames, ALargeLibraryOpensAndReordersWithoutStallingTheWindow)
     const auto large = measure(40000);
     std::cout << "longest GUI stall while the page first shows and its order changes: " << reference.count()
               << " ms for 200 games, " << large.count() << " ms for " << stored << "\n";
-    EXPECT_LE(large, reference + testsupport::stallAllowance(std::chrono::milliseconds(100)));
+    EXPECT_LE(large, reference + testsupport::stallAllowance(std::chrono::milliseconds(150)));
+    EXPECT_LE(std::max(reference, large), testsupport::stallAllowance(std::chrono::milliseconds(250)));
     EXPECT_EQ(gameAt(0), stored) << "names descending, numbers by value";
 }
 

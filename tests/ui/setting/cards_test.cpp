@@ -21,6 +21,8 @@
 
 #include <helmkit/strings.h>
 
+#include <widgetkit/KeyboardFocus.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -207,6 +209,51 @@ TEST_F(CardsTest, RemovalEmptiesOnlyTheEmulatorsOwnFolder)
     EXPECT_EQ(removed.front().front().value<uint64_t>(), uint64_t(kGbaEmulator));
 }
 
+// The keys on an emulator's card: once its download has installed it, and once it is
+// removed, the button pressed is gone from the card, and the focus rests on the list of
+// cards with its ring, where Enter starts nothing; never on another card's download.
+TEST_F(CardsTest, AButtonTheCardHidesLeavesTheFocusOnTheList)
+{
+    openDialog();
+    child<QPushButton>(*dialog, "btnEmu")->click();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* cards = child<QListWidget>(*dialog, "lstEmu");
+    EmuItemWidget* gba = card<EmuItemWidget>("lstEmu", "StandinGBA(GBA)");
+    const auto noOtherDownload = [cards, gba] {
+        for (int i = 0; i < cards->count(); ++i) {
+            auto* other = qobject_cast<EmuItemWidget*>(cards->itemWidget(cards->item(i)));
+            if (other && other != gba && other->taskId() != 0)
+                return false;
+        }
+        return true;
+    };
+    const auto press = [](QWidget* control) {
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(keyboardfocus::hasKeyboardFocus(control));
+        QTest::keyClick(control, Qt::Key_Return);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(press(child<ProgressButton>(*gba, "btnDownload")));
+    ASSERT_TRUE(testsupport::waitFor([gba] { return status(gba) == "已安装"; })) << "the download did not finish";
+    EXPECT_EQ(QApplication::focusWidget(), cards) << "after the download";
+    EXPECT_TRUE(keyboardfocus::hasKeyboardFocus(cards));
+    QTest::keyClick(cards, Qt::Key_Return);
+    EXPECT_TRUE(noOtherDownload());
+
+    settingtest::answerQuestion(QMessageBox::Ok);
+    ASSERT_NO_FATAL_FAILURE(press(child<QToolButton>(*gba, "tbRemove")));
+    ASSERT_TRUE(testsupport::waitFor([gba] { return status(gba) == "未安装"; })) << "the emulator stayed";
+    // The dialog is active again once its question is answered, as a window manager makes it.
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(QApplication::focusWidget(), cards) << "after the removal";
+    EXPECT_TRUE(keyboardfocus::hasKeyboardFocus(cards));
+    QTest::keyClick(cards, Qt::Key_Return);
+    EXPECT_TRUE(noOtherDownload());
+    EXPECT_EQ(gba->taskId(), 0) << "Enter downloaded the emulator just removed";
+}
+
 TEST_F(CardsTest, RemovalLeavesFoldersOutsideThePlatformFolderAlone)
 {
     const fs::path outside = home() / "outside";
@@ -325,6 +372,7 @@ TEST_F(CardsTest, ALongEmulatorListOpensWithoutStallingTheWindow)
     // Built at once, a thousand cards held the window for seconds; a few at a time, the
     // longest stall stays near the reference's, give or take the noise of a loaded machine.
     EXPECT_LE(longOne, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
+    EXPECT_LE(std::max(reference, longOne), testsupport::stallAllowance(std::chrono::milliseconds(400)));
 }
 
 // Tab through the settings on the emulator page, whose cards fill more than its view:

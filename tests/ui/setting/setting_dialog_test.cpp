@@ -1,5 +1,7 @@
 #include "setting_fixture.h"
 
+#include "../tab_walk.h"
+
 #include "ui/setting/SettingDialog.h"
 #include "utils/Config.h"
 #include "utils/OvUtil.h"
@@ -7,6 +9,7 @@
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -82,6 +86,25 @@ TEST_F(SettingDialogTest, GeneralSettingsRoundTripThroughTheFile)
     EXPECT_EQ(config.Theme, 2);
     EXPECT_EQ(config.RomPath, helmkit::utf8ToWide(games.string()));
     EXPECT_TRUE(fs::is_directory(games / "LocalGame/FC")) << "the folders of imported games are made";
+}
+
+// Tab stops once on each group of options, on the chosen one, so that Space there keeps
+// the setting, and once on the page buttons, on the page shown; every stop shows where
+// it is, the check box and the radio buttons included.
+TEST_F(SettingDialogTest, TabStopsOnTheChosenOptionOfEachGroup)
+{
+    storeSettings("IsTray=0\nCheckUpdate=0\nLang=2\nTheme=2\nControlMode=2\n");
+    SettingDialog dialog(nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QStringList stops;
+    for (const tabwalk::Stop& stop : tabwalk::expectEveryStopSeen(&dialog))
+        stops << stop.widget->objectName();
+    // From the page's first control round to its page button, as they read.
+    EXPECT_EQ(stops.join(' ').toStdString(), "chkStartup rbExitApp rbKeyboard rbEN btnPathChange btnPathOpen "
+                                             "rbUpdateManual btnUpdate rbThemeDark btnClose btnRoutine");
+    dialog.done(0);
 }
 
 TEST_F(SettingDialogTest, RefusesAnUnusableDownloadFolderAndKeepsTheLastGoodOne)

@@ -299,7 +299,7 @@ struct WriteFailureCase {
     const char* label;
     bool diskFull;           // the partial file is the full device; else a size limit
     uint64_t written;        // what the partial file holds afterwards
-    const char* reason;
+    const char* reason;      // before the partial file's path
 };
 
 class WriteFailure : public FileSizeLimit, public ::testing::WithParamInterface<WriteFailureCase> {};
@@ -321,7 +321,7 @@ TEST_P(WriteFailure, SaysWhyAndShowsWhatWasWritten)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(shownReason(end), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason + partial.string());
     EXPECT_EQ(static_cast<uint64_t>(end.downloadedSize + end.cachedSize), c.written);
     EXPECT_EQ(end.totalSize, 1 << 20);
     EXPECT_FALSE(fs::exists(gamesDir() / "1000002.zip"));
@@ -332,8 +332,8 @@ TEST_P(WriteFailure, SaysWhyAndShowsWhatWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, WriteFailure,
-    ::testing::Values(WriteFailureCase{"DiskFull", true, 0, "磁盘空间不足"},
-                      WriteFailureCase{"FileSizeLimit", false, 256 * 1024, "文件超过了系统允许的大小"}),
+    ::testing::Values(WriteFailureCase{"DiskFull", true, 0, "磁盘空间不足："},
+                      WriteFailureCase{"FileSizeLimit", false, 256 * 1024, "文件超过了系统允许的大小："}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A game that cannot be written while it unpacks: a full disk (as the unpacking
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct UnpackWriteCase {
     const char* label;
     bool diskFull;  // else the real unpacking meets a size limit
-    const char* reason;
+    const char* reason; // before the path of the file being unpacked
 };
 
 class UnpackWriteFailure : public FileSizeLimit, public ::testing::WithParamInterface<UnpackWriteCase> {};
@@ -362,6 +362,7 @@ TEST_P(UnpackWriteFailure, SaysWhyAndLeavesOnlyTheArchive)
         hooks.extract = [](auto&&...) {
             ZipUtil::Extraction full;
             full.writeError = ENOSPC;
+            full.entry = "1000002.nes";
             return full;
         };
     }
@@ -373,7 +374,7 @@ TEST_P(UnpackWriteFailure, SaysWhyAndLeavesOnlyTheArchive)
     const DownloadInfo end = runTask(task);
 
     EXPECT_EQ(end.status, FAILED);
-    EXPECT_EQ(shownReason(end), c.reason);
+    EXPECT_EQ(shownReason(end), c.reason + (gamesDir() / "1000002.nes").string());
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(gamesDir()))
         left.push_back(entry.path().filename().string());
@@ -384,8 +385,8 @@ TEST_P(UnpackWriteFailure, SaysWhyAndLeavesOnlyTheArchive)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, UnpackWriteFailure,
-    ::testing::Values(UnpackWriteCase{"DiskFull", true, "磁盘空间不足"},
-                      UnpackWriteCase{"FileSizeLimit", false, "文件超过了系统允许的大小"}),
+    ::testing::Values(UnpackWriteCase{"DiskFull", true, "磁盘空间不足："},
+                      UnpackWriteCase{"FileSizeLimit", false, "文件超过了系统允许的大小："}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The user removes a game while it unpacks: the unpacking stops, nothing of the game

@@ -228,6 +228,7 @@ TEST_F(TaskList, RemovalOfThousandsOfLeftoversKeepsTheWindowAnswering)
     std::cout << "removal of " << kLeftovers << " leftovers: " << whole.count() << " ms, longest GUI stall "
               << stalls.longest().count() << " ms\n";
     EXPECT_LT(stalls.longest() * 2, whole) << "the window stalled for most of the removal";
+    EXPECT_LE(stalls.longest(), testsupport::stallAllowance(std::chrono::milliseconds(250)));
 }
 
 } // namespace

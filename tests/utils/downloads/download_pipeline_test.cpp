@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,42 @@ TEST_F(DemoDownloadTest, TargetOutsideTheItemFolderFailsBeforeAnyTransfer)
         EXPECT_EQ(end.status, FAILED) << c.label;
         EXPECT_EQ(shownReason(end), "无法下载：文件的保存位置不在它的文件夹内") << c.label;
         EXPECT_TRUE(fs::is_empty(outside)) << c.label;
+    }
+}
+
+// A file the download cannot make or write names the path and the system's reason.
+TEST_F(DemoDownloadTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    const fs::path partial = gamesDir() / "1000002.zip.cache";
+    const struct {
+        const char* label;
+        std::function<void(DownloadTask&)> prepare;
+        std::string reason;
+    } cases[] = {
+        {"folder cannot be made",
+         [&](DownloadTask& task) {
+             dir.write("games/blocker", "a file");
+             task.items.front()->dir = wide(gamesDir() / "blocker" / "1000002");
+         },
+         "无法创建文件夹（路径中的一部分是文件而不是文件夹）：" + (gamesDir() / "blocker" / "1000002").string()},
+        {"partial file is a folder", [&](DownloadTask&) { fs::create_directories(partial / "inside"); },
+         "无法创建下载文件（同一位置有一个同名的文件夹）：" + partial.string()},
+        {"disk full", [&](DownloadTask&) { fs::create_symlink("/dev/full", partial); },
+         "磁盘空间不足：" + partial.string()},
+        {"target name taken by a folder", [&](DownloadTask&) { fs::create_directories(gamesDir() / "1000002.zip" / "x"); },
+         "无法保存下载的文件（同一位置有一个同名的文件夹）：" + (gamesDir() / "1000002.zip").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(gamesDir());
+        fs::create_directories(gamesDir());
+        auto task = gameTask({demo->url(kSmallGame)}, "1000002.zip");
+        c.prepare(*task);
+
+        const DownloadInfo end = runTask(task);
+
+        EXPECT_EQ(end.status, FAILED);
+        EXPECT_EQ(shownReason(end), c.reason);
     }
 }
 

@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 const QString noGameFile = QStringLiteral("不存在游戏文件");
-const QString copyFailed = QStringLiteral("复制文件失败");
 const QString localGamesFull = QStringLiteral("本地游戏数量已达上限");
 
 db::Game storedGame(uint64_t id)
@@ -159,7 +158,10 @@ TEST_F(LibraryTest, ImportWithAFailedCopyStillCopiesTheRestButStoresNoRow)
 
     EXPECT_FALSE(GameUtil::importGame({first, second}, FC, 5, importTarget()));
 
-    EXPECT_EQ(toasts, QStringList{copyFailed});
+    // The toast names the file, where it was to go and why it could not.
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("无法复制文件（这不是普通文件）：%1 → %2")
+                                      .arg(QString::fromStdWString(first),
+                                           QString::fromStdString((localGamePath() / "FC/0000005").string()))});
     EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000005/b.nes"));
     db::Game none;
     EXPECT_FALSE(DbUtil::getById<db::Game>(5, none));

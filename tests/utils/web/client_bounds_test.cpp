@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -58,9 +60,12 @@ std::string gzipList(size_t inflated)
     return out;
 }
 
+// The answer is made before the client asks: work in the server's handler (deflating
+// the gzip body takes seconds on a busy machine) would pass the client's read limit
+// and make the answer look like a silent server.
 struct HugeCase {
     const char* name;
-    std::function<void(httplib::Response&)> answer;
+    std::function<std::function<void(httplib::Response&)>()> answer;
 };
 
 void PrintTo(const HugeCase& c, std::ostream* out)
@@ -72,7 +77,7 @@ class HugeAnswers : public webtest::ClientTest, public ::testing::WithParamInter
 
 TEST_P(HugeAnswers, EndWhileTheyArriveAndAreToldAsTooLarge)
 {
-    service.answer([](const httplib::Request&, httplib::Response& res) { GetParam().answer(res); });
+    service.answer([answer = GetParam().answer()](const httplib::Request&, httplib::Response& res) { answer(res); });
     for (const bool posted : {false, true}) {
         nlohmann::json out;
         auto err = holder();
@@ -88,33 +93,42 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, HugeAnswers,
     ::testing::Values(
         HugeCase{"endless_chunked",
-                 [](httplib::Response& res) {
-                     res.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
-                         return sendList(offset, SIZE_MAX, sink);
-                     });
+                 [] {
+                     return [](httplib::Response& res) {
+                         res.set_chunked_content_provider("application/json",
+                                                          [](size_t offset, httplib::DataSink& sink) {
+                                                              return sendList(offset, SIZE_MAX, sink);
+                                                          });
+                     };
                  }},
         HugeCase{"endless_without_length",
-                 [](httplib::Response& res) {
-                     res.set_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
-                         return sendList(offset, SIZE_MAX, sink);
-                     });
+                 [] {
+                     return [](httplib::Response& res) {
+                         res.set_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
+                             return sendList(offset, SIZE_MAX, sink);
+                         });
+                     };
                  }},
         HugeCase{"gibibyte_with_its_length",
-                 [](httplib::Response& res) {
-                     res.set_content_provider(kGiB, "application/json",
-                                              [](size_t offset, size_t, httplib::DataSink& sink) {
-                                                  return sendList(offset, kGiB, sink);
-                                              });
+                 [] {
+                     return [](httplib::Response& res) {
+                         res.set_content_provider(kGiB, "application/json",
+                                                  [](size_t offset, size_t, httplib::DataSink& sink) {
+                                                      return sendList(offset, kGiB, sink);
+                                                  });
+                     };
                  }},
         HugeCase{"small_gzip_inflating_past_the_bound",
-                 [](httplib::Response& res) {
-                     static const std::string body = gzipList(4 * kMaxAnswerBytes);
-                     res.set_header("Content-Encoding", "gzip");
-                     res.set_content_provider(body.size(), "application/json",
-                                              [](size_t offset, size_t length, httplib::DataSink& sink) {
-                                                  return sink.write(body.data() + offset,
-                                                                    std::min(length, body.size() - offset));
-                                              });
+                 [] {
+                     auto body = std::make_shared<const std::string>(gzipList(4 * kMaxAnswerBytes));
+                     return [body](httplib::Response& res) {
+                         res.set_header("Content-Encoding", "gzip");
+                         res.set_content_provider(body->size(), "application/json",
+                                                  [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                                      return sink.write(body->data() + offset,
+                                                                        std::min(length, body->size() - offset));
+                                                  });
+                     };
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -69,7 +70,7 @@ TEST_F(Upload, EachFileGoesInItsOwnFormWithNameAndType)
     EXPECT_EQ(ids.size(), 1u) << text;
 }
 
-TEST_F(Upload, MissingFileStopsWith110AndNoText)
+TEST_F(Upload, MissingFileStopsWith110NamingTheFileAndWhy)
 {
     answerStored();
     std::vector<apifox::UploadRes> results;
@@ -78,7 +79,7 @@ TEST_F(Upload, MissingFileStopsWith110AndNoText)
     EXPECT_EQ(OVHttp::upload(files, results, err), 110);
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(service.requestCount(), 1u);
-    EXPECT_EQ(*err, "");
+    EXPECT_EQ(*err, "无法读取要上传的文件（文件或文件夹不存在）：/nonexistent/b.png");
 }
 
 // A file to send that is no file to read (a folder, a FIFO, one the user may not read,
@@ -92,8 +93,11 @@ TEST_F(Upload, FileThatCannotBeReadStopsWith110)
         std::string why;
         ASSERT_TRUE(testsupport::putHostileFile(shape, helmkit::wideToUtf8(bad), &why)) << why;
         std::vector<apifox::UploadRes> results;
-        EXPECT_EQ(OVHttp::upload({bad}, results, holder()), 110);
+        auto err = holder();
+        EXPECT_EQ(OVHttp::upload({bad}, results, err), 110);
         EXPECT_TRUE(results.empty());
+        EXPECT_TRUE(err->starts_with("无法读取要上传的文件（")) << *err;
+        EXPECT_TRUE(err->ends_with("）：" + helmkit::wideToUtf8(bad))) << *err;
         EXPECT_NE(log().find("upload file " + helmkit::wideToUtf8(bad) + " cannot be read"), std::string::npos) << log();
     }
     EXPECT_EQ(service.requestCount(), 0u);
@@ -108,6 +112,27 @@ TEST_F(Upload, RefusedFileStopsWithItsCodeAndMsg)
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(service.requestCount(), 1u);
     EXPECT_EQ(*err, "文件太大");
+}
+
+// A refusal whose message shows nothing (empty, invisible characters alone) is told in
+// the client's own words.
+TEST_F(Upload, RefusalWithoutVisibleWordsIsToldInTheClientsOwn)
+{
+    const struct {
+        const char* answer;
+        const char* told;
+    } cases[] = {
+        {R"({"code":0,"msg":"\u3000 \u200b"})", "服务器未能完成请求，请稍后重试（代码 0）"},
+        {R"({"code":3,"msg":""})", "服务器未能完成请求，请稍后重试（代码 3）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        service.answerJson(c.answer);
+        std::vector<apifox::UploadRes> results;
+        auto err = holder();
+        EXPECT_NE(OVHttp::upload({file("a.png", "A")}, results, err), 1);
+        EXPECT_EQ(*err, c.told);
+    }
 }
 
 TEST_F(Upload, TransportFailureStopsTheCall)
@@ -222,6 +247,7 @@ TEST_F(Feedback, AStuckDisplayQueryHoldsNeitherTheWindowNorTheQuit)
     std::cout << "longest stall of the calling thread's events: " << reference.count() << " ms with lspci answering, "
               << stuck.count() << " ms with lspci stuck\n";
     EXPECT_LE(stuck, reference + testsupport::stallAllowance(std::chrono::milliseconds(250)));
+    EXPECT_LE(std::max(reference, stuck), testsupport::stallAllowance(std::chrono::milliseconds(250)));
 }
 
 struct AnswerCase {
@@ -243,7 +269,10 @@ TEST_P(FeedbackAnswer, DecidesResultAndText)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FeedbackAnswer,
-    ::testing::Values(AnswerCase{"NoCodeIsNotAccepted", "{}", 0, "success"},
+    ::testing::Values(AnswerCase{"NoCodeIsNotAccepted", "{}", 0, "服务器未能完成请求，请稍后重试（代码 0）"},
+                      AnswerCase{"RefusedWithEmptyMsg", R"({"code":2,"msg":""})", 2, "服务器未能完成请求，请稍后重试（代码 2）"},
+                      AnswerCase{"RefusedWithALoneMark", R"({"code":0,"msg":"\u0301"})", 0,
+                                 "服务器未能完成请求，请稍后重试（代码 0）"},
                       AnswerCase{"CodeTrue", R"({"code":true})", 1, "success"},
                       AnswerCase{"CodeRefused", R"({"code":0,"msg":"太频繁"})", 0, "太频繁"},
                       AnswerCase{"CodeAsString", R"({"code":"1"})", 900, "服务器的回答无法识别，请稍后重试"},

@@ -39,8 +39,10 @@ TEST_F(Registration, EmptyTicketFromTheServiceIsStoredButFails)
 {
     config->Uid.clear();
     service.answerJson(R"({"msg":"","prohibited":false,"status":1,"ticket":"","uid":"900002","username":"g"})");
-    EXPECT_EQ(AppUtil2::registerUserIfNeed(holder()), 0);
+    auto err = holder();
+    EXPECT_EQ(AppUtil2::registerUserIfNeed(err), 0);
     EXPECT_EQ(reloaded()->Uid, L"900002");
+    EXPECT_EQ(*err, "无法在服务器上登记本机，请稍后重试") << "the failure page would have no words";
 }
 
 // A failed registration keeps the settings and hands the chain the client's own

@@ -6,7 +6,8 @@
 
 // Files and folders. Paths are wide strings handed to the file system as UTF-8;
 // failure is a false, 0 or empty result, with one line on the standard streams
-// where noted.
+// where noted. Where a function takes `error`, it receives (when given) the system's
+// error number (errno) of a failure, EIO when the system gave none.
 namespace helmkit {
 
 // True when a file or folder is at the path (links followed); false on every error.
@@ -37,15 +38,15 @@ bool removeFilesIn(const std::wstring& dir);
 // The copy is made under a temporary name beside dst and then put in place, so
 // dst is either the complete copy or left as it was. An existing dst is replaced
 // only with overwrite.
-bool copyPath(const std::wstring& src, const std::wstring& dst, bool overwrite);
+bool copyPath(const std::wstring& src, const std::wstring& dst, bool overwrite, int* error = nullptr);
 
 // Moves or renames a file or folder; an existing file at the destination is
 // replaced. A move to another file system copies and then deletes the source.
-bool renamePath(const std::wstring& from, const std::wstring& to);
+bool renamePath(const std::wstring& from, const std::wstring& to, int* error = nullptr);
 
 // Makes the folder and every missing folder above it (mode 0700). True when
 // anything, even a file, is already at the path.
-bool createDirectories(const std::wstring& path);
+bool createDirectories(const std::wstring& path, int* error = nullptr);
 
 // The size in bytes of the file (links followed); 0 on every error.
 std::uint64_t fileSize(const std::wstring& path);

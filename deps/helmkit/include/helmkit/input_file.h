@@ -46,6 +46,9 @@ public:
     // Why the file could not be opened or read, for a log line ("Is a directory",
     // "larger than 1048576 bytes", "Permission denied"); empty while all is well.
     const std::string& failureText() const { return failureText_; }
+    // The system's error number of the failure (errno; EISDIR for a folder); 0 when
+    // the system reported none (a FIFO or device, a file too large) or all is well.
+    int error() const { return error_; }
 
     // Reads up to `count` bytes from the current position: the number read, 0 at the
     // end; nothing after a failure (a read error, or bytes beyond the bound when the
@@ -66,6 +69,7 @@ private:
     std::uint64_t readSoFar_ = 0;
     ReadFailure failure_ = ReadFailure::None;
     std::string failureText_;
+    int error_ = 0;
 };
 
 // A whole file read as InputFile reads it.
@@ -73,6 +77,7 @@ struct FileBytes {
     std::string bytes;
     ReadFailure failure = ReadFailure::None;
     std::string failureText; // as InputFile::failureText
+    int error = 0;           // as InputFile::error
 
     explicit operator bool() const { return failure == ReadFailure::None; }
 };

@@ -9,6 +9,29 @@
 
 namespace pixmill {
 
+// How a decoding ended.
+enum class DecodeEnd {
+    Decoded,
+    // The file is no picture the program shows (PNG, JPEG, GIF, BMP, ICO and CUR, SVG
+    // gzipped or not), its cost cannot be told from its structure, or its picture is
+    // beyond the bounds or would hold more than the whole budget.
+    Refused,
+    // The file cannot be read, or its decoder failed on it.
+    Failed,
+    // `cancelled` said so.
+    GivenUp,
+};
+
+struct DecodedPicture {
+    // Null unless decoded.
+    QImage picture;
+    DecodeEnd end = DecodeEnd::Failed;
+    // Why it was not decoded, for a log line.
+    QString why;
+    // The share of the budget the decoding took, in bytes; 0 when it took none.
+    qint64 cost = 0;
+};
+
 // Reads the picture file and makes it into the shape: cut to the shape's proportions
 // when it asks for that, scaled smoothly to its pixel size, its corners rounded with
 // antialiased transparent edges, and its device pixel ratio set. The image is in the
@@ -16,19 +39,30 @@ namespace pixmill {
 // the GUI thread turns it into a pixmap without converting a pixel. An SVG document is
 // drawn at the shape's pixel size.
 //
-// Every decode of the process shares one memory budget, kDecodeBudgetBytes: before it
-// allocates, a decode reckons what it will hold at its peak (the picture as its decoder
-// makes it, the coefficients a progressive JPEG keeps, the picture it is made into)
-// and waits until that fits beside what the decodes running on other threads hold.
+// Before any decoder reads the file, its whole cost is told from its own structure:
+// the format by its first bytes (never by its name), the picture's size from what its
+// decoder reads (an icon's own picture, not its directory; a JPEG's frame and every
+// scan; the first frame of a GIF, the only one decoded; an SVG document's elements,
+// texts and attributes, inflated by a bounded inflate of our own), and what the
+// decoder holds beside the pixels (a JPEG's coefficients when they come in more than
+// one scan, a PNG's texts and profile, an SVG document's parsed elements). A file
+// whose cost cannot be told so is refused, and so is every other format.
 //
-// A null image when the file cannot be read as a picture; when it declares more than
-// kMaxPictureSide pixels across or down or more than kMaxPicturePixels in all, or
-// would hold more than the whole budget (refused before a pixel is decoded); and when
-// `cancelled` returns true while it waits for the budget or at one of the reads the
-// decoder makes while it works, or between two bands of an SVG drawing (the decoding
-// then ends within one read or band). Safe on any thread; `cancelled` is called on
-// the calling thread.
-QImage decodePicture(const QString& path, const PictureShape& shape, std::function<bool()> cancelled = {});
+// Every decode of the process shares one memory budget, kDecodeBudgetBytes: with the
+// cost told, a decode waits until it fits beside what the decodes running on other
+// threads hold, and only then hands the file to its decoder.
+//
+// The decoding is given up when `cancelled` returns true while it waits for the budget,
+// at one of the reads of the file (the reckoning's and the decoder's: every decoder
+// reads its file piece by piece as it works), or between two bands of an SVG drawing:
+// it then ends within one read or band. What runs between two of those is bounded by
+// the bounds below. Safe on any thread; `cancelled` is called on the calling thread.
+DecodedPicture decodePicture(const QString& path, const PictureShape& shape, std::function<bool()> cancelled = {});
+
+// Tells, without decoding it, whether decodePicture would decode the file at the
+// smallest shape: Decoded with a null picture and the cost it would take; otherwise how
+// decodePicture would end before its decoder ran.
+DecodedPicture measurePicture(const QString& path, std::function<bool()> cancelled = {});
 
 // The largest picture decodePicture takes: far beyond any cover, screenshot or slide.
 // A picture of 30000 x 30000 pixels, a few MiB of PNG, took seconds of a processor to

@@ -41,15 +41,26 @@ public:
     // Asks for the picture: the callback later receives, on the GUI thread, the path
     // of a local file with it. Starts a job unless one is under way, whose result then
     // serves this callback as well. An empty callback is ignored.
+    //
+    // A downloaded file enters the cache only once it decoded within the decodes'
+    // budget (pixmill/DecodePicture.h) for a shape asked for, or would decode when no
+    // shape was asked for. One that does not is a failed download: reported with the
+    // reason, kept nowhere, tried again at the next request. A file of the cache that no
+    // longer decodes for any shape asked for (one an earlier version kept) is dropped,
+    // reported, and the picture downloaded again.
     void into(std::function<void(QString)> callback);
 
     // Asks for the picture decoded and made into the shape (pixmill/DecodePicture.h)
     // on a worker thread: the callback later receives it on the GUI thread, where a
     // QPixmap made from it shares its pixels. Every request for the same address and
-    // shape gets the same picture, decoded once. A file that is no picture, or one
-    // too large to decode (pixmill/DecodePicture.h), gives a null image; a failed download calls nothing, as for the path. The placeholder
-    // picture goes to path callbacks only.
+    // shape gets the same picture, decoded once. A picture that decodes for another
+    // shape but not for this one gives a null image; a failed download calls nothing,
+    // as for the path. The placeholder picture goes to path callbacks only.
     void into(const pixmill::PictureShape& shape, std::function<void(QImage)> callback);
+
+    // Gives up the job's download and decoding without waiting for it: the job ends
+    // at its next read or band (the destructor then waits no longer).
+    void giveUp();
 
 signals:
     void showPixmap(QString filename, bool bFinished);
@@ -90,12 +101,26 @@ private:
     bool hasPicture(const pixmill::PictureShape& shape) const;
     QImage pictureFor(const pixmill::PictureShape& shape) const;
 
+    // What decoding a file for the shapes of a job made of it.
+    struct Decoding {
+        QList<Picture> pictures;
+        // A picture decoded for a shape, or the file would decode when no shape was
+        // asked for.
+        bool accepted = false;
+        bool givenUp = false;
+        // Why no shape decoded.
+        QString why;
+    };
+
     // On the worker thread.
     void runJob();
-    QString obtainFile();
-    QString fetchAndStore(const QString& cachePath);
+    // The file of the cache that still decodes, decoded into the job's shapes; an empty
+    // path when there is none (a file that no longer decodes is dropped).
+    QString fromCache();
+    QString fetchAndStore();
     QString fail(const QString& reason);
-    QList<Picture> decode(const QString& file, const QList<pixmill::PictureShape>& shapes) const;
+    // The file decoded for the job's shapes (measured when there are none).
+    Decoding decode(const QString& file) const;
 
     std::string url_;
     ImageLoaderOptions options_;

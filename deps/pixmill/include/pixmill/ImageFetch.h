@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@ namespace pixmill {
 // The most bytes a picture may have: a cover, screenshot or slide of the service is a
 // few hundred KiB, a photograph a few MiB. An answer that declares more is refused once
 // its headers are in; one that sends more than it declared (or declared nothing) is cut
-// off here, so that no answer holds more than this in memory.
+// off here, so that no answer hands over more than this.
 inline constexpr std::uint64_t kMaxPictureBytes = 32u << 20;
 
 // base = scheme "://" host ":" port (443 for https and 80 otherwise when the address
@@ -35,10 +37,15 @@ struct FetchResult {
     int status = 0;
     std::uint64_t contentLength = 0; // 0 when the header is missing
     std::string lastModified;        // empty when the header is missing
-    // Read only for a 200 answer whose length is given and at most kMaxPictureBytes;
-    // empty for every other answer, whose status and length tell what went wrong.
-    std::string body;
+    // The bytes of the body handed to the sink: read only for a 200 answer whose length
+    // is given and at most kMaxPictureBytes; none for every other answer, whose status
+    // and length tell what went wrong.
+    std::uint64_t bodyBytes = 0;
 };
+
+// Takes each piece of a body as it arrives, in order; false ends the request (a failed
+// write). The body is never held whole in memory.
+using BodySink = std::function<bool(const char* data, std::size_t size)>;
 
 // True for the answers whose body fetch reads.
 bool bodyWanted(int status, std::uint64_t contentLength);
@@ -48,8 +55,9 @@ bool bodyWanted(int status, std::uint64_t contentLength);
 // unanswered `limit` after its start however slowly the server answers, and at once
 // when `group` is cancelled (helmkit/request_watch.h), wherever it waits or however
 // fast the body comes. A body that grows past kMaxPictureBytes (as sent, or as kept)
-// ends the request unanswered, and so does a head larger than httpread::kMaxHeadBytes.
-// Throws as splitUrl does.
-FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group);
+// ends the request unanswered, and so do a head larger than httpread::kMaxHeadBytes
+// and a piece the sink refuses. Throws as splitUrl does.
+FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group,
+                  const BodySink& sink);
 
 } // namespace pixmill

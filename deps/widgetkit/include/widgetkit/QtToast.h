@@ -5,8 +5,9 @@
 #include <QWidget>
 
 // The short notification that slides in at the top centre of its parent, stays three
-// seconds and slides out again. A message wider than the parent is cut with "…" to
-// the parent's width. Toasts shown while others of the same parent are still up
+// seconds and slides out again. A message wider than the parent wraps onto up to three
+// lines as wide as the parent allows, so that the end of a failure (its reason, a path)
+// is read too; what still does not fit is cut with "…". Toasts shown while others of the same parent are still up
 // stand below them, so that none covers another; each leaves on its own timing and
 // the others stay where they are. Only the GUI thread creates toasts.
 // Each toast is named "QtToast" and offers its whole message as the property "text".
@@ -41,6 +42,8 @@ public:
 
     void showAnimated();
     const QString& text() const { return text_; }
+    // The message as shown once the toast is up: its lines joined by line feeds.
+    const QString& shownText() const { return shownText_; }
 
     static const ToastStyle& style(int type, int theme);
 
@@ -55,7 +58,7 @@ private:
     int freeTop() const;
 
     QString text_;
-    QString shownText_; // the start of text_ (boundedText), cut to the parent's width when it is shown
+    QString shownText_; // the start of text_ (boundedText), wrapped to the parent's width when it is shown
     int type_;
     int duration_ = 3000;
     int theme_;
