@@ -278,6 +278,10 @@
         <translation>Unpacking failed: the archive is damaged or incomplete</translation>
     </message>
     <message>
+        <source>解压缩失败：压缩包已损坏，其中没有任何文件</source>
+        <translation>Unpacking failed: the archive is damaged: it holds no file</translation>
+    </message>
+    <message>
         <source>解压缩失败：压缩包中的“%1”已损坏</source>
         <translation>Unpacking failed: “%1” in the archive is damaged</translation>
     </message>
@@ -292,6 +296,10 @@
     <message>
         <source>解压缩失败：压缩包中有无法识别的文件名</source>
         <translation>Unpacking failed: the archive holds a file name that cannot be read</translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏，其中不止一项名为“%1”</source>
+        <translation>Unpacking failed: the archive is damaged: more than one of its entries is named “%1”</translation>
     </message>
     <message>
         <source>解压缩失败：压缩包中的“%1”名字过长，截短后与另一个文件重名</source>
@@ -1274,6 +1282,14 @@ Scan anyway?</translation>
         <source>本地版本号错误</source>
         <translation>The local version number is malformed</translation>
     </message>
+    <message>
+        <source>无法使用下载文件夹“%1”：它所在的磁盘或网络位置可能未连接。</source>
+        <translation>The download folder “%1” cannot be used: the disk or network place it is on may not be connected.</translation>
+    </message>
+    <message>
+        <source>无法使用下载文件夹“%1”（%2）。</source>
+        <translation>The download folder “%1” cannot be used (%2).</translation>
+    </message>
 </context>
 <context>
     <name>ProgramEnd</name>
@@ -1451,10 +1467,6 @@ Scan anyway?</translation>
         <translation>Invalid download folder. Please choose another one</translation>
     </message>
     <message>
-        <source>下载路径无权限写入，请选择其它路径</source>
-        <translation>The download folder is not writable. Please choose another folder</translation>
-    </message>
-    <message>
         <source>读取模拟器列表失败</source>
         <translation>The emulator list could not be read</translation>
     </message>
@@ -1527,8 +1539,16 @@ cannot be opened (%2).
 Check the free disk space and the file permissions, then start Orvane again.</translation>
     </message>
     <message>
-        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
-        <translation>Cannot tell whether Orvane is already running (%1). Orvane will close to protect your settings and library.</translation>
+        <source>数据文件夹</source>
+        <translation>the data folder</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行：无法使用“%1”（%2）。为保护您的设置和游戏库，软件将退出。请检查或移走它，再启动本程序。</source>
+        <translation>Cannot tell whether Orvane is already running: “%1” cannot be used (%2). Orvane will close to protect your settings and library. Check it or move it away, then start Orvane again.</translation>
     </message>
     <message>
         <source>无法打开游戏库数据库。

@@ -278,6 +278,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>解压缩失败：压缩包已损坏，其中没有任何文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>解压缩失败：压缩包中的“%1”已损坏</source>
         <translation type="unfinished"></translation>
     </message>
@@ -291,6 +295,10 @@
     </message>
     <message>
         <source>解压缩失败：压缩包中有无法识别的文件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解压缩失败：压缩包已损坏，其中不止一项名为“%1”</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1270,6 +1278,14 @@
         <source>本地版本号错误</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法使用下载文件夹“%1”：它所在的磁盘或网络位置可能未连接。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法使用下载文件夹“%1”（%2）。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProgramEnd</name>
@@ -1447,10 +1463,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>下载路径无权限写入，请选择其它路径</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>读取模拟器列表失败</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1518,7 +1530,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。</source>
+        <source>数据文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法确认是否已有一个奥凡模拟器在运行：无法使用“%1”（%2）。为保护您的设置和游戏库，软件将退出。请检查或移走它，再启动本程序。</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

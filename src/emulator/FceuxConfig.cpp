@@ -1,8 +1,11 @@
 #include "FceuxConfig.h"
 
 #include <helmkit/input_file.h>
+#include <helmkit/regular_file.h>
 #include <helmkit/strings.h>
 #include <spdlog/spdlog.h>
+
+#include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
@@ -91,9 +94,17 @@ void FceuxConfig::save(const std::wstring& path, const FceuxOption* table)
     std::scoped_lock lock(optionMutex());
     const std::string name = helmkit::wideToUtf8(path);
     const std::string temporary = name + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    // Opened as a regular file only: a FIFO in its place would hold the thread.
+    const helmkit::OpenedFile opened = helmkit::openRegularFile(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!opened.isOpen()) {
+        SPDLOG_WARN("cannot write the FCEUX configuration {}: {}", temporary,
+                    opened.notAFile() ? "not a regular file" : std::strerror(opened.error));
+        return;
+    }
+    std::FILE* file = ::fdopen(opened.fd, "wb");
     if (!file) {
         SPDLOG_WARN("cannot write the FCEUX configuration {}: {}", temporary, std::strerror(errno));
+        ::close(opened.fd);
         return;
     }
     collectTable(table);

@@ -94,8 +94,8 @@ int main(int argc, char** argv)
     // allocates too little on its threads for them to contend.
     mallopt(M_ARENA_MAX, 2);
 
-    std::string lockFailure;
-    const helmkit::RunningCopy running = helmkit::isAlreadyRunning(L"Orvane", &lockFailure);
+    helmkit::InstanceCheck instanceCheck;
+    const helmkit::RunningCopy running = helmkit::isAlreadyRunning(L"Orvane", &instanceCheck);
     if (running == helmkit::RunningCopy::InThisSession) {
         helmkit::activateRunningInstance(L"Orvane");
         return 0;
@@ -107,7 +107,11 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     OvUtil::initPathAndLog();
-    if (running == helmkit::RunningCopy::InAnotherSession || !lockFailure.empty()) {
+    if (instanceCheck.sessionLock) {
+        SPDLOG_WARN("no lock of the session ({}): the data folder's lock alone keeps a second copy off the library",
+                    instanceCheck.sessionLock->text());
+    }
+    if (running == helmkit::RunningCopy::InAnotherSession || instanceCheck.dataLock) {
         // Before anything touches the data folder another copy may be using.
         if (OvUtil::applyTheme())
             OvUtil::loadTranslator(OvUtil::config->NextLang);
@@ -115,7 +119,7 @@ int main(int argc, char** argv)
         if (running == helmkit::RunningCopy::InAnotherSession)
             StartupChecks::runningInAnotherSession(OvUtil::dataDir, showNotStarted);
         else
-            StartupChecks::instanceLockFailed(lockFailure, showNotStarted);
+            StartupChecks::instanceLockFailed(*instanceCheck.dataLock, showNotStarted);
         return 1;
     }
     // Looks for the previous version while the program starts; what it finds is taken

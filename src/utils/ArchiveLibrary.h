@@ -18,8 +18,6 @@ struct ArchiveLibrary {
     decltype(&archive_entry_perm) entryPerm;
     decltype(&archive_entry_set_pathname) entrySetPathname;
     decltype(&archive_entry_set_size) entrySetSize;
-    decltype(&archive_entry_size) entrySize;
-    decltype(&archive_entry_size_is_set) entrySizeIsSet;
     decltype(&archive_entry_symlink) entrySymlink;
     decltype(&archive_errno) errorNumber;
     decltype(&archive_error_string) errorString;

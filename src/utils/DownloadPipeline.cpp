@@ -95,6 +95,8 @@ std::wstring unpackFailure(const ZipUtil::Extraction& unpacked, const std::wstri
         return DownloadReason::of(Cause::UnpackNoLibrary);
     case Failure::UnreadableArchive:
         return DownloadReason::of(Cause::UnpackUnreadable);
+    case Failure::NoFiles:
+        return DownloadReason::of(Cause::UnpackNoFiles);
     case Failure::DamagedEntry:
         return DownloadReason::of(Cause::UnpackDamagedEntry, {entry});
     case Failure::EncryptedEntry:
@@ -103,6 +105,8 @@ std::wstring unpackFailure(const ZipUtil::Extraction& unpacked, const std::wstri
         return DownloadReason::of(Cause::UnpackUnsafeEntry, {entry});
     case Failure::UnreadableName:
         return DownloadReason::of(Cause::UnpackUnreadableName);
+    case Failure::SameName:
+        return DownloadReason::of(Cause::UnpackSameName, {entry});
     case Failure::NameClash:
         return DownloadReason::of(Cause::UnpackNameClash, {entry});
     case Failure::None:

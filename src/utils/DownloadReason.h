@@ -48,10 +48,12 @@ public:
         ChecksumMismatch,        // the file's MD5 is not the catalogue's
         UnpackNoLibrary,         // libarchive cannot be loaded
         UnpackUnreadable,        // no zip archive, damaged or cut short
+        UnpackNoFiles,           // an archive that holds no file
         UnpackDamagedEntry,      // an entry's data cannot be read: entry
         UnpackEncryptedEntry,    // an entry is encrypted: entry
         UnpackUnsafeEntry,       // an entry would land outside the folder: entry
         UnpackUnreadableName,    // an entry name that is no text
+        UnpackSameName,          // two entries of one name: entry
         UnpackNameClash,         // two entries on one cut name: entry
         UnpackWriteFailed,       // a file cannot be written: path, system error
         UnpackFailed,            // any other unpacking failure

@@ -81,10 +81,13 @@ public:
     // Defined in src/utils/OvUtil.cpp.
     static bool gameRunning();
 
-    // Makes one folder per platform under RomPath's LocalGame folder; false at the
-    // first folder that cannot be made.
+    // Makes one folder per platform under RomPath's LocalGame folder (and RomPath with
+    // it). Empty when they are all there; else, at the first folder that cannot be
+    // made, why the download folder cannot be used, in words of the window's language:
+    // a disk or network place on the way that is not there (a link that leads
+    // nowhere), or the system's reason.
     // Defined in src/utils/OvUtilFormat.cpp.
-    static bool createLocalGameDirs();
+    static QString makeLocalGameDirs();
 
     // "1.50 KB": two decimals and the largest unit (B up to YB) that keeps the value
     // at or above 1.

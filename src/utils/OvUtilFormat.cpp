@@ -2,6 +2,7 @@
 
 #include "utils/Config.h"
 #include "utils/EmuType.h"
+#include "utils/SystemErrors.h"
 
 #include <helmkit/files.h>
 #include <helmkit/strings.h>
@@ -14,17 +15,30 @@
 
 #include <cstdio>
 
-bool OvUtil::createLocalGameDirs()
+QString OvUtil::makeLocalGameDirs()
 {
+    std::wstring romPath;
+    {
+        std::lock_guard lock(config->mutex);
+        romPath = config->RomPath;
+    }
     const std::wstring base = config->localGamePath();
     for (const auto& entry : emuTypes) {
         if (entry.type == ALLEMULATOR)
             continue;
-        const std::wstring name = helmkit::utf8ToWide(std::string(entry.name));
-        if (!helmkit::createDirectories(base + L"/" + name))
-            return false;
+        const std::wstring folder = base + L"/" + helmkit::utf8ToWide(std::string(entry.name));
+        int error = 0;
+        if (helmkit::createDirectories(folder, &error))
+            continue;
+        const QString shown = QString::fromStdWString(romPath);
+        // A link on the way that leads nowhere: a disk that is not mounted, say.
+        if (helmkit::presence(folder) == helmkit::Presence::Unreachable) {
+            return QCoreApplication::translate("OvUtil", "无法使用下载文件夹“%1”：它所在的磁盘或网络位置可能未连接。")
+                .arg(shown);
+        }
+        return QCoreApplication::translate("OvUtil", "无法使用下载文件夹“%1”（%2）。").arg(shown, systemErrorWords(error));
     }
-    return true;
+    return {};
 }
 
 std::string OvUtil::formatSize(uint64_t bytes)

@@ -2,11 +2,16 @@
 
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
+#include <helmkit/regular_file.h>
 #include <helmkit/strings.h>
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +50,18 @@ protected:
     }
 };
 
+// Before the sink opens a day's file (which it does without looking, and which a FIFO
+// in its place would hold for ever): refuses anything but a regular file there, as
+// an exception the sink passes on, and makes the file when missing.
+void refuseWhatIsNoLogFile(const spdlog::filename_t& file)
+{
+    const helmkit::OpenedFile log = helmkit::openRegularFile(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (!log.isOpen()) {
+        throw spdlog::spdlog_ex(file + ": " + (log.error != 0 ? std::strerror(log.error) : "not a regular file"));
+    }
+    ::close(log.fd);
+}
+
 } // namespace
 
 void logInit(const std::wstring& logFile)
@@ -53,9 +70,11 @@ void logInit(const std::wstring& logFile)
     std::string openError;
     // Made here rather than by the sink, which would leave the folders open to others.
     helmkit::createDirectories(helmkit::parentPath(logFile));
+    spdlog::file_event_handlers handlers;
+    handlers.before_open = refuseWhatIsNoLogFile;
     try {
         dailyFileSink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(
-            helmkit::wideToUtf8(logFile), 0, 0, false, 0);
+            helmkit::wideToUtf8(logFile), 0, 0, false, 0, handlers);
         sinks.push_back(dailyFileSink);
     } catch (const spdlog::spdlog_ex& e) {
         dailyFileSink.reset();

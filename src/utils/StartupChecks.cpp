@@ -3,7 +3,9 @@
 #include "db/DbUtil.h"
 #include "utils/LibraryNotice.h"
 #include "utils/SpdlogUtil.h"
+#include "utils/SystemErrors.h"
 
+#include <helmkit/instance.h>
 #include <helmkit/strings.h>
 
 #include <exception>
@@ -38,11 +40,14 @@ bool StartupChecks::openLibrary(const std::wstring& dbPath, const Tell& notice, 
     }
 }
 
-void StartupChecks::instanceLockFailed(const std::string& reason, const Tell& fatal)
+void StartupChecks::instanceLockFailed(const helmkit::LockFailure& failure, const Tell& fatal)
 {
-    SPDLOG_ERROR("cannot take the single-instance lock: {}", reason);
-    fatal(tr("无法确认是否已有一个奥凡模拟器在运行（%1）。为保护您的设置和游戏库，软件将退出。")
-              .arg(QString::fromStdString(reason)));
+    SPDLOG_ERROR("cannot take the single-instance lock: {}", failure.text());
+    const QString lock = failure.path.empty() ? tr("数据文件夹") : QString::fromStdString(failure.path);
+    const QString why = failure.error == 0 ? tr("它不是普通文件") : systemErrorWords(failure.error);
+    fatal(tr("无法确认是否已有一个奥凡模拟器在运行：无法使用“%1”（%2）。为保护您的设置和游戏库，软件将退出。"
+             "请检查或移走它，再启动本程序。")
+              .arg(lock, why));
 }
 
 void StartupChecks::runningInAnotherSession(const std::wstring& dataDir, const Tell& fatal)

@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace helmkit {
+struct LockFailure;
+}
+
 // The start-up steps that can find the program unable to run safely, and what
 // the user is told then. Each failure is logged and shown through the caller's
 // message functions, so that start-up never ends in an unhandled exception.
@@ -23,9 +27,10 @@ public:
     // (LibraryNotice::reportUnreadableRows).
     static bool openLibrary(const std::wstring& dbPath, const Tell& notice, const Tell& fatal);
 
-    // The single-instance lock could not be taken for the reason given: another copy
-    // may be running, so the program must not go on. Told through fatal.
-    static void instanceLockFailed(const std::string& reason, const Tell& fatal);
+    // The data folder's single-instance lock could not be taken: another copy may be
+    // running on the library, so the program must not go on. Told through fatal, with
+    // the lock file and why in words.
+    static void instanceLockFailed(const helmkit::LockFailure& failure, const Tell& fatal);
 
     // A copy of the program that runs in another session of the user (another
     // runtime folder) uses the data folder: this copy cannot bring it forward and

@@ -7,6 +7,8 @@
 
 #include "utils/ArchiveLibrary.h"
 #include "utils/UnpackStaging.h"
+#include "utils/ZipDirectory.h"
+#include "utils/ZipNames.h"
 
 #include <spdlog/spdlog.h>
 
@@ -23,7 +25,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -251,17 +253,20 @@ std::optional<std::string> toUtf8(const std::string& text, const char* charset)
     return out;
 }
 
-// The entry's name as UTF-8. Names flagged as UTF-8 come as they are; a name
-// without the flag is UTF-8 as well when it reads as such (Linux packers), and
-// otherwise CP936 (Chinese Windows systems).
-std::optional<std::string> entryName(archive_entry* entry)
+// An entry's name as libarchive gives it, as UTF-8. Names flagged as UTF-8 come as
+// they are; a name without the flag is UTF-8 as well when it reads as such (Linux
+// packers), and otherwise CP936 (Chinese Windows systems).
+std::optional<std::string> nameAsUtf8(const char* stored)
 {
-    const char* raw = lib().entryPathname(entry);
-    if (!raw)
-        return std::nullopt;
-    if (auto name = toUtf8(raw, "UTF-8"))
+    if (auto name = toUtf8(stored, "UTF-8"))
         return name;
-    return toUtf8(raw, "CP936");
+    return toUtf8(stored, "CP936");
+}
+
+// A folder's entry, by the name the directory gives it.
+bool isFolderName(const std::string& name)
+{
+    return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
 bool isLinkOrDevice(archive_entry* entry)
@@ -298,15 +303,73 @@ public:
     // False, as a stop, when keepGoing says so.
     bool goesOn() { return !keepGoing_ || keepGoing_() || fail(ZipUtil::Failure::Stopped); }
 
-    // False, as a name clash, when the entry's file is one that an earlier entry
-    // wrote and either of them got there through a cut name.
-    bool claim(const Target& target, const std::string& entry)
+    // Holds the unpacking to the archive's directory: no name of it may hold a NUL byte,
+    // and it must list a file. Its entries are then read in the order of their data.
+    bool vet(ZipDirectory directory)
     {
-        const bool taken = !files_.insert(target.path).second;
-        const bool cutBefore = cut_.count(target.path) > 0;
-        if (target.cut)
-            cut_.insert(target.path);
-        return !taken || (!target.cut && !cutBefore) || fail(ZipUtil::Failure::NameClash, entry);
+        for (const ZipDirectoryEntry& entry : directory.entries) {
+            if (entry.nulInName) {
+                spdlog::error("archive entry name with a NUL byte: \"{}\"", entry.name.c_str());
+                return fail(ZipUtil::Failure::UnreadableName);
+            }
+        }
+        const bool anyFile = std::any_of(directory.entries.begin(), directory.entries.end(),
+                                         [](const ZipDirectoryEntry& entry) { return !isFolderName(entry.name); });
+        if (!anyFile) {
+            spdlog::error("the archive holds no file");
+            return fail(ZipUtil::Failure::NoFiles);
+        }
+        listed_ = std::move(directory.entries);
+        return true;
+    }
+
+    // The directory's entry for the entry read next, the one whose data comes next;
+    // nothing, as a damaged archive, when the directory lists no more.
+    const ZipDirectoryEntry* nextListed()
+    {
+        if (read_ < listed_.size())
+            return &listed_[read_++];
+        spdlog::error("the archive holds more entries than its directory lists");
+        fail(ZipUtil::Failure::UnreadableArchive);
+        return nullptr;
+    }
+
+    // True once every entry of the directory was read; false, as a damaged archive,
+    // when the entries ended before.
+    bool readWhole()
+    {
+        if (read_ == listed_.size())
+            return true;
+        spdlog::error("the archive's entries end before \"{}\" and {} more its directory lists",
+                      listed_[read_].name, listed_.size() - read_ - 1);
+        return fail(ZipUtil::Failure::UnreadableArchive);
+    }
+
+    // False, as a clash, when the entry's file or folder, or a folder on its way, has
+    // the name of one an earlier entry has (sameNameKey), unless both are the same
+    // folder spelt the same way. A clash through a cut name is told as such.
+    bool claim(const Target& target, bool folder, const std::string& entry)
+    {
+        const fs::path below = target.path.lexically_relative(fsPath(outDir));
+        std::vector<std::string> parts;
+        for (const fs::path& part : below) {
+            if (!part.empty() && part != ".")
+                parts.push_back(part.string());
+        }
+        std::string key;
+        std::string spelt;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            key += (i == 0 ? "" : "/") + sameNameKey(parts[i]);
+            spelt += (i == 0 ? "" : "/") + parts[i];
+            const bool file = !folder && i + 1 == parts.size();
+            const auto [claimed, isNew] = claims_.try_emplace(key, Claim{file, target.cut, spelt});
+            if (isNew || (!file && !claimed->second.file && claimed->second.spelt == spelt))
+                continue;
+            spdlog::error("archive entry \"{}\" has the name of another entry", entry);
+            return fail(target.cut || claimed->second.cut ? ZipUtil::Failure::NameClash : ZipUtil::Failure::SameName,
+                        entry);
+        }
+        return true;
     }
 
     const std::wstring outDir;
@@ -315,16 +378,25 @@ public:
     std::string failedEntry;
 
 private:
+    // What one name below outDir (by its key) stands for.
+    struct Claim {
+        bool file = false;
+        bool cut = false;
+        std::string spelt; // the path below outDir as the entry spells it
+    };
+
     const ZipUtil::KeepGoing& keepGoing_;
-    std::set<fs::path> files_;
-    std::set<fs::path> cut_;
+    std::map<std::string, Claim> claims_;
+    // The directory's entries in the order of their data, and how many were read.
+    std::vector<ZipDirectoryEntry> listed_;
+    size_t read_ = 0;
 };
 
-// Writes the entry's data to a new temporary file of the staging for target. The
-// archive's permission bits are kept, without setuid, setgid or sticky, and the
-// owner can always read and write.
+// Writes the entry's data to a new temporary file of the staging for target; it must
+// unpack to the size the archive's directory lists. The archive's permission bits
+// are kept, without setuid, setgid or sticky, and the owner can always read and write.
 bool extractFile(archive* a, archive_entry* entry, const std::string& name, const fs::path& target,
-                 Unpacking& unpacking)
+                 std::uint64_t listedSize, Unpacking& unpacking)
 {
     if (lib().entryIsEncrypted(entry)) {
         spdlog::error("archive entry \"{}\" is encrypted", name);
@@ -363,10 +435,8 @@ bool extractFile(archive* a, archive_entry* entry, const std::string& name, cons
         }
         end = std::max(end, offset);
     }
-    // Entries that give their size only after the data (streamed zips) have none
-    // here; the size is checked only where the header gives one.
-    if (lib().entrySizeIsSet(entry) && end != lib().entrySize(entry)) {
-        spdlog::error("{}: {} bytes unpacked, the archive gives {}", utf8(target), end, lib().entrySize(entry));
+    if (static_cast<std::uint64_t>(end) != listedSize) {
+        spdlog::error("{}: {} bytes unpacked, the archive's directory gives {}", utf8(target), end, listedSize);
         return unpacking.fail(ZipUtil::Failure::DamagedEntry, name);
     }
     if (!fd.close()) {
@@ -384,16 +454,20 @@ bool extractAll(archive* a, Unpacking& unpacking)
             return false;
         const int result = lib().readNextHeader(a, &entry);
         if (result == ARCHIVE_EOF)
-            return true;
+            return unpacking.readWhole();
         if (result != ARCHIVE_OK) {
             logArchiveError(a);
             return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
         }
-        const std::optional<std::string> name = entryName(entry);
+        const char* stored = lib().entryPathname(entry);
+        const std::optional<std::string> name = stored ? nameAsUtf8(stored) : std::nullopt;
         if (!name) {
             spdlog::error("unreadable entry name in archive");
             return unpacking.fail(ZipUtil::Failure::UnreadableName);
         }
+        const ZipDirectoryEntry* listed = unpacking.nextListed();
+        if (!listed)
+            return false;
         const auto target = targetOf(unpacking.outDir, *name);
         if (!target || isLinkOrDevice(entry)) {
             spdlog::error("refused archive entry \"{}\"", *name);
@@ -401,10 +475,13 @@ bool extractAll(archive* a, Unpacking& unpacking)
         }
         if (target->cut)
             spdlog::info("archive entry \"{}\" goes to {}, its name cut to fit", *name, utf8(target->path));
-        if (lib().entryFiletype(entry) == AE_IFDIR) {
+        const bool folder = lib().entryFiletype(entry) == AE_IFDIR;
+        if (!unpacking.claim(*target, folder, *name))
+            return false;
+        if (folder) {
             if (!unpacking.staging.makeFolders(target->path))
                 return unpacking.failWrite();
-        } else if (!unpacking.claim(*target, *name) || !extractFile(a, entry, *name, target->path, unpacking)) {
+        } else if (!extractFile(a, entry, *name, target->path, listed->size, unpacking)) {
             return false;
         }
     }
@@ -424,9 +501,16 @@ bool readArchive(const std::wstring& archivePath, Unpacking& unpacking)
         names.push_back(volume.c_str());
     }
     names.push_back(nullptr);
+    ZipDirectory directory = ZipDirectory::read(volumes);
+    if (!directory.ok) {
+        spdlog::error("{}: {}", volumes.front(), directory.why);
+        return unpacking.fail(ZipUtil::Failure::UnreadableArchive);
+    }
+    if (!unpacking.vet(std::move(directory)))
+        return false;
 
     Reader reader(lib().readNew());
-    // Names without the UTF-8 flag come through as their bytes: entryName reads them.
+    // Names without the UTF-8 flag come through as their bytes: nameAsUtf8 reads them.
     const bool opened = lib().readSupportFormatZip(reader.get()) == ARCHIVE_OK
         && lib().readOpenFilenames(reader.get(), names.data(), kBlockSize) == ARCHIVE_OK;
     if (!opened) {

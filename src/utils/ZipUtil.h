@@ -16,11 +16,15 @@ public:
         None,               // it did not
         Stopped,            // keepGoing answered false
         NoLibrary,          // libarchive cannot be loaded
-        UnreadableArchive,  // missing, no zip archive, damaged or cut short (a volume missing)
-        DamagedEntry,       // an entry's data cannot be read, or is not as long as its header says
+        UnreadableArchive,  // missing, no zip archive, damaged or cut short (a volume missing),
+                            // its entries not those its directory lists (ZipDirectory.h)
+        NoFiles,            // the archive holds no file
+        DamagedEntry,       // an entry's data cannot be read, or is not as long as the directory says
         EncryptedEntry,     // an entry's data is encrypted (it needs a password)
         UnsafeEntry,        // an entry that would land outside outDir, or a link or a device
-        UnreadableName,     // an entry name that is neither UTF-8 nor CP936
+        UnreadableName,     // an entry name that is neither UTF-8 nor CP936, or holds a NUL byte
+        SameName,           // an entry with another entry's name (ZipNames.h), or a file where
+                            // another entry has a folder
         NameClash,          // an entry whose name, cut to fit the file system, is another entry's
         WriteFailed,        // a file or folder cannot be written: writeError
     };
@@ -53,14 +57,20 @@ public:
     // Extracts every entry of the zip archive into outDir (created when missing).
     // `archive` may also be the first volume "name.zip.001" of an archive split
     // into raw pieces: the volumes .001, .002, ... are read as one stream.
+    // The archive is held to its central directory, read before anything is written
+    // (ZipDirectory): an archive whose directory cannot be read whole, whose entries
+    // are not those the directory lists, or that holds no file, fails as damaged; so
+    // does an entry whose unpacked length differs from the directory's.
     // Nothing is written outside outDir: an entry with an absolute name, a drive
     // letter, a ".." component (backslashes count as separators) or one that is a
     // link or a device is refused and fails the extraction. Names without the
-    // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise.
-    // Each part of an entry's name longer than the file system takes is cut to fit
-    // (helmkit::fittedName); an entry that lands on another entry's file only
-    // through such a cut fails the extraction. An entry whose unpacked length
-    // differs from the size its header gives fails the extraction.
+    // UTF-8 flag are read as UTF-8 when they are valid UTF-8, as CP936 otherwise (a
+    // Unicode path field given beside one is taken instead); a name holding a NUL
+    // byte fails. Each part of an entry's name longer than the file system takes is
+    // cut to fit (helmkit::fittedName). Every entry must name a file or folder of its
+    // own: two names that are one (ZipNames.h: GAME.NES and game.nes, a name with an
+    // invisible character, a name composed otherwise), one only through such a cut,
+    // or a file where another entry has a folder fail the extraction.
     //
     // Each file is written under a temporary name (".orvane-unpack-" and a random
     // suffix) beside its place and takes its own name only once every entry has

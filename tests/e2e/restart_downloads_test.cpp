@@ -878,6 +878,65 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{"game.cue", "cue"}, {nameTooLongForLinux() + ".bin", "the disc"}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The end record of an archive without a comment, counting that many entries.
+std::string countingEntries(std::string zip, uint16_t count)
+{
+    for (const size_t at : {zip.size() - 14, zip.size() - 12}) {
+        zip[at] = static_cast<char>(count & 0xFF);
+        zip[at + 1] = static_cast<char>(count >> 8);
+    }
+    return zip;
+}
+
+struct DamagedCase {
+    const char* label;
+    std::string archive;
+    const char* told;
+    const char* settings = ""; // the window's language
+};
+
+class DamagedGameArchive : public Downloads, public ::testing::WithParamInterface<DamagedCase> {};
+
+// The service serves a game whose archive would unpack to nothing, to part of the game,
+// or to two files of one name: the download fails with the damage in words, in the
+// window's language, nothing of the archive is placed, and the game is not among the
+// user's games.
+TEST_P(DamagedGameArchive, IsToldAndNotInstalled)
+{
+    const DamagedCase& c = GetParam();
+    writeSettings(c.settings);
+    dir.write(fs::path("demo/files") / kUnpackedGameFile, c.archive);
+    const fs::path folder = home() / kUnpackedGameFolder;
+    auto orvane = startProgram();
+    ASSERT_NO_FATAL_FAILURE(getGame(*orvane, kUnpackedGameName));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPage(*orvane));
+    const QJsonObject done = orvane->waitFor("widget lstDownload/lblSpeed", [](const QJsonObject& label) {
+        return hasText(label, utf8("下载成功")) || hasText(label, "Downloaded") || label["text"].toString().contains(utf8("失败"))
+            || label["text"].toString().contains("failed");
+    });
+    orvane->screenshot(QStringLiteral("damaged-game-archive-%1").arg(c.label));
+    EXPECT_EQ(done["text"].toString(), utf8(c.told));
+    EXPECT_EQ(namesBelow(folder), std::vector<std::string>{"1000019.zip"}) << "the archive's entries were placed";
+    EXPECT_EQ(myGames(*orvane), 0) << "the damaged game is offered to play";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, DamagedGameArchive,
+    ::testing::Values(
+        DamagedCase{"no_entries", makeRawZip({}), "解压缩失败：压缩包已损坏，其中没有任何文件"},
+        DamagedCase{"no_entries_english", makeRawZip({}), "Unpacking failed: the archive is damaged: it holds no file",
+                    "NextLang=2\n"},
+        DamagedCase{"end_record_counting_more",
+                    countingEntries(makeRawZip({{"game.cue", "cue"}, {"game.bin", "the disc"}}), 3),
+                    "解压缩失败：压缩包已损坏或不完整"},
+        DamagedCase{"nul_in_a_name",
+                    makeRawZip({{"game.cue", "cue"}, {std::string("ok\0../../game.bin", 18), "the disc"}}),
+                    "解压缩失败：压缩包中有无法识别的文件名"},
+        DamagedCase{"names_differing_in_case",
+                    makeRawZip({{"game.cue", "cue"}, {"GAME.BIN", "one disc"}, {"game.bin", "another disc"}}),
+                    "解压缩失败：压缩包已损坏，其中不止一项名为“game.bin”"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 enum class AfterRestart { Removed, Resumed };
 
 struct CutOffCase {

@@ -1,5 +1,6 @@
-// A theme chosen in the settings, with the restart it asks for, and feedback sent from
-// the avatar's menu, as a user walks them. Screenshots of each step land in the build
+// A theme chosen in the settings, with the restart it asks for, the open-source notices
+// in the window's language, and feedback sent from the avatar's menu, as a user walks
+// them. Screenshots of each step land in the build
 // folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
@@ -113,6 +114,49 @@ TEST_F(SettingsAndFeedback, AvatarMenuHasNoBlackCornersWithoutACompositor)
         EXPECT_GT(QColor(screen.pixel(corner)).lightness(), 160) << corner.x() << "," << corner.y();
     }
 }
+
+struct NoticesLook {
+    const char* name;
+    const char* settings;
+    const char* shown;  // a sentence of the notices in the window's language
+    const char* absent; // the same sentence in the other language
+};
+
+void PrintTo(const NoticesLook& look, std::ostream* out)
+{
+    *out << look.name;
+}
+
+class OpenSourceNotices : public e2e::ProgramTest, public ::testing::WithParamInterface<NoticesLook> {};
+
+// 设置 -> 开源许可 shows the notices in the window's language; the components' and
+// their licences' names stand as they are.
+TEST_P(OpenSourceNotices, AreInTheWindowsLanguage)
+{
+    const NoticesLook& c = GetParam();
+    dir.write("home/.local/share/Orvane/orvane.cfg", std::string("[Set]\nCheckUpdate=0\n") + c.settings);
+    e2e::OrvaneProgram orvane(dir / "home", service, e2e::screenshotFolder());
+    ASSERT_TRUE(orvane.start());
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+    ASSERT_TRUE(openFromAvatarMenu(orvane, "btnSetting", "SettingDialog")) << "the settings did not open";
+    ASSERT_TRUE(orvane.request("click SettingDialog/btnLicense")["ok"].toBool());
+    const QJsonObject notices = orvane.waitFor("widget SettingDialog/edtLicense", isVisible);
+    orvane.screenshot(QString("open-source-notices-%1").arg(c.name));
+    ASSERT_TRUE(isVisible(notices)) << "the notices did not show";
+    const QString text = notices["text"].toString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << text.toStdString();
+    EXPECT_TRUE(text.contains("GNU LGPL v3") && text.contains("libarchive")) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, OpenSourceNotices,
+    ::testing::Values(
+        NoticesLook{"light", "Theme=1\nNextLang=1\n", "奥凡模拟器使用了以下开源组件", "open-source components"},
+        NoticesLook{"dark", "Theme=2\nNextLang=1\n", "奥凡模拟器使用了以下开源组件", "open-source components"},
+        NoticesLook{"english", "Theme=1\nNextLang=2\n", "Orvane is built with the following open-source components",
+                    "开源组件"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Feedback with a description, contact numbers and a picture chosen in the file dialog,
 // turned down once by the service and sent again: the service receives all of it once,

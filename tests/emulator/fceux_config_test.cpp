@@ -179,6 +179,23 @@ TEST_F(FceuxConfigFile, WhatIsNoConfigurationFileReadsAsNone)
     }
 }
 
+// Whatever stands where the save writes before its rename: the save is given up at
+// once (nothing waits on a FIFO, nothing is written into a device) and the
+// configuration file stays as it was.
+TEST_F(FceuxConfigFile, WhatIsNoFileWhereTheSaveWritesGivesTheSaveUp)
+{
+    const std::string before = roundTrip(nullptr);
+    const fs::path temporary = path().string() + ".tmp";
+    for (const testsupport::HostileFile shape :
+         {testsupport::HostileFile::Fifo, testsupport::HostileFile::Folder, testsupport::HostileFile::Endless}) {
+        SCOPED_TRACE(testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, temporary, &why)) << why;
+        FceuxConfig().save(widePath(path()), fceuxOptionTable);
+        EXPECT_EQ(testsupport::readFile(path()), before);
+    }
+}
+
 TEST_F(FceuxConfigFile, EmptyValueClearsAText)
 {
     const std::string named = "ResumeROM game.nes\n";

@@ -160,15 +160,17 @@ TEST_P(LockFolder, TakesTheLockOrReportsWhyNot)
 {
     testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
     GetParam().prepare(dataHome());
-    std::string failure = "stale";
+    helmkit::InstanceCheck check{helmkit::LockFailure{"stale", 0}, helmkit::LockFailure{"stale", 0}};
 
-    EXPECT_EQ(helmkit::isAlreadyRunning(kName, &failure), RunningCopy::None);
+    EXPECT_EQ(helmkit::isAlreadyRunning(kName, &check), RunningCopy::None);
 
+    EXPECT_FALSE(check.sessionLock);
     if (GetParam().reportsFailure) {
-        EXPECT_NE(failure, "");
+        ASSERT_TRUE(check.dataLock);
+        EXPECT_NE(check.dataLock->path, "");
         return;
     }
-    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(check.dataLock);
     struct stat info {};
     ASSERT_EQ(stat((dataHome() / "Orvane").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -187,7 +189,66 @@ INSTANTIATE_TEST_SUITE_P(
                        }, true},
         LockFolderCase{"FolderInPlaceOfTheLockFile", [](const std::filesystem::path& data) {
                            std::filesystem::create_directories(data / "Orvane" / "Orvane.lock");
+                       }, true},
+        // An open of a FIFO waits for a writer: the lock is refused at once instead.
+        LockFolderCase{"FifoInPlaceOfTheLockFile", [](const std::filesystem::path& data) {
+                           std::filesystem::create_directories(data / "Orvane");
+                           mkfifo((data / "Orvane" / "Orvane.lock").c_str(), 0600);
                        }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// $XDG_RUNTIME_DIR names a folder that is missing, or one that cannot hold the
+// session's lock: the first copy starts, with the data folder's lock deciding alone
+// where the session's cannot be taken, and a later copy of the same session still
+// finds it and brings it forward.
+struct RuntimeFolderCase {
+    const char* name;
+    void (*prepare)(const std::filesystem::path& runtime);
+    bool sessionLock;     // the session's lock is taken
+    bool socketInRuntime; // the runtime folder holds the socket
+};
+
+void PrintTo(const RuntimeFolderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OddRuntimeFolder : public SingleInstance, public ::testing::WithParamInterface<RuntimeFolderCase> {};
+
+TEST_P(OddRuntimeFolder, StartsTheFirstCopyAndLetsTheSecondFindIt)
+{
+    const std::filesystem::path runtime = home() / "odd" / "run";
+    const testsupport::ScopedEnv odd("XDG_RUNTIME_DIR", runtime.string());
+    GetParam().prepare(runtime);
+    helmkit::InstanceCheck check;
+
+    ASSERT_EQ(helmkit::isAlreadyRunning(kName, &check), RunningCopy::None);
+
+    EXPECT_FALSE(check.dataLock);
+    EXPECT_EQ(!check.sessionLock, GetParam().sessionLock);
+    const std::string socketPath = helmkit::wideToUtf8(helmkit::instanceSocketPath(kName));
+    EXPECT_EQ(socketPath, ((GetParam().socketInRuntime ? runtime : dataHome() / "Orvane") / "Orvane.sock").string());
+    SocketServer server(socketPath);
+    ASSERT_TRUE(server.listening());
+    EXPECT_EQ(secondCopy(), 0);
+    EXPECT_EQ(server.receive(), helmkit::kActivateMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleInstance, OddRuntimeFolder,
+    ::testing::Values(
+        RuntimeFolderCase{"Missing", [](const std::filesystem::path&) {}, true, true},
+        RuntimeFolderCase{"UnderAFile", [](const std::filesystem::path& runtime) {
+                              std::ofstream(runtime.parent_path()) << "not a folder";
+                          }, false, false},
+        RuntimeFolderCase{"AFile", [](const std::filesystem::path& runtime) {
+                              std::filesystem::create_directories(runtime.parent_path());
+                              std::ofstream(runtime) << "not a folder";
+                          }, false, false},
+        RuntimeFolderCase{"FifoInPlaceOfTheLockFile", [](const std::filesystem::path& runtime) {
+                              std::filesystem::create_directories(runtime);
+                              mkfifo((runtime / "Orvane.lock").c_str(), 0600);
+                          }, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

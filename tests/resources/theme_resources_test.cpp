@@ -59,8 +59,11 @@ const QStringList kFixedPictures = {
     ":/icon/ic_hot.svg", ":/icon/ic_star.svg",
 };
 
+// The open-source notices, one file per language of the window.
+const QStringList kNotices = {":/files/license_zh_CN.md", ":/files/license_en.md"};
+
 const QStringList kFiles = {
-    ":/style.css", ":/files/license.md", ":/i18n/ov_zh_CN.qm", ":/i18n/ov_en.qm",
+    ":/style.css", ":/files/license_zh_CN.md", ":/files/license_en.md", ":/i18n/ov_zh_CN.qm", ":/i18n/ov_en.qm",
     ":/i18n/ov2_zh_CN.qm", ":/i18n/ov2_en.qm",
 };
 
@@ -172,11 +175,13 @@ TEST_P(ThemeResources, StyleSheetNoticesAndCataloguesArePresent)
 // a table row or emphasis written in Markdown would show its raw marks.
 TEST_P(ThemeResources, NoticesCarryNoMarkdownMarks)
 {
-    QFile file(":/files/license.md");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     static const QRegularExpression markup(QStringLiteral(R"(^\s*(#|\||>)|\*\*|__|`|\]\()"));
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
-        EXPECT_FALSE(markup.match(line).hasMatch()) << line.toStdString();
+    for (const QString& notices : kNotices) {
+        QFile file(notices);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << notices.toStdString();
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+            EXPECT_FALSE(markup.match(line).hasMatch()) << notices.toStdString() << ": " << line.toStdString();
+    }
 }
 
 // The notices name every library the program links or loads by name: each library name
@@ -199,9 +204,12 @@ TEST_P(ThemeResources, NoticesNameEveryLibraryTheProgramLinksOrLoads)
     QFile program(QCoreApplication::applicationDirPath() + "/orvane");
     ASSERT_TRUE(program.open(QIODevice::ReadOnly)) << program.fileName().toStdString();
     const QString bytes = QString::fromLatin1(program.readAll());
-    QFile file(":/files/license.md");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString notices = QString::fromUtf8(file.readAll());
+    QStringList texts;
+    for (const QString& notices : kNotices) {
+        QFile file(notices);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << notices.toStdString();
+        texts << QString::fromUtf8(file.readAll());
+    }
 
     static const QRegularExpression libraryName(QStringLiteral(R"(\b(lib|ld-)[A-Za-z0-9_+.-]*?\.so\b)"));
     QStringList found;
@@ -217,9 +225,9 @@ TEST_P(ThemeResources, NoticesNameEveryLibraryTheProgramLinksOrLoads)
             ADD_FAILURE() << library.toStdString() << " has no notice listed here";
             continue;
         }
-        if (component->notice) {
-            EXPECT_TRUE(notices.contains(QString::fromUtf8(component->notice)))
-                << library.toStdString() << ": the notices do not name " << component->notice;
+        for (int i = 0; component->notice && i < texts.size(); ++i) {
+            EXPECT_TRUE(texts[i].contains(QString::fromUtf8(component->notice)))
+                << library.toStdString() << ": " << kNotices[i].toStdString() << " does not name " << component->notice;
         }
     }
 }

@@ -3,12 +3,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
 constexpr uint32_t kStored = 0;
+constexpr uint32_t kSaturated = 0xFFFFFFFFu;
 constexpr uint32_t kBzip2 = 12;
 
 uint32_t crc32(const std::string& data)
@@ -32,6 +34,23 @@ void put32(std::string& out, uint32_t value)
 {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
+}
+
+void put64(std::string& out, uint64_t value)
+{
+    put32(out, static_cast<uint32_t>(value));
+    put32(out, static_cast<uint32_t>(value >> 32));
+}
+
+// A ZIP64 extra field holding the values.
+std::string zip64Extra(std::initializer_list<uint64_t> values)
+{
+    std::string extra;
+    put16(extra, 0x0001);
+    put16(extra, static_cast<uint32_t>(8 * values.size()));
+    for (const uint64_t value : values)
+        put64(extra, value);
+    return extra;
 }
 
 // The data as one bzip2 stream, which is what a zip entry of method 12 holds.
@@ -60,12 +79,26 @@ std::string bzip2(const std::string& data)
     return out;
 }
 
+// The entry's Unicode path field: version 1, the stored name's CRC, the UTF-8 name.
+std::string unicodePathExtra(const RawZipEntry& entry)
+{
+    if (entry.unicodePath.empty())
+        return {};
+    std::string extra;
+    put16(extra, 0x7075);
+    put16(extra, static_cast<uint32_t>(5 + entry.unicodePath.size()));
+    extra += static_cast<char>(1);
+    put32(extra, crc32(entry.name));
+    return extra + entry.unicodePath;
+}
+
 } // namespace
 
 std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord)
 {
     std::string body;
     std::string directory;
+    bool zip64 = false;
     for (const auto& entry : entries) {
         const uint32_t offset = static_cast<uint32_t>(body.size());
         const uint32_t crc = crc32(entry.data);
@@ -76,7 +109,12 @@ std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord)
         const uint32_t method = entry.bzip2 ? kBzip2 : kStored;
         const uint32_t flags =
             (entry.utf8Flag ? 0x0800 : 0) | (entry.sizeAfterData ? 0x0008 : 0) | (entry.encrypted ? 0x0001 : 0);
-        const uint32_t version = entry.bzip2 ? 46 : 20;
+        const uint32_t version = entry.zip64 ? 45 : entry.bzip2 ? 46 : 20;
+        const std::string unicode = unicodePathExtra(entry);
+        const std::string localExtra = (entry.zip64 ? zip64Extra({size, packedSize}) : std::string()) + unicode;
+        const std::string directoryExtra =
+            (entry.zip64 ? zip64Extra({size, packedSize, offset}) : std::string()) + unicode;
+        zip64 = zip64 || entry.zip64;
 
         put32(body, 0x04034b50);
         put16(body, version); // version needed
@@ -84,11 +122,12 @@ std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord)
         put16(body, method);
         put32(body, 0);       // time and date
         put32(body, entry.sizeAfterData ? 0 : crc);
-        put32(body, entry.sizeAfterData ? 0 : packedSize);
-        put32(body, entry.sizeAfterData ? 0 : size);
+        put32(body, entry.zip64 ? kSaturated : entry.sizeAfterData ? 0 : packedSize);
+        put32(body, entry.zip64 ? kSaturated : entry.sizeAfterData ? 0 : size);
         put16(body, static_cast<uint32_t>(entry.name.size()));
-        put16(body, 0);       // extra field
+        put16(body, static_cast<uint32_t>(localExtra.size()));
         body += entry.name;
+        body += localExtra;
         body += packed;
         if (entry.sizeAfterData) {
             put32(body, 0x08074b50);
@@ -104,27 +143,45 @@ std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord)
         put16(directory, method);
         put32(directory, 0);
         put32(directory, crc);
-        put32(directory, packedSize);
-        put32(directory, size);
+        put32(directory, entry.zip64 ? kSaturated : packedSize);
+        put32(directory, entry.zip64 ? kSaturated : size);
         put16(directory, static_cast<uint32_t>(entry.name.size()));
-        put16(directory, 0);  // extra field
+        put16(directory, static_cast<uint32_t>(directoryExtra.size()));
         put16(directory, 0);  // comment
         put16(directory, 0);  // disk
         put16(directory, 0);  // internal attributes
         put32(directory, entry.unixMode << 16);
-        put32(directory, offset);
+        put32(directory, entry.zip64 ? kSaturated : offset);
         directory += entry.name;
+        directory += directoryExtra;
     }
     std::string zip = body + directory;
     if (!endRecord)
         return zip;
+    if (zip64) {
+        const uint64_t recordAt = zip.size();
+        put32(zip, 0x06064b50);
+        put64(zip, 44);        // the record's size after this field
+        put16(zip, (3 << 8) | 45);
+        put16(zip, 45);
+        put32(zip, 0);         // this disk
+        put32(zip, 0);         // the directory's disk
+        put64(zip, entries.size());
+        put64(zip, entries.size());
+        put64(zip, directory.size());
+        put64(zip, body.size());
+        put32(zip, 0x07064b50);
+        put32(zip, 0);
+        put64(zip, recordAt);
+        put32(zip, 1);         // disks
+    }
     put32(zip, 0x06054b50);
     put16(zip, 0);
     put16(zip, 0);
-    put16(zip, static_cast<uint32_t>(entries.size()));
-    put16(zip, static_cast<uint32_t>(entries.size()));
-    put32(zip, static_cast<uint32_t>(directory.size()));
-    put32(zip, static_cast<uint32_t>(body.size()));
+    put16(zip, zip64 ? 0xFFFF : static_cast<uint32_t>(entries.size()));
+    put16(zip, zip64 ? 0xFFFF : static_cast<uint32_t>(entries.size()));
+    put32(zip, zip64 ? kSaturated : static_cast<uint32_t>(directory.size()));
+    put32(zip, zip64 ? kSaturated : static_cast<uint32_t>(body.size()));
     put16(zip, 0);
     return zip;
 }

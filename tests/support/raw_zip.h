@@ -19,9 +19,15 @@ struct RawZipEntry {
     // Flag bit 0: the data is encrypted (as a packer with a password does; the bytes
     // here are not really encrypted, and 12 of them stand for the encryption header).
     bool encrypted = false;
+    // Sizes and offset saturated (0xFFFFFFFF) in the headers and given in ZIP64 extra
+    // fields, as a packer writes them for files of 4 GiB and more; the archive then ends
+    // with the ZIP64 end records.
+    bool zip64 = false;
+    // A Unicode path field in both headers giving this UTF-8 name, as packers on Windows
+    // write beside a name in the system's code page; none when empty.
+    std::string unicodePath;
 };
 
-// Without the end record the archive is read front to back like a stream: entries
-// whose size comes after their data have no size when their header is read.
+// Without the end record the archive ends after its directory, as one cut there does.
 // Throws std::runtime_error when libarchive cannot compress an entry.
 std::string makeRawZip(const std::vector<RawZipEntry>& entries, bool endRecord = true);

@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,16 @@ std::string readFilesInOrder(const std::filesystem::path& folder)
     for (const auto& file : files)
         text += readFile(file);
     return text;
+}
+
+std::string todaysLogName()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::strftime(name, sizeof(name), "orvane_%Y-%m-%d.log", &local);
+    return name;
 }
 
 } // namespace testsupport

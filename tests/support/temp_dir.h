@@ -31,4 +31,8 @@ std::string readFile(const std::filesystem::path& path);
 // empty when the folder cannot be read.
 std::string readFilesInOrder(const std::filesystem::path& folder);
 
+// Today's name (local date) of the program's daily log file "orvane.log":
+// "orvane_2026-05-01.log".
+std::string todaysLogName();
+
 } // namespace testsupport

@@ -1,16 +1,20 @@
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Runs the crash helper (built beside this test) and returns its wait status.
+// Runs the crash helper (built beside this test) and returns its wait status; a helper
+// that has not ended within the wait limit is killed (SIGKILL).
 int runCrashHelper(const std::filesystem::path& dump, const std::string& how)
 {
     const std::string helper =
@@ -21,7 +25,10 @@ int runCrashHelper(const std::filesystem::path& dump, const std::string& how)
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (!testsupport::waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
     return status;
 }
 
@@ -61,15 +68,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashDump, ::testing::Values(
     CrashCase{"bus", SIGBUS, "signal 7 (SIGBUS)\n"}),
     [](const auto& info) { return std::string(info.param.how); });
 
+// No dump can be written where it goes (a file on the way), or something that is no
+// file stands there: a FIFO, which an open for writing would wait on for ever, or a
+// folder. The crash takes its course at once all the same.
 TEST(CrashDumpUnwritable, CrashStillTakesItsCourse)
 {
     testsupport::TempDir dir;
     const std::filesystem::path blocker = dir.write("data", "a file, not a folder");
+    std::vector<std::filesystem::path> dumps{blocker / "Orvane.dmp"};
+    for (const testsupport::HostileFile shape : {testsupport::HostileFile::Fifo, testsupport::HostileFile::Folder}) {
+        dumps.push_back(dir / testsupport::nameOf(shape) / "Orvane.dmp");
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, dumps.back(), &why)) << why;
+    }
+    for (const std::filesystem::path& dump : dumps) {
+        SCOPED_TRACE(dump.string());
+        const int status = runCrashHelper(dump, "segv");
 
-    const int status = runCrashHelper(blocker / "Orvane.dmp", "segv");
-
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    }
 }
 
 } // namespace

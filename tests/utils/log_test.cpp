@@ -1,5 +1,6 @@
 #include "utils/SpdlogUtil.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <helmkit/strings.h>
@@ -8,29 +9,18 @@
 
 #include <QtGlobal>
 
-#include <ctime>
 #include <functional>
 #include <regex>
+#include <vector>
 
 namespace {
-
-// Today's file name for the base name orvane.log.
-std::string todaysLogName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof(name), "orvane_%Y-%m-%d.log", &local);
-    return name;
-}
 
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override { logInit(base()); }
 
     std::wstring base() const { return helmkit::utf8ToWide((dir_ / "logs/orvane.log").string()); }
-    std::filesystem::path todaysFile() const { return dir_ / "logs" / todaysLogName(); }
+    std::filesystem::path todaysFile() const { return dir_ / "logs" / testsupport::todaysLogName(); }
     std::string logText() const { return testsupport::readFile(todaysFile()); }
 
 private:
@@ -138,19 +128,31 @@ TEST_F(LogTest, ALongLineKeepsItsStartAndItsSize)
     }
 }
 
+// No log file can be opened (a file where the folder of logs goes), or something that
+// is no file stands in today's file's place: a FIFO, which an open for writing would
+// wait on for ever, or a folder. The log goes on with the console at once, and what
+// stands there is left as it was.
 TEST(LogWithoutFile, UnwritableFolderKeepsTheConsole)
 {
     testsupport::TempDir dir;
-    // A plain file where the folder logs should be: no log file can be opened below it.
     const std::filesystem::path blocker = dir.write("logs", "not a folder");
+    std::vector<std::filesystem::path> logFolders{blocker};
+    for (const testsupport::HostileFile shape : {testsupport::HostileFile::Fifo, testsupport::HostileFile::Folder}) {
+        logFolders.push_back(dir / testsupport::nameOf(shape));
+        std::string why;
+        ASSERT_TRUE(testsupport::putHostileFile(shape, logFolders.back() / testsupport::todaysLogName(), &why)) << why;
+    }
+    for (const std::filesystem::path& folder : logFolders) {
+        SCOPED_TRACE(folder.string());
+        testing::internal::CaptureStdout();
+        ASSERT_NO_THROW(logInit(helmkit::utf8ToWide((folder / "orvane.log").string())));
+        SPDLOG_INFO("still {}", "running");
+        const std::string console = testing::internal::GetCapturedStdout();
 
-    testing::internal::CaptureStdout();
-    ASSERT_NO_THROW(logInit(helmkit::utf8ToWide((blocker / "orvane.log").string())));
-    SPDLOG_INFO("still {}", "running");
-    const std::string console = testing::internal::GetCapturedStdout();
-
-    EXPECT_TRUE(currentLogFile().empty());
-    EXPECT_NE(console.find("I | still running"), std::string::npos) << console;
+        EXPECT_TRUE(currentLogFile().empty());
+        EXPECT_NE(console.find("I | still running"), std::string::npos) << console;
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "Fifo" / testsupport::todaysLogName()).type(), std::filesystem::file_type::fifo);
 }
 
 } // namespace

@@ -110,8 +110,8 @@ TEST_F(LocalGameDirs, MakesOneFolderPerPlatformAgainAndAgain)
 {
     OvUtil::config->RomPath = helmkit::utf8ToWide((dir_ / "Games").string());
 
-    ASSERT_TRUE(OvUtil::createLocalGameDirs());
-    ASSERT_TRUE(OvUtil::createLocalGameDirs());
+    ASSERT_EQ(OvUtil::makeLocalGameDirs(), "");
+    ASSERT_EQ(OvUtil::makeLocalGameDirs(), "");
 
     std::set<std::string> made;
     for (const auto& entry : fs::directory_iterator(dir_ / "Games/LocalGame"))
@@ -121,11 +121,29 @@ TEST_F(LocalGameDirs, MakesOneFolderPerPlatformAgainAndAgain)
     EXPECT_EQ(made, platforms);
 }
 
-TEST_F(LocalGameDirs, FailsUnderAnUnreachableGameFolder)
+// A download folder that cannot hold games says why, naming the folder: a file on the
+// way, or a link to a disk that is not mounted (the link is left as it is).
+TEST_F(LocalGameDirs, SayWhyTheDownloadFolderCannotBeUsed)
 {
-    std::ofstream(dir_ / "unmounted") << "";
-    OvUtil::config->RomPath = helmkit::utf8ToWide((dir_ / "unmounted/Games").string());
-    EXPECT_FALSE(OvUtil::createLocalGameDirs());
+    std::ofstream(dir_ / "occupied") << "";
+    fs::create_symlink(dir_ / "unmounted/disk", dir_ / "linked");
+    const struct {
+        const char* romPath;
+        const char* why;
+    } cases[] = {
+        {"occupied/Games", "路径中的一部分是文件而不是文件夹"},
+        {"linked", "它所在的磁盘或网络位置可能未连接"},
+        {"linked/Games", "它所在的磁盘或网络位置可能未连接"},
+    };
+    for (const auto& c : cases) {
+        const fs::path romPath = dir_ / c.romPath;
+        OvUtil::config->RomPath = helmkit::utf8ToWide(romPath.string());
+        const QString problem = OvUtil::makeLocalGameDirs();
+        EXPECT_TRUE(problem.contains(QString::fromStdString(romPath.string()))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.why))) << problem.toStdString();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "linked"));
+    EXPECT_FALSE(fs::exists(dir_ / "unmounted"));
 }
 
 // Stands in for a catalogue with a few names of the context "OV".

@@ -5,12 +5,14 @@
 
 #include "support/temp_dir.h"
 
+#include <helmkit/instance.h>
 #include <helmkit/strings.h>
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,13 +66,26 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"CannotBeOpened", [](const fs::path& db) { fs::create_directories(db / "x"); }, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InstanceLockAtStart, AFailureIsToldWithItsReason)
+// The lock file (or the folder for it) and why it cannot be used, in words: a FIFO
+// in the lock file's place is told as what it is, not as a system error.
+TEST(InstanceLockAtStart, AFailureNamesTheLockAndWhyInWords)
 {
-    QStringList fatals;
-    StartupChecks::instanceLockFailed("/run/user/1000/Orvane.lock: Read-only file system",
-                                      [&](const QString& text) { fatals << text; });
-    ASSERT_EQ(fatals.size(), 1);
-    EXPECT_TRUE(fatals[0].contains("Read-only file system"));
+    const struct {
+        helmkit::LockFailure failure;
+        const char* lock;
+        const char* why;
+    } cases[] = {
+        {{"/home/u/.local/share/Orvane/Orvane.lock", 0}, "/home/u/.local/share/Orvane/Orvane.lock", "它不是普通文件"},
+        {{"/home/u/.local/share/Orvane/Orvane.lock", EROFS}, "/home/u/.local/share/Orvane/Orvane.lock", "磁盘是只读的"},
+        {{"", ENOENT}, "数据文件夹", "文件或文件夹不存在"},
+    };
+    for (const auto& c : cases) {
+        QStringList fatals;
+        StartupChecks::instanceLockFailed(c.failure, [&](const QString& text) { fatals << text; });
+        ASSERT_EQ(fatals.size(), 1);
+        EXPECT_TRUE(fatals[0].contains(QString::fromUtf8("“%1”（%2）").arg(QString::fromUtf8(c.lock), QString::fromUtf8(c.why))))
+            << fatals[0].toStdString();
+    }
 }
 
 } // namespace

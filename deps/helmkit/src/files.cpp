@@ -255,12 +255,15 @@ bool createDirectories(const std::wstring& path, int* error)
             break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && !(errno == EEXIST && fs::is_directory(*it, ec))) {
-            const int made = errno;
-            detail::reportLine(std::cerr, std::wstring(L"Error creating directories: ") + path);
-            noteError(error, made);
-            return false;
-        }
+        if (::mkdir(it->c_str(), 0700) == 0)
+            continue;
+        // Taken before the look at what is there, which may set errno anew.
+        const int made = errno;
+        if (made == EEXIST && fs::is_directory(*it, ec))
+            continue;
+        detail::reportLine(std::cerr, std::wstring(L"Error creating directories: ") + path);
+        noteError(error, made);
+        return false;
     }
     return true;
 }

@@ -1,9 +1,9 @@
 #include "helmkit/input_file.h"
 
+#include "helmkit/regular_file.h"
 #include "helmkit/strings.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,31 +25,16 @@ bool isMissing(int error)
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) : maxBytes_(maxBytes)
 {
-    // The look before the open keeps devices from being opened at all (opening some
-    // does something); the look after it catches what was put there in between.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        fail(isMissing(errno) ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
+    const OpenedFile opened = openRegularFile(path.c_str(), O_RDONLY);
+    if (!opened.isOpen()) {
+        if (opened.notAFile() || opened.error == EISDIR)
+            fail(ReadFailure::NotAFile, opened.error);
+        else
+            fail(isMissing(opened.error) ? ReadFailure::Missing : ReadFailure::Unreadable, opened.error);
         return;
     }
-    if (!S_ISREG(info.st_mode)) {
-        fail(ReadFailure::NotAFile, S_ISDIR(info.st_mode) ? EISDIR : 0);
-        return;
-    }
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
-        fail(isMissing(errno) ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
-        return;
-    }
-    if (::fstat(fd_, &info) != 0) {
-        fail(ReadFailure::Unreadable, errno);
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        fail(ReadFailure::NotAFile, S_ISDIR(info.st_mode) ? EISDIR : 0);
-        return;
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    fd_ = opened.fd;
+    size_ = static_cast<std::uint64_t>(opened.size);
     if (size_ > maxBytes_)
         fail(ReadFailure::TooLarge, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "helmkit/files.h"
 #include "helmkit/paths.h"
+#include "helmkit/regular_file.h"
 #include "helmkit/strings.h"
 
 #include <atomic>
@@ -23,22 +24,49 @@ namespace {
 std::atomic<int> g_sessionLockFd{-1};
 std::atomic<int> g_dataLockFd{-1};
 
-// The session's runtime folder; empty when none is set.
-std::string runtimeFolder()
+// The session's runtime folder: $XDG_RUNTIME_DIR when it names a folder this process
+// may make files in, made (mode 0700) when missing, as Qt makes it later in the same
+// start anyway: every copy then decides alike. Empty otherwise, with why in *unusable
+// when it names one that cannot be made or used.
+std::string runtimeFolder(std::optional<LockFailure>* unusable = nullptr)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && runtime[0] == '/' ? std::string(runtime) : std::string();
+    if (!runtime || runtime[0] != '/')
+        return {};
+    int error = 0;
+    struct stat info {};
+    if (createDirectories(utf8ToWide(runtime), &error)) {
+        if (::stat(runtime, &info) != 0)
+            error = errno;
+        else if (!S_ISDIR(info.st_mode))
+            error = ENOTDIR;
+        else if (::access(runtime, W_OK | X_OK) != 0)
+            error = errno;
+    }
+    if (error == 0)
+        return runtime;
+    if (unusable)
+        *unusable = LockFailure{runtime, error};
+    return {};
 }
 
 // The data folder, made with its parents when missing (a very first start may
-// have none at all); empty when it cannot be.
-std::string dataFolder(const std::wstring& name)
+// have none at all); empty, with why in *failure, when it cannot be.
+std::string dataFolder(const std::wstring& name, LockFailure* failure = nullptr)
 {
     const std::wstring data = appDataDir();
-    if (data.empty())
+    if (data.empty()) {
+        if (failure)
+            *failure = LockFailure{{}, ENOENT};
         return {};
+    }
     const std::wstring folder = joinPath(data, name);
-    return createDirectories(folder) ? wideToUtf8(folder) : std::string();
+    int error = 0;
+    if (createDirectories(folder, &error))
+        return wideToUtf8(folder);
+    if (failure)
+        *failure = LockFailure{wideToUtf8(folder), error};
+    return {};
 }
 
 // The folder of the socket: the runtime folder, else the data folder.
@@ -60,13 +88,14 @@ enum class LockState { Taken, HeldByAnother, Failed };
 
 // Takes the exclusive lock on the file, made when missing; *fd holds it when Taken.
 // A lock needs no write access, so a lock file the user may only read serves.
-LockState takeLock(const std::string& path, int* fd, std::string* why)
+LockState takeLock(const std::string& path, int* fd, LockFailure* why)
 {
-    *fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (*fd < 0) {
-        *why = path + ": " + std::strerror(errno);
+    const OpenedFile lock = openRegularFile(path.c_str(), O_RDONLY | O_CREAT, 0600);
+    if (!lock.isOpen()) {
+        *why = LockFailure{path, lock.error};
         return LockState::Failed;
     }
+    *fd = lock.fd;
     int rc;
     while ((rc = flock(*fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
@@ -77,7 +106,7 @@ LockState takeLock(const std::string& path, int* fd, std::string* why)
     *fd = -1;
     if (error == EWOULDBLOCK)
         return LockState::HeldByAnother;
-    *why = path + ": " + std::strerror(error);
+    *why = LockFailure{path, error};
     return LockState::Failed;
 }
 
@@ -109,33 +138,40 @@ std::wstring instanceSocketPath(const wchar_t* name)
     return utf8ToWide(instanceFile(name, ".sock"));
 }
 
-RunningCopy isAlreadyRunning(const wchar_t* name, std::string* failure)
+std::string LockFailure::text() const
 {
-    auto fail = [failure](const std::string& why) {
-        if (failure)
-            *failure = why;
-        return RunningCopy::None;
-    };
-    if (failure)
-        failure->clear();
-    if (!name || !isPlainName(std::wstring(name)))
-        return fail("no folder for the instance lock");
-    const std::string data = dataFolder(name);
-    if (data.empty())
-        return fail("no folder for the instance lock");
-    const std::string file = "/" + wideToUtf8(name) + ".lock";
-    std::string why;
+    return (path.empty() ? std::string("no data folder") : path) + ": "
+        + (error != 0 ? std::strerror(error) : "not a regular file");
+}
 
-    const std::string runtime = runtimeFolder();
+RunningCopy isAlreadyRunning(const wchar_t* name, InstanceCheck* check)
+{
+    InstanceCheck found;
+    const auto finish = [&found, check](RunningCopy running) {
+        if (check)
+            *check = std::move(found);
+        return running;
+    };
+    LockFailure why{{}, EINVAL};
+    const std::string data = name && isPlainName(std::wstring(name)) ? dataFolder(name, &why) : std::string();
+    if (data.empty()) {
+        found.dataLock = why;
+        return finish(RunningCopy::None);
+    }
+    const std::string file = "/" + wideToUtf8(name) + ".lock";
+
+    const std::string runtime = runtimeFolder(&found.sessionLock);
     int sessionFd = -1;
     if (!runtime.empty() && runtime != data) {
         switch (takeLock(runtime + file, &sessionFd, &why)) {
         case LockState::Taken:
             break;
         case LockState::HeldByAnother:
-            return RunningCopy::InThisSession;
+            return finish(RunningCopy::InThisSession);
         case LockState::Failed:
-            return fail(why);
+            // The data folder's lock alone keeps a second copy off the library.
+            found.sessionLock = why;
+            break;
         }
     }
     int dataFd = -1;
@@ -143,14 +179,17 @@ RunningCopy isAlreadyRunning(const wchar_t* name, std::string* failure)
     if (library != LockState::Taken) {
         if (sessionFd >= 0)
             close(sessionFd);
-        if (library == LockState::Failed)
-            return fail(why);
-        // Without a runtime folder the copy that holds the data folder listens there.
-        return sessionFd >= 0 ? RunningCopy::InAnotherSession : RunningCopy::InThisSession;
+        if (library == LockState::Failed) {
+            found.dataLock = why;
+            return finish(RunningCopy::None);
+        }
+        // Without the session's lock the copy that holds the data folder is taken for
+        // one of this session, which listens where this copy looks.
+        return finish(sessionFd >= 0 ? RunningCopy::InAnotherSession : RunningCopy::InThisSession);
     }
     replaceLock(g_sessionLockFd, sessionFd);
     replaceLock(g_dataLockFd, dataFd);
-    return RunningCopy::None;
+    return finish(RunningCopy::None);
 }
 
 bool activateRunningInstance(const wchar_t* name)

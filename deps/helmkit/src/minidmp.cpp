@@ -1,5 +1,6 @@
 #include "helmkit/Minidmp.h"
 
+#include "helmkit/regular_file.h"
 #include "helmkit/strings.h"
 
 #include <atomic>
@@ -93,7 +94,8 @@ void onCrash(int sig, siginfo_t* info, void*)
     }
 
     writeText(STDERR_FILENO, "crashed!\n");
-    const int fd = ::open(dumpFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A FIFO in the dump's place would hold the crashed process for ever.
+    const int fd = openRegularFile(dumpFile, O_WRONLY | O_CREAT | O_TRUNC, 0600).fd;
     if (fd < 0) {
         writeText(STDERR_FILENO, "cannot create the crash dump\n");
     } else {

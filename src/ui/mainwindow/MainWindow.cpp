@@ -199,8 +199,9 @@ void MainWindow::checkRomPath()
         romPath = OvUtil::config->RomPath;
         checkUpdate = OvUtil::config->CheckUpdate;
     }
-    if (!helmkit::exists(romPath) || !OvUtil::createLocalGameDirs()) {
-        openSettingsBeforeStart();
+    if (const QString problem = OvUtil::makeLocalGameDirs(); !problem.isEmpty()) {
+        SPDLOG_WARN("the download folder {} cannot be used: {}", romPath, problem);
+        openSettingsBeforeStart(problem);
         return;
     }
     if (!checkUpdate)
@@ -214,9 +215,10 @@ void MainWindow::checkRomPath()
     });
 }
 
-void MainWindow::openSettingsBeforeStart()
+void MainWindow::openSettingsBeforeStart(const QString& folderProblem)
 {
     SettingDialog dialog(this);
+    dialog.showFolderProblem(folderProblem);
     // A language or theme change restarts the program; the request is kept and
     // repeated once the program's event loop runs.
     if (execBeforeEventLoop(dialog) == OvUtil::kRestartCode)

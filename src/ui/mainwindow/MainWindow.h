@@ -77,8 +77,8 @@ private:
     void installWindowAgent();
     void checkRomPath();
     // The settings dialog, before the window shows, for a download folder that
-    // cannot be used.
-    void openSettingsBeforeStart();
+    // cannot be used, with why (OvUtil::makeLocalGameDirs) below the folder.
+    void openSettingsBeforeStart(const QString& folderProblem);
     // The library's clean-up (LibraryTidy): its file checks on a pool thread, its
     // changes on the GUI thread. It needs no window.
     static void tidyDb();

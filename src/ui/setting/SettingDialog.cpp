@@ -70,6 +70,13 @@ SettingDialog::InstallState checkInstalls(std::vector<db::Emulator> emulators, s
     return {std::move(emulators), std::move(modules)};
 }
 
+// The open-source notices in the window's language (1 Chinese, 2 English): the
+// components' names and their licences' names stand as they are in both.
+QString noticesFile(int lang)
+{
+    return lang == 2 ? QStringLiteral(":/files/license_en.md") : QStringLiteral(":/files/license_zh_CN.md");
+}
+
 // A card's row: as high as the card, and as wide as the list (the list widens every row
 // to its own width) down to the least width the card takes, so that on a narrow
 // screen the cards give way instead of passing the list's right edge.
@@ -121,8 +128,10 @@ void SettingDialog::loadSettings()
     ui->bgTheme->setId(ui->rbThemeLight, 1);
     ui->bgTheme->setId(ui->rbThemeDark, 2);
 
+    int lang = 1;
     if (const Config* config = OvUtil::config) {
         std::lock_guard lock(config->mutex);
+        lang = config->Lang;
         ui->chkStartup->setChecked(config->Startup);
         (config->IsTray ? ui->rbTray : ui->rbExitApp)->setChecked(true);
         if (config->ControlMode == CONTROL_GAMEPAD)
@@ -141,7 +150,7 @@ void SettingDialog::loadSettings()
     ui->rbTW->hide();
 
     ui->edtLicense->document()->setDocumentMargin(16);
-    QFile license(":/files/license.md");
+    QFile license(noticesFile(lang));
     if (license.open(QIODevice::ReadOnly | QIODevice::Text))
         ui->edtLicense->setPlainText(QString::fromUtf8(license.readAll()));
 
@@ -180,20 +189,32 @@ bool SettingDialog::saveRomPath()
         ui->edtPath->setText(QString::fromStdWString(previous));
         AppUtil2::error(reason, this);
     };
-    if (candidate.empty() || candidate.front() != L'/'
-        || (!helmkit::exists(candidate) && !helmkit::createDirectories(candidate))) {
-        SPDLOG_ERROR("mkdir {} fail", helmkit::wideToUtf8(candidate));
+    if (candidate.empty() || candidate.front() != L'/') {
+        SPDLOG_ERROR("download folder {} is not an absolute path", helmkit::wideToUtf8(candidate));
         refuse(tr("无效下载路径，请重新设置"));
         return false;
     }
     config.RomPath = candidate;
-    if (!OvUtil::createLocalGameDirs()) {
+    if (const QString problem = OvUtil::makeLocalGameDirs(); !problem.isEmpty()) {
+        SPDLOG_ERROR("download folder {} cannot be used: {}", helmkit::wideToUtf8(candidate), problem);
         config.RomPath = previous;
-        refuse(tr("下载路径无权限写入，请选择其它路径"));
+        refuse(problem);
         ui->edtPath->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    showFolderProblem({});
     return true;
+}
+
+void SettingDialog::showFolderProblem(const QString& problem)
+{
+    ui->lblPathProblem->setText(problem);
+    ui->lblPathProblem->setVisible(!problem.isEmpty());
+    // The dialog grows by the lines the text takes, rather than squeezing it; the first
+    // show fits that to the screen.
+    layout()->activate();
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 void SettingDialog::saveStartup()

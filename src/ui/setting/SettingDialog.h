@@ -42,6 +42,9 @@ public:
     // Saves, then closes. Every way of closing passes through it.
     void done(int r) override;
     void retranslate() override;
+    // Shows why the download folder cannot be used below it (plain text), until a
+    // folder is taken; nothing for an empty text.
+    void showFolderProblem(const QString& problem);
 
 private slots:
     void on_btnRoutine_clicked();
@@ -61,8 +64,8 @@ private:
     void saveIni();
     // Checks the folder of the path field and keeps it as RomPath only when it can be
     // made and the folders of imported games can be made in it; otherwise the last
-    // good folder stays, the field shows it again and a toast says why. True when the
-    // folder was taken.
+    // good folder stays, the field shows it again and a toast says why
+    // (OvUtil::makeLocalGameDirs). True when the folder was taken.
     bool saveRomPath();
     // Writes or removes the auto-start entry as the setting Startup says.
     void saveStartup();

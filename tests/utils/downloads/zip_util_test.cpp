@@ -123,18 +123,54 @@ TEST_F(ZipInCLocale, ReadsNamesWithoutTheUtf8FlagAsUtf8WhenValidElseAsCp936)
     EXPECT_EQ(readFile(dir / "out/无标记/汉字.txt"), "unflagged utf8");
 }
 
-// Streamed entries give their size only after their data; entries whose header
-// gives one must unpack to exactly that many bytes.
+// A Windows packer stores the name in the system's code page, unflagged, and beside it
+// the same name in UTF-8 in a Unicode path field: the file takes that name.
+TEST_F(ZipInCLocale, TakesTheUnicodePathOfANameInTheSystemsCodePage)
+{
+    TempDir dir;
+    RawZipEntry entry{"\xD6\xD0\xCE\xC4.txt", "gbk", 0100644, false}; // 中文.txt in CP936
+    entry.unicodePath = "中文.txt";
+    writeBytes(dir / "a.zip", makeRawZip({entry, {"plain.txt", "plain"}}));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"中文.txt", "gbk"}, {"plain.txt", "plain"}}));
+}
+
+// Entries packed as a stream give their size only after their data (and in the
+// archive's directory): every byte of them arrives.
 TEST(ZipExtract, KeepsEveryByteOfEntriesSizedAfterTheirData)
 {
     TempDir dir;
     const std::string data = randomBytes(3000);
     writeBytes(dir / "streamed.zip", makeRawZip({{"a.bin", data, 0100644, true, true},
-                                                 {"b.txt", "second", 0100644, true, true}},
-                                                false));
+                                                 {"b.txt", "second", 0100644, true, true}}));
     ASSERT_TRUE(ZipUtil::extract(wide(dir / "streamed.zip"), wide(dir / "out")));
     EXPECT_TRUE(readFile(dir / "out/a.bin") == data);
     EXPECT_EQ(readFile(dir / "out/b.txt"), "second");
+}
+
+// Sizes and offsets of 4 GiB and more are given in ZIP64 fields, and the directory's
+// place and count in the ZIP64 end records: the archive is read whole all the same.
+TEST(ZipExtract, ReadsArchivesWithZip64Fields)
+{
+    TempDir dir;
+    const std::string data = randomBytes(3000);
+    RawZipEntry first{"disc.iso", data};
+    first.zip64 = true;
+    RawZipEntry second{"folder/game.cue", "cue"};
+    second.zip64 = true;
+    const std::string zip = makeRawZip({first, second, {"plain.txt", "plain"}});
+    ASSERT_NE(zip.find("PK\x06\x06"), std::string::npos);
+    writeBytes(dir / "a.zip", zip);
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_TRUE(readFile(dir / "out/disc.iso") == data);
+    EXPECT_EQ(readFile(dir / "out/folder/game.cue"), "cue");
+    EXPECT_EQ(readFile(dir / "out/plain.txt"), "plain");
 }
 
 TEST(ZipExtract, KeepsPermissionBitsButNeverSetIdBits)
@@ -416,6 +452,23 @@ TEST_F(SplitArchive, FailsWhenAVolumeIsMissing)
     EXPECT_FALSE(ZipUtil::extract(wide(volume(1)), wide(dir_ / "out")));
 }
 
+// The last volume holds the archive's directory alone: without it every entry's data
+// is there, and the archive is still cut short.
+TEST_F(SplitArchive, FailsWhenTheVolumeOfTheDirectoryIsMissing)
+{
+    const std::string whole = readFile(dir_ / "whole.zip");
+    const size_t directory = whole.find("PK\x01\x02");
+    writeBytes(volume(1), whole.substr(0, directory / 2));
+    writeBytes(volume(2), whole.substr(directory / 2, directory - directory / 2));
+    fs::remove(volume(3));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(volume(1)), wide(dir_ / "out"));
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, ZipUtil::Failure::UnreadableArchive);
+    EXPECT_FALSE(fs::exists(dir_ / "out/game/disc.iso"));
+}
+
 // 90 Chinese characters: 270 bytes, a legal name on Windows, too long for Linux.
 std::string tooLongName()
 {
@@ -450,22 +503,63 @@ TEST(ZipExtract, CutsNamesTooLongForTheFileSystem)
 }
 
 // A failed unpacking says why and names the entry it concerns; the folder stays as it
-// was.
+// was. A damaged archive and one whose entries name one file twice are refused before
+// anything is written, whatever part of it would unpack.
 struct FailureCase {
     const char* label;
-    std::vector<RawZipEntry> entries;  // none: bytes that are no archive
+    std::vector<RawZipEntry> entries;  // none: bytes that are no archive, unless damaged
     ZipUtil::Failure failure;
     std::string entry;
+    std::string (*damage)(std::string zip) = nullptr; // the archive as the case has it
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
 class UnpackingFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// The archive's end record (no comment follows it in these) and fields of it.
+size_t endRecordOf(const std::string& zip)
+{
+    return zip.size() - 22;
+}
+
+void put16At(std::string& zip, size_t at, uint16_t value)
+{
+    zip[at] = static_cast<char>(value & 0xFF);
+    zip[at + 1] = static_cast<char>(value >> 8);
+}
+
+uint16_t get16At(const std::string& zip, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<unsigned char>(zip[at]) | (static_cast<unsigned char>(zip[at + 1]) << 8));
+}
+
+// The end record counting that many entries.
+std::string countingEntries(std::string zip, uint16_t count)
+{
+    put16At(zip, endRecordOf(zip) + 8, count);
+    put16At(zip, endRecordOf(zip) + 10, count);
+    return zip;
+}
+
+// Where the directory's first entry begins.
+size_t directoryOf(const std::string& zip)
+{
+    return zip.find("PK\x01\x02");
+}
 
 TEST_P(UnpackingFailure, SaysWhyAndNamesTheEntry)
 {
     const FailureCase& c = GetParam();
     TempDir dir;
     dir.write("out/own.txt", "the user's");
-    writeBytes(dir / "a.zip", c.entries.empty() ? randomBytes(3000) : makeRawZip(c.entries));
+    std::string zip = c.entries.empty() && !c.damage ? randomBytes(3000) : makeRawZip(c.entries);
+    if (c.damage)
+        zip = c.damage(zip);
+    writeBytes(dir / "a.zip", zip);
 
     const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
 
@@ -474,6 +568,16 @@ TEST_P(UnpackingFailure, SaysWhyAndNamesTheEntry)
     EXPECT_EQ(result.entry, c.entry);
     EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"own.txt", "the user's"}}));
 }
+
+// An entry stored under `stored` with a Unicode path field naming it `unicode`.
+RawZipEntry unicodeNamed(const std::string& stored, const std::string& unicode)
+{
+    RawZipEntry entry{stored, "data of " + stored};
+    entry.unicodePath = unicode;
+    return entry;
+}
+
+const std::vector<RawZipEntry> kThreeFiles{{"a.txt", "aaaa"}, {"b.txt", "bbbb"}, {"c.txt", "cccc"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, UnpackingFailure,
@@ -488,6 +592,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"\xFF\xFF.txt", "x", 0100644, false}},
                     ZipUtil::Failure::UnreadableName,
                     ""},
+        // Written as "ok" once, everything after the NUL lost.
+        FailureCase{"NulInAName",
+                    {{"first.txt", "1"}, {std::string("ok\0../../x", 10), "x"}},
+                    ZipUtil::Failure::UnreadableName,
+                    ""},
         FailureCase{"NamesThatMeetOnlyOnceCut",
                     {{tooLongName() + "1.bin", "one"}, {tooLongName() + "2.bin", "two"}},
                     ZipUtil::Failure::NameClash,
@@ -496,11 +605,153 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a.txt", "a"}, {"secret.bin", "x", 0100644, true, false, false, true}},
                     ZipUtil::Failure::EncryptedEntry,
                     "secret.bin"},
+        // No entries at all, or folders only: nothing would be placed.
+        FailureCase{"NoEntries", {}, ZipUtil::Failure::NoFiles, "", [](std::string zip) { return zip; }},
+        FailureCase{"FoldersOnly", {{"a/", "", 040755}, {"a/b/", "", 040755}}, ZipUtil::Failure::NoFiles, ""},
+        // Every entry's data is there, its directory is not (cut, or never written).
+        FailureCase{"NoEndRecord", kThreeFiles, ZipUtil::Failure::UnreadableArchive, "",
+                    [](std::string zip) { return zip.substr(0, endRecordOf(zip)); }},
+        FailureCase{"CutInTheDirectory", kThreeFiles, ZipUtil::Failure::UnreadableArchive, "",
+                    [](std::string zip) { return zip.substr(0, endRecordOf(zip) - 10); }},
+        FailureCase{"EndRecordCountsFewer", kThreeFiles, ZipUtil::Failure::UnreadableArchive, "",
+                    [](std::string zip) { return countingEntries(zip, 1); }},
+        FailureCase{"EndRecordCountsMore", kThreeFiles, ZipUtil::Failure::UnreadableArchive, "",
+                    [](std::string zip) { return countingEntries(zip, 5); }},
+        // The end record gives a directory that ends inside an entry of it.
+        FailureCase{"DirectoryShorterThanItsEntries", kThreeFiles, ZipUtil::Failure::UnreadableArchive, "",
+                    [](std::string zip) {
+                        const size_t end = endRecordOf(zip);
+                        put16At(zip, end + 12, static_cast<uint16_t>(get16At(zip, end + 12) - 40));
+                        return zip;
+                    }},
+        // The directory names an entry otherwise than its own header does.
+        FailureCase{"DirectoryNamesAnEntryOtherwise", kThreeFiles, ZipUtil::Failure::UnreadableArchive, "",
+                    [](std::string zip) {
+                        zip[directoryOf(zip) + 46] = 'x';
+                        return zip;
+                    }},
+        // Two entries of the directory share one entry's data.
+        FailureCase{"OverlappingEntries", {{"a.txt", "aaaa"}, {"a.txt", "aaaa"}}, ZipUtil::Failure::UnreadableArchive,
+                    "",
+                    [](std::string zip) {
+                        const size_t second = zip.find("PK\x01\x02", directoryOf(zip) + 1);
+                        zip.replace(second + 42, 4, std::string(4, '\0'));
+                        return zip;
+                    }},
+        FailureCase{"NulInTheUnicodePath",
+                    {{"first.txt", "1"}, unicodeNamed("ok.txt", std::string("ok\0../../x", 10))},
+                    ZipUtil::Failure::UnreadableName,
+                    ""},
+        // An entry of no bytes whose headers and directory claim 100.
+        FailureCase{"EntryShorterThanItsSize", {{"a.txt", "a"}, {"empty.bin", ""}}, ZipUtil::Failure::DamagedEntry,
+                    "empty.bin",
+                    [](std::string zip) {
+                        const size_t local = zip.find("PK\x03\x04", 1);
+                        zip[local + 22] = 100;
+                        zip[zip.find("PK\x01\x02", directoryOf(zip) + 1) + 24] = 100;
+                        return zip;
+                    }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Two entries of one name, as Windows (which took the archive's files as one) or a
+// person looking at the list takes names: the second is refused, nothing is written.
+INSTANTIATE_TEST_SUITE_P(
+    SameName, UnpackingFailure,
+    ::testing::Values(
+        FailureCase{"Twice", {{"game.nes", "one"}, {"game.nes", "two"}}, ZipUtil::Failure::SameName, "game.nes"},
+        FailureCase{"OtherCase", {{"GAME.NES", "one"}, {"game.nes", "two"}}, ZipUtil::Failure::SameName, "game.nes"},
+        FailureCase{"InvisibleCharacter",
+                    {{"game.nes", "one"}, {"game\u200B.nes", "two"}},
+                    ZipUtil::Failure::SameName,
+                    "game\u200B.nes"},
+        // Named as the unpacking reads it: composed.
+        FailureCase{"ComposedOtherwise",
+                    {{"caf\u00E9.nes", "one"}, {"cafe\u0301.nes", "two"}},
+                    ZipUtil::Failure::SameName,
+                    "caf\u00E9.nes"},
+        FailureCase{"TrailingDot", {{"game.nes", "one"}, {"game.nes.", "two"}}, ZipUtil::Failure::SameName, "game.nes."},
         FailureCase{"FolderWhereAFileGoes",
                     {{"disc.bin/", "", 040755}, {"disc.bin", "x"}},
-                    ZipUtil::Failure::WriteFailed,
-                    "disc.bin"}),
+                    ZipUtil::Failure::SameName,
+                    "disc.bin"},
+        FailureCase{"FileWhereAFolderGoes",
+                    {{"disc.bin", "x"}, {"Disc.bin/", "", 040755}},
+                    ZipUtil::Failure::SameName,
+                    "Disc.bin/"},
+        FailureCase{"PathThroughAFile",
+                    {{"data", "x"}, {"DATA/inner.txt", "y"}},
+                    ZipUtil::Failure::SameName,
+                    "DATA/inner.txt"},
+        // The names the unpacking takes are those of the Unicode path fields.
+        FailureCase{"UnicodePathsOfOneName",
+                    {unicodeNamed("a.nes", "game.nes"), unicodeNamed("b.nes", "GAME.NES")},
+                    ZipUtil::Failure::SameName,
+                    "GAME.NES"},
+        FailureCase{"OneFolderSpeltTwoWays",
+                    {{"data/a.txt", "a"}, {"Data/b.txt", "b"}},
+                    ZipUtil::Failure::SameName,
+                    "Data/b.txt"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The archive with its directory's entries in the opposite order (their data stays
+// where it is).
+std::string withDirectoryReversed(const std::string& zip)
+{
+    const size_t begin = directoryOf(zip);
+    const size_t end = endRecordOf(zip);
+    std::vector<std::string> records;
+    for (size_t at = begin; at < end;) {
+        const size_t length = 46 + get16At(zip, at + 28) + get16At(zip, at + 30) + get16At(zip, at + 32);
+        records.push_back(zip.substr(at, length));
+        at += length;
+    }
+    std::string reversed = zip.substr(0, begin);
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+        reversed += *record;
+    return reversed + zip.substr(end);
+}
+
+// A directory may list the entries in another order than their data lies in: each
+// entry is held to its own listing.
+TEST(ZipExtract, HoldsEachEntryToItsOwnListing)
+{
+    TempDir dir;
+    writeBytes(dir / "a.zip", withDirectoryReversed(makeRawZip({{"short.txt", "s"},
+                                                                {"data/", "", 040755},
+                                                                {"data/long.bin", randomBytes(5000)},
+                                                                {"empty.txt", ""}})));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_EQ(readFile(dir / "out/short.txt"), "s");
+    EXPECT_EQ(readFile(dir / "out/data/long.bin").size(), 5000u);
+    EXPECT_TRUE(fs::exists(dir / "out/empty.txt"));
+}
+
+// What is one name only to a careless reading stays two: a folder named again for each
+// file in it, names differing by more than case, and folders spelt the same.
+TEST(ZipExtract, KeepsNamesThatAreNotOne)
+{
+    TempDir dir;
+    writeBytes(dir / "a.zip", makeRawZip({{"data/", "", 040755},
+                                          {"data/a.txt", "a"},
+                                          {"data/", "", 040755},
+                                          {"data/b.txt", "b"},
+                                          {"game1.nes", "1"},
+                                          {"game2.nes", "2"},
+                                          {"game.nes.bak", "bak"}}));
+
+    const ZipUtil::Extraction result = ZipUtil::extract(wide(dir / "a.zip"), wide(dir / "out"));
+
+    ASSERT_TRUE(result) << result.entry;
+    EXPECT_EQ(treeOf(dir / "out"), (std::map<std::string, std::string>{{"data", "/"},
+                                                                       {"data/a.txt", "a"},
+                                                                       {"data/b.txt", "b"},
+                                                                       {"game1.nes", "1"},
+                                                                       {"game2.nes", "2"},
+                                                                       {"game.nes.bak", "bak"}}));
+}
 
 // ---- hostile archives ----
 
