@@ -1059,6 +1059,20 @@ You can browse and play games, but changes to your library will not be saved.</t
         <translation>The game was removed from the library; another folder or a link now stands where its folder was, so the files were kept: %1</translation>
     </message>
     <message>
+        <source>找不到【%1】的文件（它们所在的磁盘或网络位置可能未连接）。删除只会把它从游戏库中移除，找不到的文件不会被删除，仍留在：%2
+确认删除？</source>
+        <translation>The files of “%1” cannot be found (the disk or network place they are on may not be connected). Removing it only takes it out of the library: the files that cannot be found are not deleted and stay in: %2
+Remove it?</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，只删除了本程序放入的文件，文件夹和其他文件已保留：%1</source>
+        <translation>The game was removed from the library; only the files this program put there were deleted, the folder and the other files were kept: %1</translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除；早期版本没有记录它的文件夹是否由本程序创建，文件已保留：%1</source>
+        <translation>The game was removed from the library; an earlier version did not record whether this program made its folder, so the files were kept: %1</translation>
+    </message>
+    <message>
         <source>游戏名称不能为空白，请输入一个名称</source>
         <translation>The game&apos;s name cannot be blank. Type a name.</translation>
     </message>

@@ -1056,6 +1056,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>找不到【%1】的文件（它们所在的磁盘或网络位置可能未连接）。删除只会把它从游戏库中移除，找不到的文件不会被删除，仍留在：%2
+确认删除？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除，只删除了本程序放入的文件，文件夹和其他文件已保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>游戏已从游戏库删除；早期版本没有记录它的文件夹是否由本程序创建，文件已保留：%1</source>
+    </message>
+    <message>
         <source>游戏名称不能为空白，请输入一个名称</source>
         <translation type="unfinished"></translation>
     </message>

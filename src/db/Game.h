@@ -20,15 +20,23 @@ struct Game {
     int64_t update_time = 0;            // unix seconds
     bool installed = true;
     int lang = 0;                       // the Lang setting the name was fetched under
-    // Whether the program made save_menu (its download or import put the game's files
-    // there): 1 made, 0 not, -1 not known (a row written by an earlier version). With
-    // 1, the folder's identity when it was made (helmkit::FolderIdentity: device,
-    // inode, birth time); 0 when unknown. A removal deletes only a folder made by the
-    // program that still has its identity.
+    // What the program recorded of save_menu when it placed the game's files there
+    // (OwnFiles decides from it what a removal may delete):
+    //  1: the program's own mkdir made the folder. folder_device, folder_inode and
+    //     folder_born are its identity then (helmkit::FolderIdentity) and folder_token
+    //     the token of the mark written into it (helmkit::FolderMark). A row of an
+    //     earlier version has no token: its folder is not proven the program's.
+    //  0: the folder was there already (or holds files moved in from elsewhere): the
+    //     identity is the folder's when the program first placed files in it, 0 when
+    //     unknown, and folder_placed names what it placed there, relative to the
+    //     folder, a folder it made with a "/" at the end.
+    // -1: not known (a row written by an earlier version).
     int folder_made = 0;
     int64_t folder_device = 0;
     int64_t folder_inode = 0;
     int64_t folder_born = 0;
+    std::string folder_token;
+    std::vector<std::string> folder_placed;
     std::string archiveName;            // not stored: the catalogue's download file name
 
     bool operator==(const Game&) const = default;

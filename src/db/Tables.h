@@ -82,7 +82,9 @@ struct TableDefinition<db::Game> {
             column("folder_made", &R::folder_made, defaultValue("-1")),
             column("folder_device", &R::folder_device),
             column("folder_inode", &R::folder_inode),
-            column("folder_born", &R::folder_born));
+            column("folder_born", &R::folder_born),
+            column("folder_token", &R::folder_token),
+            column("folder_placed", &R::folder_placed));
         return t;
     }
 };

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -251,9 +252,27 @@ QJsonObject focus()
     return out;
 }
 
+// The enabled shortcut of the active window for that sequence, which the keyboard's
+// keys would reach while no popup or dialog takes them.
+QShortcut* windowShortcut(const QKeySequence& sequence)
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return nullptr;
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+        if (shortcut->isEnabled() && shortcut->keys().contains(sequence))
+            return shortcut;
+    }
+    return nullptr;
+}
+
 QJsonObject sendKeys(const QString& text)
 {
     const QKeySequence sequence(text, QKeySequence::PortableText);
+    if (QShortcut* shortcut = sequence.isEmpty() ? nullptr : windowShortcut(sequence)) {
+        QTimer::singleShot(0, shortcut, [shortcut] { emit shortcut->activated(); });
+        return {{"ok", true}};
+    }
     QWidget* target = keyTarget();
     if (!target)
         target = QApplication::activeWindow();

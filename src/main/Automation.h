@@ -28,7 +28,8 @@
 //   key <sequence>          sends the key sequence (e.g. "Return") where the keyboard's
 //                           would go: an open popup's focused widget (else the popup),
 //                           the open modal dialog's focused widget (else the dialog),
-//                           without one the focused widget, else the active window
+//                           without one the active window's shortcut of that sequence
+//                           (activated) or the focused widget, else the active window
 //   focus                   the widget those keys go to, as "widget" describes it,
 //                           with its objectName and whether its focus came from the
 //                           keyboard (keyboardFocus)

@@ -9,6 +9,7 @@
 #include "utils/EmulatorUtil.h"
 #include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ovtasks.h"
 #include "utils/web/BaseUrls.h"
@@ -82,17 +83,7 @@ DownloadHooks libraryDownloadHooks()
     hooks.emulatorDir = &EmulatorUtil::getEmuDir;
     hooks.emulatorInstalled = [](int platform, db::Emulator& row) { return EmulatorUtil::isEmuInstalled(platform, &row); };
     hooks.scanRomFiles = [](db::Game& game) { GameUtil::scanRomFiles(game); };
-    return hooks;
-}
-
-// A game's folder is judged against every library row's folder.
-FileRemoval::Hooks gameFolderHooks()
-{
-    FileRemoval::Hooks hooks;
-    hooks.judgeGameFolder = [](const db::Game& game, const std::wstring& romPath) {
-        return GameUtil::folderRemoval(game, DbUtil::getGameFolders(), romPath);
-    };
-    hooks.adoptFolder = &GameUtil::adoptFolder;
+    hooks.claimGameFolder = &OwnFiles::claimStoredFolder;
     return hooks;
 }
 
@@ -111,8 +102,8 @@ void OvUtil::initEnv()
 
     downloadMgr = new DownloadMgr(nullptr, libraryDownloadHooks());
     tasks = new OvTasks;
+    OwnFiles::setOwnFolders({tmpDir, cacheDir, dataDir + L"/Emulator"});
     FileRemoval::setJournalFolder(dataDir + L"/removals");
-    FileRemoval::setHooks(gameFolderHooks());
 
     OVHttpContext web;
     web.cacheDir = cacheDir;

@@ -30,6 +30,13 @@ struct DownloadHooks {
     std::function<std::wstring(int platform, const std::string& emulatorName)> emulatorDir;
     // The platform's emulator row into `row` when there is one; true when it is installed.
     std::function<bool(int platform, db::Emulator& row)> emulatorInstalled;
+    // Makes or finds the game's folder and records in the game's row, before the
+    // files are placed, whether the folder is the program's own or which files it
+    // places there, and which of them it deleted again (names relative to the
+    // folder; OwnFiles::claimStoredFolder). Without one the folder is only made.
+    std::function<bool(int gameId, const std::wstring& folder, const std::vector<std::string>& placed,
+                       const std::vector<std::string>& gone)>
+        claimGameFolder;
     // Fills the game's ROM list from its folder when the list is empty.
     std::function<void(db::Game& game)> scanRomFiles;
 

@@ -10,7 +10,6 @@
 #include "utils/web/apifox/DownloadUrl.h"
 #include "utils/web/apifox/Module.h"
 
-#include <helmkit/own_folder.h>
 
 #include <QObject>
 #include <QString>
@@ -174,10 +173,13 @@ private:
     bool endRun(const std::shared_ptr<DownloadTask>& task, const std::wstring& failure);
     bool transferProgress(const std::shared_ptr<DownloadTask>& task, tagDownloadTaskItemUrl& url, uint64_t current,
                           uint64_t total);
-    // Records the game as installed, with its files in the folder, which the program
-    // made and which had that identity once the files were in it.
-    void markGameFinished(int gameId, const std::wstring& folder,
-                          const std::optional<helmkit::FolderIdentity>& identity);
+    // Records the game as installed, with its files in the folder.
+    void markGameFinished(int gameId, const std::wstring& folder);
+    // Records in the game's row, before the item's files are placed, that the folder
+    // is the program's own or which files it places there (OwnFiles); the names
+    // relative to the item's folder.
+    void claimGameFolder(const tagDownloadTaskItem& item, const std::vector<std::wstring>& placed,
+                         const std::vector<std::wstring>& gone);
     bool sharedWithOtherTask(const std::shared_ptr<DownloadTask>& task,
                              const std::shared_ptr<tagDownloadTaskItem>& item) const;
 

@@ -7,14 +7,15 @@
 #include "utils/DownloadReason.h"
 #include "utils/Handler.h"
 #include "utils/OvUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 #include "utils/web/OvHttp.h"
 
 #include <helmkit/files.h>
+#include <helmkit/held_folder.h>
 #include <helmkit/input_file.h>
 #include <helmkit/md5.h>
-#include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
 #include <helmkit/registry.h>
 #include <helmkit/strings.h>
@@ -134,6 +135,30 @@ std::wstring addressFailure(const AddressFailure& failure)
     return DownloadReason::of(Cause::NoAddress);
 }
 
+// The path below the item's folder ('/' between components; a folder keeps a "/" at
+// the end); empty when it does not lie there.
+std::string belowItemFolder(const tagDownloadTaskItem& item, const std::wstring& path)
+{
+    const std::string text = helmkit::wideToUtf8(path);
+    const auto folder = std::filesystem::path(helmkit::wideToUtf8(item.dir)).lexically_normal();
+    const auto below = std::filesystem::path(text).lexically_normal().lexically_relative(folder).string();
+    if (below.empty() || below == "." || below.rfind("..", 0) == 0)
+        return {};
+    return text.back() == '/' && below.back() != '/' ? below + "/" : below;
+}
+
+// Deletes a file the item wrote, reached from the item's folder without following a
+// link (helmkit::HeldFolder).
+void removeItemFile(const tagDownloadTaskItem& item, const std::wstring& file)
+{
+    const std::string below = belowItemFolder(item, file);
+    auto folder = helmkit::HeldFolder::open(helmkit::wideToUtf8(item.dir));
+    const auto removal = folder && !below.empty() ? folder->removeFile(below) : helmkit::EntryRemoval::Refused;
+    if (removal != helmkit::EntryRemoval::Deleted && removal != helmkit::EntryRemoval::NotThere)
+        SPDLOG_WARN("{} is kept: not a file below its download's folder, or it cannot be deleted",
+                    helmkit::wideToUtf8(file));
+}
+
 // True when the unpacking left a file of its own at the path.
 bool unpackedInto(const ZipUtil::Extraction& unpacked, const std::wstring& path)
 {
@@ -244,6 +269,12 @@ bool DownloadMgr::doDownloadTask(const std::shared_ptr<DownloadTask>& task)
             for (const auto& url : item->urls)
                 urls.push_back(url.url);
         }
+        std::vector<std::wstring> targets;
+        for (const auto& url : urls) {
+            targets.push_back(getItemFilePath(item, url));
+            targets.push_back(targets.back() + L".cache");
+        }
+        claimGameFolder(*item, targets, {});
         std::vector<std::wstring> written;
         for (size_t i = 0; i < urls.size(); ++i) {
             const std::wstring savePath = getItemFilePath(item, urls[i]);
@@ -406,7 +437,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
             // What the partial file holds is not the announced file: the next run starts over.
             SPDLOG_ERROR("download fail. more than the announced {} bytes, url {}, task->id {}, name:{}", total,
                          url.url, task->id, task->name);
-            helmkit::removePath(cachePath);
+            removeItemFile(*item, cachePath);
             {
                 std::lock_guard lock(mutex);
                 url.cached = 0;
@@ -431,7 +462,7 @@ bool DownloadMgr::download(const std::shared_ptr<DownloadTask>& task, const std:
         return endRun(task, DownloadReason::of(Cause::SaveFailed, {QString::number(error), QString::fromStdWString(savePath)}));
     if (verify && !md5Matches(savePath, item->md5)) {
         SPDLOG_ERROR("task item {}, md5 mismatch, expected {}", item->id, item->md5);
-        helmkit::removePath(savePath);
+        removeItemFile(*item, savePath);
         return endRun(task, DownloadReason::of(Cause::ChecksumMismatch));
     }
     return true;
@@ -482,6 +513,23 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
             return endRun(task, unpackFailure(unpacked, item->dir));
         }
     }
+    {
+        // What the item placed is what stays now: the entries unpacked, else the
+        // files downloaded; the partial files are gone, and so are the archives
+        // once they are unpacked.
+        std::vector<std::wstring> placed = unpacked.files;
+        for (const auto& folder : unpacked.folders)
+            placed.push_back(folder + L"/");
+        std::vector<std::wstring> gone;
+        for (const auto& file : written) {
+            gone.push_back(file + L".cache");
+            if (!item->unzip)
+                placed.push_back(file);
+            else if (!unpackedInto(unpacked, file))
+                gone.push_back(file);
+        }
+        claimGameFolder(*item, placed, gone);
+    }
     if (!recordFinished(task, item)) {
         ZipUtil::removeExtracted(unpacked);
         return dropItem(task, item, written);
@@ -491,7 +539,7 @@ bool DownloadMgr::finishItem(const std::shared_ptr<DownloadTask>& task,
         // that file is the entry's now.
         for (const auto& file : written) {
             if (!unpackedInto(unpacked, file))
-                helmkit::removePath(file);
+                removeItemFile(*item, file);
         }
     }
 
@@ -534,12 +582,9 @@ bool DownloadMgr::recordFinished(const std::shared_ptr<DownloadTask>& task,
         QPointer<DownloadMgr> self(this);
         const int gameId = item->dbId;
         const std::wstring folder = item->dir;
-        // The folder the download made, as it is now: a removal takes it only while it
-        // is still this folder.
-        const auto identity = helmkit::folderIdentity(folder);
-        Handler::runInMain([self, gameId, folder, identity] {
+        Handler::runInMain([self, gameId, folder] {
             if (self)
-                self->markGameFinished(gameId, folder, identity);
+                self->markGameFinished(gameId, folder);
         });
         break;
     }
@@ -574,13 +619,34 @@ bool DownloadMgr::dropItem(const std::shared_ptr<DownloadTask>& task,
     }
     if (removed) {
         for (const auto& file : written)
-            helmkit::removePath(file);
+            removeItemFile(*item, file);
     }
     return endRun(task, {});
 }
 
-void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder,
-                                   const std::optional<helmkit::FolderIdentity>& identity)
+void DownloadMgr::claimGameFolder(const tagDownloadTaskItem& item, const std::vector<std::wstring>& placed,
+                                  const std::vector<std::wstring>& gone)
+{
+    if (item.type != GAME)
+        return;
+    const auto relative = [&item](const std::vector<std::wstring>& paths) {
+        std::vector<std::string> names;
+        for (const auto& path : paths) {
+            if (std::string below = belowItemFolder(item, path); !below.empty())
+                names.push_back(std::move(below));
+        }
+        return names;
+    };
+    if (!hooks.claimGameFolder) {
+        helmkit::createDirectories(item.dir);
+        return;
+    }
+    if (!hooks.claimGameFolder(item.dbId, item.dir, relative(placed), relative(gone)))
+        SPDLOG_WARN("game {}: what the download places in {} is not recorded; a removal keeps it", item.dbId,
+                    helmkit::wideToUtf8(item.dir));
+}
+
+void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder)
 {
     try {
         db::Game game;
@@ -589,12 +655,11 @@ void DownloadMgr::markGameFinished(int gameId, const std::wstring& folder,
         game.update_time = helmkit::unixTime();
         game.installed = true;
         // Where the files are: a later get of the same game may have named another
-        // folder (the download folder changed in between).
+        // folder (the download folder changed in between), whose record, kept as the
+        // files were placed, holds for that folder only.
+        if (game.save_menu != helmkit::wideToUtf8(folder))
+            OwnFiles::forgetFolder(game);
         game.save_menu = helmkit::wideToUtf8(folder);
-        game.folder_made = 1;
-        game.folder_device = identity ? static_cast<int64_t>(identity->device) : 0;
-        game.folder_inode = identity ? static_cast<int64_t>(identity->inode) : 0;
-        game.folder_born = identity ? identity->born : 0;
         if (hooks.scanRomFiles)
             hooks.scanRomFiles(game);
         DbUtil::storage()->replace(game);

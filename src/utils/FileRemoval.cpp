@@ -3,10 +3,12 @@
 #include "db/DbUtil.h"
 #include "utils/FolderNesting.h"
 #include "utils/LibraryNotice.h"
+#include "utils/OwnFiles.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/ZipUtil.h"
 
-#include <helmkit/files.h>
+#include <helmkit/held_folder.h>
+#include <helmkit/own_folder.h>
 #include <helmkit/strings.h>
 
 #include <QCoreApplication>
@@ -18,11 +20,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -31,6 +36,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A removal finished from the journal whose folder cannot be reached is tried again
+// after this long.
+constexpr std::chrono::seconds kRetryUnreachable{60};
+// The largest journal entry read: a game's entry lists what the program placed in a
+// folder it did not make.
+constexpr std::size_t kJournalEntryBytes = 256u << 20;
+
 // One removal handed over: the job, its journal entry (empty: none) and who hears of it.
 struct Pending {
     FileRemoval::Job job;
@@ -38,8 +50,11 @@ struct Pending {
     QPointer<QObject> context;
     bool hasContext = false;
     FileRemoval::Done done;
-    // Instead of a job: the adoption of the rows an earlier version wrote.
-    bool adoption = false;
+    // The job came from the journal: while its game's folder cannot be reached it
+    // waits there.
+    bool resumed = false;
+    // Instead of a job: the reading of the journal at start.
+    bool readJournal = false;
 };
 
 class RemovalThread {
@@ -76,23 +91,27 @@ public:
             thread_.join();
         std::lock_guard lock(mutex_);
         queue_.clear();
+        waiting_.clear();
         running_.reset();
         idle_.notify_all();
     }
 
     bool stopping() const { return stop_; }
 
-    FileRemoval::Hooks hooks;
     fs::path journal;
 
 private:
     void work();
+    // Runs one removal handed over; false when it waits for its folder.
+    bool runOne(Pending& pending);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Pending> queue_;
     std::optional<Pending> running_;
+    // Removals from the journal whose folder cannot be reached now.
+    std::vector<Pending> waiting_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -138,7 +157,8 @@ nlohmann::json toJson(const FileRemoval::Job& job)
         entry["game"] = {{"id", g.id},          {"save_menu", g.save_menu},         {"emu_type", g.emu_type},
                          {"type", g.type},      {"filenames", g.filenames},         {"folder_made", g.folder_made},
                          {"folder_device", g.folder_device}, {"folder_inode", g.folder_inode},
-                         {"folder_born", g.folder_born}};
+                         {"folder_born", g.folder_born}, {"folder_token", g.folder_token},
+                         {"folder_placed", g.folder_placed}};
     }
     return entry;
 }
@@ -163,6 +183,10 @@ FileRemoval::Job fromJson(const nlohmann::json& entry)
         g.at("folder_device").get_to(game.folder_device);
         g.at("folder_inode").get_to(game.folder_inode);
         g.at("folder_born").get_to(game.folder_born);
+        // Entries of an earlier version record no token: their folders are not
+        // proven the program's.
+        game.folder_token = g.value("folder_token", std::string());
+        game.folder_placed = g.value("folder_placed", std::vector<std::string>());
         job.game = std::move(game);
     }
     return job;
@@ -209,36 +233,181 @@ fs::path writeEntry(const FileRemoval::Job& job)
 
 void dropEntry(const fs::path& entry)
 {
-    std::error_code error;
-    if (!entry.empty())
-        fs::remove(entry, error);
+    if (entry.empty())
+        return;
+    if (auto folder = helmkit::HeldFolder::open(entry.parent_path().string()))
+        folder->removeFile(entry.filename().string());
 }
 
 // ---- running one removal ----
 
-bool removeFile(const std::wstring& file)
+const char* removalText(helmkit::EntryRemoval removal)
 {
-    std::error_code error;
-    const fs::path path = normalPath(file);
-    if (!fs::exists(fs::symlink_status(path, error)))
-        return true;
-    SPDLOG_DEBUG("del cache {}", path.string());
-    return fs::remove(path, error) || !error;
+    switch (removal) {
+    case helmkit::EntryRemoval::Refused:
+        return "a link, a file or another file system on the way, or no file: kept";
+    case helmkit::EntryRemoval::Failed:
+        return "cannot be deleted";
+    default:
+        return "stopped";
+    }
 }
 
-std::vector<std::wstring> volumesBeside(const std::wstring& archive)
+// Notes a deletion that did not happen in the outcome and the log.
+void noteKept(FileRemoval::Outcome& outcome, const std::string& path, helmkit::EntryRemoval removal)
 {
-    const fs::path path = normalPath(archive);
-    const std::string name = path.filename().string();
-    std::vector<std::wstring> volumes;
-    for (const std::string& entry : helmkit::listFileNames(path.parent_path().string())) {
-        const bool volume = entry.size() == name.size() + 4 && entry.compare(0, name.size(), name) == 0
-            && entry[name.size()] == '.'
-            && std::all_of(entry.end() - 3, entry.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (volume)
-            volumes.push_back(helmkit::utf8ToWide((path.parent_path() / entry).string()));
+    switch (removal) {
+    case helmkit::EntryRemoval::Deleted:
+    case helmkit::EntryRemoval::NotThere:
+        return;
+    case helmkit::EntryRemoval::Stopped:
+        outcome.finished = false;
+        return;
+    case helmkit::EntryRemoval::Refused:
+    case helmkit::EntryRemoval::Failed:
+        SPDLOG_WARN("{}: {}", path, removalText(removal));
+        outcome.complete = false;
+        return;
     }
-    return volumes;
+}
+
+// Deletes the file the program placed in its place, by its path below it.
+void removePlacedFile(OwnFiles::Place& place, const std::string& relative, FileRemoval::Outcome& outcome)
+{
+    const std::string shown = helmkit::wideToUtf8(place.path) + "/" + relative;
+    if (relative.empty() || !place.owns(relative)) {
+        SPDLOG_WARN("{} is not a file the program placed: kept", shown);
+        outcome.complete = false;
+        return;
+    }
+    SPDLOG_DEBUG("del cache {}", shown);
+    noteKept(outcome, shown, place.folder.removeFile(relative));
+}
+
+// The place the path lies in (OwnFiles::placeOf); the outcome is incomplete without
+// one, unless the place is not there at all.
+std::optional<OwnFiles::Place> placeOf(const std::wstring& path, std::string* relative,
+                                       FileRemoval::Outcome& outcome)
+{
+    bool absent = false;
+    auto place = OwnFiles::placeOf(path, relative, &absent);
+    if (!place && !absent)
+        outcome.complete = false;
+    return place;
+}
+
+void removeFile(const std::wstring& file, FileRemoval::Outcome& outcome)
+{
+    std::string relative;
+    if (auto place = placeOf(file, &relative, outcome))
+        removePlacedFile(*place, relative, outcome);
+}
+
+// The volumes <archive>.001, .002, ... beside the archive.
+void removeVolumes(const std::wstring& archive, FileRemoval::Outcome& outcome)
+{
+    std::string relative;
+    auto place = placeOf(archive, &relative, outcome);
+    if (!place)
+        return;
+    if (relative.empty()) {
+        outcome.complete = false;
+        return;
+    }
+    const fs::path below(relative);
+    const std::string name = below.filename().string();
+    const std::string folder = below.parent_path().string();
+    const auto inner = folder.empty() ? std::nullopt : place->folder.openBelow(folder);
+    const auto listed = folder.empty() ? place->folder.entries()
+                      : inner          ? inner->entries()
+                                       : std::vector<helmkit::HeldFolder::Entry>();
+    for (const auto& entry : listed) {
+        const std::string& volume = entry.name;
+        const bool isVolume = volume.size() == name.size() + 4 && volume.compare(0, name.size(), name) == 0
+            && volume[name.size()] == '.'
+            && std::all_of(volume.end() - 3, volume.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (isVolume)
+            removePlacedFile(*place, folder.empty() ? volume : folder + "/" + volume, outcome);
+    }
+}
+
+// The folder that is the place or lies below it, opened.
+// Nothing, and the outcome incomplete unless there is no folder there, when it cannot
+// be reached from the place without a link.
+std::optional<helmkit::HeldFolder> openedIn(const OwnFiles::Place& place, const std::string& relative,
+                                            FileRemoval::Outcome& outcome)
+{
+    int error = 0;
+    auto opened = relative.empty() ? helmkit::HeldFolder::open(helmkit::wideToUtf8(place.path), &error)
+                                   : place.folder.openBelow(relative, &error);
+    if (!opened && error != ENOENT) {
+        SPDLOG_WARN("{}/{} cannot be reached from the program's folder without a link ({}): its files stay",
+                    helmkit::wideToUtf8(place.path), relative, std::strerror(error));
+        outcome.complete = false;
+    }
+    return opened;
+}
+
+void removeLeftovers(const std::wstring& folder, FileRemoval::Outcome& outcome)
+{
+    std::string relative;
+    auto place = placeOf(folder, &relative, outcome);
+    if (!place)
+        return;
+    auto opened = openedIn(*place, relative, outcome);
+    if (!opened)
+        return;
+    if (!ZipUtil::removeLeftovers(folder, *opened)) {
+        SPDLOG_WARN("{} is being unpacked into; what an earlier unpacking left there stays", helmkit::wideToUtf8(folder));
+        outcome.complete = false;
+    }
+}
+
+void emptyFolder(const std::wstring& folder, FileRemoval::Outcome& outcome,
+                 const helmkit::HeldFolder::KeepGoing& keepGoing)
+{
+    std::string relative;
+    auto place = placeOf(folder, &relative, outcome);
+    if (!place)
+        return;
+    if (!place->whole) {
+        SPDLOG_WARN("{} is not wholly the program's: its files stay", helmkit::wideToUtf8(folder));
+        outcome.complete = false;
+        return;
+    }
+    auto opened = openedIn(*place, relative, outcome);
+    if (!opened)
+        return;
+    noteKept(outcome, helmkit::wideToUtf8(folder), opened->empty(keepGoing));
+}
+
+// Deletes what the program placed in a game's folder it did not make: its files, its
+// unpackings' leftovers, then the folders it made there that are empty by then.
+void removePlaced(const FolderVerdict& verdict, FileRemoval::Outcome& outcome)
+{
+    auto place = OwnFiles::placeOf(verdict);
+    if (!place) {
+        outcome.verdict.removal = FolderRemoval::KeepReplaced;
+        return;
+    }
+    std::vector<std::string> folders;
+    for (const std::string& name : place->placed) {
+        if (!name.empty() && name.back() == '/')
+            folders.push_back(name.substr(0, name.size() - 1));
+        else
+            removePlacedFile(*place, name, outcome);
+    }
+    if (!ZipUtil::removeLeftovers(verdict.folder, place->folder))
+        outcome.complete = false;
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    });
+    for (const std::string& folder : folders) {
+        // A folder that holds files of the user's too stays.
+        const auto removal = place->folder.removeEmptyFolder(folder);
+        if (removal == helmkit::EntryRemoval::Failed)
+            noteKept(outcome, helmkit::wideToUtf8(verdict.folder) + "/" + folder, removal);
+    }
 }
 
 FolderRemoval afterDeletion(helmkit::FolderDeletion deletion, FileRemoval::Outcome& outcome)
@@ -260,48 +429,31 @@ FolderRemoval afterDeletion(helmkit::FolderDeletion deletion, FileRemoval::Outco
     return FolderRemoval::Delete;
 }
 
-FileRemoval::Outcome carryOut(const FileRemoval::Job& job, const FileRemoval::Hooks& hooks)
+FileRemoval::Outcome carryOut(const FileRemoval::Job& job)
 {
     FileRemoval::Outcome outcome;
     const auto keepGoing = [] { return !removals().stopping(); };
-    std::vector<std::wstring> files = job.files;
-    for (const auto& archive : job.volumesOf) {
-        const auto volumes = volumesBeside(archive);
-        files.insert(files.end(), volumes.begin(), volumes.end());
-    }
-    for (const auto& file : files) {
+    for (const auto& file : job.files) {
         if (!keepGoing()) {
             outcome.finished = false;
             return outcome;
         }
-        if (!removeFile(file)) {
-            SPDLOG_WARN("{} cannot be deleted", helmkit::wideToUtf8(file));
-            outcome.complete = false;
-        }
+        removeFile(file, outcome);
     }
-    for (const auto& folder : job.leftoversIn) {
-        if (!ZipUtil::removeLeftovers(folder)) {
-            SPDLOG_WARN("{} is being unpacked into; what an earlier unpacking left there stays",
-                        helmkit::wideToUtf8(folder));
-            outcome.complete = false;
-        }
-    }
-    for (const auto& folder : job.emptied) {
-        if (!helmkit::removeFilesIn(folder)) {
-            SPDLOG_WARN("not everything in {} could be deleted", helmkit::wideToUtf8(folder));
-            outcome.complete = false;
-        }
-    }
-    if (!job.game)
+    for (const auto& archive : job.volumesOf)
+        removeVolumes(archive, outcome);
+    for (const auto& folder : job.leftoversIn)
+        removeLeftovers(folder, outcome);
+    for (const auto& folder : job.emptied)
+        emptyFolder(folder, outcome, keepGoing);
+    if (!job.game || !outcome.finished)
         return outcome;
-    if (!hooks.judgeGameFolder) {
-        outcome.verdict = {FolderRemoval::KeepNotMade, helmkit::utf8ToWide(job.game->save_menu), {}};
-        return outcome;
-    }
-    outcome.verdict = hooks.judgeGameFolder(*job.game, job.romPath);
+    outcome.verdict = OwnFiles::judgeGameFolder(*job.game, DbUtil::getGameFolders(), job.romPath);
     if (outcome.verdict.removal == FolderRemoval::Delete) {
-        const auto deletion = helmkit::removeOwnFolder(outcome.verdict.folder, outcome.verdict.identity, keepGoing);
+        const auto deletion = helmkit::removeOwnFolder(outcome.verdict.folder, outcome.verdict.mark, keepGoing);
         outcome.verdict.removal = afterDeletion(deletion, outcome);
+    } else if (outcome.verdict.removal == FolderRemoval::DeletePlaced) {
+        removePlaced(outcome.verdict, outcome);
     }
     return outcome;
 }
@@ -339,36 +491,88 @@ std::vector<fs::path> foldersOf(const FileRemoval::Job& job)
     return folders;
 }
 
-// Rows written by an earlier version learn whether the program made their folders.
-// Only a row still as it was read changes.
-void adoptEarlierRows(const FileRemoval::Hooks& hooks)
+Pending pendingOf(FileRemoval::Job job, fs::path entry, QObject* context, FileRemoval::Done done)
 {
-    if (!hooks.adoptFolder)
-        return;
-    using db::storage::Cmp;
-    try {
-        auto rows = DbUtil::storage()->get_all(
-            db::storage::Query<db::Game>().where(&db::Game::folder_made, Cmp::Equal, -1));
-        for (db::Game& row : rows) {
-            if (removals().stopping())
-                return;
-            const std::string folder = row.save_menu;
-            if (!hooks.adoptFolder(row))
-                continue;
-            auto storage = DbUtil::storage();
-            auto now = storage->get_pointer<db::Game>(row.id);
-            if (!now || now->folder_made != -1 || now->save_menu != folder)
-                continue;
-            auto transaction = storage->transaction();
-            storage->update(row.id, &db::Game::folder_made, row.folder_made);
-            storage->update(row.id, &db::Game::folder_device, row.folder_device);
-            storage->update(row.id, &db::Game::folder_inode, row.folder_inode);
-            storage->update(row.id, &db::Game::folder_born, row.folder_born);
-            transaction.commit();
-        }
-    } catch (const std::exception& e) {
-        SPDLOG_WARN("the library's games cannot record who made their folders: {}", e.what());
+    return Pending{std::move(job), std::move(entry), QPointer<QObject>(context), context != nullptr, std::move(done)};
+}
+
+// The removals the journal holds, to run again: every entry that is a regular file
+// named *.json and reads as one. What cannot be read as an entry is logged; what
+// reads but is no removal goes, and so does the removal of a game whose row the
+// library still holds as it was.
+std::vector<Pending> readJournal(const fs::path& journal)
+{
+    std::vector<Pending> resumed;
+    int error = 0;
+    auto folder = helmkit::HeldFolder::open(journal.string(), &error);
+    if (!folder) {
+        if (error != ENOENT)
+            SPDLOG_WARN("the removal journal {} cannot be opened as a folder: {}", journal.string(), std::strerror(error));
+        return resumed;
     }
+    for (const auto& found : folder->entries()) {
+        const fs::path entry = journal / found.name;
+        if (entry.extension() != ".json")
+            continue;
+        const auto text = found.file ? folder->readSmallFile(found.name, kJournalEntryBytes) : std::nullopt;
+        if (!text) {
+            SPDLOG_WARN("removal journal entry {} is no regular file of at most {} bytes, or cannot be read; left as "
+                        "it is", entry.string(), kJournalEntryBytes);
+            continue;
+        }
+        FileRemoval::Job job;
+        try {
+            job = fromJson(nlohmann::json::parse(*text));
+        } catch (const std::exception& e) {
+            SPDLOG_WARN("removal journal entry {} cannot be read and is dropped: {}", entry.string(), e.what());
+            folder->removeFile(found.name);
+            continue;
+        }
+        if (job.game) {
+            db::Game row;
+            bool stillThere = false;
+            try {
+                stillThere = DbUtil::getById<db::Game>(job.game->id, row) && row.save_menu == job.game->save_menu;
+            } catch (const std::exception& e) {
+                SPDLOG_WARN("removal journal entry {} waits: the library cannot be read: {}", entry.string(),
+                            e.what());
+                continue;
+            }
+            if (stillThere) {
+                SPDLOG_INFO("the removal of game {} never took its row; dropped", job.game->id);
+                folder->removeFile(found.name);
+                continue;
+            }
+        }
+        SPDLOG_INFO("finishing a removal cut off: {}", entry.string());
+        Pending pending = pendingOf(std::move(job), entry, nullptr, {});
+        pending.resumed = true;
+        resumed.push_back(std::move(pending));
+    }
+    return resumed;
+}
+
+bool RemovalThread::runOne(Pending& pending)
+{
+    FileRemoval::Outcome outcome;
+    try {
+        outcome = carryOut(pending.job);
+    } catch (const std::exception& e) {
+        // The library could not be read to judge a game's folder: the files stay,
+        // the user is told why, and the journal has the removal tried again at the
+        // next start.
+        SPDLOG_ERROR("a removal stopped: {}", e.what());
+        LibraryNotice::report(e);
+        outcome.finished = false;
+    }
+    if (pending.resumed && outcome.verdict.removal == FolderRemoval::Unreachable) {
+        SPDLOG_INFO("the removal in {} waits until its folder can be reached", pending.entry.string());
+        return false;
+    }
+    if (outcome.finished)
+        dropEntry(pending.entry);
+    deliver(pending, outcome);
+    return true;
 }
 
 void RemovalThread::work()
@@ -377,32 +581,30 @@ void RemovalThread::work()
         Pending pending;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            const auto ready = [this] { return stop_ || !queue_.empty(); };
+            if (waiting_.empty())
+                wake_.wait(lock, ready);
+            else if (!wake_.wait_for(lock, kRetryUnreachable, ready))
+                std::move(waiting_.begin(), waiting_.end(), std::back_inserter(queue_)), waiting_.clear();
             if (stop_)
                 return;
+            if (queue_.empty())
+                continue;
             running_ = std::move(queue_.front());
             queue_.pop_front();
             pending = *running_;
         }
-        FileRemoval::Outcome outcome;
-        if (pending.adoption) {
-            adoptEarlierRows(hooks);
+        bool ran = true;
+        if (pending.readJournal) {
+            auto resumed = readJournal(journal);
+            std::lock_guard lock(mutex_);
+            std::move(resumed.begin(), resumed.end(), std::back_inserter(queue_));
         } else {
-            try {
-                outcome = carryOut(pending.job, hooks);
-            } catch (const std::exception& e) {
-                // The library could not be read to judge a game's folder: the files
-                // stay, the user is told why, and the journal has the removal tried
-                // again at the next start.
-                SPDLOG_ERROR("a removal stopped: {}", e.what());
-                LibraryNotice::report(e);
-                outcome.finished = false;
-            }
+            ran = runOne(pending);
         }
-        if (outcome.finished)
-            dropEntry(pending.entry);
-        deliver(pending, outcome);
         std::lock_guard lock(mutex_);
+        if (!ran)
+            waiting_.push_back(std::move(pending));
         running_.reset();
         if (queue_.empty())
             idle_.notify_all();
@@ -413,25 +615,17 @@ bool RemovalThread::busyWith(const fs::path& folder)
 {
     std::lock_guard lock(mutex_);
     const auto touches = [&folder](const Pending& pending) {
+        if (pending.readJournal)
+            return true;
         const auto folders = foldersOf(pending.job);
         return std::any_of(folders.begin(), folders.end(),
                            [&folder](const fs::path& f) { return foldernesting::nested(f, folder); });
     };
-    return (running_ && touches(*running_)) || std::any_of(queue_.begin(), queue_.end(), touches);
-}
-
-Pending pendingOf(FileRemoval::Job job, fs::path entry, QObject* context, FileRemoval::Done done)
-{
-    return Pending{std::move(job), std::move(entry), QPointer<QObject>(context), context != nullptr, std::move(done),
-                   false};
+    return (running_ && touches(*running_)) || std::any_of(queue_.begin(), queue_.end(), touches)
+        || std::any_of(waiting_.begin(), waiting_.end(), touches);
 }
 
 } // namespace
-
-void FileRemoval::setHooks(Hooks hooks)
-{
-    removals().hooks = std::move(hooks);
-}
 
 void FileRemoval::setJournalFolder(const std::wstring& folder)
 {
@@ -456,46 +650,9 @@ void FileRemoval::run(Job job, QObject* context, Done done)
 
 void FileRemoval::resumeAtStart()
 {
-    RemovalThread& thread = removals();
-    Pending adoption;
-    adoption.adoption = true;
-    thread.hand(std::move(adoption));
-    std::error_code error;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(thread.journal, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() == ".json")
-            entries.push_back(it->path());
-    }
-    std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
-        Job job;
-        try {
-            std::ifstream in(entry, std::ios::binary);
-            job = fromJson(nlohmann::json::parse(in));
-        } catch (const std::exception& e) {
-            SPDLOG_WARN("removal journal entry {} cannot be read and is dropped: {}", entry.string(), e.what());
-            dropEntry(entry);
-            continue;
-        }
-        if (job.game) {
-            db::Game row;
-            bool stillThere = false;
-            try {
-                stillThere = DbUtil::getById<db::Game>(job.game->id, row) && row.save_menu == job.game->save_menu;
-            } catch (const std::exception& e) {
-                SPDLOG_WARN("removal journal entry {} waits: the library cannot be read: {}", entry.string(),
-                            e.what());
-                continue;
-            }
-            if (stillThere) {
-                SPDLOG_INFO("the removal of game {} never took its row; dropped", job.game->id);
-                dropEntry(entry);
-                continue;
-            }
-        }
-        SPDLOG_INFO("finishing a removal cut off: {}", entry.string());
-        thread.hand(pendingOf(std::move(job), entry, nullptr, {}));
-    }
+    Pending reading;
+    reading.readJournal = true;
+    removals().hand(std::move(reading));
 }
 
 bool FileRemoval::busyWith(const std::wstring& folder)

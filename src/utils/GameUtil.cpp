@@ -5,10 +5,12 @@
 #include "utils/Config.h"
 #include "utils/EmuType.h"
 #include "utils/OvUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/SystemErrors.h"
 
 #include <helmkit/files.h>
+#include <helmkit/own_folder.h>
 #include <helmkit/paths.h>
 #include <helmkit/strings.h>
 #include <helmkit/timeutil.h>
@@ -219,17 +221,27 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
 
     const std::wstring folder = localGameFolder(target.localGamePath, type, id);
     const fs::path localTree = helmkit::wideToUtf8(helmkit::resolvedPath(target.localGamePath));
+    db::Game game;
+    game.id = id;
+    game.save_menu = helmkit::wideToUtf8(folder);
     EntryLocations locations;
     uint64_t totalBytes = 0;
     bool placeFailed = false;
+    bool claimed = false;
+    bool movedIn = false;
+    std::vector<std::string> copied;
     for (const auto& path : files) {
         if (!helmkit::exists(path))
             continue;
+        const std::wstring name = helmkit::fileName(path);
+        // The mark of a folder the program made is no file of the game's.
+        if (name == helmkit::utf8ToWide(helmkit::kFolderMarkName))
+            continue;
         totalBytes += helmkit::fileSize(path);
-        const std::wstring dest = helmkit::joinPath(folder, helmkit::fileName(path));
+        const std::wstring dest = helmkit::joinPath(folder, name);
         if (sameFile(path, dest))
             continue;
-        helmkit::createDirectories(folder);
+        claimed = claimed || OwnFiles::claimFolder(game);
         // A file already inside the local-game tree is moved, not duplicated: on one
         // file system a rename, which needs no room and cannot stop half way. Judged
         // and moved on the entry the file system reaches, so that a file the tree
@@ -244,6 +256,7 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
                                           copyFailureWords(path, error)));
                 placeFailed = true;
             }
+            movedIn = true;
             continue;
         }
         if (!helmkit::copyPath(path, dest, true, &error)) {
@@ -253,6 +266,7 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
             placeFailed = true;
             continue;
         }
+        copied.push_back(helmkit::wideToUtf8(name));
         // A link inside the tree was copied with what it points to; the link goes.
         if (inTree)
             helmkit::removePath(helmkit::utf8ToWide(entry.string()));
@@ -260,20 +274,20 @@ std::optional<db::Game> GameUtil::placeImport(const std::vector<std::wstring>& f
     if (placeFailed)
         return std::nullopt;
 
-    db::Game game;
-    game.id = id;
     game.icon = ":/icon/orvane.png";
     game.size = fmt::format("{:.2f}", static_cast<double>(totalBytes) / 1024 / 1024);
     game.name = helmkit::wideToUtf8(helmkit::baseName(helmkit::utf8ToWide(roms.front())));
-    game.save_menu = helmkit::wideToUtf8(folder);
     game.filenames = roms;
     game.emu_type = type;
     game.type = 2;
     game.update_time = helmkit::unixTime();
     game.installed = true;
     game.lang = 0;
-    // The import named and filled the game's folder: it is the program's own.
-    recordFolderMade(game);
+    // The copies are the program's; files moved in stay the user's, and with them
+    // in it a folder the program made is its own no more than what it placed there.
+    if (movedIn)
+        OwnFiles::shareFolder(game);
+    OwnFiles::notePlaced(game, copied);
     return game;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/Game.h"
-#include "utils/FolderVerdict.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -27,34 +26,6 @@ public:
         std::wstring localGamePath; // RomPath/LocalGame
         ErrorToast showError;
     };
-
-    using FolderRemoval = ::FolderRemoval;
-    using FolderVerdict = ::FolderVerdict;
-
-    // Decides for game, given the folder and ROM names of every library row
-    // (DbUtil::getGameFolders; the game's own row among them or not) and the
-    // download folder romPath. Looks at the file system (it may block on a disk that
-    // does not answer): never on the GUI thread. Only a folder the program made is
-    // deleted: the row records it as made (or, written by an earlier version, it is
-    // adopted as below), its save_menu is written plainly (absolute, no "." or "..")
-    // and named as the game's own (<platform>/<id>, LocalGame/<platform>/<id> for an
-    // imported game; the id in decimal, zeros in front allowed), and so is the folder
-    // the path resolves to (helmkit::resolvedPath: links followed), which still has
-    // the identity recorded when it was made, and neither is nor holds another row's
-    // folder or ROM files or romPath. The download folder set now does not bound it:
-    // the program's folder goes wherever the download folder was when it was made.
-    static FolderVerdict folderRemoval(const db::Game& game, const std::vector<db::Game>& rows,
-                                       const std::wstring& romPath);
-
-    // Records that the program made the game's folder, with the folder's identity
-    // now; made stays unknown (0 identity) when the folder cannot be looked at.
-    static void recordFolderMade(db::Game& game);
-
-    // For a row written by an earlier version (folder_made -1): whether the program
-    // made its folder, judged from the folder's name alone (only the program names
-    // folders as a game's own), with the identity of the folder there now. Other
-    // rows are left as they are. True when the row changed.
-    static bool adoptFolder(db::Game& game);
 
     // Imported games take the ids 1 to lastLocalGameId; catalogue games lie above.
     static constexpr uint64_t lastLocalGameId = 999999;

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <random>
@@ -28,11 +27,6 @@ constexpr const char* kTemporaryPrefix = ".orvane-unpack-";
 // made; "F", a temporary file and the file that takes its name. Paths are relative
 // to the folder the list lies in.
 constexpr const char* kListPrefix = ".orvane-unpack-list-";
-
-bool startsWith(const fs::path& path, const char* prefix)
-{
-    return path.filename().string().rfind(prefix, 0) == 0;
-}
 
 // Attempts at a temporary name before giving up: the names are random, so a clash
 // means the folder is full of them.
@@ -69,73 +63,93 @@ bool unpackedIntoNow(const fs::path& root)
                        [&root](const fs::path& running) { return foldernesting::nested(running, root); });
 }
 
-// A path a list names, below the list's folder; empty when it would lead elsewhere.
-fs::path listedPath(const fs::path& folder, const std::string& relative)
-{
-    const fs::path path = fs::path(relative).lexically_normal();
-    if (relative.empty() || path.is_absolute() || (!path.empty() && *path.begin() == ".."))
-        return {};
-    return (folder / path).lexically_normal();
-}
-
 struct Leftovers {
-    std::vector<fs::path> files;   // temporary files and the files that took their names
-    std::vector<fs::path> folders; // folders the unpackings made
-    std::vector<fs::path> lists;
+    std::vector<std::string> files;   // temporary files and the files that took their names
+    std::vector<std::string> folders; // folders the unpackings made
+    std::vector<std::string> lists;
 };
 
-void readList(const fs::path& list, Leftovers& leftovers)
+// A list's records may name a file or folder below the list's own folder only: a
+// path that is no plain relative one is left out.
+void readList(const helmkit::HeldFolder& folder, const std::string& below, const std::string& name,
+              Leftovers& leftovers)
 {
-    std::ifstream in(list, std::ios::binary);
+    constexpr std::size_t kListBytes = 256u << 20;
+    const auto text = folder.readSmallFile(name, kListBytes);
+    if (!text) {
+        spdlog::warn("the unpacking list {}{} cannot be read; what it names stays", below, name);
+        return;
+    }
     std::vector<std::string> fields;
-    for (std::string field; std::getline(in, field, '\0');)
-        fields.push_back(field);
-    const fs::path folder = list.parent_path();
+    for (size_t start = 0; start < text->size();) {
+        const size_t end = text->find('\0', start);
+        if (end == std::string::npos)
+            break;
+        fields.push_back(text->substr(start, end - start));
+        start = end + 1;
+    }
+    const auto listed = [&below](const std::string& relative) {
+        return helmkit::isPlainRelativePath(relative) ? below + relative : std::string();
+    };
     for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i] == "D" && i + 1 < fields.size()) {
-            if (const fs::path made = listedPath(folder, fields[++i]); !made.empty())
+            if (const std::string made = listed(fields[++i]); !made.empty())
                 leftovers.folders.push_back(made);
         } else if (fields[i] == "F" && i + 2 < fields.size()) {
             for (int part = 0; part < 2; ++part) {
-                if (const fs::path file = listedPath(folder, fields[++i]); !file.empty() && file != folder)
+                if (const std::string file = listed(fields[++i]); !file.empty())
                     leftovers.files.push_back(file);
             }
         }
     }
-    leftovers.lists.push_back(list);
+    leftovers.lists.push_back(below + name);
 }
 
-// Deletes what unpackings cut off left below root: the files their lists name and
-// the temporary files, then the lists (so that a deletion cut off in turn is
-// finished later), then the folders the unpackings made that are empty by then,
-// the deepest first.
-void deleteLeftoversBelow(const fs::path& root)
+// The lists and temporary files in the folder and below it (`below` is its path
+// below the top folder, ending in "/" unless empty); never through a link.
+void findLeftovers(const helmkit::HeldFolder& folder, const std::string& below, Leftovers& leftovers)
 {
-    std::error_code error;
-    Leftovers leftovers;
-    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        if (!startsWith(it->path(), kTemporaryPrefix) || !it->is_regular_file(error))
-            continue;
-        if (startsWith(it->path(), kListPrefix))
-            readList(it->path(), leftovers);
-        else
-            leftovers.files.push_back(it->path());
-    }
-    for (const auto& file : leftovers.files) {
-        if (fs::exists(fs::symlink_status(file, error))) {
-            spdlog::info("deleting {}, left by an unpacking cut off", file.string());
-            fs::remove(file, error);
+    for (const auto& entry : folder.entries()) {
+        if (entry.file && entry.name.rfind(kListPrefix, 0) == 0)
+            readList(folder, below, entry.name, leftovers);
+        else if (entry.file && entry.name.rfind(kTemporaryPrefix, 0) == 0)
+            leftovers.files.push_back(below + entry.name);
+        else if (entry.folder) {
+            if (const auto inner = folder.openBelow(entry.name))
+                findLeftovers(*inner, below + entry.name + "/", leftovers);
         }
     }
-    for (const auto& list : leftovers.lists)
-        fs::remove(list, error);
-    std::sort(leftovers.folders.begin(), leftovers.folders.end(), [](const fs::path& a, const fs::path& b) {
-        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
-    });
-    for (const auto& folder : leftovers.folders) {
-        if (fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error))
-            fs::remove(folder, error);
+}
+
+void logKept(const std::string& path, helmkit::EntryRemoval removal)
+{
+    if (removal == helmkit::EntryRemoval::Refused)
+        spdlog::warn("{} is not below the unpacking's folder without a link on the way, or is a folder: kept", path);
+    else if (removal == helmkit::EntryRemoval::Failed)
+        spdlog::warn("{} cannot be deleted: {}", path, std::strerror(errno));
+}
+
+// Deletes what unpackings cut off left below the folder: the files their lists name
+// and the temporary files, then the lists (so that a deletion cut off in turn is
+// finished later), then the folders the unpackings made that are empty by then,
+// the deepest first.
+void deleteLeftoversBelow(helmkit::HeldFolder& top)
+{
+    Leftovers leftovers;
+    findLeftovers(top, {}, leftovers);
+    for (const auto& file : leftovers.files) {
+        const auto removal = top.removeFile(file);
+        if (removal == helmkit::EntryRemoval::Deleted)
+            spdlog::info("deleted {}, left by an unpacking cut off", file);
+        logKept(file, removal);
     }
+    for (const auto& list : leftovers.lists)
+        top.removeFile(list);
+    std::sort(leftovers.folders.begin(), leftovers.folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    });
+    for (const auto& folder : leftovers.folders)
+        top.removeEmptyFolder(folder);
 }
 
 } // namespace
@@ -144,8 +158,10 @@ UnpackStaging::UnpackStaging(const fs::path& root) : root_(foldernesting::compar
 {
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
-    if (!unpackedIntoNow(root_))
-        deleteLeftoversBelow(root_);
+    if (!unpackedIntoNow(root_)) {
+        if (auto folder = helmkit::HeldFolder::open(root_.string()))
+            deleteLeftoversBelow(*folder);
+    }
     running.roots.push_back(root_);
 }
 
@@ -158,12 +174,11 @@ UnpackStaging::~UnpackStaging()
     running.roots.erase(std::find(running.roots.begin(), running.roots.end(), root_));
 }
 
-bool UnpackStaging::removeLeftovers(const fs::path& root)
+bool UnpackStaging::removeLeftovers(const fs::path& root, helmkit::HeldFolder& folder)
 {
-    const fs::path folder = foldernesting::comparable(root);
     auto& running = runningUnpackings();
     std::lock_guard lock(running.mutex);
-    if (unpackedIntoNow(folder))
+    if (unpackedIntoNow(foldernesting::comparable(root)))
         return false;
     deleteLeftoversBelow(folder);
     return true;
@@ -274,7 +289,7 @@ void UnpackStaging::undo()
         files.push_back(staged.first);
     // The list goes first: it lies in a folder that is to go.
     dropList();
-    remove(files, made_);
+    remove(root_, files, made_);
     staged_.clear();
     finished_.clear();
     made_.clear();
@@ -290,11 +305,23 @@ bool UnpackStaging::fail(const fs::path& path, int error)
     return false;
 }
 
-void UnpackStaging::remove(const std::vector<fs::path>& files, const std::vector<fs::path>& folders)
+void UnpackStaging::remove(const fs::path& root, const std::vector<fs::path>& files,
+                           const std::vector<fs::path>& folders)
 {
-    std::error_code error;
-    for (const auto& file : files)
-        fs::remove(file, error);
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-        fs::remove(*folder, error);
+    const fs::path top = foldernesting::comparable(root);
+    auto held = helmkit::HeldFolder::open(top.string());
+    const auto relative = [&top](const fs::path& path) {
+        const fs::path below = path.lexically_normal().lexically_relative(top);
+        return below.empty() || *below.begin() == ".." || below == "." ? std::string() : below.string();
+    };
+    for (const auto& file : files) {
+        if (const std::string below = relative(file); held && !below.empty())
+            logKept(file.string(), held->removeFile(below));
+    }
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (const std::string below = relative(*folder); held && !below.empty())
+            held->removeEmptyFolder(below);
+        else if (below.empty())
+            ::rmdir(folder->c_str());
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <helmkit/held_folder.h>
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -29,7 +31,9 @@
 // may be removed on another thread meanwhile: the leftovers below a folder are
 // deleted only while no unpacking into that folder, or into one above or below it,
 // runs. Failures are logged with the path and the system's error; the first one's
-// error number and path are kept.
+// error number and path are kept. Every deletion is made from the folder unpacked
+// into, opened without following a link, and never through a link below it
+// (helmkit::HeldFolder): a list naming "link/file" deletes nothing the link leads to.
 class UnpackStaging {
 public:
     // An unpacking into root (which need not exist yet): deletes the leftovers below
@@ -58,15 +62,16 @@ public:
     const std::vector<std::filesystem::path>& finishedFiles() const { return finished_; }
     const std::vector<std::filesystem::path>& madeFolders() const { return made_; }
 
-    // Deletes the files, then those of the folders (the last first) that are empty.
-    static void remove(const std::vector<std::filesystem::path>& files,
+    // Deletes the files, then those of the folders (the last first) that are empty,
+    // each below root (a folder made above it, or root itself, goes by its path).
+    static void remove(const std::filesystem::path& root, const std::vector<std::filesystem::path>& files,
                        const std::vector<std::filesystem::path>& folders);
 
-    // Deletes what unpackings cut off by the program's end left below root, at any
-    // depth: the files their lists name, their temporary files, the folders they made
-    // that are empty then, and the lists. False, deleting nothing, while an unpacking into root
-    // or into a folder above or below it runs. Any thread.
-    static bool removeLeftovers(const std::filesystem::path& root);
+    // Deletes what unpackings cut off by the program's end left below root (opened as
+    // `folder`), at any depth: the files their lists name, their temporary files, the
+    // folders they made that are empty then, and the lists. False, deleting nothing,
+    // while an unpacking into root or into a folder above or below it runs. Any thread.
+    static bool removeLeftovers(const std::filesystem::path& root, helmkit::HeldFolder& folder);
 
 private:
     // Appends a record to the list, made on first use; false (failed) when it

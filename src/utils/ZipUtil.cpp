@@ -584,6 +584,7 @@ ZipUtil::Extraction ZipUtil::extract(const std::wstring& archive, const std::wst
     }
     result.files = widePaths(staging.finishedFiles());
     result.folders = widePaths(staging.madeFolders());
+    result.outDir = outDir;
     return result;
 }
 
@@ -595,10 +596,10 @@ void ZipUtil::removeExtracted(const Extraction& done)
     std::vector<fs::path> folders;
     for (const auto& folder : done.folders)
         folders.push_back(fsPath(folder));
-    UnpackStaging::remove(files, folders);
+    UnpackStaging::remove(fsPath(done.outDir), files, folders);
 }
 
-bool ZipUtil::removeLeftovers(const std::wstring& outDir)
+bool ZipUtil::removeLeftovers(const std::wstring& outDir, helmkit::HeldFolder& folder)
 {
-    return UnpackStaging::removeLeftovers(fsPath(outDir));
+    return UnpackStaging::removeLeftovers(fsPath(outDir), folder);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <helmkit/held_folder.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ public:
         // folders it made, outer ones first. Empty after a failure or a stop.
         std::vector<std::wstring> files;
         std::vector<std::wstring> folders;
+        // The folder unpacked into.
+        std::wstring outDir;
 
         explicit operator bool() const { return ok; }
     };
@@ -88,12 +92,14 @@ public:
                               const KeepGoing& keepGoing = {});
 
     // Deletes what a successful extract wrote: its files, then the folders it made
-    // that are empty by then. For an unpacking that must not stay.
+    // that are empty by then, each reached from outDir without following a link. For
+    // an unpacking that must not stay.
     static void removeExtracted(const Extraction& done);
 
-    // Deletes what unpackings into outDir cut off by the program's end left below
-    // it (their temporary files, the files and folders their lists name), for a
-    // download given up before its unpacking ran to its end. Skipped (false) while an unpacking into outDir, or into a
-    // folder above or below it, runs. Any thread.
-    static bool removeLeftovers(const std::wstring& outDir);
+    // Deletes what unpackings into outDir (opened as `folder`) cut off by the
+    // program's end left below it (their temporary files, the files and folders their
+    // lists name, never through a link), for a download given up before its
+    // unpacking ran to its end. Skipped (false) while an unpacking into outDir, or
+    // into a folder above or below it, runs. Any thread.
+    static bool removeLeftovers(const std::wstring& outDir, helmkit::HeldFolder& folder);
 };

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Db, DbFreshSchema, ::testing::Values(
         "id INTEGER NN pk", "name TEXT NN", "size TEXT NN", "icon TEXT NN", "save_menu TEXT NN",
         "filenames BLOB NN", "emu_type INTEGER NN", "type INTEGER NN", "update_time INTEGER NN",
         "installed INTEGER NN default 1", "lang INTEGER NN", "folder_made INTEGER NN default -1",
-        "folder_device INTEGER NN", "folder_inode INTEGER NN", "folder_born INTEGER NN"}}),
+        "folder_device INTEGER NN", "folder_inode INTEGER NN", "folder_born INTEGER NN", "folder_token TEXT NN",
+        "folder_placed BLOB NN"}}),
     [](const auto& info) { return std::string(info.param.table); });
 
 // Old "Game" tables, each holding the rows 7 and 1000001.

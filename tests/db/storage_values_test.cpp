@@ -170,13 +170,16 @@ TEST_F(DbTest, NullTextAndListsReadAsEmpty)
     raw().execute("DROP TABLE Game");
     raw().execute("CREATE TABLE Game (id INTEGER PRIMARY KEY, name TEXT, size TEXT, icon TEXT, save_menu TEXT, "
                   "filenames BLOB, emu_type INTEGER, type INTEGER, update_time INTEGER, installed INTEGER, "
-                  "lang INTEGER)");
+                  "lang INTEGER, folder_made INTEGER, folder_device INTEGER, folder_inode INTEGER, "
+                  "folder_born INTEGER, folder_token TEXT, folder_placed BLOB)");
     raw().execute("INSERT INTO Game (id) VALUES (11)");
 
     auto game = DbUtil::storage()->get_pointer<db::Game>(11);
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game->name.empty());
     EXPECT_TRUE(game->filenames.empty());
+    EXPECT_TRUE(game->folder_token.empty());
+    EXPECT_TRUE(game->folder_placed.empty());
 }
 
 class DbUnreadableList : public DbTest, public ::testing::WithParamInterface<const char*> {

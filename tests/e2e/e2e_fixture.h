@@ -107,6 +107,56 @@ inline bool openFromAvatarMenu(OrvaneProgram& orvane, const QString& entry, cons
            && isVisible(orvane.waitFor("widget " + dialog, isVisible));
 }
 
+// Shows the game alone on the search page.
+inline void searchGame(OrvaneProgram& orvane, const char* name)
+{
+    ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
+    // The page's first search fills it; a search of our own goes after it.
+    const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 1; };
+    ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed))) << "the search page listed no games";
+    ASSERT_TRUE(orvane.request("set edtKeyword " + QString::fromUtf8(name))["ok"].toBool());
+    // The search is made again when its answer does not come: on a machine loaded
+    // far beyond its cores the answer can take longer than the program's 5 s.
+    const auto found = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
+    QJsonObject list;
+    for (int attempt = 0; attempt < 3 && !found(list); ++attempt) {
+        ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
+        list = orvane.waitFor("widget lstClassfy", found, std::chrono::seconds(20));
+    }
+    ASSERT_TRUE(found(list)) << "the search did not find " << name << ": " << list["count"].toInt()
+                             << " games listed for \"" << orvane.widget("edtKeyword")["text"].toString().toStdString()
+                             << "\"";
+}
+
+// Gets the game the search page shows, confirming its source: from its tile, or
+// from its information dialog (whose record names the interface language the
+// library row then keeps).
+inline void getFoundGame(OrvaneProgram& orvane, bool fromGameInfo = false)
+{
+    if (fromGameInfo) {
+        ASSERT_TRUE(orvane.request("click lstClassfy/lbl")["ok"].toBool());
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget GameInfoDialog/btnStart", isVisible))) << "no information";
+        ASSERT_TRUE(orvane.request("click GameInfoDialog/btnStart")["ok"].toBool());
+    } else {
+        ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
+    }
+    ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
+    ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
+    if (fromGameInfo) {
+        ASSERT_TRUE(orvane.request("click GameInfoDialog/btnClose")["ok"].toBool());
+        ASSERT_FALSE(isVisible(orvane.waitFor("widget GameInfoDialog", [](const QJsonObject& dialog) {
+            return !isVisible(dialog);
+        })));
+    }
+}
+
+// Finds the game on the search page and gets it (getFoundGame).
+inline void getGame(OrvaneProgram& orvane, const char* name, bool fromGameInfo = false)
+{
+    ASSERT_NO_FATAL_FAILURE(searchGame(orvane, name));
+    ASSERT_NO_FATAL_FAILURE(getFoundGame(orvane, fromGameInfo));
+}
+
 // Clicks the remove button of the first tile of "我的游戏"; true once the question is
 // up.
 inline bool askToRemoveFirstLibraryTile(OrvaneProgram& orvane)

@@ -7,7 +7,7 @@
 // game whose emulator cannot be fetched. Screenshots of each step land in the build
 // folder's e2e-screenshots.
 
-#include "e2e_fixture.h"
+#include "library_fixture.h"
 
 #include <QJsonDocument>
 
@@ -26,38 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::GameRow;
+using e2e::gameRows;
 using e2e::isVisible;
-
-// The library's tables as the program declares them.
-constexpr const char* kSchema = R"(
-CREATE TABLE "Emulator" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL, "version" TEXT NOT NULL,
-  "download_url" TEXT NOT NULL, "update_time" TEXT NOT NULL, "desc" TEXT NOT NULL, "installed" INTEGER NOT NULL,
-  "emu_type" INTEGER NOT NULL, "bit" INTEGER NOT NULL, "executes" BLOB NOT NULL, "execute_param" TEXT NOT NULL,
-  "config_type" INTEGER NOT NULL, "key_configs" TEXT NOT NULL, "set_configs" TEXT NOT NULL,
-  "dependencies" BLOB NOT NULL);
-CREATE TABLE "DownloadTask" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL,
-  "downloaded_size" INTEGER NOT NULL, "total_size" INTEGER NOT NULL, "status" INTEGER NOT NULL,
-  "ico" TEXT NOT NULL, "item_type" INTEGER NOT NULL, "tid" INTEGER NOT NULL, "file_name" TEXT NOT NULL,
-  "reason" TEXT NOT NULL);
-CREATE TABLE "Game" ("id" INTEGER PRIMARY KEY NOT NULL, "name" TEXT NOT NULL, "size" TEXT NOT NULL,
-  "icon" TEXT NOT NULL, "save_menu" TEXT NOT NULL, "filenames" BLOB NOT NULL, "emu_type" INTEGER NOT NULL,
-  "type" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "installed" INTEGER NOT NULL DEFAULT 1,
-  "lang" INTEGER NOT NULL);
-)";
-
-// An imported FC game: its row and, where rom is not empty, its ROM file.
-struct GameRow {
-    int id;
-    std::string name;
-    fs::path folder;
-    std::string rom;
-    int updateTime; // the my-games page lists the newest first
-};
-
-bool exec(sqlite3* db, const std::string& sql)
-{
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+using e2e::Library;
 
 std::string integrityOf(const fs::path& database)
 {
@@ -76,32 +48,6 @@ std::string integrityOf(const fs::path& database)
     return verdict;
 }
 
-// The answer of a query that counts rows; -1 when the library cannot be read.
-int countOf(const fs::path& database, const char* sql)
-{
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
-            count = sqlite3_column_int(query, 0);
-        sqlite3_finalize(query);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
-int gameRows(const fs::path& database)
-{
-    return countOf(database, "SELECT count(*) FROM Game");
-}
-
-// The games whose rows record that the program made their folders.
-int madeFolders(const fs::path& database)
-{
-    return countOf(database, "SELECT count(*) FROM Game WHERE folder_made = 1");
-}
-
 size_t occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -110,124 +56,6 @@ size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-class Library : public e2e::ProgramTest {
-protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // No update offer comes in between.
-        dir.write(relative(orvane.dataDir() / "orvane.cfg"), "[Set]\nCheckUpdate=0\n");
-        fs::create_directories(games());
-    }
-
-    fs::path relative(const fs::path& path) const { return path.lexically_relative(dir.path()); }
-    fs::path games() const { return dir / "home" / "Games"; }
-    fs::path database() const { return orvane.dataDir() / "orvane.db"; }
-    std::string log() const { return testsupport::readFilesInOrder(orvane.dataDir() / "logs"); }
-
-    // The library file with these games, and their ROM files.
-    void writeLibrary(const std::vector<GameRow>& rows, int fillerRows = 0)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
-        ASSERT_TRUE(exec(db, kSchema)) << sqlite3_errmsg(db);
-        ASSERT_TRUE(exec(db, "BEGIN"));
-        sqlite3_stmt* insert = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db,
-                                     "INSERT INTO Game VALUES (?, ?, '0.01', ':/icon/orvane.png', ?, ?, 125, 2, ?, 1, 0)",
-                                     -1, &insert, nullptr),
-                  SQLITE_OK);
-        const auto add = [&](int id, const std::string& name, const std::string& folder, const std::string& roms,
-                             int updateTime) {
-            sqlite3_bind_int(insert, 1, id);
-            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, folder.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 4, roms.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 5, updateTime);
-            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
-            sqlite3_reset(insert);
-        };
-        for (const GameRow& row : rows) {
-            add(row.id, row.name, row.folder.string(), row.rom.empty() ? "[]" : "[\"" + row.rom + "\"]",
-                row.updateTime);
-            if (!row.rom.empty())
-                dir.write(relative(row.folder / row.rom), row.name);
-        }
-        // Games of an old library whose files are gone with the download folder of
-        // that time: many rows, many pages.
-        for (int i = 0; i < fillerRows; ++i) {
-            add(100000 + i, "Old game " + std::to_string(i) + std::string(200, 'x'),
-                "/media/old-disk/Games/LocalGame/FC/" + std::to_string(100000 + i), "[\"old.nes\"]", 1);
-        }
-        sqlite3_finalize(insert);
-        ASSERT_TRUE(exec(db, "COMMIT"));
-        sqlite3_close(db);
-    }
-
-    // Opens the my-games page; true once it lists `tiles` games.
-    bool showMyGames(int tiles)
-    {
-        if (!orvane.request("click btnMyGame")["ok"].toBool())
-            return false;
-        const auto listed = [tiles](const QJsonObject& list) { return list["count"].toInt() == tiles; };
-        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed));
-    }
-
-    int tilesShown() { return orvane.widget("pageMyGame/lstMyGame")["count"].toInt(); }
-
-    bool askToRemoveFirstTile() { return e2e::askToRemoveFirstLibraryTile(orvane); }
-    bool removeFirstTile() { return e2e::removeFirstLibraryTile(orvane); }
-
-    bool waitForTiles(int tiles)
-    {
-        const auto listed = [tiles](const QJsonObject& list) { return list["count"].toInt() == tiles; };
-        return listed(orvane.waitFor("widget pageMyGame/lstMyGame", listed));
-    }
-
-    // Waits for a message shown before the main window and answers it; its text.
-    QString answerStartMessage()
-    {
-        const QJsonObject label = orvane.waitFor("widget qt_msgbox_label", isVisible);
-        orvane.screenshot(QString("library-start-message-%1").arg(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        if (isVisible(label))
-            orvane.request("key Return");
-        return label["text"].toString();
-    }
-
-    // Waits until the log holds the text; true when it does.
-    bool waitForLog(const std::string& text)
-    {
-        const auto logged = [&](const QJsonObject&) { return log().find(text) != std::string::npos; };
-        return logged(orvane.waitFor("windows", logged));
-    }
-
-    // Clicks "游戏资源扫描" on the my-games page, once the page's first showing has
-    // renamed its games and lets it.
-    bool clickScan()
-    {
-        const auto ready = [](const QJsonObject& button) { return isVisible(button) && button["enabled"].toBool(); };
-        return ready(orvane.waitFor("widget pageMyGame/btnScan", ready))
-            && orvane.request("click pageMyGame/btnScan")["ok"].toBool();
-    }
-
-    // Changes the library file as another program would.
-    void alterLibrary(const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
-        EXPECT_TRUE(exec(db, sql)) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
-
-    void waitMs(int ms)
-    {
-        orvane.waitFor("windows", [](const QJsonObject&) { return false; }, std::chrono::milliseconds(ms));
-    }
-
-    e2e::OrvaneProgram orvane{dir / "home", service, e2e::screenshotFolder()};
-};
 
 // A removal deletes only the game's own folder that the program made. A row whose
 // folder is the platform folder (a row of an older installation) leaves the library
@@ -239,8 +67,8 @@ TEST_F(Library, RemovalDeletesOnlyTheGamesOwnFolder)
     const fs::path moved = dir / "old-download-folder" / "LocalGame" / "FC" / "0000003";
     writeLibrary({
         {1, "Platform folder game", platform, "a.nes", 300},
-        {3, "Moved game", moved, "c.nes", 200},
-        {2, "Own folder game", platform / "0000002", "b.nes", 100},
+        {3, "Moved game", moved, "c.nes", 200, true},
+        {2, "Own folder game", platform / "0000002", "b.nes", 100, true},
     });
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
@@ -343,16 +171,13 @@ TEST_F(Library, RemovalTakesNothingWhereALinkNowStandsForTheProgramsFolder)
               "[Set]\nCheckUpdate=0\nRomPath=" + (dir / "home" / "NewGames").string() + "\n");
     const fs::path own = games() / "FC" / "1000002";
     const fs::path documents = dir / "home" / "Documents";
-    writeLibrary({{1, "Downloaded game", own, "a.nes", 100}});
+    writeLibrary({{1, "Downloaded game", own, "a.nes", 100, true}});
     alterLibrary("UPDATE Game SET id = 1000002, type = 1 WHERE id = 1;"
                  "INSERT INTO DownloadTask VALUES (1, 'Downloaded game', 10, 10, 7, '', 1, 1000002, '1000002.zip', '')");
     dir.write(relative(documents / "FC" / "1000002" / "letter.txt"), "the user's");
     ASSERT_TRUE(orvane.start());
     ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
     ASSERT_TRUE(showMyGames(1));
-    // The program has recorded which folder it made.
-    const auto recorded = [&](const QJsonObject&) { return madeFolders(database()) == 1; };
-    ASSERT_TRUE(recorded(orvane.waitFor("windows", recorded)));
     fs::remove_all(games());
     fs::create_directory_symlink(documents, games());
 
@@ -372,33 +197,12 @@ TEST_F(Library, RemovalTakesNothingWhereALinkNowStandsForTheProgramsFolder)
 // the next start deletes the rest.
 TEST_F(Library, ARemovalCutOffByAKillIsFinishedAtTheNextStart)
 {
-    constexpr int kFiles = 40000;
     const fs::path own = games() / "LocalGame" / "FC" / "0000001";
-    writeLibrary({{1, "Large game", own, "a.nes", 100}});
-    for (int i = 0; i < kFiles; ++i)
-        dir.write(relative(own / "data" / std::to_string(i % 100) / std::to_string(i)), "x");
-    const auto filesLeft = [&own] {
-        size_t files = 0;
-        std::error_code error;
-        for (fs::recursive_directory_iterator it(own, error), end; !error && it != end; it.increment(error))
-            files += it->is_regular_file(error);
-        return files;
-    };
-    ASSERT_TRUE(orvane.start());
-    ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
-    ASSERT_TRUE(showMyGames(1));
-
-    ASSERT_TRUE(removeFirstTile());
-    const auto underWay = [&](const QJsonObject&) { return filesLeft() < kFiles; };
-    ASSERT_TRUE(underWay(orvane.waitFor("windows", underWay)));
-    orvane.process().kill();
-    ASSERT_TRUE(orvane.process().waitForFinished(e2e::waitMs()));
-    ASSERT_GT(filesLeft(), 0u) << "the removal ended before the kill";
-    EXPECT_EQ(gameRows(database()), 0);
+    ASSERT_NO_FATAL_FAILURE(killInTheMiddleOfALargeRemoval(own, 40000));
 
     ASSERT_TRUE(orvane.start());
     const auto finished = [&](const QJsonObject&) { return !fs::exists(own); };
-    EXPECT_TRUE(finished(orvane.waitFor("windows", finished))) << filesLeft() << " files left";
+    EXPECT_TRUE(finished(orvane.waitFor("windows", finished))) << filesBelow(own) << " files left";
     EXPECT_TRUE(fs::exists(own.parent_path()));
 }
 
@@ -412,7 +216,7 @@ TEST_F(Library, AHigherDownloadFolderStillKeepsPlatformFolders)
     const fs::path platform = games() / "LocalGame" / "FC";
     const fs::path otherGame = games() / "GBA" / "1000005";
     writeLibrary({
-        {3, "Own folder game", platform / "0000003", "c.nes", 300},
+        {3, "Own folder game", platform / "0000003", "c.nes", 300, true},
         {1, "Platform folder game", platform, "a.nes", 200},
         {2, "Catalogue platform folder game", games() / "GBA", "b.nes", 100},
     });
@@ -495,7 +299,7 @@ TEST_F(Library, ALockedLibraryIsToldOnceAndThePageKeepsItsTiles)
 
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(database().c_str(), &holder), SQLITE_OK);
-    ASSERT_TRUE(exec(holder, "BEGIN EXCLUSIVE")) << sqlite3_errmsg(holder);
+    ASSERT_TRUE(e2e::execSql(holder, "BEGIN EXCLUSIVE")) << sqlite3_errmsg(holder);
     const std::string cause = "E | " + std::string("游戏库数据库正被另一个程序占用");
 
     // A change of order reads the library again, twice.
@@ -521,7 +325,7 @@ TEST_F(Library, ALockedLibraryIsToldOnceAndThePageKeepsItsTiles)
     EXPECT_TRUE(fs::exists(folder / "0000001" / "a.nes"));
     EXPECT_EQ(occurrences(log(), cause), 2u) << log();
 
-    exec(holder, "COMMIT");
+    e2e::execSql(holder, "COMMIT");
     sqlite3_close(holder);
     ASSERT_TRUE(removeFirstTile());
     EXPECT_TRUE(waitForTiles(1));

@@ -14,6 +14,8 @@
 #include "support/fake_wine_server.h"
 #include "support/raw_zip.h"
 
+#include <helmkit/own_folder.h>
+
 #include <QJsonDocument>
 
 #include <httplib.h>
@@ -29,7 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::getFoundGame;
+using e2e::getGame;
 using e2e::isVisible;
+using e2e::searchGame;
 
 // The demo catalogue's large arcade game: one ROM set of 12 MiB, downloaded as it is
 // (not unpacked) under the name the catalogue gives it.
@@ -101,6 +106,20 @@ QStringList rangesOf(const nlohmann::json& downloads, const QString& tail)
     return ranges;
 }
 
+// The names of the files below the folder, relative to it ("" when there is none),
+// but the mark of a folder the program made, which is no file of the game's.
+std::vector<std::string> namesBelow(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() != helmkit::kFolderMarkName)
+            names.push_back(it->path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class Downloads : public e2e::ProgramTest {
 protected:
     void SetUp() override
@@ -126,56 +145,6 @@ protected:
         EXPECT_TRUE(orvane->start(extra)) << "the program did not offer its automation socket";
         EXPECT_TRUE(isVisible(orvane->waitFor("widget pageFeatured", isVisible)));
         return orvane;
-    }
-
-    // Finds the game on the search page and gets it (getFoundGame).
-    static void getGame(e2e::OrvaneProgram& orvane, const char* name, bool fromGameInfo = false)
-    {
-        ASSERT_NO_FATAL_FAILURE(searchGame(orvane, name));
-        ASSERT_NO_FATAL_FAILURE(getFoundGame(orvane, fromGameInfo));
-    }
-
-    // Shows the game alone on the search page.
-    static void searchGame(e2e::OrvaneProgram& orvane, const char* name)
-    {
-        ASSERT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
-        // The page's first search fills it; a search of our own goes after it.
-        const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 1; };
-        ASSERT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed))) << "the search page listed no games";
-        ASSERT_TRUE(orvane.request("set edtKeyword " + utf8(name))["ok"].toBool());
-        // The search is made again when its answer does not come: on a machine loaded
-        // far beyond its cores the answer can take longer than the program's 5 s.
-        const auto found = [](const QJsonObject& list) { return list["count"].toInt() == 1; };
-        QJsonObject list;
-        for (int attempt = 0; attempt < 3 && !found(list); ++attempt) {
-            ASSERT_TRUE(orvane.request("click btnSearch")["ok"].toBool());
-            list = orvane.waitFor("widget lstClassfy", found, std::chrono::seconds(20));
-        }
-        ASSERT_TRUE(found(list)) << "the search did not find " << name << ": " << list["count"].toInt()
-                                 << " games listed for \"" << orvane.widget("edtKeyword")["text"].toString().toStdString()
-                                 << "\"";
-    }
-
-    // Gets the game the search page shows, confirming its source: from its tile, or
-    // from its information dialog (whose record names the interface language the
-    // library row then keeps).
-    static void getFoundGame(e2e::OrvaneProgram& orvane, bool fromGameInfo = false)
-    {
-        if (fromGameInfo) {
-            ASSERT_TRUE(orvane.request("click lstClassfy/lbl")["ok"].toBool());
-            ASSERT_TRUE(isVisible(orvane.waitFor("widget GameInfoDialog/btnStart", isVisible))) << "no information";
-            ASSERT_TRUE(orvane.request("click GameInfoDialog/btnStart")["ok"].toBool());
-        } else {
-            ASSERT_TRUE(orvane.request("click lstClassfy/btnDownload")["ok"].toBool());
-        }
-        ASSERT_TRUE(isVisible(orvane.waitFor("widget SourceDialog", isVisible))) << "no source confirmation";
-        ASSERT_TRUE(orvane.request("click btnOk")["ok"].toBool());
-        if (fromGameInfo) {
-            ASSERT_TRUE(orvane.request("click GameInfoDialog/btnClose")["ok"].toBool());
-            ASSERT_FALSE(isVisible(orvane.waitFor("widget GameInfoDialog", [](const QJsonObject& dialog) {
-                return !isVisible(dialog);
-            })));
-        }
     }
 
     // Sets 下载路径 in the settings to that folder.
@@ -328,7 +297,7 @@ TEST_P(ResumeAfterRestart, ContinuesFromThePartialFileAndFinishesOnlyWhenComplet
     ASSERT_TRUE(whole && whole->status == 200);
     EXPECT_TRUE(arrived == whole->body) << arrived.size() << " of " << whole->body.size() << " bytes";
     EXPECT_FALSE(fs::exists(partial));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a part was left behind";
+    EXPECT_EQ(namesBelow(folder), std::vector<std::string>{kLargeGameFile}) << "a part was left behind";
     EXPECT_EQ(myGames(*orvane), 1);
 }
 
@@ -798,24 +767,13 @@ TEST_F(Downloads, GameRemovedWhileItUnpacksIsNotInstalled)
         orvane->screenshot("removed-while-unpacking-after");
         EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play";
         // What the task wrote goes on the removal thread, after the row.
-        const auto emptied = [&folder](const QJsonObject&) { return !fs::exists(folder) || fs::is_empty(folder); };
+        const auto emptied = [&folder](const QJsonObject&) { return namesBelow(folder).empty(); };
         EXPECT_TRUE(emptied(orvane->waitFor("windows", emptied))) << "files of the removed game were left";
         ASSERT_TRUE(orvane->request("quit")["ok"].toBool());
         ASSERT_TRUE(orvane->process().waitForFinished(e2e::waitMs()));
     }
     auto orvane = startProgram();
     EXPECT_EQ(myGames(*orvane), 0) << "the removed game is offered to play after a restart";
-}
-
-// The names of the files below the folder, relative to it ("" when there is none).
-std::vector<std::string> namesBelow(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().lexically_relative(folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool isUnpackTemporary(const std::string& name)

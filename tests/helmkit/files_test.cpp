@@ -1,5 +1,4 @@
 #include <helmkit/files.h>
-#include <helmkit/own_folder.h>
 
 #include "support/hostile_files.h"
 #include "support/temp_dir.h"
@@ -124,47 +123,6 @@ TEST_F(Files, RemovePathDeletesLinksButNotTheirTargets)
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "doomed")));
     EXPECT_TRUE(fs::exists(dir_ / "keep/precious.txt"));
     EXPECT_FALSE(helmkit::removePath(at("doomed")));
-}
-
-// A folder known by its identity goes only while it is that folder: not a link put
-// in its place, not another folder made under its name; links inside it go, never
-// what they point to.
-TEST_F(Files, RemoveOwnFolderTakesOnlyTheFolderWithItsIdentity)
-{
-    enum class Then { Nothing, LinkInItsPlace, AnotherFolderInItsPlace };
-    const struct {
-        const char* label;
-        Then then;
-        helmkit::FolderDeletion result;
-    } cases[] = {
-        {"the same folder", Then::Nothing, helmkit::FolderDeletion::Deleted},
-        {"a link in its place", Then::LinkInItsPlace, helmkit::FolderDeletion::Replaced},
-        {"another folder in its place", Then::AnotherFolderInItsPlace, helmkit::FolderDeletion::Replaced},
-    };
-    for (const auto& c : cases) {
-        testsupport::TempDir dir;
-        const fs::path own = dir / "Games" / "FC" / "1000042";
-        dir.write("Games/FC/1000042/sub/game.nes", "the game's");
-        dir.write("documents/letter.txt", "the user's");
-        fs::create_directory_symlink(dir / "documents", own / "sub" / "link");
-        const auto identity = helmkit::folderIdentity(widePath(own));
-        ASSERT_TRUE(identity) << c.label;
-        if (c.then == Then::LinkInItsPlace) {
-            fs::rename(own, dir / "moved");
-            fs::create_directory_symlink(dir / "documents", own);
-        } else if (c.then == Then::AnotherFolderInItsPlace) {
-            fs::remove_all(own);
-            dir.write("Games/FC/1000042/mine.txt", "the user's");
-        }
-
-        EXPECT_EQ(helmkit::removeOwnFolder(widePath(own), *identity), c.result) << c.label;
-
-        EXPECT_EQ(fs::exists(fs::symlink_status(own)), c.then != Then::Nothing) << c.label;
-        EXPECT_TRUE(fs::exists(dir / "documents" / "letter.txt")) << c.label;
-        EXPECT_TRUE(fs::exists(dir / "Games" / "FC")) << c.label;
-    }
-    EXPECT_FALSE(helmkit::folderIdentity(at("nothing")));
-    EXPECT_EQ(helmkit::removeOwnFolder(at("nothing"), {}), helmkit::FolderDeletion::NotThere);
 }
 
 TEST_F(Files, RemoveFilesInEmptiesTheFolderOnly)

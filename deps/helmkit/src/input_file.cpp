@@ -25,7 +25,16 @@ bool isMissing(int error)
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) : maxBytes_(maxBytes)
 {
-    const OpenedFile opened = openRegularFile(path.c_str(), O_RDONLY);
+    take(openRegularFile(path.c_str(), O_RDONLY));
+}
+
+InputFile::InputFile(int folder, const std::string& name, std::uint64_t maxBytes) : maxBytes_(maxBytes)
+{
+    take(openRegularFileIn(folder, name.c_str(), O_RDONLY));
+}
+
+void InputFile::take(const OpenedFile& opened)
+{
     if (!opened.isOpen()) {
         if (opened.notAFile() || opened.error == EISDIR)
             fail(ReadFailure::NotAFile, opened.error);

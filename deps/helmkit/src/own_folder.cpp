@@ -1,143 +1,147 @@
 #include "helmkit/own_folder.h"
 
+#include "helmkit/files.h"
+#include "helmkit/random.h"
+
 #include "fs_path.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace helmkit {
 
 namespace {
 
-// The identity of what the path names relative to the folder (AT_FDCWD: the current
-// folder); flags as statx takes them. Nothing when it cannot be looked at, or is no
-// folder.
-std::optional<FolderIdentity> identityAt(int folder, const char* path, int flags)
+constexpr int kTokenLength = 32;
+// A mark file holds its token and nothing else.
+constexpr std::size_t kMarkBytes = 256;
+
+std::filesystem::path plainFolderPath(const std::wstring& path)
 {
-    struct statx st {};
-    if (::statx(folder, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 || !S_ISDIR(st.stx_mode))
-        return std::nullopt;
-    FolderIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0};
-    if (st.stx_mask & STATX_BTIME)
-        identity.born = static_cast<std::int64_t>(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
-    return identity;
+    std::filesystem::path folder = detail::toFsPath(path).lexically_normal();
+    if (!folder.has_filename() && folder.has_parent_path())
+        folder = folder.parent_path();
+    return folder;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-enum class Emptied { All, SomeLeft, Stopped };
-
-// The names of the folder's entries, "." and ".." left out; the folder's
-// descriptor stays open.
-std::vector<std::string> entryNames(int folder)
+bool writeMark(int folder, const std::string& token)
 {
-    std::vector<std::string> names;
-    const int listing = ::dup(folder);
-    if (listing < 0)
-        return names;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
-// Deletes everything in the opened folder, each entry relative to it: a folder is
-// opened without following a link and emptied the same way before it goes.
-Emptied emptyFolder(int folder, const std::function<bool()>& keepGoing)
-{
-    bool left = false;
-    for (const std::string& name : entryNames(folder)) {
-        if (keepGoing && !keepGoing())
-            return Emptied::Stopped;
-        if (::unlinkat(folder, name.c_str(), 0) == 0)
+    const int fd = ::openat(folder, kFolderMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < token.size()) {
+        const ssize_t n = ::write(fd, token.data() + done, token.size() - done);
+        if (n < 0 && errno == EINTR)
             continue;
-        if (errno != EISDIR && errno != EPERM) {
-            left = left || errno != ENOENT;
-            continue;
-        }
-        Descriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (inner.get() < 0) {
-            left = true;
-            continue;
-        }
-        const Emptied emptied = emptyFolder(inner.get(), keepGoing);
-        if (emptied == Emptied::Stopped)
-            return emptied;
-        if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
-            left = true;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
     }
-    return left ? Emptied::SomeLeft : Emptied::All;
+    const bool written = done == token.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written)
+        ::unlinkat(folder, kFolderMarkName, 0);
+    return written;
 }
 
 } // namespace
+
+MadeFolder makeOwnFolder(const std::wstring& path)
+{
+    MadeFolder result;
+    const std::filesystem::path folder = plainFolderPath(path);
+    const std::string name = folder.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return result;
+    const std::filesystem::path parentPath = folder.parent_path();
+    if (!parentPath.empty())
+        createDirectories(detail::fromFsPath(parentPath));
+    auto parent = HeldFolder::open(parentPath.empty() ? std::string(".") : parentPath.string());
+    if (!parent)
+        return result;
+    const bool made = ::mkdirat(parent->fd(), name.c_str(), 0700) == 0;
+    auto held = parent->openBelow(name);
+    if (!held)
+        return result;
+    result.identity = held->identity();
+    const std::string token = randomAlnumString(kTokenLength);
+    if (made && result.identity && writeMark(held->fd(), token))
+        result.mark = FolderMark{*result.identity, token};
+    return result;
+}
 
 std::optional<FolderIdentity> folderIdentity(const std::wstring& path)
 {
     if (path.empty())
         return std::nullopt;
-    return identityAt(AT_FDCWD, detail::toFsPath(path).c_str(), 0);
+    const auto held = HeldFolder::open(detail::toFsPath(path).string(), nullptr, true);
+    return held ? held->identity() : std::nullopt;
 }
 
-FolderDeletion removeOwnFolder(const std::wstring& path, const FolderIdentity& identity,
+bool carriesMark(const HeldFolder& folder, const FolderMark& mark)
+{
+    if (mark.token.empty() || folder.identity() != mark.identity)
+        return false;
+    return folder.readSmallFile(kFolderMarkName, kMarkBytes) == mark.token;
+}
+
+FolderDeletion removeOwnFolder(const std::wstring& path, const FolderMark& mark,
                                const std::function<bool()>& keepGoing)
 {
-    std::filesystem::path folder = detail::toFsPath(path).lexically_normal();
-    if (!folder.has_filename() && folder.has_parent_path())
-        folder = folder.parent_path();
+    const std::filesystem::path folder = plainFolderPath(path);
     const std::string name = folder.filename().string();
     if (name.empty() || name == "." || name == "..")
         return FolderDeletion::Replaced;
-    Descriptor parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0)
-        return errno == ENOENT ? FolderDeletion::NotThere : FolderDeletion::Incomplete;
-    Descriptor own(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (own.get() < 0)
-        return errno == ENOENT ? FolderDeletion::NotThere : FolderDeletion::Replaced;
-    if (identityAt(own.get(), "", AT_EMPTY_PATH) != identity)
+    int error = 0;
+    auto parent = HeldFolder::open(folder.parent_path().string(), &error);
+    if (!parent)
+        return error == ENOENT ? FolderDeletion::NotThere : FolderDeletion::Incomplete;
+    auto own = parent->openBelow(name, &error);
+    if (!own)
+        return error == ENOENT ? FolderDeletion::NotThere : FolderDeletion::Replaced;
+    if (!carriesMark(*own, mark))
         return FolderDeletion::Replaced;
-    switch (emptyFolder(own.get(), keepGoing)) {
-    case Emptied::Stopped:
+    switch (own->empty(keepGoing, {kFolderMarkName})) {
+    case EntryRemoval::Stopped:
         return FolderDeletion::Stopped;
-    case Emptied::SomeLeft:
+    case EntryRemoval::Refused:
+    case EntryRemoval::Failed:
         return FolderDeletion::Incomplete;
-    case Emptied::All:
+    case EntryRemoval::Deleted:
+    case EntryRemoval::NotThere:
         break;
     }
-    // The name may have been given to another folder meanwhile: only the opened one goes.
-    if (identityAt(parent.get(), name.c_str(), AT_SYMLINK_NOFOLLOW) != identity)
+    // The name may have been given to another folder meanwhile: only the opened one,
+    // now holding its mark alone, goes.
+    struct stat there {};
+    if (::fstatat(parent->fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(there.st_mode)
+        || there.st_dev != mark.identity.device || there.st_ino != mark.identity.inode)
         return FolderDeletion::Replaced;
-    return ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0 ? FolderDeletion::Deleted
+    if (own->removeFile(kFolderMarkName) == EntryRemoval::Failed)
+        return FolderDeletion::Incomplete;
+    return ::unlinkat(parent->fd(), name.c_str(), AT_REMOVEDIR) == 0 ? FolderDeletion::Deleted
                                                                       : FolderDeletion::Incomplete;
+}
+
+std::optional<std::uint64_t> deviceWhere(const std::wstring& path)
+{
+    std::filesystem::path at = plainFolderPath(path);
+    for (;;) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0)
+            return static_cast<std::uint64_t>(info.st_dev);
+        if (errno != ENOENT && errno != ENOTDIR)
+            return std::nullopt;
+        if (!at.has_relative_path())
+            return std::nullopt;
+        at = at.parent_path();
+    }
 }
 
 } // namespace helmkit

@@ -16,18 +16,19 @@ OpenedFile refusalOf(const struct stat& info)
     return OpenedFile{-1, S_ISDIR(info.st_mode) ? EISDIR : 0};
 }
 
-} // namespace
-
-OpenedFile openRegularFile(const char* path, int flags, mode_t mode)
+// The file at the path relative to the folder, its last component followed when it
+// is a link only with followLink.
+OpenedFile openAt(int folder, const char* path, int flags, mode_t mode, bool followLink)
 {
     struct stat info {};
-    if (::stat(path, &info) == 0) {
+    if (::fstatat(folder, path, &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(info.st_mode))
             return refusalOf(info);
     } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
         return OpenedFile{-1, errno};
     }
-    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    const int noLink = followLink ? 0 : O_NOFOLLOW;
+    const int fd = ::openat(folder, path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink, mode);
     if (fd < 0) {
         // A FIFO without a reader, put there since the look, refuses a writer so.
         return OpenedFile{-1, errno == ENXIO ? 0 : errno};
@@ -42,6 +43,18 @@ OpenedFile openRegularFile(const char* path, int flags, mode_t mode)
         return refusalOf(info);
     }
     return OpenedFile{fd, 0, info.st_size};
+}
+
+} // namespace
+
+OpenedFile openRegularFile(const char* path, int flags, mode_t mode)
+{
+    return openAt(AT_FDCWD, path, flags, mode, true);
+}
+
+OpenedFile openRegularFileIn(int folder, const char* name, int flags, mode_t mode)
+{
+    return openAt(folder, name, flags, mode, false);
 }
 
 } // namespace helmkit

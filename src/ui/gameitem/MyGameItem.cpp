@@ -85,6 +85,7 @@ void MyGameItem::setMissingFiles(const std::vector<std::wstring>& paths)
     QStringList files;
     for (const std::wstring& path : paths)
         files << QString::fromStdWString(path);
+    missingFiles = files;
     ui->lbl->setNotice(files.isEmpty() ? QString() : tr("找不到游戏文件"));
     ui->lbl->setToolTip(files.isEmpty() ? QString() : plainToolTip(tr("找不到这些文件：\n%1").arg(files.join('\n'))));
 }
@@ -137,7 +138,14 @@ void MyGameItem::on_btnRemove_clicked()
     // so the question belongs to the window, never to the tile.
     const GridWatch watch(this);
     const QString name = fullName();
-    if (!MessageBox2::confirm(window(), tr("确认删除【%1】？").arg(name)))
+    // Files that cannot be found now are not deleted: the question says so, and where
+    // they stay.
+    const QString question = missingFiles.isEmpty()
+        ? tr("确认删除【%1】？").arg(name)
+        : tr("找不到【%1】的文件（它们所在的磁盘或网络位置可能未连接）。删除只会把它从游戏库中移除，找不到的文件不会被删除，"
+             "仍留在：%2\n确认删除？")
+              .arg(name, QString::fromStdWString(helmkit::parentPath(missingFiles.front().toStdWString())));
+    if (!MessageBox2::confirm(window(), question))
         return;
     // A removal deletes files: it is not carried out for a game whose row may have
     // changed while the user was asked.
@@ -193,13 +201,19 @@ void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
         SPDLOG_WARN("game folder {} {}", judged, why);
         AppUtil2::warning(text.arg(shown), nullptr);
     };
+    if (!outcome.complete) {
+        SPDLOG_WARN("game folder {}: not everything that was to go could be deleted", judged);
+        AppUtil2::error(tr("游戏已从游戏库删除，它的文件未能全部删除：%1").arg(shown), nullptr);
+        return;
+    }
     switch (verdict.removal) {
     case FolderRemoval::Delete:
     case FolderRemoval::Gone:
-        if (outcome.complete)
-            AppUtil2::success(tr("删除成功"), nullptr);
-        else
-            AppUtil2::error(tr("游戏已从游戏库删除，它的文件未能全部删除：%1").arg(shown), nullptr);
+        AppUtil2::success(tr("删除成功"), nullptr);
+        break;
+    case FolderRemoval::DeletePlaced:
+        kept("held files the program did not place there; only its own files were deleted",
+             tr("游戏已从游戏库删除，只删除了本程序放入的文件，文件夹和其他文件已保留：%1"));
         break;
     case FolderRemoval::Unreachable:
         kept("cannot be reached, nothing deleted", tr("游戏已从游戏库删除，它的文件夹无法访问，文件未删除：%1"));
@@ -213,6 +227,10 @@ void MyGameItem::tellRemoval(const FileRemoval::Outcome& outcome)
         break;
     case FolderRemoval::KeepNotMade:
         kept("was not made by the program, kept", tr("游戏已从游戏库删除，它的文件夹不是本程序创建的，文件已保留：%1"));
+        break;
+    case FolderRemoval::KeepUnrecorded:
+        kept("was recorded by an earlier version, which did not record who made it, kept",
+             tr("游戏已从游戏库删除；早期版本没有记录它的文件夹是否由本程序创建，文件已保留：%1"));
         break;
     case FolderRemoval::KeepReplaced:
         kept("is no longer the folder the program made, kept",

@@ -3,6 +3,8 @@
 #include "ui/gameitem/AbstractItem.h"
 #include "utils/FileRemoval.h"
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
@@ -14,9 +16,11 @@ class MyGameItem;
 // (rename only for imported games), name and the launch button. A removal deletes
 // the game's library row and announces it through SignalMgr::gameRemoved; the
 // removal thread (FileRemoval) then deletes the game's folder too when it is the
-// game's own folder that the program made (GameUtil::folderRemoval), and otherwise
-// keeps the files. One toast tells the outcome when the files are done: "删除成功"
-// only when nothing of the game is left, else what stayed.
+// game's own folder that the program made, or the files the program placed in a
+// folder it did not make (OwnFiles::judgeGameFolder), and otherwise keeps the files.
+// One toast tells the outcome when the files are done: "删除成功" only when nothing
+// of the game is left, else what stayed. A game whose files cannot be found is asked
+// about in words that say they are not deleted and where they stay.
 // A removal confirmed after the page rebuilt its tiles is not carried out, and the
 // user is told so. A rename stores the new name of the game by its id, also when
 // the page rebuilt its tiles while the name was asked for, and announces it through
@@ -61,4 +65,6 @@ private:
     QString fullName() const;
 
     Ui::MyGameItem* ui;
+    // The game's files that cannot be found now (setMissingFiles).
+    QStringList missingFiles;
 };

@@ -399,12 +399,20 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
-    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Restart))
+    if (clearingCache || !ProgramEnd::confirm(this, ProgramEnd::Kind::Restart))
         return;
-    helmkit::removeFilesIn(OvUtil::tmpDir);
-    helmkit::removeFilesIn(OvUtil::cacheDir);
+    clearingCache = true;
     SPDLOG_INFO("clear cache");
-    QCoreApplication::exit(OvUtil::kRestartCode);
+    FileRemoval::Job job;
+    job.emptied = {OvUtil::tmpDir, OvUtil::cacheDir};
+    FileRemoval::run(std::move(job), this, [](const FileRemoval::Outcome& outcome) {
+        // The program's end stopped it first: no restart on top of that end.
+        if (!outcome.finished)
+            return;
+        if (!outcome.complete)
+            SPDLOG_WARN("the cache was not wholly cleared; the program restarts all the same");
+        QCoreApplication::exit(OvUtil::kRestartCode);
+    });
 }
 
 void MainWindow::onLeftNavItemChanged(int index)

@@ -105,6 +105,8 @@ private:
     // Puts page, named name, into the stack in place of the empty stand-in at index.
     void placePage(QWidget* page, int index, const char* name);
     void showGameInfoById();
+    // Empties the tmp and cache folders on the removal thread, the window answering
+    // meanwhile, and restarts once that has run.
     void clearCacheAndRestart();
 
     void downloadGame(const db::Game& game, ProgressButton* button);
@@ -129,6 +131,7 @@ private:
     bool firstHide = true;  // the balloon tells the user where the window went, once
     bool placed = false;    // sized and placed on the screen, at the first show
     bool firstFramePainted = false;
+    bool clearingCache = false; // the cache clearing runs; the restart follows it
     LoadingWidget* loadingWidget = nullptr;
     QLocalServer* server = nullptr;
     FeaturedWidget* featured = nullptr;

@@ -19,6 +19,7 @@
 #include "utils/GameUtil.h"
 #include "utils/Handler.h"
 #include "utils/OvUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/moduleutil.h"
 #include "utils/web/BaseUrls.h"
@@ -137,10 +138,8 @@ void MainWindow::downloadGame(const db::Game& game, ProgressButton* button)
     if (row.type == 1 && !row.installed) {
         const std::string folder = catalogueGameFolder(row.emu_type, static_cast<int64_t>(row.id));
         // What the row knew of the folder the program made holds for that folder only.
-        if (folder != row.save_menu) {
-            row.folder_made = 0;
-            row.folder_device = row.folder_inode = row.folder_born = 0;
-        }
+        if (folder != row.save_menu)
+            OwnFiles::forgetFolder(row);
         row.save_menu = folder;
     }
     DbUtil::storage()->replace(row);

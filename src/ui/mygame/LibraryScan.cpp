@@ -5,8 +5,10 @@
 #include "ui/gameitem/DecimalText.h"
 #include "utils/Config.h"
 #include "utils/EmuType.h"
+#include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/SpdlogUtil.h"
 #include "utils/web/OvHttp.h"
 
@@ -38,6 +40,11 @@ void addFolders(const std::wstring& platformDir, int emuType, int type, bool cat
         const uint64_t id = readDecimal<uint64_t>(name).value_or(0);
         if (catalogue != (id >= kFirstCatalogueId))
             continue;
+        // A folder being removed, or whose removal waits for its disk, is no game.
+        if (FileRemoval::busyWith(folder)) {
+            SPDLOG_INFO("scan: {} is being removed; not a game", helmkit::wideToUtf8(folder));
+            continue;
+        }
         if (QDir(QString::fromStdWString(folder)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
             continue;
         db::Game game;
@@ -214,12 +221,8 @@ LibraryScan::RescanResult LibraryScan::rebuild(Plan plan, const Progress& progre
         } else if (candidate.type == 1) {
             if (fetchCatalogueGame(candidate)) {
                 // What the library knew of who made the folder holds for the same folder.
-                if (known != old.end() && known->second.save_menu == candidate.save_menu) {
-                    candidate.folder_made = known->second.folder_made;
-                    candidate.folder_device = known->second.folder_device;
-                    candidate.folder_inode = known->second.folder_inode;
-                    candidate.folder_born = known->second.folder_born;
-                }
+                if (known != old.end() && known->second.save_menu == candidate.save_menu)
+                    OwnFiles::takeFolderRecord(known->second, candidate);
                 next.emplace(candidate.id, std::move(candidate));
             } else if (known != old.end()) {
                 // The service did not answer: the library keeps what it knew.

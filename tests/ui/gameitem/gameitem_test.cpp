@@ -20,6 +20,7 @@
 #include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/web/BaseUrls.h"
 
 #include <helmkit/strings.h>
@@ -340,12 +341,17 @@ struct RemovalCase {
     bool downloadFolderAbove = false;
     // The other row's file list cannot be read, so that every other read skips the row.
     bool otherRowUnreadable = false;
-    // What the row says of the folder: 1 the program made it (recorded once the
-    // folder was there), 0 it did not, -1 written by an earlier version.
+    // What the row says of the folder: 1 the program's own mkdir made it, 0 it did
+    // not, -1 written by an earlier version, 2 made as an earlier version recorded it
+    // (with an identity but no mark).
     int made = 1;
     Swap swap = Swap::None;
     // Where the link above points, relative to the test folder.
     const char* linkTo = "outside/inner";
+    // A file the program placed in a folder it did not make (made 0).
+    const char* placed = "";
+    // A part of the warning that tells what was kept.
+    const char* told = "";
 };
 
 fs::path casePath(const std::string& folder, const fs::path& romPath, const fs::path& dir)
@@ -376,8 +382,18 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
         fs::create_directories(dir / c.linkTo);
         fs::create_directory_symlink(dir / c.linkTo, link);
     }
+    db::Game game = storeGame(id, "Contra", c.type);
+    game.save_menu = gamepage::utf8(path);
+    // The program's own mkdir makes its folder before anything is in it.
+    if (c.made == 1)
+        OwnFiles::claimFolder(game);
     fs::create_directories(path);
     std::ofstream(path / "keep.me") << "x";
+    if (c.made == 0 && *c.placed) {
+        ASSERT_TRUE(OwnFiles::claimFolder(game));
+        OwnFiles::notePlaced(game, {c.placed});
+        std::ofstream(path / c.placed) << "the program's";
+    }
     // Games of the same platform beside it, one of them in the library.
     const fs::path neighbour = romPath() / "LocalGame" / "FC" / "0000007";
     fs::create_directories(neighbour);
@@ -392,12 +408,10 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
     if (c.downloadFolderAbove)
         config->RomPath = helmkit::utf8ToWide(gamepage::utf8(dir.path()));
 
-    db::Game game = storeGame(id, "Contra", c.type);
-    game.save_menu = gamepage::utf8(path);
-    if (c.made == 1)
-        GameUtil::recordFolderMade(game);
-    else
-        game.folder_made = c.made;
+    if (c.made == -1 || c.made == 2) {
+        game.folder_made = c.made == -1 ? -1 : 1;
+        game.folder_device = game.folder_inode = 1;
+    }
     DbUtil::storage()->replace(game);
     // The user's own folder, with a folder of the same name as the game's in it.
     const fs::path users = dir / "documents";
@@ -434,7 +448,9 @@ TEST_P(TileRemoval, DeletesOnlyTheGamesOwnFolder)
         if (c.swap != Swap::TopForLink) {
             EXPECT_TRUE(fs::exists(path / "keep.me"));
         }
-        EXPECT_NE(log().find("W | 游戏已从游戏库删除"), std::string::npos) << log();
+        if (*c.placed)
+            EXPECT_FALSE(fs::exists(path / c.placed));
+        EXPECT_NE(log().find(std::string("W | 游戏已从游戏库删除") + c.told), std::string::npos) << log();
     }
 }
 
@@ -487,9 +503,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"download_folder_replaced_by_a_link", "old/FC/1000042", 1, false, "", "", false,
                                   false, 1, Swap::TopForLink},
                       RemovalCase{"folder_made_again_by_someone_else", "@rom/FC/1000042", 1, false, "", "", false,
-                                  false, 1, Swap::OtherFolder},
-                      // Rows of an earlier version: the name tells.
-                      RemovalCase{"earlier_version_own_folder", "@rom/FC/1000042", 1, true, "", "", false, false, -1},
+                                  false, 1, Swap::OtherFolder, "outside/inner", "", "，它的文件夹已被换成了别的文件夹或链接"},
+                      // A folder that was there before: only what the program placed goes.
+                      RemovalCase{"there_before_with_a_file_placed", "@rom/FC/1000042", 1, false, "", "", false, false,
+                                  0, Swap::None, "outside/inner", "1000042.zip", "，只删除了本程序放入的文件"},
+                      RemovalCase{"there_before_with_a_file_placed_then_swapped", "@rom/FC/1000042", 1, false, "", "",
+                                  false, false, 0, Swap::OtherFolder, "outside/inner", "1000042.zip",
+                                  "，它的文件夹已被换成了别的文件夹或链接"},
+                      // Rows of an earlier version prove nothing: the files stay.
+                      RemovalCase{"earlier_version_own_folder", "@rom/FC/1000042", 1, false, "", "", false, false, -1,
+                                  Swap::None, "outside/inner", "", "；早期版本没有记录"},
+                      RemovalCase{"earlier_version_made_folder", "@rom/FC/1000042", 1, false, "", "", false, false, 2,
+                                  Swap::None, "outside/inner", "", "；早期版本没有记录"},
                       RemovalCase{"earlier_version_folder_not_its_own", "@rom/Saves/1000042", 1, false, "", "", false,
                                   false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -513,11 +538,11 @@ TEST_F(LibraryTile, RemovalOfALargeGameKeepsTheWindowAnswering)
     constexpr int kFiles = 20000;
     db::Game game = storeGame(kGame, "Contra", 1);
     const fs::path folder = game.save_menu;
+    ASSERT_TRUE(OwnFiles::claimFolder(game));
     for (int i = 0; i < kFiles; ++i) {
         fs::create_directories(folder / std::to_string(i % 40));
         std::ofstream(folder / std::to_string(i % 40) / std::to_string(i)) << "x";
     }
-    GameUtil::recordFolderMade(game);
     DbUtil::storage()->replace(game);
     MyGameItem tile;
     tile.setDbGame(game);

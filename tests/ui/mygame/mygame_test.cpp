@@ -20,6 +20,7 @@
 #include "utils/FileRemoval.h"
 #include "utils/GameUtil.h"
 #include "utils/OvUtil.h"
+#include "utils/OwnFiles.h"
 #include "utils/web/OvHttp.h"
 #include "support/wait.h"
 
@@ -348,8 +349,8 @@ TEST_F(MyGames, TileRemovedFromItsOwnButtonLeavesTheGrid)
 {
     storeGame(1000001, "A", 1);
     db::Game doomed = storeGame(3, "B", 2);
+    ASSERT_TRUE(OwnFiles::claimFolder(doomed));
     writeRom(doomed);
-    GameUtil::recordFolderMade(doomed);
     DbUtil::storage()->replace(doomed);
     open();
     MyGameItem* tile = nullptr;
@@ -388,11 +389,11 @@ TEST_P(RemovalFromThePage, TellsTheOutcomeInOneToast)
         game.save_menu = gamepage::utf8(dir / c.folder);
         DbUtil::storage()->replace(game);
     }
-    writeRom(game);
     if (c.made) {
-        GameUtil::recordFolderMade(game);
+        ASSERT_TRUE(OwnFiles::claimFolder(game));
         DbUtil::storage()->replace(game);
     }
+    writeRom(game);
     open();
     MyGameItem* tile = list()->findChildren<MyGameItem*>().front();
     onModal([](QWidget* modal) { modal->findChild<QMessageBox*>()->button(QMessageBox::Ok)->click(); });

@@ -2,6 +2,7 @@
 
 #include "db/DbUtil.h"
 #include "utils/Handler.h"
+#include "utils/OwnFiles.h"
 #include "utils/ZipUtil.h"
 
 #include <helmkit/strings.h>
@@ -98,6 +99,9 @@ void DownloadTest::SetUp()
 {
     DbUtil::init(wide(dir / "orvane.db"));
     Handler::init();
+    // The test folder stands for the program's data folder: what the manager writes
+    // here is the program's own, as what it writes in its tmp and emulator folders is.
+    OwnFiles::setOwnFolders({wide(dir.path())});
     hooks.tmpDir = wide(dir / "tmp");
     hooks.gameFileName = [](const db::Game& game) { return std::to_wstring(game.id) + L".zip"; };
     hooks.needUnzip = [](int) { return false; };

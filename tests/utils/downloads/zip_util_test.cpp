@@ -332,6 +332,48 @@ TEST(ZipExtract, TemporaryFilesOfAnUnpackingCutOffGoWithTheNext)
                                        {".hidden", "the user's"}, {"a.txt", "a"}, {"sub", "/"}, {"sub/b.txt", "b"}}));
 }
 
+// What a download given up leaves in its folder goes as ZipUtil::removeLeftovers
+// takes it, from the folder opened as the program opens it.
+bool removeLeftoversIn(const fs::path& folder)
+{
+    auto held = helmkit::HeldFolder::open(folder.string());
+    return held && ZipUtil::removeLeftovers(wide(folder), *held);
+}
+
+// An unpacking's list names what it placed below its folder, and only that goes:
+// an entry that leads through a link inside the folder, climbs out of it or is
+// absolute deletes nothing there, and no folder outside is emptied.
+TEST(ZipLeftovers, AListEntryThatLeadsOutOfTheFolderDeletesNothingThere)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    for (const char* victim : {"outside/victim.doc", "outside/deeper/victim.doc", "outside/climbed.doc"})
+        dir.write(victim, "the user's");
+    dir.write("out/placed.txt", "the program's");
+    dir.write("out/.orvane-unpack-0123456789ab", "half of placed.txt");
+    fs::create_directory_symlink(dir / "outside", dir / "out" / "lnk");
+    const std::string outside = (dir / "outside").string();
+    std::string list;
+    for (const std::string& record : {"F\0.orvane-unpack-0123456789ab\0placed.txt\0"s,
+                                      "F\0lnk/tmp\0lnk/victim.doc\0"s,
+                                      "F\0lnk/deeper/tmp\0lnk/deeper/victim.doc\0"s,
+                                      "F\0x\0../outside/climbed.doc\0"s,
+                                      "F\0y\0"s + outside + "/victim.doc\0"s,
+                                      "D\0lnk/deeper\0"s,
+                                      "D\0lnk\0"s})
+        list += record;
+    dir.write("out/.orvane-unpack-list-0123456789ab", list);
+
+    EXPECT_TRUE(removeLeftoversIn(dir / "out"));
+
+    EXPECT_EQ(treeOf(dir / "outside"), (std::map<std::string, std::string>{{"climbed.doc", "the user's"},
+                                                                            {"deeper", "/"},
+                                                                            {"deeper/victim.doc", "the user's"},
+                                                                            {"victim.doc", "the user's"}}));
+    EXPECT_FALSE(fs::exists(dir / "out" / "placed.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out" / ".orvane-unpack-list-0123456789ab"));
+}
+
 // A download given up after the program was ended in its unpacking: the temporary
 // files left below its folder go, at any depth, and the user's files stay. While an
 // unpacking into that folder, or into one above or below it, runs, they stay.
@@ -356,7 +398,7 @@ TEST(ZipLeftovers, GoWithARemovalUnlessAnUnpackingRunsThere)
         std::optional<bool> removed;
         const auto removeMeanwhile = [&] {
             if (!removed)
-                removed = ZipUtil::removeLeftovers(wide(dir / "out"));
+                removed = removeLeftoversIn(dir / "out");
             return true;
         };
 
@@ -416,7 +458,7 @@ TEST(ZipLeftovers, OfAnUnpackingKilledWhileItNamesItsFilesGoWhole)
     ASSERT_LT(named, static_cast<size_t>(kEntries)) << "the kill came after the unpacking had ended";
     EXPECT_TRUE(listed) << "nothing tells that the unpacking did not finish";
 
-    EXPECT_TRUE(ZipUtil::removeLeftovers(wide(dir / "out")));
+    EXPECT_TRUE(removeLeftoversIn(dir / "out"));
 
     EXPECT_EQ(treeOf(dir / "out"), before);
 }

@@ -1,6 +1,9 @@
 #include "library_fixture.h"
 
 #include "db/DbUtil.h"
+#include "utils/OwnFiles.h"
+
+#include <helmkit/own_folder.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,48 @@ TEST_F(LibraryTest, ImportOfAFileAlreadyInPlaceKeepsIt)
 
     EXPECT_TRUE(fs::exists(localGamePath() / "FC/0000042/a.nes"));
     EXPECT_EQ(storedGame(42).filenames, Names{"a.nes"});
+}
+
+// An import records what the program placed, and so what its removal may take: the
+// whole folder only when the import's own mkdir made it and copied every file into
+// it; files moved in from the local-game tree (a folder of the user's that a rescan
+// adopts, with the user's notes) and a folder that was there already stay the user's,
+// with only the copies and the folder's mark the program's.
+TEST_F(LibraryTest, ImportRecordsWhatTheProgramPlaced)
+{
+    const struct {
+        const char* label;
+        std::vector<const char*> files; // below the temporary folder; "Games/..." lies in RomPath
+        const char* there;              // a file of the user's already in the game's folder, if any
+        int made;
+        Names placed;
+        FolderRemoval removal;
+    } cases[] = {
+        {"copied into a folder it made", {"downloads/a.nes", "downloads/a.txt"}, "", 1, {}, FolderRemoval::Delete},
+        {"moved in from the user's folder", {"Games/LocalGame/FC/7/a.nes", "Games/LocalGame/FC/7/notes.txt"}, "", 0,
+         {helmkit::kFolderMarkName}, FolderRemoval::DeletePlaced},
+        {"copied into a folder that was there", {"downloads/a.nes"}, "notes.txt", 0, {"a.nes"},
+         FolderRemoval::DeletePlaced},
+        {"already in place", {"Games/LocalGame/FC/0000007/a.nes"}, "notes.txt", 0, {}, FolderRemoval::KeepNotMade},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = localGamePath() / "FC/0000007";
+        fs::remove_all(folder);
+        std::vector<std::wstring> files;
+        for (const char* name : c.files)
+            files.push_back(file(name));
+        if (*c.there)
+            file(fs::path("Games/LocalGame/FC/0000007") / c.there);
+
+        const auto game = GameUtil::placeImport(files, FC, 7, importTarget());
+
+        ASSERT_TRUE(game);
+        EXPECT_EQ(game->folder_made, c.made);
+        EXPECT_EQ(game->folder_placed, c.placed);
+        EXPECT_EQ(!game->folder_token.empty(), c.made == 1);
+        EXPECT_EQ(OwnFiles::judgeGameFolder(*game, {}, wide(romPath())).removal, c.removal);
+    }
 }
 
 // A move inside one file system is a rename: the file keeps its inode and needs no

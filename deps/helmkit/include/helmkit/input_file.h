@@ -14,6 +14,8 @@
 // exception; its text is for a log line. Any thread.
 namespace helmkit {
 
+struct OpenedFile;
+
 // Why a file could not be read.
 enum class ReadFailure {
     None,
@@ -30,6 +32,8 @@ public:
     // refused.
     InputFile(const std::string& path, std::uint64_t maxBytes);
     InputFile(const std::wstring& path, std::uint64_t maxBytes);
+    // The file of that name in the open folder (a descriptor), never through a link.
+    InputFile(int folder, const std::string& name, std::uint64_t maxBytes);
     ~InputFile();
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -61,6 +65,7 @@ public:
     int release();
 
 private:
+    void take(const OpenedFile& opened);
     void fail(ReadFailure failure, int error);
 
     int fd_ = -1;

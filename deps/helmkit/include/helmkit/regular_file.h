@@ -29,4 +29,8 @@ struct OpenedFile {
 // O_CREAT, O_APPEND, O_TRUNC ...); with O_CREAT a missing file is made with the mode.
 OpenedFile openRegularFile(const char* path, int flags, mode_t mode = 0600);
 
+// The file of that name in the open folder (a descriptor), opened the same way but
+// never through a link: a link there is refused as no regular file.
+OpenedFile openRegularFileIn(int folder, const char* name, int flags, mode_t mode = 0600);
+
 } // namespace helmkit
