@@ -22,8 +22,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,13 @@ bool takeOverGames(const std::wstring& location, const MigrationTarget& target)
 
 } // namespace
 
+// The object the lookup tells what it found, while it lives: its destructor takes it
+// away under the lock, so that the thread never posts to an object being destroyed.
+struct PreviousVersionMigration::LookupReceiver {
+    std::mutex mutex;
+    PreviousVersionMigration* migration = nullptr;
+};
+
 PreviousVersionMigration::PreviousVersionMigration(MigrationTarget target, QObject* parent)
     : QObject(parent), target_(std::move(target))
 {
@@ -298,27 +307,41 @@ PreviousVersionMigration::PreviousVersionMigration(MigrationTarget target, QObje
         finished_ = true;
         return;
     }
-    // The object lives until the thread has ended (the destructor waits for it); what
-    // the thread posts to it is dropped when the object goes before its loop ran.
-    lookup_ = std::thread(helmkit::withCrashStack([this] {
+    // Nothing waits for the thread; it posts what it found while the object lives, and
+    // Qt drops what it posted when the object goes before its loop ran.
+    receiver_ = std::make_shared<LookupReceiver>();
+    receiver_->migration = this;
+    const auto lookUp = [receiver = receiver_] {
         const Lookup found = lookUpInstallLocation();
-        QMetaObject::invokeMethod(this, [this, found] {
+        std::lock_guard lock(receiver->mutex);
+        PreviousVersionMigration* const self = receiver->migration;
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self, [self, found] {
             if (found.code != 0) {
                 if (!found.readFailure.empty())
                     logLine(spdlog::level::warn, "compatibility. cannot read the registry file {}", found.readFailure);
                 logLine(spdlog::level::info, "compatibility. queryValue fail. {}", found.code);
-                finish();
+                self->finish();
                 return;
             }
-            takeOver(found.location);
+            self->takeOver(found.location);
         }, Qt::QueuedConnection);
-    }));
+    };
+    try {
+        std::thread(helmkit::withCrashStack(lookUp)).detach();
+    } catch (const std::system_error& e) {
+        logLine(spdlog::level::warn, "compatibility. no thread for the lookup: {}", e.what());
+        finished_ = true;
+    }
 }
 
 PreviousVersionMigration::~PreviousVersionMigration()
 {
-    if (lookup_.joinable())
-        lookup_.join();
+    if (!receiver_)
+        return;
+    std::lock_guard lock(receiver_->mutex);
+    receiver_->migration = nullptr;
 }
 
 void PreviousVersionMigration::takeOver(const std::wstring& location)

@@ -4,8 +4,8 @@
 
 #include <QObject>
 
+#include <memory>
 #include <string>
-#include <thread>
 
 class Config;
 
@@ -25,8 +25,11 @@ struct MigrationTarget {
 // Nothing of it holds the first window or a quit. The lookup reads the prefix's
 // registry file on a thread of its own, started by the constructor while the program
 // goes on starting; the file is only ever read as a regular file of a sane size, so
-// the lookup never waits on it (a FIFO) or reads without end (a device). What it
-// finds is taken over on the thread that made the object once its event loop runs
+// the lookup never waits on it (a FIFO) or reads without end (a device). Nothing
+// waits for that thread: a registry file on a mount that never answers holds it in
+// the kernel, and the object goes (and the program ends) without it, what it finds
+// then dropped. What it finds is taken over on the thread that made the object once
+// its event loop runs
 // (with the window up, at the start): the settings there, since that thread reads
 // them without a lock, then the games on a pool thread, as an import copies files.
 // Settings that take effect at a start (the theme, the language, the window's
@@ -40,9 +43,8 @@ public:
     // Starts the migration; with FirstRun cleared it logs so and finishes at once.
     // `target` must outlive the migration's end (the games run on a pool thread).
     explicit PreviousVersionMigration(MigrationTarget target, QObject* parent = nullptr);
-    // Waits for the lookup, which takes at most a read of one bounded file. What it
-    // found and was not taken over yet is dropped: FirstRun stays set, and the next
-    // start looks again.
+    // What the lookup found and was not taken over yet, or finds later, is dropped:
+    // FirstRun stays set, and the next start looks again.
     ~PreviousVersionMigration() override;
 
     // True once the migration has ended: nothing to take over, or settings and games
@@ -56,10 +58,13 @@ signals:
     void gamesAdded();
 
 private:
+    // What the lookup's thread shares with the object (Compatibility.cpp).
+    struct LookupReceiver;
+
     void takeOver(const std::wstring& location);
     void finish();
 
     MigrationTarget target_;
-    std::thread lookup_;
+    std::shared_ptr<LookupReceiver> receiver_;
     bool finished_ = false;
 };

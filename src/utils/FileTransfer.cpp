@@ -1,12 +1,12 @@
 #include "utils/FileTransfer.h"
 
 #include "utils/web/AnswerReading.h"
-#include "utils/web/BlockReadingClient.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/TransportErrors.h"
 
 #include <helmkit/request_watch.h>
 #include <helmkit/strings.h>
+#include <httpread/Client.h>
 
 #include <httplib.h>
 
@@ -122,9 +122,14 @@ private:
 
 constexpr std::chrono::seconds kReadLimit{30};
 
-std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, helmkit::RequestWatch& watch)
+// What a file's body may read between two pieces handed over to be written (chunk
+// lines, compressed bytes): a real body needs a few bytes, a head's worth is plenty.
+constexpr std::uint64_t kBytesBetweenPieces = httpread::kMaxHeadBytes;
+
+std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& origin, helmkit::RequestWatch& watch,
+                                                std::shared_ptr<httpread::ReadBudget> budget)
 {
-    auto client = makeBlockReadingClient(origin);
+    auto client = httpread::makeClient(origin, std::move(budget));
     if (!client)
         return client;
     client->set_connection_timeout(300, 0);
@@ -169,6 +174,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     int64_t held = request.offset;  // what the partial file holds, with this answer's body so far
     const auto room = [&] { return std::max<int64_t>(request.total - held, 0); };
     ReadSilence silence(kReadLimit);
+    std::shared_ptr<httpread::ReadBudget> budget;  // the current hop's
 
     auto onResponse = [&](const httplib::Response& res) {
         silence.arrived();
@@ -191,6 +197,9 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
             writeBody = true;
         }
         held = fileHoldsOffset ? request.offset : 0;
+        // A file's body is bounded by what the file can take (below); an error page or
+        // a redirect's body, which is not kept, by what any answer may be.
+        budget->allowMore(writeBody ? kBytesBetweenPieces : kMaxAnswerBytes);
         const auto length = statedContentLength(res);
         if (writeBody && length && *length > static_cast<uint64_t>(room()))
             return passTotal();
@@ -202,6 +211,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
             return true;  // an error page or a redirect's body
         if (static_cast<uint64_t>(room()) < length)
             return passTotal();
+        budget->allowMore(kBytesBetweenPieces);
         held += static_cast<int64_t>(length);
         return file.append(data, length) || failWrite();
     };
@@ -211,7 +221,11 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
         headers.emplace("Range", "bytes=" + std::to_string(request.offset) + "-");
 
     httplib::Result res = sendFollowingRedirects(
-        request.base, request.path, [&watch](const std::string& origin) { return makeClient(origin, watch); },
+        request.base, request.path,
+        [&](const std::string& origin) {
+            budget = std::make_shared<httpread::ReadBudget>();
+            return makeClient(origin, watch, budget);
+        },
         [&](httplib::ClientImpl& client, const std::string& path) {
             return client.Get(path, headers, onResponse, onContent, progress);
         });
@@ -223,7 +237,7 @@ FileTransfer::Result FileTransfer::run(const Request& request, const Progress& p
     } else if (watch.end() != helmkit::RequestWatch::End::None || (!res && res.error() == httplib::Error::Canceled)) {
         result.outcome = Outcome::Cancelled;
     } else if (!res) {
-        const httplib::Error error = silence.judged(res.error());
+        const httplib::Error error = budget && budget->exceeded() ? kAnswerTooLarge : silence.judged(res.error());
         result.outcome = Outcome::NetworkError;
         result.errorCode = static_cast<int>(error);
         result.text = transportErrorText(error);

@@ -7,11 +7,14 @@
 // One GET of a file into its partial file, resumed from the partial file's size
 // with a range request. Redirects are followed, never from https to http;
 // certificates are verified against the system's store. The body is read from the
-// socket in large blocks (BlockReadingClient.h) and written to the partial file a
-// block at a time. A transfer belongs to the request group in force on the thread
-// that runs it (helmkit/request_watch.h): the group's cancel cuts it short wherever
-// it waits (also while it connects), and a transfer of a cancelled group never
-// starts. It has no overall deadline: a large file takes its time, and each connect,
+// socket in large blocks (httpread/Client.h) and written to the partial file a
+// block at a time. Every byte of an answer is counted: its head may take
+// httpread::kMaxHeadBytes, a body that is not kept (an error page) kMaxAnswerBytes,
+// and a file's body no more than a head's worth between two pieces it hands over to
+// be written; past them the transfer fails with the client's error kAnswerTooLarge.
+// A transfer belongs to the request group in force on the thread that runs it
+// (helmkit/request_watch.h): the group's cancel cuts it short wherever it waits
+// (also while it connects), and a transfer of a cancelled group never starts. It has no overall deadline: a large file takes its time, and each connect,
 // read and write has its limit. Nor does it write more than the file's announced
 // size, whatever the server sends.
 class FileTransfer {

@@ -78,6 +78,12 @@ void OvUtil::initPathAndLog()
     SPDLOG_INFO("interior version: {}, build time: {}", INTERIOR_VERSION, BUILD_TIME);
 }
 
+bool OvUtil::gameRunning()
+{
+    std::lock_guard lock(gameProcessMutex);
+    return gameProcess != nullptr;
+}
+
 void OvUtil::terminateGameProcess()
 {
     std::lock_guard lock(gameProcessMutex);

@@ -72,9 +72,14 @@ public:
     // program (a new language or theme, a cleared cache).
     static constexpr int kRestartCode = 773;
 
-    // Ends the game process a launch is waiting for, if any, and clears it.
+    // Ends the game process a launch is waiting for, if any, and clears it: asks it to
+    // end and kills it when it has not after a grace of 3 s, waiting for that. Any
+    // thread.
     // Defined in src/utils/OvUtil.cpp.
     static void terminateGameProcess();
+    // Whether a launch is waiting for a game process. Any thread.
+    // Defined in src/utils/OvUtil.cpp.
+    static bool gameRunning();
 
     // Makes one folder per platform under RomPath's LocalGame folder (and RomPath with
     // it). Empty when they are all there; else, at the first folder that cannot be

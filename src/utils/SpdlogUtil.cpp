@@ -3,6 +3,7 @@
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/regular_file.h>
+#include <helmkit/strings.h>
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 std::shared_ptr<spdlog::sinks::daily_file_sink_mt> dailyFileSink;
@@ -19,6 +21,34 @@ namespace {
 
 constexpr const char* kPattern = "%m-%d %T.%e %L | %v";
 constexpr const char* kLineEnd = "\r\n";
+
+// The logger whose lines are bounded (SpdlogUtil.h), whatever its callers format.
+class BoundedLogger final : public spdlog::logger {
+public:
+    using spdlog::logger::logger;
+
+    std::shared_ptr<spdlog::logger> clone(std::string name) override
+    {
+        auto copy = std::make_shared<BoundedLogger>(*this);
+        copy->name_ = std::move(name);
+        return copy;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override
+    {
+        const std::string_view payload(msg.payload.data(), msg.payload.size());
+        if (payload.size() <= kMaxLogLineBytes) {
+            spdlog::logger::sink_it_(msg);
+            return;
+        }
+        const std::string cut =
+            fmt::format("{}\u2026 ({} bytes in all)", helmkit::leadingUtf8(payload, kMaxLogLineBytes), payload.size());
+        spdlog::details::log_msg shorter(msg);
+        shorter.payload = spdlog::string_view_t(cut.data(), cut.size());
+        spdlog::logger::sink_it_(shorter);
+    }
+};
 
 // Before the sink opens a day's file (which it does without looking, and which a FIFO
 // in its place would hold for ever): refuses anything but a regular file there, as
@@ -51,7 +81,7 @@ void logInit(const std::wstring& logFile)
         openError = e.what();
     }
 
-    auto logger = std::make_shared<spdlog::logger>("multi_sink", sinks.begin(), sinks.end());
+    auto logger = std::make_shared<BoundedLogger>("multi_sink", sinks.begin(), sinks.end());
     spdlog::set_default_logger(logger);
     spdlog::set_formatter(std::make_unique<spdlog::pattern_formatter>(
         kPattern, spdlog::pattern_time_type::local, kLineEnd));

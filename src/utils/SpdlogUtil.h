@@ -3,7 +3,10 @@
 // The program's log. logInit makes the default logger that every log call uses;
 // write log lines with SPDLOG_INFO / SPDLOG_WARN / SPDLOG_ERROR / SPDLOG_DEBUG,
 // which hand the source location along. QString and std::wstring arguments are
-// written as UTF-8.
+// written as UTF-8. Every line the logger writes is bounded: a message longer than
+// kMaxLogLineBytes keeps its start, cut where a character begins, followed by
+// "… (<n> bytes in all)". What outside data puts in a line (an answer, a path, a
+// Qt message) therefore costs the log no more than that, whoever logs it.
 
 #include "utils/FmtInstances.h"
 
@@ -16,9 +19,13 @@
 #include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+// The longest message a log line holds; the log is uploaded with a feedback.
+inline constexpr std::size_t kMaxLogLineBytes = std::size_t(16) << 10;
 
 // The daily file sink of the default logger; null until logInit has run, and null
 // when the log file could not be opened.

@@ -6,6 +6,7 @@
 #include "db/DbUtil.h"
 
 #include <helmkit/files.h>
+#include <helmkit/leavable.h>
 #include <helmkit/paths.h>
 #include <helmkit/process.h>
 #include <helmkit/registry.h>
@@ -197,14 +198,18 @@ bool ModuleUtil::isRegNameInstalled(const std::string& regName)
 
 bool ModuleUtil::isDirectX9Installed()
 {
-    const std::wstring sysWow64 = helmkit::winePrefixPath(L"drive_c/windows/SysWOW64");
-    if (sysWow64.empty())
-        return false;
-    for (int number = 24; number <= 43; ++number) {
-        if (!helmkit::exists(helmkit::joinPath(sysWow64, L"d3dx9_" + std::to_wstring(number) + L".dll")))
+    // The prefix may lie on a mount that never answers: the quit leaves the look.
+    const auto installed = helmkit::leavable<bool>([] {
+        const std::wstring sysWow64 = helmkit::winePrefixPath(L"drive_c/windows/SysWOW64");
+        if (sysWow64.empty())
             return false;
-    }
-    return true;
+        for (int number = 24; number <= 43; ++number) {
+            if (!helmkit::exists(helmkit::joinPath(sysWow64, L"d3dx9_" + std::to_wstring(number) + L".dll")))
+                return false;
+        }
+        return true;
+    });
+    return installed.value_or(false);
 }
 
 bool ModuleUtil::installModule(apifox::Module& module, const std::wstring& installerDir, ModuleInstallFailure* why)

@@ -77,7 +77,8 @@ public:
     // DisplayName; an empty name never passes.
     static bool isRegNameInstalled(const std::string& regName);
     // True when every d3dx9_24.dll ... d3dx9_43.dll is in the Wine prefix's
-    // drive_c/windows/SysWOW64 (letter case disregarded, as under Windows).
+    // drive_c/windows/SysWOW64 (letter case disregarded, as under Windows). False when
+    // the program's quit left the look (helmkit/leavable.h).
     static bool isDirectX9Installed();
 
     // Runs the module's installer (its exe_name inside `installerDir`, where the

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -73,6 +74,20 @@ inline std::filesystem::path waitForRunRecord(const std::filesystem::path& folde
         return !record.empty();
     });
     return record;
+}
+
+constexpr qint64 kMiB = qint64(1) << 20;
+
+// The program's resident set at its peak so far, in bytes; -1 when it cannot be read.
+inline qint64 residentPeak(OrvaneProgram& orvane)
+{
+    std::ifstream status("/proc/" + std::to_string(orvane.process().processId()) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
 }
 
 inline bool isVisible(const QJsonObject& widget)

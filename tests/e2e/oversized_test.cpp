@@ -1,11 +1,13 @@
 // Answers and pictures larger than any real one, from a service that misbehaves on
 // purpose: every JSON answer a list without end (a gibibyte with its length, endless
-// without one, or a gzip body of a few MiB that inflates to gigabytes), or every picture
-// a PNG of 8016 x 8016 pixels, just inside the bounds of a picture the program decodes,
-// or one whose structure costs far more than its bytes. The program says what went
-// wrong, holds little more memory at its peak than in a run with ordinary answers
-// (measured in the same test, from the resident set), and ends within seconds when
-// asked to. Screenshots land in the build folder's e2e-screenshots.
+// without one, or a gzip body of a few MiB that inflates to gigabytes), a head without
+// end (one header line, or header lines), a list just under the size bound that holds
+// eight million values or long texts; or every picture a PNG of 8016 x 8016 pixels,
+// just inside the bounds of a picture the program decodes, or one whose structure
+// costs far more than its bytes. The program says what went wrong, holds little more
+// memory at its peak than in a run with ordinary answers (measured in the same test,
+// from the resident set), keeps its log small, and ends within seconds when asked to.
+// Screenshots land in the build folder's e2e-screenshots.
 
 #include "e2e_fixture.h"
 
@@ -23,19 +25,8 @@ namespace {
 using e2e::isVisible;
 using namespace std::chrono_literals;
 
-constexpr qint64 kMiB = qint64(1) << 20;
-
-// The program's resident set at its peak so far, in bytes; -1 when it cannot be read.
-qint64 residentPeak(e2e::OrvaneProgram& orvane)
-{
-    std::ifstream status("/proc/" + std::to_string(orvane.process().processId()) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return -1;
-}
+using e2e::kMiB;
+using e2e::residentPeak;
 
 // Asks the program to end as the tray menu's 退出 does and expects it gone with exit
 // code 0; how long that took.
@@ -77,29 +68,54 @@ protected:
     }
 };
 
-class OversizedAnswers : public Oversized, public ::testing::WithParamInterface<const char*> {};
+struct OversizedAnswerCase {
+    const char* name;
+    nlohmann::json mode;  // of the demo service
+    const char* told;     // what the start-up failure says
+};
 
-TEST_P(OversizedAnswers, AreToldAsTooLargeHoldLittleAndTheQuitIsQuick)
+void PrintTo(const OversizedAnswerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OversizedAnswers : public Oversized, public ::testing::WithParamInterface<OversizedAnswerCase> {};
+
+TEST_P(OversizedAnswers, AreToldHoldLittleAndTheQuitIsQuick)
 {
     const qint64 reference = referencePeak();
-    ASSERT_TRUE(service.misbehave({{"huge_answers", GetParam()}}));
-    auto orvane = startProgram(GetParam());
-    // The start-up chain's first answer is too large: its failure shows.
+    ASSERT_TRUE(service.misbehave(GetParam().mode));
+    auto orvane = startProgram(GetParam().name);
+    // The start-up chain's first answer is refused: its failure shows.
     const auto told = [](const QJsonObject& label) {
-        return isVisible(label) && label["text"].toString().contains(QString::fromUtf8("应答大得异常"));
+        return isVisible(label) && label["text"].toString().contains(QString::fromUtf8(GetParam().told));
     };
     const QJsonObject label = orvane->waitFor("widget LoadingWidget/lblTimerout", told);
-    orvane->screenshot(QString("oversized-answers-%1").arg(GetParam()));
+    orvane->screenshot(QString("oversized-answers-%1").arg(GetParam().name));
     EXPECT_TRUE(told(label)) << label["text"].toString().toStdString();
     const qint64 peak = residentPeak(*orvane);
     std::printf("peak %lld MiB, with ordinary answers %lld MiB\n", static_cast<long long>(peak / kMiB),
                 static_cast<long long>(reference / kMiB));
     EXPECT_LT(peak, reference + 64 * kMiB);
     ASSERT_NO_FATAL_FAILURE(e2e::quitWithinSeconds(*orvane, e2e::quitWays().front(), false));
+    // A failure's log lines say what came, not all of it.
+    const size_t logged = testsupport::readFilesInOrder(orvane->dataDir() / "logs").size();
+    EXPECT_LT(logged, size_t(1) << 20) << "bytes of log";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, OversizedAnswers, ::testing::Values("declared", "endless", "gzip_bomb"),
-                         [](const auto& info) { return std::string(info.param); });
+const char* const kTooLarge = "应答大得异常";
+const char* const kUnreadable = "回答无法识别";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OversizedAnswers,
+    ::testing::Values(OversizedAnswerCase{"declared", {{"huge_answers", "declared"}}, kTooLarge},
+                      OversizedAnswerCase{"endless", {{"huge_answers", "endless"}}, kTooLarge},
+                      OversizedAnswerCase{"gzip_bomb", {{"huge_answers", "gzip_bomb"}}, kTooLarge},
+                      OversizedAnswerCase{"header_line_without_end", {{"endless_head", "line"}}, kTooLarge},
+                      OversizedAnswerCase{"header_lines_without_end", {{"endless_head", "lines"}}, kTooLarge},
+                      OversizedAnswerCase{"tiny_values", {{"huge_answers", "tiny_values"}}, kUnreadable},
+                      OversizedAnswerCase{"long_texts", {{"huge_answers", "long_texts"}}, kUnreadable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using OversizedPictures = Oversized;
 

@@ -3,12 +3,16 @@
 // must end within seconds and as a quit does, however it is asked to end. It waits in
 // the start-up chain (by then the update check, 5 s after the start, waits for the
 // service too), for the pictures of the home page, for the registry read of the
-// settings dialog's module page; or while it refuses pictures larger than any real one.
+// settings dialog's module page; or while it refuses pictures larger than any real one;
+// or for a game that does not end when asked to, which the window's close button
+// gives its grace while the window goes on answering.
 
 #include "e2e_fixture.h"
 
 #include "support/fake_wine_server.h"
+#include "support/stall_meter.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -122,5 +126,48 @@ TEST_P(QuitWhileRefusing, PicturesLargerThanAnyEndsWithinSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, QuitWhileRefusing, ::testing::Values("declared", "undeclared", "endless", "vast"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The game ignores the request to end: the close button asks it, waits out its grace and
+// ends it, the window answering all the while; then the program ends as a quit does.
+TEST_F(ReleasedProgramTest, CloseWithAGameThatIgnoresTheRequestToEndKeepsTheWindowAnswering)
+{
+    constexpr qint64 kAllowanceMs = testsupport::stallAllowance(std::chrono::milliseconds(200)).count();
+    dir.write(dataDir().lexically_relative(dir.path()) / "orvane.cfg", "[Set]\nCheckUpdate=0\n");
+    {
+        e2e::OrvaneProgram orvane(home(), service, e2e::screenshotFolder());
+        QProcessEnvironment stubborn;
+        stubborn.insert("ORVANE_STANDIN_SLEEP_MS", "600000");
+        stubborn.insert("ORVANE_STANDIN_IGNORE_TERM", "1");
+        ASSERT_TRUE(orvane.start(stubborn));
+        ASSERT_TRUE(isVisible(orvane.waitFor("widget pageFeatured", isVisible)));
+        ASSERT_TRUE(getFirstGame(orvane));
+        const auto launchable = [](const QJsonObject& w) { return w["text"].toString() == QString::fromUtf8("启动"); };
+        ASSERT_TRUE(launchable(orvane.waitFor("widget btnDownload", launchable))) << "the game did not arrive";
+        ASSERT_TRUE(orvane.request("click btnDownload")["ok"].toBool());
+        const fs::path record = e2e::waitForRunRecord(dataDir() / "Emulator");
+        ASSERT_FALSE(record.empty()) << "the game did not start";
+        const int game = nlohmann::json::parse(testsupport::readFile(record)).back()["pid"].get<int>();
+
+        orvane.request("stall");  // the window's longest stall counts from here
+        orvane.request("click tbCtrl/btnClose");
+        int answers = 0;
+        qint64 longest = 0;
+        while (orvane.process().state() == QProcess::Running && !orvane.process().waitForFinished(100)) {
+            const QJsonObject stall = orvane.request("stall");
+            if (stall.contains("longestMs")) {
+                ++answers;
+                longest = std::max(longest, stall["longestMs"].toInteger());
+            }
+        }
+        std::printf("%d answers while the game ended, the longest stall %lld ms\n", answers,
+                    static_cast<long long>(longest));
+        EXPECT_GT(answers, 0) << "the window did not answer while the game was given its grace";
+        EXPECT_LE(longest, kAllowanceMs);
+        EXPECT_EQ(orvane.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(orvane.process().exitCode(), 0);
+        EXPECT_NE(::kill(game, 0), 0) << "the game still runs";
+    }
+    expectReleasedToItsEnd();
+}
 
 } // namespace

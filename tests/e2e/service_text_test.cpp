@@ -6,15 +6,23 @@
 #include "e2e_fixture.h"
 
 #include "support/shown_text.h"
+#include "support/stall_meter.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using e2e::isVisible;
 using ServiceText = e2e::ProgramTest;
+using namespace std::chrono_literals;
 
 const QString kMarkup = QStringLiteral("<b>Hostile</b>");
 
@@ -49,6 +57,103 @@ TEST_F(ServiceText, MarkupFromTheServiceShowsAsText)
     EXPECT_TRUE(description["text"].toString().startsWith(kMarkup)) << description["text"].toString().toStdString();
     EXPECT_FALSE(description["richText"].toBool());
 }
+
+// Game names that cost a layout more than any name should, each as long as a name may
+// be kept whole: accents each behind a character drawn as nothing (which the layout
+// drops and whose accents it stacks on the letter all the same), or a run that the
+// text's segmentation keeps as one character. The home page and the search page come
+// up stalling the window no longer than with ordinary names, measured in the same test
+// by the program's own stall.
+struct CostlyNameCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const CostlyNameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string repeatedText(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+CostlyNameCase accentsBehind(const char* name, const std::string& invisible)
+{
+    return {name, "A" + repeatedText("\u0301" + invisible, 1365)};
+}
+
+class CostlyNames : public e2e::ProgramTest, public ::testing::WithParamInterface<CostlyNameCase> {
+protected:
+    // The program's longest stall on the home page and then on the search page, with
+    // the demo service switched to `mode`.
+    std::pair<qint64, qint64> walk(const nlohmann::json& mode, const std::string& run)
+    {
+        EXPECT_TRUE(service.misbehave(mode));
+        e2e::OrvaneProgram orvane(dir / ("home-" + run), service, e2e::screenshotFolder());
+        std::filesystem::create_directories(orvane.dataDir());
+        std::ofstream(orvane.dataDir() / "orvane.cfg") << "[Set]\nCheckUpdate=0\n";
+        if (!orvane.start()) {
+            ADD_FAILURE() << "the program did not start";
+            return {-1, -1};
+        }
+        const auto settled = [&orvane] { orvane.waitFor("windows", [](const QJsonObject&) { return false; }, 300ms); };
+        EXPECT_TRUE(isVisible(orvane.waitFor("widget pageFeatured/lstHot/lblName", isVisible))) << "no home page";
+        settled();
+        const qint64 home = orvane.request("stall")["longestMs"].toInteger(-1);
+        orvane.screenshot(QString("costly-names-%1-home").arg(QString::fromStdString(run)));
+        const auto listed = [](const QJsonObject& list) { return isVisible(list) && list["count"].toInt() > 0; };
+        EXPECT_TRUE(orvane.request("click btnClassify")["ok"].toBool());
+        EXPECT_TRUE(listed(orvane.waitFor("widget lstClassfy", listed))) << "no search page";
+        settled();
+        const qint64 search = orvane.request("stall")["longestMs"].toInteger(-1);
+        orvane.screenshot(QString("costly-names-%1-search").arg(QString::fromStdString(run)));
+        EXPECT_EQ(orvane.stop(), 0) << "the program did not live to the end";
+        return {home, search};
+    }
+};
+
+TEST_P(CostlyNames, StallTheWindowNoLongerThanOrdinaryNames)
+{
+    constexpr qint64 kAllowanceMs = testsupport::stallAllowance(std::chrono::milliseconds(100)).count();
+    // Runs with ordinary and with costly names take turns, two of each. A page's
+    // reference is the longer of its two ordinary stalls and its measure the shorter
+    // of its two others: a busy moment of the machine in one run does not decide,
+    // while a stall that the names cause shows in both.
+    const nlohmann::json names = {{"gamename", GetParam().text}, {"orgname", GetParam().text}};
+    qint64 homeReference = 0, searchReference = 0;
+    qint64 home = INT64_MAX, search = INT64_MAX;
+    for (const char* turn : {"1", "2"}) {
+        const auto [ordinaryHome, ordinarySearch] =
+            walk(nlohmann::json::object(), std::string(GetParam().name) + "-reference-" + turn);
+        homeReference = std::max(homeReference, ordinaryHome);
+        searchReference = std::max(searchReference, ordinarySearch);
+        const auto [costlyHome, costlySearch] = walk({{"replace", names}}, std::string(GetParam().name) + "-" + turn);
+        home = std::min(home, costlyHome);
+        search = std::min(search, costlySearch);
+    }
+    std::printf("home %lld ms (reference %lld ms), search %lld ms (reference %lld ms)\n", static_cast<long long>(home),
+                static_cast<long long>(homeReference), static_cast<long long>(search),
+                static_cast<long long>(searchReference));
+    EXPECT_LE(home, homeReference + kAllowanceMs) << "home page";
+    EXPECT_LE(search, searchReference + kAllowanceMs) << "search page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CostlyNames,
+    ::testing::Values(accentsBehind("accents_behind_word_joiners", "\u2060"),
+                      accentsBehind("accents_behind_non_joiners", "\u200C"),
+                      accentsBehind("accents_behind_soft_hyphens", "\u00AD"),
+                      accentsBehind("accents_behind_bidi_overrides", "\u202E"),
+                      accentsBehind("accents_behind_tag_characters", "\U000E0041"),
+                      CostlyNameCase{"emoji_joined_without_end", repeatedText("\U0001F468\u200D", 1365)},
+                      CostlyNameCase{"hangul_jamo_run", repeatedText("\u1100", 2730)},
+                      CostlyNameCase{"prepended_marks_run", repeatedText("\u0600", 2730) + "A"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Names longer than the file system takes: an emulator's name makes its folder and
 // its archive's name. They are cut, by bytes at a character boundary, and a get that

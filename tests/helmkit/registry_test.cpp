@@ -296,6 +296,58 @@ TEST_F(WineRegistry, QuitCutsALongReadShort)
     EXPECT_NE(cut.readFailure().find("not read to its end"), std::string::npos) << cut.readFailure();
 }
 
+// A value or a key line longer than any the program reads is not decoded, whatever its
+// form: the value reads as one too long for a reader, the key as no key, and the lines
+// after them are read as ever.
+TEST_F(WineRegistry, LinesLongerThanAnyValueAreNotDecoded)
+{
+    const std::string entry = "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\";
+    const std::string longText(100000, 'x');
+    std::string hexLines;
+    for (int line = 0; line < 40; ++line)
+        hexLines += "  " + repeat("41,00,", 500) + "\\\n";
+    writeHive("system.reg", kSystemHive64 + entry + "Long] 1\n"
+                                + "\"InstallLocation\"=\"" + longText + "\"\n"
+                                + "\"Hex\"=hex(2):41,00,\\\n" + hexLines + "  00,00\n"
+                                + "\"After\"=\"read as ever\"\n"
+                                + "\"DisplayName\"=\"" + longText + "\"\n"
+                                + entry + longText + "] 1\n\"DisplayName\"=\"Under a long key\"\n"
+                                + entry + "Short] 1\n\"DisplayName\"=\"After the long key\"\n");
+    const std::wstring key = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Long";
+    const struct {
+        const wchar_t* value;
+        long result;
+        std::wstring text;
+    } reads[] = {
+        {L"InstallLocation", helmkit::kRegistryMoreData, L"unchanged"},
+        {L"Hex", helmkit::kRegistryMoreData, L"unchanged"},
+        {L"After", 0, L"read as ever"},
+    };
+    for (const auto& read : reads) {
+        std::wstring out = L"unchanged";
+        EXPECT_EQ(helmkit::regQueryString(RegistryRoot::LocalMachine, key, read.value, out), read.result) << read.value;
+        EXPECT_EQ(out, read.text);
+    }
+    const auto software = helmkit::InstalledSoftware::read();
+    EXPECT_FALSE(software.contains("x+"));
+    EXPECT_FALSE(software.contains("Under a long key"));
+    EXPECT_TRUE(software.contains("After the long key"));
+    EXPECT_TRUE(software.contains("Orvane"));
+}
+
+// Keys and values past what any registry holds under the keys read are not kept:
+// the file reads as one that cannot be read, and says why.
+TEST_F(WineRegistry, MoreEntriesThanAnyRegistryHoldsAreToldAndNotKept)
+{
+    std::string hive = kSystemHive64;
+    for (int n = 0; n < 20000; ++n)
+        hive += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Entry" + std::to_string(n)
+              + "] 1700000000\n\"DisplayName\"=\"" + std::string(200, 'n') + "\"\n";
+    writeHive("system.reg", hive);
+    EXPECT_EQ(helmkit::InstalledSoftware::read().readFailure(),
+              (prefix() / "system.reg").string() + ": more than 2097152 bytes of keys and values");
+}
+
 // A running Wine server of the prefix, with Wine a script that answers
 // "regedit.exe /e <file> <key>" by copying the file "export.reg" beside it (when
 // there is one) to <file> and records the key in "asked"; it fails when the file

@@ -37,4 +37,21 @@ TEST(WideToUtf8, RoundTripsAndReplacesInvalidScalars)
     EXPECT_EQ(helmkit::wideToUtf8(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
 }
 
+// What an export of Wine's regedit holds, UTF-16LE, read as UTF-8.
+TEST(Utf16LeToUtf8, PairsSurrogatesAndReplacesWhatIsNoText)
+{
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {std::string("A\0\x21\x6A", 4), "A\xE6\xA8\xA1"},
+        {std::string("\x3C\xD8\xAE\xDF", 4), "\xF0\x9F\x8E\xAE"},             // a surrogate pair
+        {std::string("\x3C\xD8" "A\0", 4), "\xEF\xBF\xBD" "A"},                 // a lone high surrogate
+        {std::string("\xAE\xDF", 2), "\xEF\xBF\xBD"},                           // a lone low surrogate
+        {std::string("A\0B", 3), "A"},                                           // an odd last byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(helmkit::utf16LeToUtf8(c.bytes), c.text) << c.text;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "pixmill/ImageLoader.h"
 
 #include "support/isolated_home.h"
+#include "support/raw_answers.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <httpread/Client.h>
 
 #include <algorithm>
 #include <atomic>
@@ -291,6 +293,19 @@ protected:
     // Lets queued results arrive; for requests that must deliver nothing.
     static void settle() { QTest::qWait(300); }
 
+    // Asks for the picture, which fails for that reason, delivers nothing and leaves
+    // nothing in the cache.
+    void expectRefused(const std::string& url, const std::string& reason)
+    {
+        const std::size_t before = errors().size();
+        auto received = request(url);
+        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
+        EXPECT_EQ(errors().back(), std::make_pair(url, reason));
+        settle();
+        EXPECT_TRUE(received->isEmpty());
+        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
+    }
+
     PictureServer server_;
 
 private:
@@ -444,15 +459,34 @@ TEST_F(ImageLoaderTest, AnAnswerLargerThanAnyPictureIsRefusedWhileItArrives)
     constexpr size_t kSocketBuffers = size_t(16) << 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string url = server_.url(c.path);
-        const std::size_t before = errors().size();
-        auto received = request(url);
-        ASSERT_TRUE(testsupport::waitFor([&] { return errors().size() == before + 1; }));
-        EXPECT_EQ(errors().back(), std::make_pair(url, c.reason));
-        settle();
-        EXPECT_TRUE(received->isEmpty());
+        ASSERT_NO_FATAL_FAILURE(expectRefused(server_.url(c.path), c.reason));
         EXPECT_LE(server_.sent(c.path), pixmill::kMaxPictureBytes + kSocketBuffers);
-        EXPECT_FALSE(fs::exists(cacheDir() / hexDigest(url)));
+    }
+}
+
+// An answer whose head, or the chunk lines of a body that states a small length, go on
+// far longer than any real one is refused as it arrives: it never came whole (the
+// server gives up after 64 MiB), nothing is cached.
+TEST_F(ImageLoaderTest, AnAnswerWhoseHeadOrChunkLineNeverEndsIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string repeated;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"header line", "HTTP/1.1 200 OK\r\nX-Long: ", "abcdefgh",
+         "a head of more than " + std::to_string(httpread::kMaxHeadBytes) + " bytes"},
+        {"header lines", "HTTP/1.1 200 OK\r\n", "a:b\r\n",
+         "a head of more than " + std::to_string(httpread::kMaxHeadBytes) + " bytes"},
+        {"chunk line", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n", "0000",
+         "more than " + std::to_string(pixmill::kMaxPictureBytes) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RawAnswerServer raw(c.start, c.repeated, std::uint64_t(64) << 20);
+        ASSERT_NO_FATAL_FAILURE(expectRefused(raw.base() + "/cover.png", c.reason));
     }
 }
 

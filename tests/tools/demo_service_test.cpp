@@ -711,6 +711,18 @@ TEST_F(DemoServiceTest, MisbehaviourSwitchesTakeEffectAndReset)
              EXPECT_EQ(contact["email"].get<std::string>().rfind("<b>Hostile</b><img src=\"file:///etc/passwd\">", 0), 0u);
              EXPECT_EQ(contact["website"].get<std::string>().find("Hostile"), std::string::npos) << "addresses stay usable";
          }},
+        {{{"huge_answers", "long_head"}},
+         [](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->get_header_value("X-Filler-1023"), std::string(1000, 'x'));
+             EXPECT_EQ(json::parse(r->body)["status"], 1);
+         }},
+        {{{"huge_answers", "tiny_values"}},
+         [](const httplib::Result& r) {
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->body.size(), (size_t(16) << 20) - 1024);
+             EXPECT_EQ(json::parse(r->body)["data"].back(), 0);
+         }},
         {{{"replace", {{"qq", "123"}, {"absent", 1}}}},
          [](const httplib::Result& r) {
              ASSERT_TRUE(r);

@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -93,6 +94,38 @@ TEST_F(LogTest, QtMessageHandlerReceivesQtWarnings)
     qInstallMessageHandler(previous);
 
     EXPECT_NE(logText().find("W | [QD] disk full\r\n"), std::string::npos) << logText();
+}
+
+// A line of a megabyte, however it comes, keeps its start, cut where a character
+// begins, and says how long it was.
+TEST_F(LogTest, ALongLineKeepsItsStartAndItsSize)
+{
+    const std::string text = "\u9B42" + std::string(size_t(1) << 20, 'x');  // a character of 3 bytes, then ASCII
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        std::string start;
+        size_t size;
+    } cases[] = {
+        {"formatted", [&] { SPDLOG_WARN("{}", text); }, text.substr(0, 64), text.size()},
+        {"from qt", [&] { outputMessage(QtWarningMsg, QMessageLogContext(), QString::fromStdString(text)); },
+         "[QD] " + text.substr(0, 64), text.size() + 5},
+        {"cut inside a character",
+         [&] { SPDLOG_WARN("{}{}", std::string(kMaxLogLineBytes - 2, 'z'), text); },
+         std::string(kMaxLogLineBytes - 2, 'z'), kMaxLogLineBytes - 2 + text.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = logText().size();
+        c.write();
+        const std::string line = logText().substr(before);
+        EXPECT_LE(line.size(), kMaxLogLineBytes + 100);
+        const std::string end = "\u2026 (" + std::to_string(c.size) + " bytes in all)\r\n";
+        ASSERT_GE(line.size(), end.size());
+        EXPECT_EQ(line.substr(line.size() - end.size()), end);
+        EXPECT_NE(line.find("| " + c.start), std::string::npos) << line.substr(0, 200);
+        EXPECT_EQ(QString::fromUtf8(line.c_str()).toUtf8().toStdString(), line) << "cut inside a character";
+    }
 }
 
 // No log file can be opened (a file where the folder of logs goes), or something that

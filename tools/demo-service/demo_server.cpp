@@ -131,11 +131,19 @@ int DemoServer::bind(Server& server, int port)
 
 int DemoServer::listenHttp(int port)
 {
-    // Answers drip only here (the TLS listener keeps the library's own stream), and
-    // never the control endpoint's, through which a test ends the drip.
-    auto server = std::make_unique<DeepQueueServer<PlainServer>>([this](const httplib::Request& req) {
-        return isControl(req) ? std::chrono::milliseconds(0) : answerDrip(ctx_.mode.get(), req.path);
-    });
+    // Answers drip, or their heads go on without end, only here (the TLS listener
+    // keeps the library's own stream), and never the control endpoint's, through
+    // which a test ends them.
+    auto server = std::make_unique<DeepQueueServer<PlainServer>>(
+        [this](const httplib::Request& req) {
+            return isControl(req) ? std::chrono::milliseconds(0) : answerDrip(ctx_.mode.get(), req.path);
+        },
+        [this](const httplib::Request& req) -> std::optional<PlainServer::EndlessHead> {
+            const EndlessHead head = ctx_.mode.get().endlessHead;
+            if (isControl(req) || head == EndlessHead::None)
+                return std::nullopt;
+            return PlainServer::EndlessHead{endlessHeadStart(head), endlessHeadPiece(head)};
+        });
     configure(*server, "http");
     const int bound = bind(*server, port);
     if (bound <= 0)

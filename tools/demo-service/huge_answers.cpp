@@ -12,12 +12,15 @@ namespace demo {
 
 namespace {
 
-constexpr std::array kNames = {"", "declared", "endless", "gzip_bomb"};
+constexpr std::array kNames = {"", "declared", "endless", "gzip_bomb", "long_head", "tiny_values", "long_texts"};
+constexpr std::array kHeadNames = {"", "line", "lines"};
 constexpr std::size_t kGiB = std::size_t(1) << 30;
 constexpr std::size_t kInflatedBlock = std::size_t(1) << 20;
 constexpr std::size_t kInflatedBlocks = 8 * 1024; // 8 GiB
 
 const std::string kAnswerStart = "{\"status\":1,\"msg\":\"\",\"data\":[";
+// Just under the size any answer may have.
+constexpr std::size_t kNearlyAnAnswerBound = (std::size_t(16) << 20) - 1024;
 
 // The answer's bytes from `offset` on: its start, then "0," without end.
 std::string answerPiece(std::size_t offset, std::size_t length)
@@ -46,6 +49,16 @@ std::string gzipBomb()
     return hostile::compressedRepeats(hostile::Wrapper::Gzip, kAnswerStart, block, kInflatedBlocks, std::string());
 }
 
+// An accepted answer of kNearlyAnAnswerBound bytes whose list repeats the element.
+std::string fullList(const std::string& element)
+{
+    std::string answer = kAnswerStart + element;
+    answer.reserve(kNearlyAnAnswerBound);
+    while (answer.size() + 1 + element.size() + 2 <= kNearlyAnAnswerBound)
+        answer += "," + element;
+    return answer + "]}";
+}
+
 } // namespace
 
 HugeAnswer hugeAnswerFromName(const std::string& name)
@@ -54,7 +67,8 @@ HugeAnswer hugeAnswerFromName(const std::string& name)
         if (name == kNames[i])
             return static_cast<HugeAnswer>(i);
     }
-    throw std::invalid_argument("huge_answers takes \"declared\", \"endless\" or \"gzip_bomb\"");
+    throw std::invalid_argument("huge_answers takes \"declared\", \"endless\", \"gzip_bomb\", \"long_head\", "
+                                "\"tiny_values\" or \"long_texts\"");
 }
 
 std::string hugeAnswerName(HugeAnswer kind)
@@ -87,7 +101,46 @@ void sendHugeAnswer(httplib::Response& res, HugeAnswer kind)
         });
         break;
     }
+    case HugeAnswer::LongHead:
+        for (int line = 0; line < 1024; ++line)
+            res.set_header("X-Filler-" + std::to_string(line), std::string(1000, 'x'));
+        res.set_content(kAnswerStart + "]}", kType);
+        break;
+    case HugeAnswer::TinyValues: {
+        static const std::string list = fullList("0");
+        res.set_content(list, kType);
+        break;
     }
+    case HugeAnswer::LongTexts: {
+        static const std::string list = fullList("\"" + std::string(std::size_t(64) << 10, 'x') + "\"");
+        res.set_content(list, kType);
+        break;
+    }
+    }
+}
+
+EndlessHead endlessHeadFromName(const std::string& name)
+{
+    for (std::size_t i = 0; i < kHeadNames.size(); ++i) {
+        if (name == kHeadNames[i])
+            return static_cast<EndlessHead>(i);
+    }
+    throw std::invalid_argument("endless_head takes \"line\" or \"lines\"");
+}
+
+std::string endlessHeadName(EndlessHead kind)
+{
+    return kHeadNames.at(static_cast<std::size_t>(kind));
+}
+
+std::string endlessHeadStart(EndlessHead kind)
+{
+    return kind == EndlessHead::Line ? "HTTP/1.1 200 OK\r\nX-Endless: " : "HTTP/1.1 200 OK\r\n";
+}
+
+std::string endlessHeadPiece(EndlessHead kind)
+{
+    return kind == EndlessHead::Line ? "endless" : "X-Endless: a header line of many\r\n";
 }
 
 void sendOversizedFile(httplib::Response& res, std::string bytes, std::size_t extra)

@@ -175,6 +175,8 @@ Misbehaviour misbehaviourFromJson(const nlohmann::json& doc)
             m.hugePictures = hugePictureFromName(member<std::string>(doc, "huge_pictures"));
         } else if (key == "huge_answers") {
             m.hugeAnswers = hugeAnswerFromName(member<std::string>(doc, "huge_answers"));
+        } else if (key == "endless_head") {
+            m.endlessHead = endlessHeadFromName(member<std::string>(doc, "endless_head"));
         } else if (key == "oversized_files") {
             m.oversizedFiles = member<size_t>(doc, "oversized_files");
         } else if (key == "host_header") {
@@ -210,6 +212,7 @@ nlohmann::json misbehaviourToJson(const Misbehaviour& m)
                           {"drip_paths", m.dripPaths},
                           {"huge_pictures", hugePictureName(m.hugePictures)},
                           {"huge_answers", hugeAnswerName(m.hugeAnswers)},
+                          {"endless_head", endlessHeadName(m.endlessHead)},
                           {"oversized_files", m.oversizedFiles}};
     doc["body"] = m.rawBody ? nlohmann::json(*m.rawBody) : nlohmann::json();
     doc["status"] = m.forcedStatus ? nlohmann::json(*m.forcedStatus) : nlohmann::json();

@@ -43,6 +43,8 @@ struct Misbehaviour {
                                               // the whole answer, headers included (plain http)
     HugePicture hugePictures = HugePicture::None; // every picture answer is one of these
     HugeAnswer hugeAnswers = HugeAnswer::None; // every JSON answer is one of these
+    EndlessHead endlessHead = EndlessHead::None; // every answer of the plain listener
+                                              // (control answers aside) is this head
     size_t oversizedFiles = 0;                // every download's GET sends this many bytes
                                               // more than its file, without a length
     std::optional<std::string> hostHeader;    // a "Host" header on every JSON answer
@@ -64,7 +66,8 @@ struct Misbehaviour {
 //    "status":-9, "msg":"...", "drop_mid_body":true, "ignore_range":true, "host_header":"x",
 //    "hostile_names":true, "bytes_per_s":N, "drip_ms":N, "drip_paths":{"/files/":N},
 //    "huge_pictures":"declared"|"undeclared"|"endless"|"vast"|...|"png_texts" (huge_pictures.h),
-//    "huge_answers":"declared"|"endless"|"gzip_bomb", "oversized_files":N,
+//    "huge_answers":"declared"|"endless"|"gzip_bomb"|"long_head"|"tiny_values"|"long_texts",
+//    "endless_head":"line"|"lines", "oversized_files":N,
 //    "replace":{"count":"2147483647","gamename":"..."}, "replace_first":{"gamename":"..."},
 //    "lengthen":N}
 // Absent members keep their defaults. Throws std::invalid_argument on a member of the

@@ -48,6 +48,18 @@ public:
 
     void drip(std::chrono::milliseconds pause) { drip_ = pause; }
 
+    // Writes the head until the client goes; every later write of the answer fails,
+    // so that the library gives up the connection.
+    void sendWithoutEnd(const PlainServer::EndlessHead& head)
+    {
+        std::string piece = head.repeated;
+        while (!piece.empty() && piece.size() < (64u << 10))
+            piece += head.repeated;
+        for (bool going = writeAll(head.start); going && !piece.empty();)
+            going = writeAll(piece);
+        broken_ = true;
+    }
+
     // Waits up to `limit` for the next request, giving up early once `stopped` says so.
     template <typename Stopped>
     bool waitForRequest(std::chrono::milliseconds limit, Stopped stopped)
@@ -77,6 +89,8 @@ public:
 
     ssize_t write(const char* ptr, size_t size) override
     {
+        if (broken_)
+            return -1;
         if (drip_.count() > 0) {
             std::this_thread::sleep_for(drip_);
             size = std::min<size_t>(size, 1);
@@ -109,10 +123,22 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
+    bool writeAll(const std::string& bytes)
+    {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t sent = write(bytes.data() + done, bytes.size() - done);
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+
     socket_t sock_;
     std::chrono::milliseconds readLimit_;
     std::chrono::milliseconds writeLimit_;
     std::chrono::milliseconds drip_{0};
+    bool broken_ = false;
 };
 
 std::chrono::milliseconds limitOf(time_t seconds, time_t microseconds)
@@ -123,7 +149,7 @@ std::chrono::milliseconds limitOf(time_t seconds, time_t microseconds)
 
 } // namespace
 
-PlainServer::PlainServer(DripRule drip) : drip_(std::move(drip)) {}
+PlainServer::PlainServer(DripRule drip, HeadRule head) : drip_(std::move(drip)), head_(std::move(head)) {}
 
 bool PlainServer::process_and_close_socket(socket_t sock)
 {
@@ -138,6 +164,8 @@ bool PlainServer::process_and_close_socket(socket_t sock)
         stream.drip(std::chrono::milliseconds(0));
         served = process_request(stream, left == 1, closed, [this, &stream](httplib::Request& request) {
             stream.drip(drip_ ? drip_(request) : std::chrono::milliseconds(0));
+            if (const auto head = head_ ? head_(request) : std::nullopt)
+                stream.sendWithoutEnd(*head);
         });
         if (!served || closed)
             break;

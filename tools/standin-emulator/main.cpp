@@ -9,6 +9,8 @@
 //                             absolute) to which a line is appended, so that the copy of
 //                             the configuration back into the user's store can be checked;
 //   ORVANE_STANDIN_SLEEP_MS   stay running this long before exiting;
+//   ORVANE_STANDIN_IGNORE_TERM (native only) when "1", ignore SIGTERM, as a program does
+//                             that keeps running when asked to end;
 //   ORVANE_STANDIN_EXIT_CODE  the exit code (0 when absent);
 //   ORVANE_STANDIN_DIALOG     (Windows only) first show a dialog with this title,
 //                             as some emulators do at their start, and record under
@@ -22,6 +24,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -211,6 +214,11 @@ void editConfig(const fs::path& home, int runNumber)
 
 int run(const std::vector<std::string>& arguments)
 {
+#ifndef _WIN32
+    // Before the run is recorded: whoever sees the record may ask it to end.
+    if (envNumber("ORVANE_STANDIN_IGNORE_TERM") == 1)
+        std::signal(SIGTERM, SIG_IGN);
+#endif
     std::error_code ec;
     const fs::path self = programPath();
     const fs::path home = self.empty() ? fs::current_path(ec) : self.parent_path();

@@ -1,4 +1,5 @@
 #include "helmkit/paths.h"
+#include "helmkit/strings.h"
 
 #include "fs_path.h"
 
@@ -31,17 +32,6 @@ bool startsWithDrive(const std::wstring& path)
 {
     return path.size() >= 2 && path[1] == L':'
         && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
-}
-
-// The first bytes of the UTF-8 text, at most maxBytes, ending at a character boundary.
-std::string leadingBytes(const std::string& utf8, std::size_t maxBytes)
-{
-    if (utf8.size() <= maxBytes)
-        return utf8;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
-        --end;
-    return utf8.substr(0, end);
 }
 
 bool isLexicallyBelow(const fs::path& inner, const fs::path& outer)
@@ -106,9 +96,9 @@ std::wstring fittedName(const std::wstring& name, std::size_t reserved)
     const bool hasExtension = dot != std::string::npos && dot != 0;
     const std::string extension = hasExtension ? utf8.substr(dot) : std::string();
     if (extension.size() * 2 > room)
-        return utf8ToWide(leadingBytes(utf8, room));
-    return utf8ToWide(leadingBytes(utf8.substr(0, hasExtension ? dot : utf8.size()), room - extension.size())
-                      + extension);
+        return utf8ToWide(std::string(leadingUtf8(utf8, room)));
+    const std::string_view stem = std::string_view(utf8).substr(0, hasExtension ? dot : utf8.size());
+    return utf8ToWide(std::string(leadingUtf8(stem, room - extension.size())) + extension);
 }
 
 } // namespace helmkit

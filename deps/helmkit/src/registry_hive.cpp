@@ -20,8 +20,6 @@ constexpr std::uint64_t kMaxHiveBytes = 64u << 20;
 // The hive's header, where it says whether the prefix is a 64-bit one, lies within
 // its first lines.
 constexpr std::size_t kHeaderBytes = 4096;
-// How many lines a read takes between two looks for the program's quit.
-constexpr std::size_t kLinesBetweenLooks = 4096;
 
 std::wstring lower(std::wstring text)
 {
@@ -165,10 +163,10 @@ class HiveLines {
 public:
     explicit HiveLines(std::string_view text) : text_(text) {}
 
-    // The next line; nothing after the last.
+    // The next line; nothing after the last, or once the program's quit began.
     std::optional<std::string_view> next()
     {
-        if (pos_ > text_.size())
+        if (pos_ > text_.size() || childWaitsAreEnded())
             return std::nullopt;
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos)
@@ -190,6 +188,24 @@ namespace {
 std::wstring wideLine(std::string_view line)
 {
     return utf8ToWide(std::string(line));
+}
+
+// Whether the line (its blanks at the end aside) goes on over the next one.
+bool continues(std::string_view line)
+{
+    const auto last = line.find_last_not_of(" \t");
+    return last != std::string_view::npos && line[last] == '\\';
+}
+
+// Takes the lines a value goes on over, without decoding them.
+void skipContinuation(std::string_view line, HiveLines& lines)
+{
+    while (continues(line)) {
+        const auto next = lines.next();
+        if (!next)
+            return;
+        line = *next;
+    }
 }
 
 // Whether a hive's key line may name a key at or below one of the roots, judged on
@@ -248,11 +264,7 @@ std::optional<std::string> readHiveText(const std::string& file, std::string* fa
     const std::string& bytes = read.bytes;
     if (bytes.rfind("\xFF\xFE", 0) != 0)
         return std::move(read.bytes);
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-    return wideToUtf8(fromUtf16(units));
+    return utf16LeToUtf8(std::string_view(bytes).substr(2));
 }
 
 // The path of an exported key line ("[HKEY_LOCAL_MACHINE\Software]" gives
@@ -271,8 +283,12 @@ std::optional<std::wstring> exportedKeyPath(const std::wstring& line, const std:
 }
 
 // The data of a value after "=", starting at pos of the line; hexadecimal lists
-// may continue on the lines that follow, which are taken from `lines`.
-std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos, HiveLines& lines)
+// may continue on the lines that follow, which are taken from `lines`. `written`:
+// the bytes the file gives the value, its first line's at first, the lines it goes
+// on over added; lines that would take it past kMaxValueBytes are not decoded, and
+// the value is overlong.
+std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos, HiveLines& lines,
+                                       std::size_t& written)
 {
     RegistryValue value;
     if (startsWith(line, pos, L"\"")) {
@@ -320,6 +336,11 @@ std::optional<RegistryValue> parseData(const std::wstring& line, std::size_t pos
             const auto next = lines.next();
             if (!next)
                 return value;
+            written += next->size();
+            if (written > kMaxValueBytes) {
+                skipContinuation(*next, lines);
+                return RegistryValue{value.type, {}, true};
+            }
             current = wideLine(*next);
             pos = 0;
         }
@@ -347,13 +368,19 @@ std::optional<std::vector<RegistryHive>> RegistryHive::loadEach(const std::strin
     std::vector<RegistryHive> hives;
     for (const auto& root : roots) {
         HiveLines lines(*text);
-        hives.push_back(parse(lines, {}, {root}, valueName));
+        auto hive = parse(lines, {}, {root}, valueName);
         // A read cut short by the program's quit found nothing for certain.
         if (childWaitsAreEnded()) {
             if (failure)
                 *failure = file + ": not read to its end, the program is ending";
             return std::nullopt;
         }
+        if (!hive) {
+            if (failure)
+                *failure = file + ": more than " + std::to_string(kMaxKeptBytes) + " bytes of keys and values";
+            return std::nullopt;
+        }
+        hives.push_back(std::move(*hive));
     }
     return hives;
 }
@@ -392,8 +419,9 @@ std::optional<bool> RegistryHive::isWin64File(const std::string& file)
     return false;
 }
 
-RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName, const std::vector<std::wstring>& roots,
-                                 const std::optional<std::wstring>& valueName)
+std::optional<RegistryHive> RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
+                                                const std::vector<std::wstring>& roots,
+                                                const std::optional<std::wstring>& valueName)
 {
     const std::optional<std::wstring> wantedValue = valueName ? std::optional(lower(*valueName)) : std::nullopt;
     std::vector<std::wstring> rootIds;
@@ -403,15 +431,12 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
     const KeyLineFilter filter(rootIds);
     RegistryHive hive;
     Key* current = nullptr;
-    std::size_t count = 0;
+    std::size_t kept = 0;  // bytes of the lines kept
+    const auto keep = [&kept](std::size_t bytes) { return (kept += bytes) <= kMaxKeptBytes; };
     while (const auto raw = lines.next()) {
-        // A hive of a few MiB takes milliseconds; the largest read, with every key
-        // wanted, seconds: the quit does not wait for it.
-        if (++count % kLinesBetweenLooks == 0 && childWaitsAreEnded())
-            break;
         if (raw->rfind('[', 0) == 0) {
             current = nullptr;
-            if (rootName.empty() && !filter.mayMatch(*raw))
+            if (raw->size() > kMaxValueBytes || (rootName.empty() && !filter.mayMatch(*raw)))
                 continue;
             const std::wstring line = wideLine(*raw);
             std::optional<std::wstring> name;
@@ -427,12 +452,16 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
             const std::wstring id = keyId(*name);
             for (const auto& root : rootIds) {
                 if (isAtOrBelow(id, root)) {
+                    if (!keep(raw->size()))
+                        return std::nullopt;
                     current = &hive.addKey(*name);
                     break;
                 }
             }
         } else if (current && (raw->rfind('"', 0) == 0 || raw->rfind('@', 0) == 0)) {
-            const std::wstring line = wideLine(*raw);
+            // Of a line longer than any value, only the start is decoded, for its name.
+            const bool overlong = raw->size() > kMaxValueBytes;
+            const std::wstring line = wideLine(overlong ? leadingUtf8(*raw, kMaxValueBytes) : *raw);
             std::size_t pos = 1;
             std::wstring name;
             if (line[0] == L'"') {
@@ -446,7 +475,17 @@ RegistryHive RegistryHive::parse(HiveLines& lines, const std::wstring& rootName,
             name = lower(name);
             if (wantedValue && name != *wantedValue)
                 continue;
-            if (auto value = parseData(line, pos + 1, lines))
+            std::size_t written = raw->size();
+            std::optional<RegistryValue> value;
+            if (overlong) {
+                skipContinuation(*raw, lines);
+                value = RegistryValue{0, {}, true};
+            } else {
+                value = parseData(line, pos + 1, lines, written);
+            }
+            if (!keep(std::min(written, kMaxValueBytes)))
+                return std::nullopt;
+            if (value)
                 current->values[name] = std::move(*value);
         }
     }

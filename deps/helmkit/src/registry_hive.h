@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,13 +23,29 @@
 // hive but without the str(n): form (expandable text comes as hex(2):).
 //
 // Key and value names are compared without regard to ASCII letter case.
+//
+// Nothing of a hive's text is decoded before its size is known: a key line or a value
+// (its name, its data and the lines its data goes on over) longer than kMaxValueBytes
+// as the file writes it is not decoded at all. The largest value the program reads
+// (510 bytes of text) takes a few KiB however it is written, while decoding and
+// keeping a line cost some 30 bytes of memory for each of its bytes. Nor are more than
+// kMaxKeptBytes of key lines and values kept for the keys read (a prefix's uninstall
+// key holds some hundreds of entries of a few hundred bytes): a file past that reads
+// as one that cannot be read. Every line read looks for the program's quit
+// (ChildWaitsEnded), which ends the reading.
 namespace helmkit::detail {
+
+inline constexpr std::size_t kMaxValueBytes = 8192;
+inline constexpr std::size_t kMaxKeptBytes = std::size_t(2) << 20;
 
 class HiveLines;
 
 struct RegistryValue {
     unsigned type = 0;               // the Windows value type (1 text, 2 expandable text, 4 dword, ...)
     std::vector<unsigned char> data; // as the registry holds it: text is UTF-16LE with its NUL
+    // Written longer than any value the program reads (kMaxValueBytes): its data is
+    // not decoded and stays empty.
+    bool overlong = false;
 };
 
 class RegistryHive {
@@ -46,7 +63,7 @@ public:
 
     // Reads an exported file in the same way; its keys lie under `rootName`
     // ("HKEY_LOCAL_MACHINE"), which is left out of their paths, and keys under
-    // other roots are skipped. Empty when the file cannot be read.
+    // other roots are skipped. Empty when the file cannot be read or holds too much.
     static std::optional<RegistryHive> loadExport(const std::string& file, const std::wstring& rootName,
                                                   const std::vector<std::wstring>& roots);
 
@@ -69,9 +86,11 @@ private:
         std::map<std::wstring, RegistryValue> values;
     };
 
-    // Both file forms; an empty rootName reads a Wine hive.
-    static RegistryHive parse(HiveLines& lines, const std::wstring& rootName, const std::vector<std::wstring>& roots,
-                              const std::optional<std::wstring>& valueName = std::nullopt);
+    // Both file forms; an empty rootName reads a Wine hive. Nothing when the keys read
+    // would keep more than kMaxKeptBytes of lines.
+    static std::optional<RegistryHive> parse(HiveLines& lines, const std::wstring& rootName,
+                                             const std::vector<std::wstring>& roots,
+                                             const std::optional<std::wstring>& valueName = std::nullopt);
     Key& addKey(const std::wstring& path);
 
     std::map<std::wstring, Key> keys_;    // by lower-case path

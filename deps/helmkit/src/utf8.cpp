@@ -89,4 +89,33 @@ std::string wideToUtf8(const std::wstring& wide)
     return out;
 }
 
+std::string utf16LeToUtf8(std::string_view bytes)
+{
+    const auto unit = [&bytes](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i])
+                                     | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    };
+    std::string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        }
+        appendUtf8(text, code);  // a lone surrogate becomes U+FFFD there
+    }
+    return text;
+}
+
+std::string_view leadingUtf8(std::string_view utf8, std::size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    std::size_t end = maxBytes;
+    while (end > 0 && isContinuation(static_cast<unsigned char>(utf8[end])))
+        --end;
+    return utf8.substr(0, end);
+}
+
 } // namespace helmkit

@@ -1,5 +1,6 @@
 #include "helmkit/registry.h"
 
+#include "helmkit/leavable.h"
 #include "helmkit/machine.h"
 #include "helmkit/process.h"
 #include "helmkit/strings.h"
@@ -277,13 +278,29 @@ std::vector<std::string> displayNames(const detail::RegistryHive& hive, const st
     AnsiMeasure ansi;
     for (const auto& entry : hive.subkeys(key)) {
         const auto* value = hive.value(key + L'\\' + entry, L"DisplayName");
-        if (!value)
+        if (!value || value->overlong)
             continue;
         const std::wstring name = detail::registryText(value->data);
         if (ansi.size(name) < kDisplayNameBuffer)
             names.push_back(wideToUtf8(name));
     }
     return names;
+}
+
+// What a read the program's quit left says of the registry file.
+std::string leftAtTheQuit(RegistryRoot root)
+{
+    return hiveFile(root) + ": not read to its end, the program is ending";
+}
+
+// The display names of the view's uninstall entries; none without its key.
+std::optional<std::vector<std::string>> uninstallNames(RegistryView view)
+{
+    const std::wstring key = uninstallKey(view);
+    const auto hive = readKeys(RegistryRoot::LocalMachine, {key}, L"DisplayName").hives.front();
+    if (!hive || !hive->hasKey(key))
+        return std::nullopt;
+    return displayNames(*hive, key);
 }
 
 } // namespace
@@ -293,14 +310,15 @@ bool findUninstallEntry(const std::string& pattern, RegistryView view)
     const auto regex = compile(pattern);
     if (!regex)
         return false;
-    const std::wstring key = uninstallKey(view);
-    const auto hive = readKeys(RegistryRoot::LocalMachine, {key}, L"DisplayName").hives.front();
-    if (!hive || !hive->hasKey(key)) {
+    // The registry's files may lie on a mount that never answers: the quit leaves the
+    // read (registry.h).
+    const auto names =
+        leavable<std::optional<std::vector<std::string>>>([view] { return uninstallNames(view); });
+    if (!names || !*names) {
         printError("Failed to open registry key.");
         return false;
     }
-    const auto names = displayNames(*hive, key);
-    return std::any_of(names.begin(), names.end(), [&regex](const std::string& name) {
+    return std::any_of((*names)->begin(), (*names)->end(), [&regex](const std::string& name) {
         return RE2::FullMatch(name, *regex);
     });
 }
@@ -312,6 +330,15 @@ bool isSoftwareInstalled(const std::string& pattern)
 }
 
 InstalledSoftware InstalledSoftware::read()
+{
+    if (auto software = leavable<InstalledSoftware>(&InstalledSoftware::readNow))
+        return std::move(*software);
+    InstalledSoftware left;
+    left.readFailure_ = leftAtTheQuit(RegistryRoot::LocalMachine);
+    return left;
+}
+
+InstalledSoftware InstalledSoftware::readNow()
 {
     const std::vector<std::wstring> keys{uninstallKey(RegistryView::Bits32), uninstallKey(RegistryView::Bits64)};
     // A 32-bit prefix has one view: one key, read once.
@@ -348,23 +375,42 @@ struct StringRead {
     const char* failure = nullptr;
 };
 
-StringRead readString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out,
-                      Source source = Source::Now, std::string* failure = nullptr)
+// A value read: the result, the text on success, and which file could not be read and
+// why on kRegistryReadFailed.
+struct ValueRead {
+    StringRead result;
+    std::wstring text;
+    std::string failure;
+};
+
+ValueRead readValueNow(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, Source source)
 {
     KeysRead read = readKeys(root, {subKey}, valueName, source);
     const auto& hive = read.hives.front();
-    if (!read.failure.empty()) {
-        if (failure)
-            *failure = std::move(read.failure);
-        return {kRegistryReadFailed, "Failed to open registry key."};
-    }
+    if (!read.failure.empty())
+        return {{kRegistryReadFailed, "Failed to open registry key."}, {}, std::move(read.failure)};
     if (!hive || !hive->hasKey(subKey))
-        return {kRegistryFileNotFound, "Failed to open registry key."};
+        return {{kRegistryFileNotFound, "Failed to open registry key."}, {}, {}};
     const auto* value = hive->value(subKey, valueName);
-    if (!value || value->data.size() > kValueBuffer)
-        return {value ? kRegistryMoreData : kRegistryFileNotFound, "Failed to RegQueryValueEx."};
-    out = detail::registryText(value->data);
-    return {};
+    if (!value || value->overlong || value->data.size() > kValueBuffer)
+        return {{value ? kRegistryMoreData : kRegistryFileNotFound, "Failed to RegQueryValueEx."}, {}, {}};
+    return {{}, detail::registryText(value->data), {}};
+}
+
+StringRead readString(RegistryRoot root, const std::wstring& subKey, const std::wstring& valueName, std::wstring& out,
+                      Source source = Source::Now, std::string* failure = nullptr)
+{
+    // The registry's files may lie on a mount that never answers: the quit leaves the
+    // read (registry.h).
+    auto read = leavable<ValueRead>(
+        [root, subKey, valueName, source] { return readValueNow(root, subKey, valueName, source); });
+    if (!read)
+        read = ValueRead{{kRegistryReadFailed, "Failed to open registry key."}, {}, leftAtTheQuit(root)};
+    if (failure && !read->failure.empty())
+        *failure = std::move(read->failure);
+    if (read->result.code == 0)
+        out = std::move(read->text);
+    return read->result;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <helmkit/request_watch.h>
 #include <helmkit/uri.h>
+#include <httpread/Client.h>
 
 #include <httplib.h>
 
@@ -112,23 +113,29 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
     helmkit::RequestWatch watch(limit, std::move(group));
     const auto ended = [&watch] { return watch.end() != helmkit::RequestWatch::End::None; };
     for (int hop = 0;; ++hop) {
-        httplib::Client client(target.base);
-        client.enable_server_certificate_verification(true);
-        client.set_follow_location(false);
-        client.set_decompress(false);
-        client.set_connection_timeout(kConnectTimeoutSeconds);
-        client.set_read_timeout(kReadTimeoutSeconds);
-        client.set_socket_options(watch.socketHook());
+        const auto budget = std::make_shared<httpread::ReadBudget>();
+        const auto client = httpread::makeClient(target.base, budget);
+        if (!client)
+            return failed("unsupported address: " + target.base);
+        client->enable_server_certificate_verification(true);
+        client->set_follow_location(false);
+        client->set_decompress(false);
+        client->set_connection_timeout(kConnectTimeoutSeconds);
+        client->set_read_timeout(kReadTimeoutSeconds);
+        client->set_socket_options(watch.socketHook());
 
         // The headers decide whether the body is read at all; the limit stops one that
         // is larger than it said, and the ending of the watch one that keeps coming (a
-        // socket shut down for reading still hands over what it holds).
+        // socket shut down for reading still hands over what it holds). The head itself
+        // is bounded by the client (httpread/Client.h), and so is the body as sent,
+        // chunk lines included.
         std::optional<httplib::Response> head;
         FetchResult result;
         bool overflowed = false;
         bool refusedBySink = false;
         const auto onHeaders = [&](const httplib::Response& headers) {
             head = headers;
+            budget->allowMore(kMaxPictureBytes);
             return bodyWanted(headers.status, lengthOf(headers));
         };
         const auto onBody = [&](const char* data, size_t size) {
@@ -146,12 +153,15 @@ FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::share
             return true;
         };
         auto res = ended() ? httplib::Result(nullptr, httplib::Error::Canceled)
-                           : client.Get(target.path, onHeaders, onBody);
+                           : client->Get(target.path, onHeaders, onBody);
+        if (!res && !head && budget->exceeded())
+            return failed("a head of more than " + std::to_string(httpread::kMaxHeadBytes) + " bytes");
         if (!res) {
             // Refused by onHeaders: the status and the length tell the rest.
             const bool refused = head && !bodyWanted(head->status, lengthOf(*head)) && !ended();
+            const bool tooLarge = overflowed || budget->exceeded();
             if (!refused)
-                return failed(overflowed      ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
+                return failed(tooLarge        ? "more than " + std::to_string(kMaxPictureBytes) + " bytes"
                               : refusedBySink ? std::string("the picture could not be written")
                                               : whyUnanswered(res.error(), watch.end(), limit));
         }

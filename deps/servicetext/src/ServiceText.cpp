@@ -1,5 +1,6 @@
 #include "servicetext/ServiceText.h"
 
+#include "cluster_breaks.h"
 #include "mark_ranges.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ Decoded decode(const std::string& text, std::size_t at)
 
 std::string bounded(const std::string& text)
 {
-    // Plain ASCII within the limit has neither marks nor too many characters.
+    // Plain ASCII within the limit has neither marks nor too many characters: each of
+    // its clusters is one character, or a CR before an LF.
     if (text.size() <= kServiceTextLimit
         && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return text;
@@ -84,16 +86,24 @@ std::string bounded(const std::string& text)
     std::string out;
     out.reserve(std::min(text.size(), 4 * kServiceTextLimit));
     bool changed = false;
-    std::size_t units = 0;            // UTF-16 units in `out`
-    std::size_t characterStart = 0;   // where the last character without a mark starts in `out`
-    std::size_t marks = 0;            // marks kept on it
+    std::size_t units = 0;          // UTF-16 units in `out`
+    detail::ClusterBreaks breaks;
+    std::size_t clusterStart = 0;   // where the current cluster starts in `out`
+    std::size_t marks = 0;          // marks kept in it
+    std::size_t codePoints = 0;     // code points kept in it
     for (std::size_t at = 0; at < text.size();) {
         Decoded next = decode(text, at);
         const bool valid = next.bytes != 0;
         if (!valid)
             next = {0xFFFD, 1};
+        const bool starts = breaks.startsCluster(detail::clusterOf(next.code));
+        if (starts) {
+            clusterStart = out.size();
+            marks = 0;
+            codePoints = 0;
+        }
         const bool mark = isMark(next.code);
-        if (mark && marks == kMarksPerCharacter) {
+        if ((mark && marks == kMarksPerCharacter) || codePoints == kCodePointsPerCharacter) {
             changed = true;
             at += next.bytes;
             continue;
@@ -102,16 +112,12 @@ std::string bounded(const std::string& text)
         if (units + width > kServiceTextLimit) {
             if (readsAsAddress(text))
                 return {};
-            // A mark that does not fit takes its character along.
-            out.resize(mark ? characterStart : out.size());
+            // A code point that does not fit takes the rest of its cluster along.
+            out.resize(starts ? out.size() : clusterStart);
             return out + kEllipsis;
         }
-        if (mark) {
-            ++marks;
-        } else {
-            marks = 0;
-            characterStart = out.size();
-        }
+        marks += mark ? 1 : 0;
+        ++codePoints;
         units += width;
         if (valid) {
             out.append(text, at, next.bytes);

@@ -35,6 +35,7 @@
 #include <frameless/FramelessHelper.h>
 #include <frameless/SurfaceWarmup.h>
 
+#include <helmkit/Minidmp.h>
 #include <helmkit/files.h>
 #include <helmkit/paths.h>
 #include <helmkit/request_watch.h>
@@ -42,6 +43,7 @@
 
 #include <QCloseEvent>
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -552,14 +554,39 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!ProgramEnd::confirm(this, ProgramEnd::Kind::Quit)) {
+    // A close while the game ends waits for that; the close that follows it was
+    // confirmed already.
+    if (gameEnd == GameEnd::Ending
+        || (gameEnd == GameEnd::None && !ProgramEnd::confirm(this, ProgramEnd::Kind::Quit))) {
         event->ignore();
         return;
     }
     if (OvUtil::tasks)
         OvUtil::tasks->stop();
-    OvUtil::terminateGameProcess();
+    if (gameEnd == GameEnd::None && endGameBeforeClosing()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::endGameBeforeClosing()
+{
+    if (!OvUtil::gameRunning())
+        return false;
+    gameEnd = GameEnd::Ending;
+    QPointer<MainWindow> self(this);
+    QThreadPool* pool = OvUtil::threadPool ? OvUtil::threadPool : QThreadPool::globalInstance();
+    pool->start(helmkit::withCrashStack([self] {
+        OvUtil::terminateGameProcess();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
+            if (!self)
+                return;
+            self->gameEnd = GameEnd::Ended;
+            self->close();
+        }, Qt::QueuedConnection);
+    }));
+    return true;
 }
 
 void MainWindow::quitFromTray()

@@ -117,11 +117,17 @@ private:
     void bringToFront();
     // The tray menu's quit, once ProgramEnd lets it.
     void quitFromTray();
+    // A close that meets a game still running asks the game to end, and gives it its
+    // grace, on a pool thread, the window answering meanwhile; once the game has ended
+    // the window closes. Starts that and returns true when a game runs.
+    bool endGameBeforeClosing();
 
     Ui::MainWindow* ui;
     UserInfoWidget* userInfoWidget = nullptr;
     FramelessHelper* framelessHelper = nullptr;
     Systray* systray = nullptr;
+    enum class GameEnd { None, Ending, Ended };
+    GameEnd gameEnd = GameEnd::None;  // of the close that met a game still running
     bool firstHide = true;  // the balloon tells the user where the window went, once
     bool placed = false;    // sized and placed on the screen, at the first show
     bool firstFramePainted = false;

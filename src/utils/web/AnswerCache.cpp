@@ -1,5 +1,6 @@
 #include "utils/web/AnswerCache.h"
 
+#include "utils/web/AnswerJson.h"
 #include "utils/web/AnswerReading.h"
 
 #include <helmkit/files.h>
@@ -104,10 +105,11 @@ bool read(const std::wstring& dir, const std::string& key, nlohmann::json& out)
     const auto body = readBytes(entryPath(dir, name), kMaxAnswerBytes);
     if (!body)
         return false;
-    auto parsed = nlohmann::json::parse(*body, nullptr, false);
-    if (parsed.is_discarded())
+    try {
+        out = answerjson::parse(*body);
+    } catch (const nlohmann::json::exception&) {
         return false;
-    out = std::move(parsed);
+    }
     return true;
 }
 

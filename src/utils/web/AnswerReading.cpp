@@ -62,7 +62,8 @@ httplib::Request multipartPostRequest(const std::vector<httplib::MultipartFormDa
     return request;
 }
 
-httplib::Result readBoundedAnswer(httplib::Client& client, httplib::Request request, const std::function<bool()>& ended)
+httplib::Result readBoundedAnswer(httplib::ClientImpl& client, httpread::ReadBudget& budget, httplib::Request request,
+                                  const std::function<bool()>& ended)
 {
     std::string body;
     bool tooLarge = false;
@@ -72,6 +73,7 @@ httplib::Result readBoundedAnswer(httplib::Client& client, httplib::Request requ
         silence.arrived();
         const auto length = statedContentLength(res);
         tooLarge = length && *length > kMaxAnswerBytes;
+        budget.allowMore(kMaxAnswerBytes);
         return !tooLarge && !ended();
     };
     request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
@@ -84,7 +86,7 @@ httplib::Result readBoundedAnswer(httplib::Client& client, httplib::Request requ
         return !ended();
     };
     httplib::Result result = client.send(request);
-    if (tooLarge)
+    if (tooLarge || budget.exceeded())
         return httplib::Result(nullptr, kAnswerTooLarge);
     if (!result)
         return httplib::Result(nullptr, silence.judged(result.error()));

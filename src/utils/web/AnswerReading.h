@@ -1,5 +1,7 @@
 #pragma once
 
+#include <httpread/Client.h>
+
 #include <httplib.h>
 
 #include <chrono>
@@ -12,12 +14,14 @@
 #include <vector>
 
 // How every answer of the service is read, whatever asked for it (the typed requests,
-// the uploads, the address checks): the body is counted while it arrives, after
-// inflating, and the request ends as soon as the body would pass kMaxAnswerBytes (or
-// its Content-Length says it will), with the error kAnswerTooLarge
-// (TransportErrors.h). An answer without a length that never ends, a gigabyte with
-// one, or a small gzip body that inflates to gigabytes therefore costs no more than
-// kMaxAnswerBytes of memory and the time those take to arrive.
+// the uploads, the address checks): every byte is counted while it arrives. Its head
+// may take httpread::kMaxHeadBytes, its body kMaxAnswerBytes as sent and again
+// kMaxAnswerBytes after inflating; the request ends as soon as one of them would be
+// passed (or the Content-Length says the body will), with the error kAnswerTooLarge
+// (TransportErrors.h). A header line or a list of headers that never ends, an answer
+// without a length that never ends, a gigabyte with one, or a small gzip body that
+// inflates to gigabytes therefore costs no more than kMaxAnswerBytes of memory and the
+// time those take to arrive.
 
 // No answer of the service comes near: its largest lists are a few hundred KiB.
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t(16) << 20;
@@ -37,9 +41,11 @@ httplib::Request formPostRequest(const std::multimap<std::string, std::string>& 
 // multipart/form-data, the items in order.
 httplib::Request multipartPostRequest(const std::vector<httplib::MultipartFormData>& items);
 
-// Sends the request through the client and reads its answer as said above. `ended`
+// Sends the request through the client, made with `budget` (httpread::makeClient), and
+// reads its answer as said above. `ended`
 // is asked as each piece arrives: true ends the request (a deadline or a cancel,
 // which shutting the socket down does not end while data keeps arriving), with the
 // error Canceled. A read that failed after nothing had arrived for the whole read
 // limit gives kReadTimedOut.
-httplib::Result readBoundedAnswer(httplib::Client& client, httplib::Request request, const std::function<bool()>& ended);
+httplib::Result readBoundedAnswer(httplib::ClientImpl& client, httpread::ReadBudget& budget, httplib::Request request,
+                                  const std::function<bool()>& ended);

@@ -1,9 +1,9 @@
 #include "utils/web/OvHttpFetch.h"
 
 #include "utils/web/AnswerCache.h"
+#include "utils/web/AnswerJson.h"
 #include "utils/web/AnswerReading.h"
 #include "utils/web/Envelope.h"
-#include "utils/web/JsonDepth.h"
 #include "utils/web/Redirects.h"
 #include "utils/web/RequestLog.h"
 #include "utils/web/TransportErrors.h"
@@ -86,10 +86,12 @@ httplib::Result send(const ovhttp_detail::Request& request)
 
 // A client for the HEAD checks: the request client, but with the HTTP client's own
 // 300 s to connect (which the request's deadline cuts short).
-std::shared_ptr<httplib::Client> makeCheckClient(const std::string& origin)
+std::shared_ptr<httplib::ClientImpl> makeCheckClient(const std::string& origin,
+                                                     std::shared_ptr<httpread::ReadBudget> budget)
 {
-    auto client = OVHttp::makeClient(origin);
-    client->set_connection_timeout(CPPHTTPLIB_CONNECTION_TIMEOUT_SECOND, 0);
+    auto client = OVHttp::makeClient(origin, std::move(budget));
+    if (client)
+        client->set_connection_timeout(CPPHTTPLIB_CONNECTION_TIMEOUT_SECOND, 0);
     return client;
 }
 
@@ -165,10 +167,7 @@ int OVHttp::parseRes(httplib::Result& res, int id, nlohmann::json& out, std::sha
         text = statusText(res->status);
     } else {
         try {
-            if (jsondepth::textNestsDeeperThan(res->body, jsondepth::kMaxAnswerDepth))
-                throw nlohmann::json::out_of_range::create(
-                    406, fmt::format("answer nested more than {} levels deep", jsondepth::kMaxAnswerDepth), nullptr);
-            out = nlohmann::json::parse(res->body);
+            out = answerjson::parse(res->body);
             const bool statusEnvelope = envelope::usesStatusEnvelope(res->get_header_value("Host"), clientApiBaseUrl);
             std::string said;
             result = envelope::result(out, statusEnvelope, said);
@@ -211,9 +210,12 @@ bool OVHttp::readCache(const std::string& key, nlohmann::json& out)
     return answercache::read(context().cacheDir, key, out);
 }
 
-std::shared_ptr<httplib::Client> OVHttp::makeClient(const std::string& base)
+std::shared_ptr<httplib::ClientImpl> OVHttp::makeClient(const std::string& base,
+                                                       std::shared_ptr<httpread::ReadBudget> budget)
 {
-    auto client = std::make_shared<httplib::Client>(base);
+    auto client = httpread::makeClient(base, std::move(budget));
+    if (!client)
+        return client;
     client->set_connection_timeout(5, 0);
     client->set_read_timeout(kAnswerReadLimit.count(), 0);
     client->set_write_timeout(5, 0);
@@ -317,20 +319,23 @@ httplib::Result sendWatched(const std::string& origin, const std::string& path, 
                             const OriginClientFactory& makeClient, std::chrono::seconds limit)
 {
     helmkit::RequestWatch watch(limit, helmkit::RequestGroup::current());
+    std::shared_ptr<httpread::ReadBudget> budget;  // the current hop's
     httplib::Result result = sendFollowingRedirects(
         origin, path,
         [&](const std::string& hop) {
-            auto client = makeClient(hop);
-            client->set_socket_options(watch.socketHook());
+            budget = std::make_shared<httpread::ReadBudget>();
+            auto client = makeClient(hop, budget);
+            if (client)
+                client->set_socket_options(watch.socketHook());
             return client;
         },
-        [&](httplib::Client& client, const std::string& hopPath) {
+        [&](httplib::ClientImpl& client, const std::string& hopPath) {
             const auto ended = [&watch] { return watch.end() != helmkit::RequestWatch::End::None; };
             if (ended())
                 return httplib::Result(nullptr, httplib::Error::Canceled);
             httplib::Request hop = request;
             hop.path = hopPath;
-            return readBoundedAnswer(client, std::move(hop), ended);
+            return readBoundedAnswer(client, *budget, std::move(hop), ended);
         });
     // An answer that arrived whole stands, even when the end came just after it.
     if (result)

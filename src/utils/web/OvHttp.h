@@ -45,9 +45,13 @@ class FailureText;
 class QThreadPool;
 
 namespace httplib {
-class Client;
+class ClientImpl;
 class Result;
 } // namespace httplib
+
+namespace httpread {
+class ReadBudget;
+} // namespace httpread
 
 // Why an address check (OVHttp::getUrlEffective, OVHttp::getContentLength) found no
 // usable address or size.
@@ -96,12 +100,14 @@ public:
     // True and `out` filled when the key has a fresh cache entry.
     static bool readCache(const std::string& key, nlohmann::json& out);
 
-    // A client for the base address: connection time-out 5 s, read and write
-    // time-outs 5 s (each read and write; the request's deadline bounds them
-    // together), no keep-alive, certificates verified against the system's store.
-    // It does not follow redirects itself; the request functions do (never from
-    // https to http).
-    static std::shared_ptr<httplib::Client> makeClient(const std::string& base);
+    // A client for the base address whose request reads within `budget`
+    // (httpread/Client.h): connection time-out 5 s, read and write time-outs 5 s (each
+    // read and write; the request's deadline bounds them together), no keep-alive,
+    // certificates verified against the system's store. It does not follow redirects
+    // itself; the request functions do (never from https to http). Null for an
+    // address that is no http or https origin.
+    static std::shared_ptr<httplib::ClientImpl> makeClient(const std::string& base,
+                                                           std::shared_ptr<httpread::ReadBudget> budget);
 
     // The "clientparams" value, in the interface language of this moment.
     static std::string clientParams();

@@ -86,11 +86,6 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
     SPDLOG_DEBUG("ID: {}, UPLOAD request\n+-------+-----------------------------------\n|url\t|{}{}\n"
                  "+-------+-----------------------------------\n",
                  id, serviceBaseUrl, kUploadPath);
-    const auto client = OVHttp::makeClient(serviceBaseUrl);
-    const OriginClientFactory clients = [&client](const std::string& origin) {
-        return origin == serviceBaseUrl ? client : OVHttp::makeClient(origin);
-    };
-
     for (const auto& file : files) {
         const std::string path = helmkit::wideToUtf8(file);
         helmkit::FileBytes content = helmkit::readFile(path, kMaxUploadBytes);
@@ -106,8 +101,8 @@ int uploadFiles(const std::vector<std::wstring>& files, std::vector<apifox::Uplo
         const FormItems form{{"file", std::move(content.bytes), helmkit::wideToUtf8(helmkit::fileName(file)),
                               contentTypeOf(path)}};
         SPDLOG_DEBUG("ID: {}, {}", id, formLogText(form));
-        auto res = ovhttp_detail::sendWatched(serviceBaseUrl, kUploadPath, multipartPostRequest(form), clients,
-                                              OVHttp::context().uploadDeadline);
+        auto res = ovhttp_detail::sendWatched(serviceBaseUrl, kUploadPath, multipartPostRequest(form),
+                                              &OVHttp::makeClient, OVHttp::context().uploadDeadline);
 
         nlohmann::json answer;
         const int result = OVHttp::parseRes(res, id, answer, err);

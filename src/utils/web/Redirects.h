@@ -9,9 +9,15 @@
 // Redirects are followed here rather than by the HTTP client, so that an answer
 // reached over https is never fetched again over plain http.
 
-// Makes the client for one origin ("scheme://host[:port]"); it must not follow
-// redirects itself.
-using OriginClientFactory = std::function<std::shared_ptr<httplib::Client>(const std::string& origin)>;
+namespace httpread {
+class ReadBudget;
+} // namespace httpread
+
+// Makes the client for one origin ("scheme://host[:port]") whose request reads within
+// the budget (httpread/Client.h); it must not follow redirects itself. Null for an
+// address it cannot make one for.
+using OriginClientFactory = std::function<std::shared_ptr<httplib::ClientImpl>(
+    const std::string& origin, std::shared_ptr<httpread::ReadBudget> budget)>;
 
 constexpr int kMaxRedirects = 20;
 
@@ -24,9 +30,9 @@ bool followRedirect(const httplib::Result& result, std::string& origin, std::str
 // Sends the request to origin + path and again to each address it is redirected to
 // (followRedirect), each hop through a client of its own, at most kMaxRedirects
 // times; one more redirect gives the error ExceedRedirectCount. A redirect that is
-// not followed is the result. The factory makes a shared_ptr to httplib::Client or
-// to a httplib::ClientImpl (the sender takes a reference to the same type); a null
-// client gives the error Connection.
+// not followed is the result. The factory makes a shared_ptr to a
+// httplib::ClientImpl, which the sender takes by reference; a null client gives the
+// error Connection.
 template <typename MakeClient, typename Send>
 httplib::Result sendFollowingRedirects(const std::string& origin, const std::string& path,
                                        const MakeClient& makeClient, const Send& send)

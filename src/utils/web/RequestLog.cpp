@@ -2,9 +2,37 @@
 
 #include "utils/web/JsonDepth.h"
 
+#include <helmkit/strings.h>
+
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
+
+// Where a dump goes: its first bytes are kept, the rest only counted.
+class DumpStart final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit DumpStart(std::size_t keep) : keep_(keep) {}
+
+    void write_character(char c) override { write_characters(&c, 1); }
+
+    void write_characters(const char* s, std::size_t length) override
+    {
+        if (kept_.size() < keep_)
+            kept_.append(s, std::min(length, keep_ - kept_.size()));
+        total_ += length;
+    }
+
+    const std::string& kept() const { return kept_; }
+    std::size_t total() const { return total_; }
+
+private:
+    const std::size_t keep_;
+    std::string kept_;
+    std::size_t total_ = 0;
+};
 
 bool isCredential(const std::string& name)
 {
@@ -67,5 +95,12 @@ std::string maskedDump(const nlohmann::json& value, int indent)
                            jsondepth::kMaxAnswerDepth);
     nlohmann::json copy = value;
     maskCredentials(copy);
-    return copy.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+    // One byte beyond the bound tells whether a character begins where it is cut.
+    const auto dumped = std::make_shared<DumpStart>(kMaxDumpBytes + 1);
+    nlohmann::detail::serializer<nlohmann::json> serializer(dumped, ' ', nlohmann::json::error_handler_t::replace);
+    serializer.dump(copy, indent >= 0, false, static_cast<unsigned int>(std::max(indent, 0)));
+    if (dumped->total() <= kMaxDumpBytes)
+        return dumped->kept();
+    return fmt::format("{}\u2026 ({} bytes in all)", helmkit::leadingUtf8(dumped->kept(), kMaxDumpBytes),
+                       dumped->total());
 }

@@ -1,11 +1,14 @@
 // One transfer at the socket: it takes all that has arrived with each read from the
 // socket (the HTTP library's own stream reads 4 KiB per system call), writes the body
-// whole, and a cancel of its request group ends it at once, even while it still connects.
+// whole, counts every byte of the answer, and a cancel of its request group ends it at
+// once, even while it still connects.
 
+#include "support/raw_answers.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include "utils/FileTransfer.h"
+#include "utils/web/TransportErrors.h"
 
 #include <helmkit/request_watch.h>
 #include <helmkit/strings.h>
@@ -256,6 +259,43 @@ INSTANTIATE_TEST_SUITE_P(
         PastTotalCase{"resumed_without_a_length", 4096,
                       "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4096-16582/16583\r\n"
                       "Connection: close\r\n\r\n" + kMiBMore}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Answers whose head, or whose bytes between two pieces of the file, go on far longer
+// than any real one, written straight to the socket: `start`, then `repeated` until
+// 64 MiB went out (the library kept all of it in memory, and would have gone on).
+struct EndlessPartCase {
+    const char* name;
+    std::string start;
+    std::string repeated;
+};
+
+void PrintTo(const EndlessPartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EndlessAnswerParts : public FileTransferTest, public ::testing::WithParamInterface<EndlessPartCase> {};
+
+TEST_P(EndlessAnswerParts, EndTheTransferAsTooLarge)
+{
+    testsupport::RawAnswerServer server(GetParam().start, GetParam().repeated, std::uint64_t(64) << 20);
+    const auto result = transfer.run(requestFor(server.base(), int64_t(1) << 30),
+                                     [](uint64_t, uint64_t) { return true; }, [] {});
+    EXPECT_EQ(result.outcome, FileTransfer::Outcome::NetworkError) << result.text;
+    EXPECT_EQ(result.errorCode, static_cast<int>(kAnswerTooLarge)) << result.text;
+    EXPECT_LT(server.lastSent(), std::uint64_t(64) << 20) << "the transfer read the whole answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EndlessAnswerParts,
+    ::testing::Values(
+        EndlessPartCase{"header_line_without_end", "HTTP/1.1 200 OK\r\nX-Long: ", "abcdefgh"},
+        EndlessPartCase{"header_lines_without_end", "HTTP/1.1 200 OK\r\n", "a:b\r\n"},
+        EndlessPartCase{"chunk_line_without_end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                        "0000000000"},
+        EndlessPartCase{"error_page_without_end", "HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n",
+                        "<p>not here</p>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTransferTest, CancelOfItsRequestGroupEndsATransferThatIsStillConnecting)

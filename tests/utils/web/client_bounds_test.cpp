@@ -1,8 +1,11 @@
 // Answers larger than any real answer end while they arrive, counted after inflating,
-// and are told as too large; a read that waited out the client's read limit is told
-// as a server that did not answer in time, not as a cut connection.
+// and so do heads larger than any real head: both are told as too large. A read that
+// waited out the client's read limit is told as a server that did not answer in time,
+// not as a cut connection.
 
 #include "client_fixture.h"
+
+#include "support/raw_answers.h"
 
 #include "utils/web/AnswerReading.h"
 
@@ -129,7 +132,80 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer whose head (or a chunk line of its body) goes on and on, or has a line
+// longer than any head's, written straight to the socket: `start`, then `repeated`
+// until the client goes or 64 MiB went out (the client kept all of it in memory).
+struct EndlessHeadCase {
+    const char* name;
+    std::string start;
+    std::string repeated;
+    bool inHead = true;  // what never ends is in the head, which is all of a HEAD answer
+};
+
+void PrintTo(const EndlessHeadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OverlongHeads : public webtest::ClientTest, public ::testing::WithParamInterface<EndlessHeadCase> {};
+
+TEST_P(OverlongHeads, AreToldAsTooLarge)
+{
+    testsupport::RawAnswerServer server(GetParam().start, GetParam().repeated, std::uint64_t(64) << 20);
+    for (const bool posted : {false, true}) {
+        nlohmann::json out;
+        auto err = holder();
+        const int result = posted
+                               ? post(out, server.base(), "/clientapi/", FormParams{{"model", "appstore"}}, err, nullptr)
+                               : get(out, server.base(), "/list", err, nullptr);
+        EXPECT_EQ(result, kTooLargeResult) << (posted ? "POST" : "GET");
+        EXPECT_EQ(*err, kTooLarge);
+    }
+    if (!GetParam().inHead)
+        return;
+    // The address checks ask with HEAD, whose answer is all head.
+    AddressFailure failure;
+    EXPECT_EQ(OVHttp::getContentLength(server.base(), "/file.zip", &failure), 0);
+    EXPECT_EQ(failure.kind, AddressFailure::Kind::NoAnswer);
+    EXPECT_EQ(failure.errorCode, kTooLargeResult - 1001);
+}
+
+const std::string kOkLine = "HTTP/1.1 200 OK\r\n";
+
+const std::string kLongLine(60 << 10, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, OverlongHeads,
+    ::testing::Values(
+        // The library matched it against a regular expression, which overflowed the stack.
+        EndlessHeadCase{"status_line_of_60_KiB", "HTTP/1.1 200 " + kLongLine + "\r\nContent-Length: 2\r\n\r\n{}", ""},
+        EndlessHeadCase{"header_line_of_60_KiB", kOkLine + "X-Long: " + kLongLine + "\r\nContent-Length: 2\r\n\r\n{}",
+                        ""},
+        EndlessHeadCase{"header_line_without_end", kOkLine + "X-Long: ", "abcdefgh"},
+        EndlessHeadCase{"header_lines_without_end", kOkLine, "X-Header: a value of a header line\r\n"},
+        EndlessHeadCase{"short_header_lines_without_end", kOkLine, "a:b\r\n"},
+        EndlessHeadCase{"lines_ending_in_a_bare_line_feed", kOkLine, "X-Header: value\n"},
+        EndlessHeadCase{"status_line_without_end", "HTTP/1.1 200 ", "OK OK OK "},
+        EndlessHeadCase{"interim_answers_without_end", "", "HTTP/1.1 100 Continue\r\n\r\n"},
+        EndlessHeadCase{"chunk_line_without_end", kOkLine + "Transfer-Encoding: chunked\r\n\r\n", "0000000000",
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 using AnswerBound = webtest::ClientTest;
+
+TEST_F(AnswerBound, AHeadJustWithinTheBoundIsRead)
+{
+    const std::string body = R"({"status":1,"msg":""})";
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                       + std::to_string(body.size()) + "\r\n";
+    const std::string line = "X-Filler: " + std::string(1000, 'x') + "\r\n";
+    while (head.size() + line.size() + 2 <= httpread::kMaxHeadBytes)
+        head += line;
+    testsupport::RawAnswerServer server(head + "\r\n" + body, "");
+    nlohmann::json out;
+    auto err = holder();
+    EXPECT_EQ(get(out, server.base(), "/list", err, nullptr), 1) << *err;
+}
 
 TEST_F(AnswerBound, AnAnswerOfTheBoundItselfIsRead)
 {

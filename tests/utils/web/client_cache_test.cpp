@@ -4,6 +4,7 @@
 #include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
+#include "utils/web/AnswerJson.h"
 #include "utils/web/AnswerReading.h"
 
 #include <helmkit/timeutil.h>
@@ -85,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"BodyNotJson", "{\"ct\": {age}}", 10, "{\"from\":", false},
                       // Kept by an earlier version, larger than any answer may be: not read.
                       StampCase{"BodyLargerThanAnyAnswer", "{\"ct\": {age}}", 10,
-                                R"({"from":"cache","pad":")" + std::string(kMaxAnswerBytes, ' ') + R"("})", false}),
+                                R"({"from":"cache","pad":")" + std::string(kMaxAnswerBytes, ' ') + R"("})", false},
+                      StampCase{"BodyHoldingMoreValuesThanAnyAnswer", "{\"ct\": {age}}", 10,
+                                R"({"from":"cache","pad":)" + webtest::zeroList(answerjson::kMaxAnswerValues) + "}",
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever stands in the place of a stored answer or of its stamp, the request goes to

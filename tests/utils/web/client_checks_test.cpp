@@ -145,11 +145,11 @@ httplib::Result redirectTo(const std::string& location)
 TEST(Redirects, HttpsIsNeverLeftForPlainHttp)
 {
     std::vector<std::string> origins;
-    const OriginClientFactory clients = [&origins](const std::string& origin) {
+    const auto clients = [&origins](const std::string& origin) {
         origins.push_back(origin);
-        return std::make_shared<httplib::Client>("http://127.0.0.1:9");
+        return std::make_shared<httplib::ClientImpl>("127.0.0.1", 9);
     };
-    const auto send = [&origins](httplib::Client&, const std::string& path) {
+    const auto send = [&origins](httplib::ClientImpl&, const std::string& path) {
         if (origins.size() == 1)
             return redirectTo("https://mirror.invalid:8443/b?x=1");
         EXPECT_EQ(path, "/b?x=1");

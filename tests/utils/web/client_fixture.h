@@ -43,6 +43,16 @@ protected:
     std::unique_ptr<testsupport::LogCapture> logs;
 };
 
+// "[0,0,...,0]" with that many zeros.
+inline std::string zeroList(std::size_t zeros)
+{
+    std::string list = "[";
+    list.reserve(2 * zeros + 1);
+    for (std::size_t i = 0; i < zeros; ++i)
+        list += i == 0 ? "0" : ",0";
+    return list + "]";
+}
+
 inline std::shared_ptr<std::string> holder(const std::string& text = {})
 {
     return std::make_shared<std::string>(text);

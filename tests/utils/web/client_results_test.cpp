@@ -2,6 +2,8 @@
 
 #include "client_fixture.h"
 
+#include "utils/web/AnswerJson.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,55 @@ TEST_F(ClientFailures, AnswerNestedBeyondAnyRecordIsUnreadable)
         EXPECT_EQ(get(out, service.base(), "/deep", err, nullptr), c.result) << c.body.size();
         EXPECT_EQ(*err, c.result == 900 ? "服务器的回答无法识别，请稍后重试" : "");
     }
+}
+
+// Every array, object, member name and plain value an answer holds costs tens of
+// bytes once parsed: an answer holding more than any record is refused while it is
+// parsed. The envelope below holds five values besides the list's zeros.
+TEST_F(ClientFailures, AnswerHoldingMoreValuesThanAnyRecordIsUnreadable)
+{
+    const auto answer = [](std::size_t zeros) { return R"({"status":1,"data":)" + webtest::zeroList(zeros) + "}"; };
+    const std::string objects = [] {
+        std::string list = R"({"status":1,"data":[)";
+        for (std::size_t i = 0; i < answerjson::kMaxAnswerValues / 3; ++i)
+            list += i == 0 ? R"({"a":0})" : R"(,{"a":0})";
+        return list + "]}";
+    }();
+    struct {
+        const char* name;
+        std::string body;
+        int result;
+    } cases[] = {
+        {"as many values as any answer may hold", answer(answerjson::kMaxAnswerValues - 5), 1},
+        {"one value more", answer(answerjson::kMaxAnswerValues - 4), 900},
+        {"objects of one member", objects, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.answerJson(c.body);
+        nlohmann::json out;
+        auto err = holder();
+        EXPECT_EQ(get(out, service.base(), "/many", err, nullptr), c.result);
+        EXPECT_EQ(*err, c.result == 900 ? "服务器的回答无法识别，请稍后重试" : "");
+    }
+}
+
+// A failed read of a large answer logs the start of the answer and its size, the log
+// line no longer than any.
+TEST_F(ClientFailures, ALargeAnswerThatCannotBeReadLogsItsStartAndSize)
+{
+    const std::string text(64 << 10, 'x');
+    std::string body = R"({"email":[)";
+    for (int i = 0; i < 200; ++i)
+        body += (i == 0 ? "\"" : ",\"") + text + "\"";
+    service.answerJson(body + "]}");
+    apifox::ContactUs contact;
+    const size_t logged = log().size();
+    EXPECT_EQ(get(contact, service.base(), "/c", holder(), nullptr), 900);
+    const std::string added = log().substr(logged);
+    EXPECT_NE(added.find("parse json fail."), std::string::npos) << added.substr(0, 2000);
+    EXPECT_NE(added.find("bytes in all)"), std::string::npos) << added.substr(0, 2000);
+    EXPECT_LT(added.size(), size_t(32) << 10) << "the answer went into the log whole";
 }
 
 TEST_F(ClientFailures, RecordAfterTransportFailureKeepsTheTransportError)

@@ -136,4 +136,18 @@ TEST_F(ClientOnDemoService, HttpsNeedsACertificateTheSystemTrusts)
     EXPECT_EQ(get(contact, demo->httpsBase, "/api/index/contactus/", err, nullptr), 1) << *err;
 }
 
+// Over https too, every byte of an answer counts: a MiB of header lines is more than
+// any head.
+TEST_F(ClientOnDemoService, AHeadLargerThanAnyIsTooLargeOverHttpsToo)
+{
+    testsupport::ScopedEnv trust("SSL_CERT_FILE", demo->authority.string());
+    ASSERT_TRUE(demo->misbehave({{"huge_answers", "long_head"}}));
+    for (const std::string& base : {demo->base, demo->httpsBase}) {
+        nlohmann::json out;
+        auto err = holder();
+        EXPECT_EQ(get(out, base, "/api/index/contactus/", err, nullptr), 1001 + 64) << base;
+        EXPECT_EQ(*err, "服务器的应答大得异常，已停止接收，请稍后重试") << base;
+    }
+}
+
 } // namespace

@@ -95,6 +95,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceTextBound, ::testing::Values(
     BoundCase{"address_losing_marks_refused", kAddressStart + "e" + repeated(kAcute, 5), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a character costs to lay out is bounded per character as drawn: its marks, and
+// all its code points, with the characters drawn as nothing (which the layout drops,
+// stacking the marks behind them on the character before) counted in it. A run that
+// the segmentation keeps as one character however long keeps its first code points.
+const std::string kWordJoiner = "\u2060";
+const std::string kNonJoiner = "\u200C";
+const std::string kSoftHyphen = "\u00AD";
+const std::string kRightToLeftMark = "\u200F";
+const std::string kZwj = "\u200D";
+const std::string kMan = "\U0001F468";
+const std::string kRegionalU = "\U0001F1FA";
+const size_t kKept = servicetext::kCodePointsPerCharacter;
+const size_t kMarks = servicetext::kMarksPerCharacter;
+
+// "A", then a mark and the invisible character after it 1365 times, then "B": the
+// letter keeps its first marks, and its invisible characters up to the bound.
+BoundCase marksBehind(const char* name, const std::string& invisible)
+{
+    return {name, "A" + repeated(kAcute + invisible, 1365) + "B",
+            "A" + repeated(kAcute + invisible, kMarks) + repeated(invisible, kKept - 1 - 2 * kMarks) + "B"};
+}
+
+INSTANTIATE_TEST_SUITE_P(AsDrawn, ServiceTextBound, ::testing::Values(
+    marksBehind("marks_behind_word_joiners", kWordJoiner),
+    marksBehind("marks_behind_non_joiners", kNonJoiner),
+    marksBehind("marks_behind_soft_hyphens", kSoftHyphen),
+    marksBehind("marks_behind_bidi_marks", kRightToLeftMark),
+    // The combining grapheme joiner, variation selectors and Mongolian free variation
+    // selectors are marks themselves.
+    BoundCase{"grapheme_joiners", "A" + repeated("\u034F", 3000) + "B", "A" + repeated("\u034F", kMarks) + "B"},
+    BoundCase{"variation_selectors", "A" + repeated("\uFE0F", 3000) + "B", "A" + repeated("\uFE0F", kMarks) + "B"},
+    BoundCase{"mongolian_variation_selectors", "\u1820" + repeated("\u180B", 3000) + "B",
+              "\u1820" + repeated("\u180B", kMarks) + "B"},
+    BoundCase{"bidi_overrides", "A" + repeated("\u202E", 3000) + "B", "A" + repeated("\u202E", kKept - 1) + "B"},
+    BoundCase{"tag_characters", "A" + repeated("\U000E0041", 3000) + "B", "A" + repeated("\U000E0041", kKept - 1) + "B"},
+    BoundCase{"emoji_modifiers", "\U0001F44D" + repeated("\U0001F3FB", 3000) + "B",
+              "\U0001F44D" + repeated("\U0001F3FB", kKept - 1) + "B"},
+    BoundCase{"emoji_joined_without_end", repeated(kMan + kZwj, 3000) + kMan + "B", repeated(kMan + kZwj, kKept / 2) + "B"},
+    BoundCase{"hangul_jamo_run", repeated("\u1100", 3000) + "B", repeated("\u1100", kKept) + "B"},
+    BoundCase{"prepended_concatenation_marks", repeated("\u0600", 3000) + "AB", repeated("\u0600", kKept) + "B"},
+    BoundCase{"invisible_characters_leading_the_text", repeated(kWordJoiner, 3000) + "B", repeated(kWordJoiner, kKept) + "B"},
+    // Regional indicators pair into flags, each a character of its own: only the
+    // length bound cuts them, between two flags.
+    BoundCase{"regional_indicators_pair_up", repeated(kRegionalU, 3000), repeated(kRegionalU, kServiceTextLimit / 2) + kEllipsis},
+    // What writings and emoji use stays whole.
+    BoundCase{"family_with_skin_tones_whole",
+              "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467\U0001F3FB\u200D\U0001F466\U0001F3FB",
+              "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467\U0001F3FB\u200D\U0001F466\U0001F3FB"},
+    BoundCase{"flag_of_tags_whole", "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
+              "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"},
+    BoundCase{"scripts_whole", "\uD55C\uAD6D\uC5B4 \u1100\u1161\u11A8 \u0915\u094D\u0937\u0924\u094D\u0930\u093F "
+                               "\u0E17\u0E35\u0E48 \u0F66\u0F92\u0FB2\u0F74\u0F56",
+              "\uD55C\uAD6D\uC5B4 \u1100\u1161\u11A8 \u0915\u094D\u0937\u0924\u094D\u0930\u093F "
+              "\u0E17\u0E35\u0E48 \u0F66\u0F92\u0FB2\u0F74\u0F56"},
+    // A character as drawn that would pass the length bound goes whole.
+    BoundCase{"never_inside_an_emoji_sequence", std::string(kServiceTextLimit - 2, 'a') + "\U0001F44D\U0001F3FB" + "tail",
+              std::string(kServiceTextLimit - 2, 'a') + kEllipsis},
+    BoundCase{"never_before_an_invisible_character", std::string(kServiceTextLimit - 1, 'a') + "e" + kWordJoiner + "tail",
+              std::string(kServiceTextLimit - 1, 'a') + kEllipsis}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every string of a record, at any depth (lists, nested records), comes bounded.
 TEST(ServiceTextRecords, EveryStringOfAnAnswerIsBounded)
 {

@@ -16,10 +16,13 @@
 // a file the user may not read, one far larger than any real one) reads as a
 // registry that cannot be opened, with a line on standard error that names it and
 // says why; nothing waits on it. A registry file is read within milliseconds when
-// it has a real hive's size (a few MiB) and at most seconds at the size limit; the
-// program's quit (helmkit::ChildWaitsEnded) cuts such a read short, and it then
-// counts as a file that cannot be read. The start-with-the-system value is an XDG
-// autostart entry instead.
+// it has a real hive's size (a few MiB) and at most seconds at the size limit, a
+// value or key line longer than any the program reads left undecoded. Every read
+// runs on a thread of its own that the program's quit (helmkit::ChildWaitsEnded)
+// leaves, as it is or when the quit comes: a file on a mount that never answers (a
+// stopped network share) holds the read, never the quit, and a read the quit cut
+// short counts as a file that cannot be read. The start-with-the-system value is an
+// XDG autostart entry instead.
 namespace helmkit {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
@@ -97,6 +100,8 @@ public:
     const std::string& readFailure() const { return readFailure_; }
 
 private:
+    static InstalledSoftware readNow();
+
     std::vector<std::string> names32_; // UTF-8
     std::vector<std::string> names64_;
     std::string readFailure_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace helmkit {
@@ -12,6 +14,14 @@ std::wstring utf8ToWide(const std::string& utf8);
 // A wide string to UTF-8 text. A value that is no Unicode scalar (a lone
 // surrogate, or beyond U+10FFFF) becomes U+FFFD.
 std::string wideToUtf8(const std::wstring& wide);
+
+// UTF-16LE bytes as UTF-8 text, in one pass: an unpaired surrogate becomes U+FFFD,
+// an odd last byte is left out.
+std::string utf16LeToUtf8(std::string_view bytes);
+
+// The first bytes of the UTF-8 text, at most maxBytes, ending where a character
+// begins (never inside a sequence).
+std::string_view leadingUtf8(std::string_view utf8, std::size_t maxBytes);
 
 // The byte-string functions below assume no encoding: only ASCII bytes are
 // ever changed or treated as blanks.

@@ -54,8 +54,9 @@ bool bodyWanted(int status, std::uint64_t contentLength);
 // followed as redirectedUrl allows. The whole request, every hop included, ends
 // unanswered `limit` after its start however slowly the server answers, and at once
 // when `group` is cancelled (helmkit/request_watch.h), wherever it waits or however
-// fast the body comes. A body that grows past kMaxPictureBytes ends the request
-// unanswered, and so does a piece the sink refuses. Throws as splitUrl does.
+// fast the body comes. A body that grows past kMaxPictureBytes (as sent, or as kept)
+// ends the request unanswered, and so do a head larger than httpread::kMaxHeadBytes
+// and a piece the sink refuses. Throws as splitUrl does.
 FetchResult fetch(const std::string& url, std::chrono::seconds limit, std::shared_ptr<helmkit::RequestGroup> group,
                   const BodySink& sink);
 
