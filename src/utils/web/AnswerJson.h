@@ -14,9 +14,11 @@
 namespace answerjson {
 
 // Values (each array, object, member name and plain value counts one) no answer of the
-// service comes near: its largest lists of a few hundred KiB hold a few tens of
-// thousands. That many take a few tens of MiB once parsed.
-inline constexpr std::size_t kMaxAnswerValues = std::size_t(1) << 18;
+// service comes near. The largest the program reads whole is the home page's: eight
+// game lists of up to apifox::kMaxListEntries games of some forty values each, about
+// 330,000 values; the bound leaves three times that room for records with more
+// members, and takes a few tens of MiB once parsed.
+inline constexpr std::size_t kMaxAnswerValues = std::size_t(1) << 19;
 
 // The value of the text. Throws nlohmann::json::exception for text that is no JSON,
 // nests too deeply, or holds more than kMaxAnswerValues values. Any thread.
