@@ -196,7 +196,8 @@ TEST_P(ThemeResources, NoticesNameEveryLibraryTheProgramLinksOrLoads)
     const Component components[] = {
         {"libQt6", "Qt 6"}, {"libsqlite3", "SQLite"}, {"libre2", "RE2"}, {"libcpp-httplib", "cpp-httplib"},
         {"libspdlog", "spdlog"}, {"libfmt", "{fmt}"}, {"libarchive", "libarchive"}, {"libSDL2", "SDL2"},
-        {"libX11", "libX11"}, {"libXtst", "libXtst"}, {"libz.", "zlib License"}, {"libc.", nullptr}, {"libm.", nullptr},
+        {"libX11", "libX11"}, {"libXtst", "libXtst"}, {"libz.", "zlib License"}, {"libssl", "OpenSSL"},
+        {"libcrypto", "OpenSSL"}, {"libc.", nullptr}, {"libm.", nullptr},
         {"libstdc++", nullptr}, {"libgcc_s", nullptr}, {"ld-linux", nullptr},
         // The compiler's sanitizer runtimes, in the sanitizer build only.
         {"libasan", nullptr}, {"libubsan", nullptr},
