@@ -116,18 +116,18 @@ TEST_P(HostilePicture, IsRefusedOrDecodedWithinItsCost)
 // A black square PNG of that side, changed as `change` asks.
 std::string squarePng(std::uint32_t side, const std::function<void(hostile::Png&)>& change)
 {
-    hostile::Png spec;
-    spec.width = spec.height = side;
-    change(spec);
-    return hostile::png(spec);
+    hostile::Png layout;
+    layout.width = layout.height = side;
+    change(layout);
+    return hostile::png(layout);
 }
 
 // A PNG of 16 x 16 pixels with those chunks before and after its pixels.
 std::string smallPngWith(std::vector<hostile::PngChunk> before, std::vector<hostile::PngChunk> after = {})
 {
-    return squarePng(16, [&](hostile::Png& spec) {
-        spec.beforePixels = std::move(before);
-        spec.afterPixels = std::move(after);
+    return squarePng(16, [&](hostile::Png& layout) {
+        layout.beforePixels = std::move(before);
+        layout.afterPixels = std::move(after);
     });
 }
 
@@ -157,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"palette", [] { return hostile::png(6000, 6000, 8, 3); }, Outcome::Decoded},
         HostileCase{"rgba_16_bit_beyond_the_budget", [] { return hostile::png(6000, 6000, 16, 6); }, Outcome::Refused,
                     "budget"},
-        HostileCase{"interlaced", [] { return squarePng(4000, [](hostile::Png& spec) { spec.interlace = 1; }); },
+        HostileCase{"interlaced", [] { return squarePng(4000, [](hostile::Png& layout) { layout.interlace = 1; }); },
                     Outcome::Decoded},
         HostileCase{"ten_thousand_pixel_chunks",
-                    [] { return squarePng(2000, [](hostile::Png& spec) { spec.pixelChunks = 10000; }); },
+                    [] { return squarePng(2000, [](hostile::Png& layout) { layout.pixelChunks = 10000; }); },
                     Outcome::Decoded},
         HostileCase{"animated_frames_beyond_the_bounds", animatedBeyondTheBounds, Outcome::Decoded},
         HostileCase{"texts_inflating_to_a_gigabyte", [] { return smallPngWith(texts(128, 7 * kMiBytes)); },
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::Refused, "texts and colour profile"},
         HostileCase{"texts_within_the_bound", [] { return smallPngWith(texts(1, 3 * kMiBytes)); }, Outcome::Decoded},
         HostileCase{"small_header_a_gigabyte_of_pixels",
-                    [] { return squarePng(16, [](hostile::Png& spec) { spec.extraPixelBytes = 1024 * kMiBytes; }); },
+                    [] { return squarePng(16, [](hostile::Png& layout) { layout.extraPixelBytes = 1024 * kMiBytes; }); },
                     Outcome::Read},
         HostileCase{"cut_short",
                     [] {
@@ -188,13 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
 std::string jpegOf(int width, int height, std::vector<hostile::JpegComponent> components, hostile::JpegScans scans,
                    std::uint8_t frame = 0xC0)
 {
-    hostile::Jpeg spec;
-    spec.width = width;
-    spec.height = height;
-    spec.components = std::move(components);
-    spec.scans = scans;
-    spec.frame = frame;
-    return hostile::jpeg(spec);
+    hostile::Jpeg layout;
+    layout.width = width;
+    layout.height = height;
+    layout.components = std::move(components);
+    layout.scans = scans;
+    layout.frame = frame;
+    return hostile::jpeg(layout);
 }
 
 const std::vector<hostile::JpegComponent> k444{{1, 1}, {1, 1}, {1, 1}};
@@ -214,10 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return jpegOf(12000, 5000, k420, hostile::JpegScans::Interleaved); }, Outcome::Read},
         HostileCase{"restart_after_every_unit",
                     [] {
-                        hostile::Jpeg spec;
-                        spec.width = spec.height = 4000;
-                        spec.restartInterval = 1;
-                        return hostile::jpeg(spec);
+                        hostile::Jpeg layout;
+                        layout.width = layout.height = 4000;
+                        layout.restartInterval = 1;
+                        return hostile::jpeg(layout);
                     },
                     Outcome::Read},
         HostileCase{"sampled_four_times_one_scan_each",
@@ -238,20 +238,20 @@ INSTANTIATE_TEST_SUITE_P(
                     kWhole},
         HostileCase{"thirty_mib_of_profile_segments",
                     [] {
-                        hostile::Jpeg spec;
-                        spec.width = spec.height = 64;
+                        hostile::Jpeg layout;
+                        layout.width = layout.height = 64;
                         for (int i = 0; i < 480; ++i)
-                            spec.segments.push_back({0xE2, std::string(65000, 'p')});
-                        return hostile::jpeg(spec);
+                            layout.segments.push_back({0xE2, std::string(65000, 'p')});
+                        return hostile::jpeg(layout);
                     },
                     Outcome::Read},
         HostileCase{"twelve_bit_samples",
                     [] {
-                        hostile::Jpeg spec;
-                        spec.width = spec.height = 64;
-                        spec.precision = 12;
-                        spec.frame = 0xC1;
-                        return hostile::jpeg(spec);
+                        hostile::Jpeg layout;
+                        layout.width = layout.height = 64;
+                        layout.precision = 12;
+                        layout.frame = 0xC1;
+                        return hostile::jpeg(layout);
                     },
                     Outcome::Refused, "12 bits"},
         HostileCase{"lossless", [] { return jpegOf(64, 64, k444, hostile::JpegScans::Interleaved, 0xC3); },
@@ -260,20 +260,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::Refused, "height"},
         HostileCase{"second_frame",
                     [] {
-                        hostile::Jpeg spec;
-                        spec.width = spec.height = 64;
-                        spec.secondFrame = true;
-                        return hostile::jpeg(spec);
+                        hostile::Jpeg layout;
+                        layout.width = layout.height = 64;
+                        layout.secondFrame = true;
+                        return hostile::jpeg(layout);
                     },
                     Outcome::Refused, "second frame"},
         HostileCase{"a_thousand_scans",
                     [] {
-                        hostile::Jpeg spec;
-                        spec.width = spec.height = 4000;
-                        spec.frame = 0xC2;
-                        spec.scans = hostile::JpegScans::Progressive;
-                        spec.repeatedScans = 1000;
-                        return hostile::jpeg(spec);
+                        hostile::Jpeg layout;
+                        layout.width = layout.height = 4000;
+                        layout.frame = 0xC2;
+                        layout.scans = hostile::JpegScans::Progressive;
+                        layout.repeatedScans = 1000;
+                        return hostile::jpeg(layout);
                     },
                     Outcome::Refused, "scans"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -294,12 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 hostile::Bmp bmpOf(std::int32_t width, std::int32_t height, int depth, std::uint32_t compression = 0)
 {
-    hostile::Bmp spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.compression = compression;
-    return spec;
+    hostile::Bmp layout;
+    layout.width = width;
+    layout.height = height;
+    layout.depth = depth;
+    layout.compression = compression;
+    return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,39 +309,39 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"top_down", [] { return hostile::bmp(bmpOf(2500, -2500, 32)); }, Outcome::Decoded},
         HostileCase{"oldest_header",
                     [] {
-                        hostile::Bmp spec = bmpOf(2000, 2000, 24);
-                        spec.headerSize = 12;
-                        return hostile::bmp(spec);
+                        hostile::Bmp layout = bmpOf(2000, 2000, 24);
+                        layout.headerSize = 12;
+                        return hostile::bmp(layout);
                     },
                     Outcome::Decoded},
         HostileCase{"run_lengths_under_a_large_header",
                     [] {
-                        hostile::Bmp spec = bmpOf(6000, 6000, 8, 1);
-                        spec.pixels = std::string("\0\1", 2); // the end of the picture at once
-                        return hostile::bmp(spec);
+                        hostile::Bmp layout = bmpOf(6000, 6000, 8, 1);
+                        layout.pixels = std::string("\0\1", 2); // the end of the picture at once
+                        return hostile::bmp(layout);
                     },
                     Outcome::Read},
         HostileCase{"run_lengths_beyond_the_budget",
                     [] {
-                        hostile::Bmp spec = bmpOf(8000, 8000, 4, 2);
-                        spec.pixels = std::string("\0\1", 2);
-                        return hostile::bmp(spec);
+                        hostile::Bmp layout = bmpOf(8000, 8000, 4, 2);
+                        layout.pixels = std::string("\0\1", 2);
+                        return hostile::bmp(layout);
                     },
                     Outcome::Refused, "budget"},
         HostileCase{"pixels_cut_short",
                     [] {
-                        hostile::Bmp spec = bmpOf(3000, 3000, 24);
-                        spec.pixels = std::string(1000, '\0');
-                        return hostile::bmp(spec);
+                        hostile::Bmp layout = bmpOf(3000, 3000, 24);
+                        layout.pixels = std::string(1000, '\0');
+                        return hostile::bmp(layout);
                     },
                     Outcome::Read},
         HostileCase{"a_png_inside", [] { return hostile::bmp(bmpOf(64, 64, 0, 5)); }, Outcome::Refused,
                     "does not decode"},
         HostileCase{"a_million_colours",
                     [] {
-                        hostile::Bmp spec = bmpOf(64, 64, 8);
-                        spec.colours = 1000000;
-                        return hostile::bmp(spec);
+                        hostile::Bmp layout = bmpOf(64, 64, 8);
+                        layout.colours = 1000000;
+                        return hostile::bmp(layout);
                     },
                     Outcome::Refused, "colours"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -374,10 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         // Every entry names the same picture of many chunks: reckoning each
                         // would read it again and again.
-                        hostile::Png spec;
-                        spec.width = spec.height = 500;
-                        spec.pixelChunks = 100000;
-                        const std::string picture = hostile::png(spec);
+                        hostile::Png layout;
+                        layout.width = layout.height = 500;
+                        layout.pixelChunks = 100000;
+                        const std::string picture = hostile::png(layout);
                         std::string file = hostile::icon(std::vector<hostile::IconEntry>(10000, {16, 16, ""}));
                         for (int i = 0; i < 10000; ++i) {
                             const std::uint32_t size = static_cast<std::uint32_t>(picture.size());

@@ -44,12 +44,12 @@ std::string repeated(const std::string& unit, size_t bytes)
 
 std::string pngWithTexts()
 {
-    hostile::Png spec;
-    spec.width = spec.height = 16;
+    hostile::Png layout;
+    layout.width = layout.height = 16;
     // Texts each just below what the PNG reader inflates of one.
     for (int i = 0; i < 128; ++i)
-        spec.beforePixels.push_back(hostile::compressedPngText(7 * kMiB));
-    return hostile::png(spec);
+        layout.beforePixels.push_back(hostile::compressedPngText(7 * kMiB));
+    return hostile::png(layout);
 }
 
 struct Made {
@@ -87,12 +87,12 @@ const Made& madePicture(HugePicture kind)
         return made;
     }
     case HugePicture::JpegScans: {
-        hostile::Jpeg spec;
-        spec.width = 16384;
-        spec.height = 4096;
-        spec.components = {{1, 1}, {1, 1}, {1, 1}};
-        spec.scans = hostile::JpegScans::OnePerComponent;
-        static const Made made{hostile::jpeg(spec), "image/jpeg"};
+        hostile::Jpeg layout;
+        layout.width = 16384;
+        layout.height = 4096;
+        layout.components = {{1, 1}, {1, 1}, {1, 1}};
+        layout.scans = hostile::JpegScans::OnePerComponent;
+        static const Made made{hostile::jpeg(layout), "image/jpeg"};
         return made;
     }
     case HugePicture::IconPng: {

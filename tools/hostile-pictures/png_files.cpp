@@ -45,11 +45,11 @@ std::uint64_t rowsBytes(std::uint64_t width, std::uint64_t height, int bitsPerPi
 
 // The filtered rows of the picture: each row's filter byte and its pixels, pass by pass
 // for an interlaced picture.
-std::uint64_t pixelStreamBytes(const Png& spec)
+std::uint64_t pixelStreamBytes(const Png& layout)
 {
-    const int bits = spec.depth * channelsOf(spec.colourType);
-    if (spec.interlace == 0)
-        return rowsBytes(spec.width, spec.height, bits);
+    const int bits = layout.depth * channelsOf(layout.colourType);
+    if (layout.interlace == 0)
+        return rowsBytes(layout.width, layout.height, bits);
     struct Pass {
         int x0, y0, dx, dy;
     };
@@ -57,8 +57,8 @@ std::uint64_t pixelStreamBytes(const Png& spec)
                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     std::uint64_t total = 0;
     for (const Pass& p : passes) {
-        const std::uint64_t across = spec.width > std::uint32_t(p.x0) ? (spec.width - p.x0 + p.dx - 1) / p.dx : 0;
-        const std::uint64_t down = spec.height > std::uint32_t(p.y0) ? (spec.height - p.y0 + p.dy - 1) / p.dy : 0;
+        const std::uint64_t across = layout.width > std::uint32_t(p.x0) ? (layout.width - p.x0 + p.dx - 1) / p.dx : 0;
+        const std::uint64_t down = layout.height > std::uint32_t(p.y0) ? (layout.height - p.y0 + p.dy - 1) / p.dy : 0;
         total += rowsBytes(across, down, bits);
     }
     return total;
@@ -71,30 +71,30 @@ PngChunk compressedChunk(const char* type, const std::string& lead, std::size_t 
 
 } // namespace
 
-std::string png(const Png& spec)
+std::string png(const Png& layout)
 {
     std::string file = "\x89PNG\r\n\x1a\n";
     std::string header;
-    appendBigEndian(header, spec.width);
-    appendBigEndian(header, spec.height);
-    header += static_cast<char>(spec.depth);
-    header += static_cast<char>(spec.colourType);
+    appendBigEndian(header, layout.width);
+    appendBigEndian(header, layout.height);
+    header += static_cast<char>(layout.depth);
+    header += static_cast<char>(layout.colourType);
     header += std::string("\0\0", 2); // deflate, adaptive filters
-    header += static_cast<char>(spec.interlace);
+    header += static_cast<char>(layout.interlace);
     appendChunk(file, {"IHDR", header});
-    if (spec.colourType == 3)
+    if (layout.colourType == 3)
         appendChunk(file, {"PLTE", std::string(3 * 2, '\0')});
-    for (const PngChunk& chunk : spec.beforePixels)
+    for (const PngChunk& chunk : layout.beforePixels)
         appendChunk(file, chunk);
-    const std::string pixels = compressedZeros(Wrapper::Zlib, pixelStreamBytes(spec) + spec.extraPixelBytes);
-    const std::size_t pieces = std::max<std::size_t>(1, spec.pixelChunks);
+    const std::string pixels = compressedZeros(Wrapper::Zlib, pixelStreamBytes(layout) + layout.extraPixelBytes);
+    const std::size_t pieces = std::max<std::size_t>(1, layout.pixelChunks);
     const std::size_t piece = (pixels.size() + pieces - 1) / pieces;
     for (std::size_t at = 0; at < pixels.size() || at == 0; at += piece) {
         appendChunk(file, {"IDAT", pixels.substr(at, piece)});
         if (piece == 0)
             break;
     }
-    for (const PngChunk& chunk : spec.afterPixels)
+    for (const PngChunk& chunk : layout.afterPixels)
         appendChunk(file, chunk);
     appendChunk(file, {"IEND", ""});
     return file;
@@ -102,12 +102,12 @@ std::string png(const Png& spec)
 
 std::string png(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType)
 {
-    Png spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.colourType = colourType;
-    return png(spec);
+    Png layout;
+    layout.width = width;
+    layout.height = height;
+    layout.depth = depth;
+    layout.colourType = colourType;
+    return png(layout);
 }
 
 PngChunk compressedPngText(std::size_t inflated)

@@ -73,17 +73,17 @@ std::string gif(int screenWidth, int screenHeight, int left, int top, int width,
     return out;
 }
 
-std::string bmp(const Bmp& spec)
+std::string bmp(const Bmp& layout)
 {
     std::string palette;
-    if (spec.depth <= 8)
-        palette.assign(4 * (spec.colours ? std::min<std::uint32_t>(spec.colours, 256) : 1u << spec.depth), '\0');
-    std::string pixels = spec.pixels;
-    if (pixels.empty() && spec.blankPixels && spec.compression == 0)
-        pixels.assign(rowBytes(spec.width, spec.depth) * static_cast<std::size_t>(std::abs(std::int64_t(spec.height))),
+    if (layout.depth <= 8)
+        palette.assign(4 * (layout.colours ? std::min<std::uint32_t>(layout.colours, 256) : 1u << layout.depth), '\0');
+    std::string pixels = layout.pixels;
+    if (pixels.empty() && layout.blankPixels && layout.compression == 0)
+        pixels.assign(rowBytes(layout.width, layout.depth) * static_cast<std::size_t>(std::abs(std::int64_t(layout.height))),
                       '\0');
     const std::string header =
-        bitmapHeader(spec.headerSize, spec.width, spec.height, spec.depth, spec.compression, spec.colours);
+        bitmapHeader(layout.headerSize, layout.width, layout.height, layout.depth, layout.compression, layout.colours);
     std::string out = "BM";
     const auto offset = static_cast<std::uint32_t>(14 + header.size() + palette.size());
     appendLittleEndian32(out, static_cast<std::uint32_t>(offset + pixels.size()));
